@@ -1,0 +1,84 @@
+# Small helpers shared by every folder's CMakeLists.txt.
+
+# Warnings as errors on our own code.
+function(tvx_warnings target)
+    target_compile_options(${target} PRIVATE
+        $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Werror -Wno-unused-parameter>
+        $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Werror -Wno-unused-parameter>)
+endfunction()
+
+# Adds every direct child folder of the current source folder that carries a
+# CMakeLists.txt, in name order. Layers, fuzz targets, benchmarks and tools
+# are picked up this way, so adding one never touches a shared file.
+function(tvx_add_subdirs)
+    file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# tvx_add_gtest(<name> SOURCES ... [LIBS ...])
+# One GoogleTest executable, registered with CTest test by test. Windows run
+# offscreen so the tests need no display.
+function(tvx_add_gtest name)
+    if(NOT TVX_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    tvx_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        TVX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TVX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVX_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+                   TIMEOUT 600)
+endfunction()
+
+# tvx_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir>)
+# A libFuzzer target (LLVMFuzzerTestOneInput). With TVX_FUZZ and clang it is a
+# real libFuzzer binary; otherwise it links a small runner that feeds it every
+# file of its seed corpus, and CTest runs that over the corpus.
+function(tvx_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    if(TVX_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_executable(${name} ${ARG_SOURCES})
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    else()
+        add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/standalone_runner.cpp)
+    endif()
+    tvx_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    if(TVX_BUILD_TESTS AND NOT TVX_FUZZ)
+        add_test(NAME fuzz_corpus.${name} COMMAND ${name} ${ARG_CORPUS})
+        set_tests_properties(fuzz_corpus.${name} PROPERTIES TIMEOUT 900)
+    endif()
+endfunction()
+
+# tvx_add_benchmark(<name> SOURCES ... [LIBS ...])
+function(tvx_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    tvx_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# tvx_platform_layer(<layer> SOURCES ... [LIBS ...])
+# Builds platform_<layer> and adds it to the `platform` umbrella target.
+function(tvx_platform_layer layer)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(platform_${layer} STATIC ${ARG_SOURCES})
+    tvx_warnings(platform_${layer})
+    target_link_libraries(platform_${layer} PUBLIC ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY TVX_PLATFORM_LAYERS platform_${layer})
+endfunction()
