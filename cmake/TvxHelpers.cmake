@@ -82,3 +82,30 @@ function(tvx_platform_layer layer)
     target_link_libraries(platform_${layer} PUBLIC ${ARG_LIBS})
     set_property(GLOBAL APPEND PROPERTY TVX_PLATFORM_LAYERS platform_${layer})
 endfunction()
+
+# tvx_glob_sources(<var> [EXCLUDE <regex>...])
+# Every .cpp/.h below the current source folder, except those under a tests/
+# folder. Folders that several developers add to list nothing by hand.
+function(tvx_glob_sources var)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER found EXCLUDE REGEX "/tests/")
+    foreach(pattern IN LISTS ARG_EXCLUDE)
+        list(FILTER found EXCLUDE REGEX "${pattern}")
+    endforeach()
+    set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# tvx_add_test_folders(): adds every tests/ folder below the current source
+# folder that carries a CMakeLists.txt.
+function(tvx_add_test_folders)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    list(SORT lists)
+    foreach(file IN LISTS lists)
+        get_filename_component(dir ${file} DIRECTORY)
+        if(dir MATCHES "/tests$")
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
