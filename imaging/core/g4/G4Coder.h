@@ -1,0 +1,213 @@
+#pragma once
+// Our own coder for the two-dimensional coding of ITU-T T.6 (CCITT Group 4,
+// TIFF Compression 4). It works one row at a time: a row becomes a list of
+// its colour changes, is coded against the list of the row above, and is
+// decoded back into a change list that is painted into a row of pixels.
+//
+// Rows: 1 = black, 0 = white, leftmost pixel in the most significant bit,
+// (width + 7) / 8 bytes; bits beyond the width are ignored when coding.
+// Widths run from 1 to kMaxWidth.
+//
+// The writer and reader are plain structs so that a caller which interleaves
+// codings (the streamed page writer codes one slot between calls of another)
+// can save their position and restore it later.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tvx::g4 {
+
+inline constexpr int kMaxWidth = 32767;
+
+// ---------------------------------------------------------------------------
+// Change lists
+//
+// A ChangeList is an array of signed 16-bit pixel positions.
+//  encoder form (RowToChangeList): [0, b, w, b, w, ..., width, width, width]
+//      entries 1, 3, 5 ... start a black run, 2, 4, 6 ... start a white run.
+//  decoder form (DecodeG4Row):     [-1, -1, b, w, b, w, ..., width, width]
+//      entries 2, 4, 6 ... start a black run, 3, 5, 7 ... start a white run.
+// A row of full width with alternating pixels changes at every position, so
+// a list needs width + 4 entries plus room for the closing ones; lists of
+// changeListEntriesFor(width) entries (or kChangeListEntries for any width)
+// never overflow.
+using ChangeList = std::span<std::int16_t>;
+using ConstChangeList = std::span<const std::int16_t>;
+
+inline constexpr std::size_t changeListEntriesFor(int width)
+{
+    return static_cast<std::size_t>(width < 1 ? 1 : width) + 8;
+}
+inline constexpr std::size_t kChangeListEntries = changeListEntriesFor(kMaxWidth);
+inline constexpr std::size_t kChangeListBytes = kChangeListEntries * sizeof(std::int16_t);
+
+// The all-white row that the first row of every page is coded against.
+void presetEncoderReference(ChangeList list, int width); // [0, w, w, w]
+void presetDecoderReference(ChangeList list, int width); // [-1, -1, w, w, w, w]
+void presetDecoderCurrent(ChangeList list);              // [-1, -1]
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// The bit writer. Bits are ORed into out[offset], which holds 0 in its bits
+// from bitPos down when the writer enters it; after bit 0 the writer moves to
+// the next byte, sets it to 0 and starts again at bit 7. The bytes before
+// `offset` are complete.
+struct CodeWriter {
+    std::uint8_t* out = nullptr;
+    std::size_t capacity = 0;
+    std::size_t offset = 0;
+    std::uint8_t bitPos = 7;
+    // Set when a row did not fit into the space left; nothing was written.
+    bool overflow = false;
+
+    // Starts on the first byte of `buffer` (which is set to 0) at bit 7.
+    void start(std::uint8_t* buffer, std::size_t bufferCapacity);
+};
+
+// What a caller keeps between calls to resume a coding in the same buffer.
+struct CodeWriterPosition {
+    std::uint32_t offset = 0;
+    std::uint8_t bitPos = 7;
+};
+CodeWriterPosition savePosition(const CodeWriter& writer);
+void restorePosition(CodeWriter& writer, const CodeWriterPosition& position);
+
+// The most bytes that EncodeG4Row adds for one row of `width` pixels (plus
+// the byte it leaves being filled). A writer needs this much room from its
+// offset before every row.
+std::size_t maxCodedRowBytes(int width);
+
+// Writes one code-table entry (length in the low byte, the last 8 bits of
+// the code in the high byte; a longer code starts with zero bits).
+void PutCodeBits(CodeWriter& writer, std::uint16_t entry);
+
+// Builds the encoder-form change list of a row. The row is only read.
+// False (and nothing written) when the width is out of range or the list
+// has fewer than width + 4 entries.
+bool RowToChangeList(ChangeList list, const std::uint8_t* row, int width);
+
+// Codes one row (encoder-form `current`) against the row above (encoder-form
+// `reference`) and answers the number of whole bytes the writer advanced.
+// No end-of-line code is written between rows. When fewer than
+// maxCodedRowBytes(width) bytes are left, nothing is written, `overflow` is
+// set and 0 is answered.
+std::size_t EncodeG4Row(CodeWriter& writer, ConstChangeList current, ConstChangeList reference,
+                        int width);
+
+// The end of a page: two end-of-line codes, then 0 bits to the next byte
+// boundary. Afterwards writer.offset is the length of the coded data.
+void PutEndOfFacsimileBlock(CodeWriter& writer);
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// The bit reader. It never runs out: past `size` it reads 0xFF bytes, which
+// decode as vertical-zero codes (the row above repeated), so data that is
+// shorter than its rows yields copies of the last row instead of a read past
+// the buffer.
+struct CodeReader {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::uint64_t bitOffset = 0;
+
+    void start(const std::uint8_t* code, std::size_t codeSize)
+    {
+        data = code;
+        size = codeSize;
+        bitOffset = 0;
+    }
+    // Bytes consumed in full, and the bit offset 0-7 within the next one.
+    std::size_t byteOffset() const { return static_cast<std::size_t>(bitOffset >> 3); }
+    unsigned bitInByte() const { return static_cast<unsigned>(bitOffset & 7); }
+};
+
+// Decodes one row into the decoder-form list `current`, using the
+// decoder-form list of the row above. Damaged data gives a damaged row but
+// never a position outside 0..width, a write past either list, or a loop.
+// Answers 1, or 0 (nothing done) when the width is out of range or a list
+// has fewer than 6 entries.
+int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width);
+
+// Clears rowBytes bytes and paints the black runs of a decoder-form list:
+// every pixel from entry 2k + 2 up to (not including) entry 2k + 3. Nothing
+// is written beyond rowBytes.
+void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
+
+// One run length (make-up codes and a terminating code); -1 for no valid
+// code, -2 for an end-of-line code.
+std::int32_t DecodeWhiteRun(CodeReader& reader);
+std::int32_t DecodeBlackRun(CodeReader& reader);
+
+// The run decode tables are built when the library is compiled; this is
+// kept for the start-up sequence of the library and does nothing.
+void BuildRunTables();
+
+// ---------------------------------------------------------------------------
+// Page level
+
+// Codes the rows of one page, one after another, into a growing buffer.
+class PageEncoder {
+public:
+    explicit PageEncoder(int width);
+
+    int width() const { return width_; }
+    // Codes one row ((width + 7) / 8 bytes).
+    void encodeRow(const std::uint8_t* row);
+    // Writes the end-of-facsimile block; the page is then complete.
+    void finish();
+
+    // Complete bytes not yet taken (after finish(): all of them).
+    std::span<const std::uint8_t> pending() const;
+    // Drops the pending bytes; the byte being filled stays.
+    void takePending();
+    // Bytes coded so far, taken or not.
+    std::uint64_t totalBytes() const { return taken_ + writer_.offset; }
+
+private:
+    int width_;
+    std::vector<std::int16_t> current_;
+    std::vector<std::int16_t> reference_;
+    std::vector<std::uint8_t> buffer_;
+    CodeWriter writer_;
+    std::uint64_t taken_ = 0;
+};
+
+// Codes a bitonal image of top-down rows into Group 4 code that ends with
+// the end-of-facsimile block. `stride` is the distance from one row to the
+// next (negative for bottom-up memory, twice the row for every other row).
+std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t stride,
+                                     int width, int height);
+
+// Decodes the rows of one strip; each strip starts against an all-white row.
+class StripDecoder {
+public:
+    explicit StripDecoder(int width);
+
+    int width() const { return width_; }
+    // Starts a strip: the reference becomes an all-white row, bit offset 0.
+    void start(std::span<const std::uint8_t> code);
+    // Decodes the next row and paints it into `row` (rowBytes bytes, at
+    // least (width + 7) / 8).
+    void decodeRow(std::uint8_t* row, std::size_t rowBytes);
+
+    // The reader, for callers that feed the code through a sliding window.
+    CodeReader& reader() { return reader_; }
+
+private:
+    int width_;
+    std::vector<std::int16_t> current_;
+    std::vector<std::int16_t> reference_;
+    CodeReader reader_;
+};
+
+// Decodes `rows` rows of one strip into memory starting at `topRow`, rows
+// `stride` bytes apart. The code is read with 0xFF behind its end, so a
+// short strip repeats its last decoded row. False when the width is out of
+// range.
+bool decodeStrip(std::span<const std::uint8_t> code, int width, int rows, std::uint8_t* topRow,
+                 std::ptrdiff_t stride);
+
+} // namespace tvx::g4
