@@ -1,0 +1,69 @@
+#include "imaging/core/host/HostHooks.h"
+
+#include "imaging/core/common/ResultCodes.h"
+#include "imaging/core/slots/ImageSlot.h"
+
+namespace tvx::kvscan {
+
+namespace {
+ClientSizeQuery g_clientSize = nullptr;
+DeviceContextRelease g_dcRelease = nullptr;
+LayeredStart g_layeredStart = nullptr;
+LayeredFinish g_layeredFinish = nullptr;
+LayeredRunning g_layeredRunning = nullptr;
+} // namespace
+
+void setClientSizeQuery(ClientSizeQuery query)
+{
+    g_clientSize = query;
+}
+
+ClientSize clientSizeOf(void* window)
+{
+    ClientSize size;
+    int w = 0;
+    int h = 0;
+    if (window != nullptr && g_clientSize != nullptr && g_clientSize(window, &w, &h) && w > 0 &&
+        h > 0) {
+        size.width = w;
+        size.height = h;
+    }
+    return size;
+}
+
+void setDeviceContextRelease(DeviceContextRelease release)
+{
+    g_dcRelease = release;
+}
+
+void releaseDeviceContext(ImageSlot& slot)
+{
+    bool any = slot.DcWindow || slot.DcBitmap || slot.DcOldBitmap || slot.DcWindowDC ||
+               slot.DcWindowDCObject || slot.MemoryDC;
+    if (any && g_dcRelease != nullptr) {
+        g_dcRelease(slot);
+    }
+    slot.DcWindow = slot.DcBitmap = slot.DcOldBitmap = nullptr;
+    slot.DcWindowDC = slot.DcWindowDCObject = slot.MemoryDC = nullptr;
+}
+
+void setLayeredCompressionHooks(LayeredStart start, LayeredFinish finish, LayeredRunning running)
+{
+    g_layeredStart = start;
+    g_layeredFinish = finish;
+    g_layeredRunning = running;
+}
+
+int16_t startLayeredCompression(int16_t slot)
+{
+    return g_layeredStart == nullptr ? rc::Unsupported : g_layeredStart(slot);
+}
+
+void finishLayeredCompressionIfOpen()
+{
+    if (g_layeredFinish != nullptr && (g_layeredRunning == nullptr || g_layeredRunning())) {
+        g_layeredFinish();
+    }
+}
+
+} // namespace tvx::kvscan

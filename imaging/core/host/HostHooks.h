@@ -1,0 +1,39 @@
+#pragma once
+// What the Qt-free core needs of the window side. The controls register
+// these at start-up; without them the core works headless: a window has no
+// client area (1 x 1 display slots) and there is no drawing context to
+// dissolve.
+
+#include <cstdint>
+
+namespace tvx::kvscan {
+
+struct ImageSlot;
+
+struct ClientSize {
+    int width = 1;
+    int height = 1;
+};
+
+// Answers the client area of a window handle; false when it has none.
+using ClientSizeQuery = bool (*)(void* window, int* width, int* height);
+void setClientSizeQuery(ClientSizeQuery query);
+// The client area of `window`, 1 x 1 when it has none or there is no query.
+ClientSize clientSizeOf(void* window);
+
+// Dissolves the viewer's drawing context kept in a slot (the Dc* fields).
+using DeviceContextRelease = void (*)(ImageSlot& slot);
+void setDeviceContextRelease(DeviceContextRelease release);
+void releaseDeviceContext(ImageSlot& slot);
+
+// The layered codec binding: starting a compression run on a slot's page
+// file, and finishing a run that is still open in the process.
+using LayeredStart = int16_t (*)(int16_t slot);
+using LayeredFinish = void (*)();
+using LayeredRunning = bool (*)();
+void setLayeredCompressionHooks(LayeredStart start, LayeredFinish finish, LayeredRunning running);
+// 1, or the binding's code; -501 when no binding is registered.
+int16_t startLayeredCompression(int16_t slot);
+void finishLayeredCompressionIfOpen();
+
+} // namespace tvx::kvscan

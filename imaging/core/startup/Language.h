@@ -1,0 +1,22 @@
+#pragma once
+// The interface-language setting of the library: the language number and
+// the face and character set with which the viewer draws note annotations
+// and print texts.
+
+#include <cstdint>
+#include <string>
+
+namespace tvx::kvscan {
+
+struct LanguageSettings {
+    uint16_t language = 0;   // 0 until set
+    std::string textFont;    // bytes in the system code page; empty until set
+    std::string secondFont;  // kept for callers; read by nothing here
+    uint16_t characterSet = 1;
+};
+
+const LanguageSettings& languageSettings();
+// The language number; 2 when none (or 0) was set.
+int GetLanguage();
+
+} // namespace tvx::kvscan

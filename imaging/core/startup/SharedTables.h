@@ -1,0 +1,42 @@
+#pragma once
+// Tables and buffers the library builds once when it starts and keeps until
+// it ends: the bit-reversal and white-run tables, the scratch area and the
+// work area with the pixel-count and gray-level tables of the display
+// scaler, and the Group 4 run tables.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tvx::kvscan {
+
+inline constexpr std::size_t kScratchBytes = 32776;
+inline constexpr std::size_t kWorkAreaBytes = 196608;
+inline constexpr std::size_t kRowBufferBytes = 65536;      // row and output buffer at offset 0
+inline constexpr std::size_t kScalerSecondRegion = 131072; // display scaler's second buffer
+inline constexpr std::size_t kGrayLevelOffset = 32000;     // from the table page
+
+// Runs once; later calls return 1. Returns 0 when the work area cannot be
+// had (the library then runs without it).
+int BuildSharedTables();
+void FreeSharedTables();
+
+// Short-lived work of one operation; no data is kept in it between calls.
+uint8_t* scratchArea();
+// The work area (built on first use); null when it could not be allocated.
+uint8_t* workArea();
+// Start of the table page inside the work area (first 4,096 boundary at or
+// after byte 65,536); null without a work area.
+uint8_t* workAreaTablePage();
+
+// Entry i is i with its 8 bits in reverse order.
+const uint8_t* bitReversalTable();
+// Entry b is 1 when b has four consecutive 0 bits starting at bit 0..3.
+const uint8_t* whiteRunTable();
+// Pixel-count table k (0..8): entry b counts the 1 bits among the k + 1
+// most significant bits of b (table 8 repeats table 7).
+const uint8_t* pixelCountTable(int k);
+// Gray level 0..3 of a window of n = a x b pixels (a, b in 1..8) holding
+// `black` black pixels.
+uint8_t grayLevel(int n, int black);
+
+} // namespace tvx::kvscan
