@@ -1,0 +1,114 @@
+// Whole pages and strips through the row coder: the change lists are made
+// once per page and swapped after every row.
+
+#include "imaging/core/g4/G4Coder.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tvx::g4 {
+
+namespace {
+int usableWidth(int width)
+{
+    return std::clamp(width, 1, kMaxWidth);
+}
+} // namespace
+
+PageEncoder::PageEncoder(int width)
+    : width_(usableWidth(width)), current_(changeListEntriesFor(width_)),
+      reference_(changeListEntriesFor(width_)), buffer_(4 * maxCodedRowBytes(width_))
+{
+    presetEncoderReference(reference_, width_);
+    writer_.start(buffer_.data(), buffer_.size());
+}
+
+void PageEncoder::encodeRow(const std::uint8_t* row)
+{
+    if (writer_.capacity - writer_.offset < maxCodedRowBytes(width_)) {
+        // Grows only while pending bytes are left untaken.
+        buffer_.resize(std::max(buffer_.size() * 2, writer_.offset + 2 * maxCodedRowBytes(width_)));
+        writer_.out = buffer_.data();
+        writer_.capacity = buffer_.size();
+    }
+    RowToChangeList(current_, row, width_);
+    EncodeG4Row(writer_, current_, reference_, width_);
+    std::swap(current_, reference_);
+}
+
+void PageEncoder::finish()
+{
+    if (writer_.capacity - writer_.offset < 16) {
+        buffer_.resize(buffer_.size() + 16);
+        writer_.out = buffer_.data();
+        writer_.capacity = buffer_.size();
+    }
+    PutEndOfFacsimileBlock(writer_);
+}
+
+std::span<const std::uint8_t> PageEncoder::pending() const
+{
+    return {buffer_.data(), writer_.offset};
+}
+
+void PageEncoder::takePending()
+{
+    taken_ += writer_.offset;
+    buffer_[0] = writer_.offset < buffer_.size() ? buffer_[writer_.offset] : 0;
+    writer_.offset = 0;
+}
+
+std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t stride,
+                                     int width, int height)
+{
+    if (width < 1 || width > kMaxWidth || height < 0) {
+        return {};
+    }
+    PageEncoder encoder(width);
+    const std::uint8_t* row = topRow;
+    for (int y = 0; y < height; ++y, row += stride) {
+        encoder.encodeRow(row);
+    }
+    encoder.finish();
+    const auto code = encoder.pending();
+    return {code.begin(), code.end()};
+}
+
+StripDecoder::StripDecoder(int width)
+    : width_(usableWidth(width)), current_(changeListEntriesFor(width_)),
+      reference_(changeListEntriesFor(width_))
+{
+    start({});
+}
+
+void StripDecoder::start(std::span<const std::uint8_t> code)
+{
+    presetDecoderCurrent(current_);
+    presetDecoderReference(reference_, width_);
+    reader_.start(code.data(), code.size());
+}
+
+void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes)
+{
+    DecodeG4Row(reader_, current_, reference_, width_);
+    PaintChangeList(current_, row, rowBytes);
+    std::swap(current_, reference_);
+}
+
+bool decodeStrip(std::span<const std::uint8_t> code, int width, int rows, std::uint8_t* topRow,
+                 std::ptrdiff_t stride)
+{
+    if (width < 1 || width > kMaxWidth || rows < 0) {
+        return false;
+    }
+    StripDecoder decoder(width);
+    decoder.start(code);
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::uint8_t* row = topRow;
+    for (int y = 0; y < rows; ++y, row += stride) {
+        decoder.decodeRow(row, rowBytes);
+    }
+    return true;
+}
+
+} // namespace tvx::g4

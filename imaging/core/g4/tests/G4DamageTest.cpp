@@ -1,0 +1,182 @@
+// Damaged code and hostile arguments: the coder keeps every position inside
+// the row, writes nothing past its lists or rows, and always finishes.
+
+#include "imaging/core/g4/G4Coder.h"
+#include "imaging/core/g4/tests/support/SamplePages.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace tvx::g4;
+
+namespace {
+
+constexpr std::int16_t kGuard = 0x7A7A;
+constexpr std::uint8_t kRowGuard = 0xA5;
+constexpr std::size_t kSlack = 8;
+
+// A list of `entries` with guard entries on both sides.
+struct GuardedList {
+    explicit GuardedList(std::size_t entries) : storage(entries + 2 * kSlack, kGuard), size(entries) {}
+    ChangeList span() { return {storage.data() + kSlack, size}; }
+    bool guardsIntact() const
+    {
+        for (std::size_t i = 0; i < kSlack; ++i) {
+            if (storage[i] != kGuard || storage[storage.size() - 1 - i] != kGuard) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::vector<std::int16_t> storage;
+    std::size_t size;
+};
+
+// Decodes `rows` rows of `code` and checks every row's list and pixels.
+void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows, std::size_t entries)
+{
+    GuardedList a(entries), b(entries);
+    ChangeList current = a.span(), reference = b.span();
+    presetDecoderReference(reference, width);
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::vector<std::uint8_t> row(rowBytes + 2 * kSlack, kRowGuard);
+    CodeReader reader;
+    reader.start(code.data(), code.size());
+    for (int y = 0; y < rows; ++y) {
+        ASSERT_EQ(DecodeG4Row(reader, current, reference, width), 1);
+        // A rising list inside the row, closed by the width.
+        int last = 0;
+        std::size_t i = 2;
+        for (; i < current.size() && current[i] != width; ++i) {
+            ASSERT_GE(current[i], last) << "row " << y << " entry " << i;
+            ASSERT_LE(current[i], width);
+            last = current[i];
+        }
+        ASSERT_LT(i, current.size());
+        PaintChangeList(current, row.data() + kSlack, rowBytes);
+        std::swap(current, reference);
+    }
+    EXPECT_TRUE(a.guardsIntact());
+    EXPECT_TRUE(b.guardsIntact());
+    for (std::size_t i = 0; i < kSlack; ++i) {
+        EXPECT_EQ(row[i], kRowGuard);
+        EXPECT_EQ(row[row.size() - 1 - i], kRowGuard);
+    }
+}
+
+} // namespace
+
+TEST(G4Damage, RandomCodeStaysInsideRowsAndLists)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        const int width = 1 + static_cast<int>(rng() % 3000);
+        std::vector<std::uint8_t> code(rng() % 2000);
+        for (auto& b : code) {
+            // Mostly zero bits: many long and invalid codes, end-of-line codes.
+            b = static_cast<std::uint8_t>(rng() & rng() & rng());
+        }
+        decodeHostile(code, width, 20, changeListEntriesFor(width));
+    }
+}
+
+TEST(G4Damage, FlippedBitsInValidCode)
+{
+    const auto page = sample::textPage(800, 120);
+    const auto good = encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), 800, 120);
+    std::mt19937 rng(11);
+    for (int round = 0; round < 100; ++round) {
+        auto code = good;
+        for (int flips = 0; flips < 5; ++flips) {
+            code[rng() % code.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        }
+        decodeHostile(code, 800, 120, changeListEntriesFor(800));
+    }
+}
+
+TEST(G4Damage, ListsSmallerThanARowNeedAreNotOverrun)
+{
+    // Damaged code that writes more changes than the lists hold ends the row
+    // early instead of writing past them.
+    const auto page = sample::alternatingPage(2000, 6);
+    const auto code = encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), 2000, 6);
+    decodeHostile(code, 2000, 6, 300);
+    decodeHostile(code, 2000, 6, 6);
+}
+
+TEST(G4Damage, ZeroBitsEndEveryRow)
+{
+    // Seven zero bits are an end-of-line or extension code: each row takes
+    // ten bits and stays white.
+    const std::vector<std::uint8_t> zeros(64, 0);
+    sample::Bitmap out(100, 5);
+    ASSERT_TRUE(decodeStrip(zeros, 100, 5, out.bits.data(), static_cast<std::ptrdiff_t>(out.stride)));
+    EXPECT_EQ(out, sample::Bitmap(100, 5));
+}
+
+TEST(G4Damage, HostileArgumentsAreRefused)
+{
+    std::vector<std::int16_t> small(10), big(changeListEntriesFor(100));
+    std::vector<std::uint8_t> row(13, 0);
+    EXPECT_FALSE(RowToChangeList(small, row.data(), 100));
+    EXPECT_FALSE(RowToChangeList(big, row.data(), 0));
+    EXPECT_FALSE(RowToChangeList(big, row.data(), kMaxWidth + 1));
+
+    CodeReader reader;
+    reader.start(row.data(), row.size());
+    std::vector<std::int16_t> tiny(5);
+    EXPECT_EQ(DecodeG4Row(reader, tiny, big, 100), 0);
+    EXPECT_EQ(DecodeG4Row(reader, big, big, 0), 0);
+    EXPECT_EQ(reader.bitOffset, 0u);
+
+    // A writer without room for a row writes nothing and says so.
+    std::vector<std::uint8_t> out(maxCodedRowBytes(100) - 1, 0xEE);
+    CodeWriter writer;
+    writer.start(out.data(), out.size());
+    presetEncoderReference(big, 100);
+    std::vector<std::int16_t> current(changeListEntriesFor(100));
+    ASSERT_TRUE(RowToChangeList(current, row.data(), 100));
+    EXPECT_EQ(EncodeG4Row(writer, current, big, 100), 0u);
+    EXPECT_TRUE(writer.overflow);
+    EXPECT_EQ(out[1], 0xEE);
+
+    EXPECT_TRUE(encodePage(row.data(), 13, 0, 1).empty());
+    EXPECT_FALSE(decodeStrip(row, kMaxWidth + 1, 1, row.data(), 0));
+}
+
+TEST(G4Damage, PainterIgnoresPositionsOutsideTheRow)
+{
+    const std::vector<std::int16_t> hostile = {-1, -1, -50, 3, 9, 4, 30, 10000, 100, 200, 5, 5};
+    std::vector<std::uint8_t> row(4 + 2 * kSlack, kRowGuard);
+    PaintChangeList(hostile, row.data() + kSlack, 4);
+    for (std::size_t i = 0; i < kSlack; ++i) {
+        EXPECT_EQ(row[i], kRowGuard);
+        EXPECT_EQ(row[row.size() - 1 - i], kRowGuard);
+    }
+    // 0-2 black (from the clipped -50), 9..4 skipped, 30-31 black.
+    EXPECT_EQ(row[kSlack + 0], 0xE0);
+    EXPECT_EQ(row[kSlack + 1], 0x00);
+    EXPECT_EQ(row[kSlack + 3], 0x03);
+    // A list without a closing pair ends at the list's end.
+    const std::vector<std::int16_t> open = {-1, -1, 2, 4, 6};
+    PaintChangeList(open, row.data() + kSlack, 1);
+    EXPECT_EQ(row[kSlack], 0x30);
+}
+
+TEST(G4Damage, ReferenceWithoutClosingEntriesIsNotReadPast)
+{
+    // A reference list cut short (no closing widths) must not send the b1
+    // search past its end.
+    GuardedList ref(6), cur(changeListEntriesFor(50));
+    ChangeList r = ref.span();
+    const std::int16_t values[] = {-1, -1, 3, 4, 5, 6};
+    std::copy(std::begin(values), std::end(values), r.begin());
+    const std::vector<std::uint8_t> ones(16, 0xFF); // V0 codes
+    CodeReader reader;
+    reader.start(ones.data(), ones.size());
+    ASSERT_EQ(DecodeG4Row(reader, cur.span(), r, 50), 1);
+    EXPECT_TRUE(ref.guardsIntact());
+    EXPECT_TRUE(cur.guardsIntact());
+}
