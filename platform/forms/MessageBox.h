@@ -1,0 +1,44 @@
+#pragma once
+// Message boxes with the numbered styles the program's texts were written
+// for: the low bits choose the buttons (0 OK, 1 OK and Cancel, 3 Yes, No
+// and Cancel, 4 Yes and No), 16/32/48/64 the icon (stop, question,
+// exclamation, information). The answer is the pressed button's number:
+// 1 OK, 2 Cancel, 6 Yes, 7 No.
+//
+// Tests and headless tools put a handler in place of the real box.
+
+#include <QString>
+
+#include <functional>
+
+namespace tvx::forms {
+
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+};
+
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+struct MessageBoxRequest {
+    QString prompt;
+    int style = vbOKOnly;
+    QString title;
+};
+
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
+
+// Shows a modal box (or hands the request to the installed handler).
+int MsgBox(const QString& prompt, int style, const QString& title);
+
+// Installs a handler in place of the real box; an empty handler restores the
+// real one. Returns the handler that was in place.
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
+
+} // namespace tvx::forms
