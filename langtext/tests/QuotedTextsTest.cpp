@@ -1,5 +1,5 @@
-// Every text number that the design quotes must have a real text in every
-// language the program offers (Swedish stays mostly untranslated), and the
+// Every text number the program is known to show must have a real text in
+// every language the program offers (Swedish stays mostly untranslated), and the
 // translations must keep what the program relies on: the "/$" insertion
 // marker, the "|" separators of file filters, the access key and the blanks
 // at either end. The numbers come from quoted_numbers.txt, which the
@@ -8,6 +8,7 @@
 #include "langtext/TextNumberRows.h"
 #include "langtext/kvlang32.h"
 #include "platform/bstr/BStr.h"
+#include "platform/codepage/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,15 @@ std::optional<std::string> cell(int row, int column) {
     return tvx::bstrBytes(text.get());
 }
 
-// Quoted number -> columns the design itself leaves "x".
+// The cell decoded from its column's code page: a trail byte of a Japanese or
+// Chinese character can look like "|", so markers are counted in characters.
+std::string decodedCell(int row, int column) {
+    const auto bytes = cell(row, column);
+    return tvx::codepage::toUtf8(bytes.value_or(""), tvx::codepage::codePageOfLanguage(column + 1))
+        .value_or("");
+}
+
+// Quoted number -> columns that stay "x" by intent (no translation exists).
 std::map<int, std::set<int>> readQuotedNumbers() {
     std::map<int, std::set<int>> quoted;
     std::ifstream in(TVX_SOURCE_DIR "/langtext/quoted_numbers.txt");
@@ -126,10 +135,10 @@ TEST(QuotedTexts, EveryQuotedNumberHasARealTextInEveryOfferedLanguage) {
 TEST(QuotedTexts, TranslationsKeepMarkersSeparatorsAccessKeysAndBlanks) {
     for (const auto& [number, untranslated] : readQuotedNumbers()) {
         const int row = *rowOfTextNumber(number);
-        const std::string english = *cell(row, kEnglish);
+        const std::string english = decodedCell(row, kEnglish);
         const char key = accessKey(english);
         for (int column = 0; column < kColumnCount; ++column) {
-            const std::string text = cell(row, column).value_or("");
+            const std::string text = decodedCell(row, column);
             if (column == kEnglish || text == "x") {
                 continue;
             }

@@ -1,5 +1,5 @@
-// The rows the design fixes cell by cell: the first rows, the texts start-up
-// fetches, a message with the insertion marker. Expected bytes are written
+// Rows known cell by cell: the first rows, the texts start-up fetches, a
+// message with the insertion marker. Expected bytes are written
 // out in each column's code page (Shift-JIS, Big5, GBK, 1252), independent of
 // the converter the build uses, so a wrong conversion shows here.
 

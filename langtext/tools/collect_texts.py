@@ -15,6 +15,9 @@ documents use:
     (12020 "Copy")                            tooltip lists
     "Indexfield" (text 13265)                 wording first, number after
     the text of 89 and the text of 13250 on two lines: "A" CR LF "B"
+    message 89 + 13250 ("A" / "B")            two texts in one message
+    text 260 & "|" & text 255, that is "A" followed by "|" and "B"
+    185 returns the German text "..."         a translation
 
 A table whose header names the languages (German, English, French, ...) gives
 all its columns. A bare mention ("message 13028") without wording still
@@ -303,12 +306,14 @@ def scan(path: Path, found: Collection):
         scan_line(line, where, found, used)
 
 
-def choose(quotes: list[Quote]) -> tuple[str, list[Quote]]:
+def choose(quotes: list[Quote]) -> str:
     """The wording to keep when quotations of one number differ.
 
-    The wording given most often wins; on a tie the one quoted as a caption
-    or message (with a keyword) and then the longer one (it keeps the "&"
-    access key or final punctuation that a shortened mention drops).
+    A table of all languages wins; otherwise the wording given most often; on
+    a tie the one quoted where the text is used (a caption or message, with
+    its number) and then the one with the "&" access key and the longer one
+    (final punctuation that a shortened mention drops). --report lists every
+    such choice so that it can be checked by hand.
     """
     counts = collections.Counter(q.text for q in quotes)
     kinds = {}
@@ -322,8 +327,7 @@ def choose(quotes: list[Quote]) -> tuple[str, list[Quote]]:
                 ("&" in text),
                 len(text))
 
-    best = max(counts, key=rank)
-    return best, quotes
+    return max(counts, key=rank)
 
 
 # ---------------------------------------------------------------- data file
@@ -428,7 +432,7 @@ def main():
     chosen = {}
     conflicts = []
     for number, qs in sorted(by_number.items()):
-        text, _ = choose(qs)
+        text = choose(qs)
         chosen[number] = text
         if len({q.text for q in qs}) > 1:
             conflicts.append((number, text, qs))
