@@ -1,0 +1,45 @@
+#pragma once
+// The error a control raises to its host: a number and a description, as the
+// host's error object carries them. Setters throw it; the late-binding entry
+// points let it through to the caller unchanged.
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace kvcontrols {
+
+// The one error the collection raises itself (first number of the user range).
+inline constexpr int32_t kErrInvalidPropertyValue = int32_t(0x80040001u);
+// The inner text box's refusal of a value (negative maximum length, an
+// alignment outside its enumeration ...), as that text box numbers it.
+inline constexpr int32_t kErrTextBoxInvalidValue = 380;
+// A dispatch number that names no member of the control.
+inline constexpr int32_t kErrMemberNotFound = int32_t(0x80020003u);
+
+class ControlError : public std::runtime_error {
+public:
+    ControlError(int32_t number, const QString& description)
+        : std::runtime_error(description.toStdString()), number_(number),
+          description_(description)
+    {
+    }
+    int32_t number() const { return number_; }
+    const QString& description() const { return description_; }
+
+    static ControlError invalidPropertyValue()
+    {
+        return {kErrInvalidPropertyValue, QStringLiteral("Invalid property value")};
+    }
+    static ControlError textBoxInvalidValue()
+    {
+        return {kErrTextBoxInvalidValue, QStringLiteral("Invalid property value")};
+    }
+
+private:
+    int32_t number_;
+    QString description_;
+};
+
+} // namespace kvcontrols
