@@ -1,0 +1,34 @@
+#include "codec/wavelet/Wavelet.h"
+
+namespace tvx::wavelet {
+
+namespace {
+int64_t alignUp(int64_t n)
+{
+    return (n + 15) & ~int64_t{15};
+}
+} // namespace
+
+int64_t workingBlockSize(const WaveletState& state)
+{
+    int64_t total = 0;
+    for (int i = 0; i < kWaveletRegions; ++i) {
+        if (state.region[i] == nullptr && state.regionSize[i] > 0) {
+            total += alignUp(state.regionSize[i]);
+        }
+    }
+    return total;
+}
+
+void attachWorkingBlock(WaveletState& state, void* block)
+{
+    auto* at = static_cast<uint8_t*>(block);
+    for (int i = 0; i < kWaveletRegions; ++i) {
+        if (state.region[i] == nullptr && state.regionSize[i] > 0) {
+            state.region[i] = at;
+            at += alignUp(state.regionSize[i]);
+        }
+    }
+}
+
+} // namespace tvx::wavelet
