@@ -37,6 +37,62 @@ int16_t KVUnloadImage(int16_t slot);
 // stride.
 int16_t KVImageReadY(int16_t slot, int32_t row, void* buffer);
 
+// ---- Extra data of page files (index record, annotations, cells, COLD and
+// OCR text) ----------------------------------------------------------------
+
+// Reads the page's index record into `record` (1,592 bytes). 1, -7 none,
+// -4 bad version, -506 damaged, or a file error. The page may lie in the
+// archive's CLUSTER.CDX.
+int16_t KVGetImageIndexData(const char* pagePath, void* record);
+// Attaches a packed copy of `record` to the slot for the page file it
+// writes. -3 when the identification is empty or lacks "_KV".
+int16_t KVSetImageIndexData(int16_t slot, const void* record);
+// Packs `record` and stores it as the page's index record.
+int16_t KVUpdateImageIndexData(const char* pagePath, const void* record);
+// Stores the OCR text (1..65,000 bytes).
+int16_t KVUpdateImageOCRText(const char* pagePath, const char* text, int32_t length);
+// Stores an annotation block (its first u16 is its length).
+int16_t KVUpdateImageAnnoData(const char* pagePath, const void* block);
+// Stores the NUL-terminated keyword-cell text.
+int16_t KVUpdateImageCellData(const char* pagePath, const char* text);
+// Stores the NUL-terminated COLD text of a COLD page kind (1 or 2).
+int16_t KVUpdateImageCOLDData(const char* pagePath, const char* text, int16_t coldKind);
+// Stores one record of `kind` ('I', 'A', 'C', 'D', 'O'), or with 'F' the
+// whole block.
+int16_t PutImageExtraData(const char* pagePath, const void* data, int16_t kind, int32_t length);
+// Byte strings of the page's annotation block and cell text; null when
+// there is none (the code is in the last-result word).
+char* KVGetImageAnnoData(const char* pagePath);
+char* KVGetImageCellData(const char* pagePath);
+// The page's COLD text (with its two leading bytes) when it has one, else
+// its OCR text.
+char* KVGetImageOCRText(const char* pagePath);
+// Length of the text of KVGetImageOCRText (0 when none); with a buffer the
+// text is copied into it.
+int32_t KVGetImageOCRTextExt(void* buffer, const char* pagePath);
+// The COLD text without its two leading bytes, at most `size` bytes; the
+// bytes copied, or -1 when the page has no COLD text.
+int16_t KVGetImageCOLDData(const char* pagePath, void* buffer, int32_t size);
+
+// ---- Cluster files ----------------------------------------------------------
+
+// Appends the page file to CLUSTER.CDX in `directory` (created when
+// missing). -1 when its number is stored already.
+int16_t KVClusterAppend(const char* directory, const char* filePath);
+// Copies a page file, or its record in the cluster, to a new file.
+int16_t KVExtractImage(const char* storedPath, const char* targetPath);
+
+// ---- Annotations --------------------------------------------------------
+
+// Stores a copy of an annotation block given at orientation 0 in the slot
+// (replacing the one it had, also when the new one is refused).
+int16_t KVSetAnnotations(int16_t slot, const void* block);
+// The slot's block at orientation 0 as a new byte string; null when none.
+char* KVGetAnnotations(int16_t slot);
+// Copies the slot's block at orientation 0, at most `size` bytes; the bytes
+// copied, 0 when there is none.
+int16_t KVGetAnnotations2(int16_t slot, void* buffer, int16_t size);
+
 // ---- Settings -----------------------------------------------------------
 
 // Interface language (0 is taken as 2) and the faces of annotation and print

@@ -1,6 +1,7 @@
 #include "imaging/core/slots/SlotTable.h"
 
 #include "imaging/core/common/ResultCodes.h"
+#include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/files/FileTable.h"
 #include "imaging/core/host/HostHooks.h"
 
@@ -15,7 +16,10 @@ std::array<ImageSlot, kSlotCount> g_slots{};
 
 constexpr uint32_t kBitmapHeaderBytes = 40;
 constexpr uint64_t kBlockStep = 131072;
-constexpr uint32_t kChangeListBytes = 65536;
+// 65,536 bytes as the record describes them, or more when the coder needs
+// room for a full-width row of alternating pixels.
+constexpr uint32_t kChangeListBytes =
+    tvx::g4::kChangeListBytes > 65536 ? static_cast<uint32_t>(tvx::g4::kChangeListBytes) : 65536;
 constexpr uint32_t kMaxSlotCopy = 65536;
 
 void writeBitmapHeader(uint8_t* p, uint32_t width, uint32_t height, uint32_t bitsPerPixel)
