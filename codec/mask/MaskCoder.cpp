@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+extern "C" {
 #include <jbig.h>
+}
 
 namespace pvc {
 
