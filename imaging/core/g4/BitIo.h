@@ -73,28 +73,61 @@ private:
     unsigned count_;
 };
 
-// Reading: the next 64 bits at a bit offset, with 0xFF behind the data.
-inline std::uint64_t peekBitsSlow(const std::uint8_t* data, std::size_t size, std::uint64_t bitOffset)
-{
-    const std::uint64_t byte = bitOffset >> 3;
-    std::uint8_t window[8];
-    for (unsigned i = 0; i < 8; ++i) {
-        window[i] = byte + i < size ? data[byte + i] : 0xFF;
+// Reading: the next bits of the code, most significant first, kept in a
+// register and refilled eight bytes at a time. Past the end of the data the
+// source reads 0xFF bytes.
+class BitSource {
+public:
+    BitSource(const std::uint8_t* data, std::size_t size, std::uint64_t bitOffset)
+        : data_(data), size_(size), byte_(bitOffset >> 3)
+    {
+        refill();
+        consume(static_cast<unsigned>(bitOffset & 7));
     }
-    // The low bits shifted in below the window read as 1 too: they stand
-    // for the fill that follows.
-    const unsigned shift = static_cast<unsigned>(bitOffset & 7);
-    const std::uint64_t v = loadBigEndian64(window);
-    return shift ? (v << shift) | ((std::uint64_t{1} << shift) - 1) : v;
-}
 
-inline std::uint64_t peekBits(const std::uint8_t* data, std::size_t size, std::uint64_t bitOffset)
-{
-    const std::uint64_t byte = bitOffset >> 3;
-    if (byte + 8 <= size) [[likely]] {
-        return loadBigEndian64(data + byte) << (bitOffset & 7);
+    // The next bits at the top; at least `ensure`d many are valid.
+    std::uint64_t bits() const { return buf_; }
+    void consume(unsigned n)
+    {
+        buf_ <<= n;
+        avail_ -= n;
     }
-    return peekBitsSlow(data, size, bitOffset);
-}
+    void ensure(unsigned n)
+    {
+        if (avail_ < n) [[unlikely]] {
+            refill();
+        }
+    }
+    // Bits consumed from the start of the data.
+    std::uint64_t bitOffset() const { return byte_ * 8 - avail_; }
+
+private:
+    // Tops the register up to 56-63 valid bits. The bits below the valid
+    // ones are the following bits of the code too, so ORing them in again
+    // at the next refill changes nothing.
+    void refill()
+    {
+        std::uint64_t word;
+        if (byte_ + 8 <= size_) [[likely]] {
+            word = loadBigEndian64(data_ + byte_);
+        } else {
+            std::uint8_t window[8];
+            for (unsigned i = 0; i < 8; ++i) {
+                window[i] = byte_ + i < size_ ? data_[byte_ + i] : 0xFF;
+            }
+            word = loadBigEndian64(window);
+        }
+        buf_ |= word >> avail_;
+        const unsigned take = (63 - avail_) >> 3;
+        byte_ += take;
+        avail_ += take * 8;
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::uint64_t byte_;
+    std::uint64_t buf_ = 0;
+    unsigned avail_ = 0;
+};
 
 } // namespace tvx::g4::detail

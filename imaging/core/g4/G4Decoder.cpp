@@ -5,11 +5,10 @@
 #include "imaging/core/g4/G4Tables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tvx::g4 {
-
-using detail::peekBits;
 
 void BuildRunTables()
 {
@@ -39,22 +38,25 @@ void presetDecoderCurrent(ChangeList list)
 
 namespace {
 
+using detail::BitSource;
+
 // A damaged run of many make-up codes is held below this; it only has to
 // stay far above any width without overflowing.
 constexpr std::int32_t kRunCeiling = 1 << 24;
 
-// One run through the table of its colour; `pos` is the reader's bit offset.
+// One run through the table of its colour.
 template <bool Black>
-inline std::int32_t decodeRun(const std::uint8_t* data, std::size_t size, std::uint64_t& pos)
+inline std::int32_t decodeRun(BitSource& src)
 {
     const RunTable& table = Black ? BlackRunTable : WhiteRunTable;
     std::int32_t total = 0;
     for (;;) {
-        const std::uint64_t bits = peekBits(data, size, pos);
+        src.ensure(14);
+        const std::uint64_t bits = src.bits();
         const std::uint16_t entry = table[bits >> 52];
-        pos += entry & kRunLengthMask;
+        src.consume(entry & kRunLengthMask);
         if ((entry & kRunSpecial) == 0) [[likely]] {
-            if (entry & kRunTerminating) {
+            if (entry & kRunTerminating) [[likely]] {
                 return total + (entry >> 8);
             }
             total = std::min(total + ((entry >> 8) << 6), kRunCeiling);
@@ -70,100 +72,149 @@ inline std::int32_t decodeRun(const std::uint8_t* data, std::size_t size, std::u
     }
 }
 
+template <bool Black>
+std::int32_t decodeRunAt(CodeReader& reader)
+{
+    BitSource src(reader.data, reader.size, reader.bitOffset);
+    const std::int32_t run = decodeRun<Black>(src);
+    reader.bitOffset = src.bitOffset();
+    return run;
+}
+
 } // namespace
 
 std::int32_t DecodeWhiteRun(CodeReader& reader)
 {
-    return decodeRun<false>(reader.data, reader.size, reader.bitOffset);
+    return decodeRunAt<false>(reader);
 }
 
 std::int32_t DecodeBlackRun(CodeReader& reader)
 {
-    return decodeRun<true>(reader.data, reader.size, reader.bitOffset);
+    return decodeRunAt<true>(reader);
 }
+
+namespace {
+
+// The row decoder proper. The colour of a0 is where the code runs (two
+// copies of one step, one per colour), so that the colour costs no branch
+// of its own and each copy's branches are predicted on their own.
+class RowDecoder {
+public:
+    RowDecoder(BitSource& src, std::int16_t* out, std::int16_t* outLast, const std::int16_t* ref,
+               std::size_t refSize, int width)
+        : src_(src), out_(out), outLast_(outLast), ref_(ref), refLast_(ref + refSize - 2),
+          width_(width)
+    {
+    }
+
+    std::int16_t* run()
+    {
+        // Entries 2, 4, 6 ... of the reference start black runs: the b1 of
+        // a white a0; rp walks the entries of the colour that b1 has. a0
+        // starts on the imaginary element before the row.
+        const std::int16_t* rp = ref_ + 2;
+        int a0 = -1;
+        bool white = true;
+        while (a0 < width_ && out_ <= outLast_) {
+            white = white ? step<true>(a0, rp) : step<false>(a0, rp);
+        }
+        return out_;
+    }
+
+private:
+    // One mode code with a0 of the given colour; answers whether a0 is
+    // white afterwards.
+    template <bool White>
+    bool step(int& a0, const std::int16_t*& rp)
+    {
+        // b1: the first reference change of the other colour right of a0.
+        while (rp[0] <= a0 && rp + 2 <= refLast_) {
+            rp += 2;
+        }
+        int b1 = rp[0];
+        int b2 = rp[1];
+        // A reference made by this decoder rises and ends at the width; any
+        // other is held to that here.
+        if (b1 <= a0 || b1 > width_ || b2 < b1 || b2 > width_) [[unlikely]] {
+            b1 = b1 > a0 ? std::min(b1, width_) : width_;
+            b2 = std::clamp(b2, b1, width_);
+        }
+        src_.ensure(32);
+        const std::uint8_t mode = ModeTable[src_.bits() >> 57];
+        const unsigned kind = mode >> 4;
+        src_.consume(mode & 0x0F);
+        if (kind < ModeHorizontal) {
+            static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3};
+            int a1 = b1 + kOffsets[kind];
+            // Valid code never leaves a0..width; only damaged code pays
+            // for the clamp.
+            if (a1 <= a0 || a1 > width_) [[unlikely]] {
+                a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
+            }
+            *out_++ = static_cast<std::int16_t>(a1);
+            a0 = a1;
+            // The next b1 has the other colour and lies at or after rp - 1.
+            rp += rp > ref_ ? -1 : 1;
+            return !White;
+        }
+        if (kind == ModeHorizontal) {
+            if (a0 < 0) {
+                a0 = 0;
+            }
+            const std::int32_t run1 = decodeRun<!White>(src_);
+            int a1 = a0 + run1;
+            if (run1 < 0 || a1 > width_) [[unlikely]] {
+                a1 = std::clamp(a1, a0, width_);
+            }
+            const std::int32_t run2 = decodeRun<White>(src_);
+            int a2 = a1 + run2;
+            if (run2 < 0 || a2 > width_) [[unlikely]] {
+                a2 = std::clamp(a2, a1, width_);
+            }
+            out_[0] = static_cast<std::int16_t>(a1);
+            out_[1] = static_cast<std::int16_t>(a2);
+            out_ += 2;
+            a0 = a2;
+            return White;
+        }
+        if (kind == ModePass) {
+            a0 = b2;
+            if (rp + 2 <= refLast_) {
+                rp += 2;
+            }
+            return White;
+        }
+        // An extension code, an end-of-line code or damaged data ends the
+        // row; the rest keeps the colour of a0.
+        src_.consume(kEndOfRowBits);
+        a0 = width_;
+        return White;
+    }
+
+    BitSource& src_;
+    std::int16_t* out_;
+    std::int16_t* const outLast_;
+    const std::int16_t* const ref_;
+    const std::int16_t* const refLast_; // the last entry that has one after it
+    const int width_;
+};
+
+} // namespace
 
 int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width)
 {
     if (width < 1 || width > kMaxWidth || current.size() < 6 || reference.size() < 6) {
         return 0;
     }
-    const std::uint8_t* data = reader.data;
-    const std::size_t size = reader.size;
-    std::uint64_t pos = reader.bitOffset;
-
-    const std::int16_t* ref = reference.data();
-    const std::size_t refSize = reference.size();
-    std::int16_t* out = current.data() + 2;
-    // Each step writes at most two entries; three more close the row.
-    std::int16_t* const outLast = current.data() + current.size() - 5;
+    BitSource src(reader.data, reader.size, reader.bitOffset);
     current[0] = -1;
     current[1] = -1;
-
     // Every position written lies in max(a0, 0)..width and never falls
     // behind the one before it, so a damaged row stays a rising list inside
-    // the row, and the searches below always end at the closing entries.
-    int a0 = -1;
-    bool white = true;
-    std::size_t bi = 2; // b1 = ref[bi]: even entries start black, odd ones white
-
-    while (a0 < width && out <= outLast) {
-        while (bi + 3 < refSize && ref[bi] <= a0) {
-            bi += 2;
-        }
-        int b1 = width;
-        int b2 = width;
-        if (bi + 1 < refSize && ref[bi] > a0) [[likely]] {
-            b1 = std::min<int>(ref[bi], width);
-            b2 = ref[bi + 1];
-        }
-        const std::uint64_t bits = peekBits(data, size, pos);
-        const std::uint8_t mode = ModeTable[bits >> 57];
-        pos += mode & 0x0F;
-        switch (mode >> 4) {
-        case ModeV0:
-        case ModeVR1:
-        case ModeVR2:
-        case ModeVR3:
-        case ModeVL1:
-        case ModeVL2:
-        case ModeVL3: {
-            static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3};
-            const int a1 = std::clamp(b1 + kOffsets[mode >> 4], a0 < 0 ? 0 : a0, width);
-            *out++ = static_cast<std::int16_t>(a1);
-            a0 = a1;
-            white = !white;
-            // The next b1 has the other colour and lies at or after bi - 1.
-            bi = bi > 0 ? bi - 1 : 1;
-            break;
-        }
-        case ModePass:
-            a0 = std::clamp(b2, b1, width);
-            bi += 2;
-            break;
-        case ModeHorizontal: {
-            if (a0 < 0) {
-                a0 = 0;
-            }
-            const std::int32_t run1 =
-                white ? decodeRun<false>(data, size, pos) : decodeRun<true>(data, size, pos);
-            const int a1 = std::clamp(a0 + run1, a0, width);
-            const std::int32_t run2 =
-                white ? decodeRun<true>(data, size, pos) : decodeRun<false>(data, size, pos);
-            const int a2 = std::clamp(a1 + run2, a1, width);
-            out[0] = static_cast<std::int16_t>(a1);
-            out[1] = static_cast<std::int16_t>(a2);
-            out += 2;
-            a0 = a2;
-            break;
-        }
-        default:
-            // An extension code, an end-of-line code or damaged data ends
-            // the row; the rest keeps the colour of a0.
-            pos += kEndOfRowBits;
-            a0 = width;
-            break;
-        }
-    }
+    // the row. Each step writes at most two entries; three more close it.
+    RowDecoder decoder(src, current.data() + 2, current.data() + current.size() - 5,
+                       reference.data(), reference.size(), width);
+    std::int16_t* out = decoder.run();
     // The width closes the row; written three times, it also ends the
     // painter's walk on a pair of equal positions whichever colour the row
     // ends in.
@@ -171,25 +222,71 @@ int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList referenc
     out[0] = w;
     out[1] = w;
     out[2] = w;
-    reader.bitOffset = pos;
+    reader.bitOffset = src.bitOffset();
     return 1;
 }
 
+namespace {
+
+inline void storeWord(std::uint8_t* at, std::uint64_t bits)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        bits = __builtin_bswap64(bits);
+    }
+    std::memcpy(at, &bits, 8);
+}
+
+// Sets pixels s..e-1 (s < e, both within the row) one byte at a time; for
+// the last bytes of a row and for lists that do not rise.
+void paintBytes(std::uint8_t* row, std::int64_t s, std::int64_t e)
+{
+    for (std::int64_t x = s; x < e;) {
+        const std::int64_t byteEnd = std::min<std::int64_t>((x | 7) + 1, e);
+        const unsigned from = static_cast<unsigned>(x & 7);
+        const unsigned count = static_cast<unsigned>(byteEnd - x);
+        row[x >> 3] |= static_cast<std::uint8_t>(((0xFFu << (8 - count)) & 0xFFu) >> from);
+        x = byteEnd;
+    }
+}
+
+} // namespace
+
 void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes)
 {
-    std::memset(row, 0, rowBytes);
     if (rowBytes == 0) {
         return;
     }
+    // The row goes out in 64-bit words from left to right: the runs of a
+    // word gather in a register, white stretches are written as zero words,
+    // and each byte is written once. Bytes that do not fill a whole word at
+    // the end of the row are painted one by one.
     const std::int64_t limit = static_cast<std::int64_t>(rowBytes) * 8;
+    const std::int64_t wordLimit = static_cast<std::int64_t>(rowBytes / 8) * 64;
+    std::int64_t written = 0; // pixels before this are in the row already
+    std::uint64_t acc = 0;    // the word that starts at `written`
+    std::int64_t last = 0;    // end of the last run painted
     const std::int16_t* p = list.data() + 2;
     const std::int16_t* const end = list.data() + list.size();
+    auto finishWordsBefore = [&](std::int64_t x) {
+        // Writes the gathered word and zero words up to the word holding x.
+        const std::int64_t target = std::min(x & ~std::int64_t{63}, wordLimit);
+        if (written < target) {
+            storeWord(row + written / 8, acc);
+            acc = 0;
+            written += 64;
+            if (written < target) {
+                std::memset(row + written / 8, 0, static_cast<std::size_t>(target - written) / 8);
+                written = target;
+            }
+        }
+    };
+    std::memset(row + wordLimit / 8, 0, rowBytes - static_cast<std::size_t>(wordLimit / 8));
     for (; p + 1 < end; p += 2) {
         // A pair of equal positions ends the row (the closing entries).
         if (p[0] == p[1]) {
             break;
         }
-        const std::int64_t s = std::max<std::int64_t>(p[0], 0);
+        std::int64_t s = std::max<std::int64_t>(p[0], 0);
         const std::int64_t e = std::min<std::int64_t>(p[1], limit);
         if (s >= limit) {
             break;
@@ -197,22 +294,35 @@ void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowByt
         if (e <= s) {
             continue; // a damaged pair
         }
-        const std::size_t sb = static_cast<std::size_t>(s >> 3);
-        const std::size_t eb = static_cast<std::size_t>(e >> 3);
-        const std::uint8_t headMask = static_cast<std::uint8_t>(0xFFu >> (s & 7));
-        const std::uint8_t tailMask = static_cast<std::uint8_t>(~(0xFFu >> (e & 7)));
-        if (sb == eb) {
-            row[sb] |= headMask & tailMask;
-            continue;
+        if (s < last) [[unlikely]] {
+            // A list that does not rise: the pixels before `last` may be
+            // written already.
+            s = std::max(s, written);
+            if (s >= e) {
+                continue;
+            }
         }
-        row[sb] |= headMask;
-        if (eb > sb + 1) {
-            std::memset(row + sb + 1, 0xFF, eb - sb - 1);
+        last = e;
+        finishWordsBefore(s);
+        while (s < e && s < wordLimit) {
+            // s lies in the word at `written`.
+            const std::int64_t wordEnd = written + 64;
+            const std::int64_t runEnd = std::min(e, wordEnd);
+            const unsigned from = static_cast<unsigned>(s - written);
+            const unsigned count = static_cast<unsigned>(runEnd - s);
+            acc |= (count == 64 ? ~std::uint64_t{0} : ((~std::uint64_t{0} << (64 - count)) >> from));
+            s = runEnd;
+            if (runEnd == wordEnd) {
+                storeWord(row + written / 8, acc);
+                acc = 0;
+                written = wordEnd;
+            }
         }
-        if (tailMask) {
-            row[eb] |= tailMask;
+        if (s < e) {
+            paintBytes(row, s, e);
         }
     }
+    finishWordsBefore(wordLimit + 64);
 }
 
 } // namespace tvx::g4

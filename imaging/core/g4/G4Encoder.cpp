@@ -97,35 +97,6 @@ inline std::uint64_t rowWord(const std::uint8_t* row, std::size_t rowBytes, std:
     return detail::loadBigEndian64(window);
 }
 
-// The first position at or after p whose pixel is black (1), or width.
-inline int findBlack(const std::uint8_t* row, std::size_t rowBytes, int p, int width)
-{
-    while (p < width) {
-        // White stretches go by whole words: eight white bytes at a time.
-        const std::size_t byte = static_cast<std::size_t>(p) >> 3;
-        const std::uint64_t w = rowWord(row, rowBytes, byte) << (p & 7);
-        if (w != 0) {
-            return std::min(p + std::countl_zero(w), width);
-        }
-        p = static_cast<int>((byte + 8) * 8);
-    }
-    return width;
-}
-
-// The first position at or after p whose pixel is white (0), or width.
-inline int findWhite(const std::uint8_t* row, std::size_t rowBytes, int p, int width)
-{
-    while (p < width) {
-        const std::size_t byte = static_cast<std::size_t>(p) >> 3;
-        const std::uint64_t w = ~rowWord(row, rowBytes, byte) << (p & 7);
-        if (w != 0) {
-            return std::min(p + std::countl_zero(w), width);
-        }
-        p = static_cast<int>((byte + 8) * 8);
-    }
-    return width;
-}
-
 } // namespace
 
 bool RowToChangeList(ChangeList list, const std::uint8_t* row, int width)
@@ -136,19 +107,28 @@ bool RowToChangeList(ChangeList list, const std::uint8_t* row, int width)
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
     std::int16_t* out = list.data();
     *out++ = 0;
-    int p = 0;
-    for (;;) {
-        p = findBlack(row, rowBytes, p, width);
-        if (p >= width) {
-            break;
+    // The row is read 64 pixels at a time. A pixel that differs from the one
+    // before it (the row starts white) is a change: XOR with the word
+    // shifted by one pixel marks every change, and a white stretch costs one
+    // test for every 64 pixels.
+    std::uint64_t previous = 0; // the last pixel of the word before, in bit 63
+    for (std::size_t byte = 0; byte < rowBytes; byte += 8) {
+        std::uint64_t word = rowWord(row, rowBytes, byte);
+        const int base = static_cast<int>(byte * 8);
+        if (base + 64 > width) {
+            // Pixels beyond the width repeat the last one: no change there.
+            const unsigned valid = static_cast<unsigned>(width - base);
+            const std::uint64_t keep = ~std::uint64_t{0} << (64 - valid);
+            const bool lastBlack = (word >> (64 - valid)) & 1;
+            word = (word & keep) | (lastBlack ? ~keep : 0);
         }
-        *out++ = static_cast<std::int16_t>(p);
-        p = findWhite(row, rowBytes, p + 1, width);
-        if (p >= width) {
-            break;
+        std::uint64_t changes = word ^ ((word >> 1) | previous);
+        previous = word << 63;
+        while (changes != 0) {
+            const int bit = std::countl_zero(changes);
+            *out++ = static_cast<std::int16_t>(base + bit);
+            changes &= ~((std::uint64_t{1} << 63) >> bit);
         }
-        *out++ = static_cast<std::int16_t>(p);
-        ++p;
     }
     const auto w = static_cast<std::int16_t>(width);
     out[0] = w;
