@@ -320,6 +320,8 @@ void KVMaskedText::plainKeyPress(QKeyEvent* event, int keyCode, int shift, int c
         if (ascii == 0)
             return;
     }
+    if (concealsText() && (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Copy)))
+        return; // a password field neither copies nor cuts: its text stays where it is
     if (code == keyCode && ascii == charCode) {
         edit_->textBoxKeyPress(event);
         return;
@@ -506,10 +508,7 @@ void KVMaskedText::readProperties(const tvx::PropertyBag& bag)
     backColor_ = getColor(bag, "BackColor", kSysWindow);
     borderStyle_ = inRange(getInt(bag, "Borderstyle", 1), 0, 1, 1);
     applyFrame();
-    passwordChar_.clear();
-    const QString password = getString(bag, "PasswordChar", QString());
-    if (!password.isEmpty())
-        setPasswordChar(password);
+    setPasswordChar(getString(bag, "PasswordChar", QString()));
     const int selStart = getInt(bag, "SelStart", 0);
     const int selLength = getInt(bag, "SelLength", 0);
     setInnerMaxLength(std::max(0, getInt(bag, "MaxLength", 0)));
