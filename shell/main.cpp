@@ -1,11 +1,14 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/startup/ProgramApplication.h"
+#include "shell/startup/Startup.h"
+
+#include "platform/vbrt/RuntimeError.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Quillbox2000 Retrieval");
-    window.show();
-    return app.exec();
+    tvx::shell::ProgramApplication app(argc, argv);
+    try {
+        return tvx::shell::Main(app);
+    } catch (const tvx::vbrt::RuntimeError& e) {
+        tvx::shell::End_WithRuntimeError(e.number(), QString::fromStdString(e.description()));
+    }
 }

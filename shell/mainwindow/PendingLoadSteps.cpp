@@ -1,0 +1,17 @@
+#include "shell/mainwindow/PendingLoadSteps.h"
+
+namespace tvx::shell {
+
+void Set_ToolbarButtons(std::int16_t /*State*/) {}
+
+void Init_ToolbarButtons() {}
+
+void Translate_Form(QWidget& /*Form*/) {}
+
+void Set_MenuCaptions() {}
+
+void Set_MenuAccess() {}
+
+void Get_WindowPos(const QString& /*Section*/, QWidget& /*Window*/, bool /*WithSize*/) {}
+
+} // namespace tvx::shell
