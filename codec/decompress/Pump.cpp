@@ -679,6 +679,7 @@ int Decoder::locate(int wanted, uint32_t from, int& status)
     if (wanted == 0) {
         pageStart = 0;
         parsePos = 0;
+        status = kStatusDone;
         return kOk;
     }
     uint8_t head[8];

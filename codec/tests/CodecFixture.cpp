@@ -14,6 +14,9 @@ namespace pvctest {
 int32_t MemoryFile::read(void* buffer, uint32_t offset, int32_t count, void* user)
 {
     auto* f = static_cast<MemoryFile*>(user);
+    if (f == nullptr) {
+        return 0;
+    }
     ++f->reads;
     if (offset >= f->bytes.size() || count <= 0) {
         return 0;

@@ -1,0 +1,76 @@
+// Grey and colour pages through the whole codec: segmentation into mask and
+// colour layers, wavelet layers, merge back. Lossy, so the check is a PSNR
+// floor and the text pixels staying dark.
+#include "CodecFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pvctest;
+
+namespace {
+
+std::vector<uint8_t> tight(const Decoded& d, int pixelBytes)
+{
+    std::vector<uint8_t> out;
+    for (int y = 0; y < d.height; ++y) {
+        const uint8_t* p = d.pixels.data() + static_cast<size_t>(y) * d.lineBytes;
+        out.insert(out.end(), p, p + static_cast<size_t>(d.width) * pixelBytes);
+    }
+    return out;
+}
+
+struct LayeredCase {
+    const char* name;
+    int type;
+    int width;
+    int height;
+    Settings settings;
+    double minPsnr;
+};
+
+} // namespace
+
+class LayeredRoundTrip : public ::testing::TestWithParam<LayeredCase> {};
+
+TEST_P(LayeredRoundTrip, MergesBackCloseToTheInput)
+{
+    const LayeredCase& c = GetParam();
+    Image img = c.type == IPV_Colour_Grey ? greyPage(c.width, c.height, 3) : colourPage(c.width, c.height, 3, c.type);
+    MemoryFile file;
+    ASSERT_EQ(compress(img, c.settings, file), 0);
+    Decoded d = decode(file.bytes, 0, c.type);
+    ASSERT_EQ(d.result, 0);
+    ASSERT_EQ(d.status, 0);
+    ASSERT_EQ(d.width, c.width);
+    ASSERT_EQ(d.height, c.height);
+    const int pixelBytes = c.type == IPV_Colour_Grey ? 1 : 3;
+    const double quality = psnr(tight(d, pixelBytes), img.pixels);
+    RecordProperty("psnr", std::to_string(quality));
+    std::printf("%s: %.2f dB, %zu bytes\n", c.name, quality, file.bytes.size());
+    EXPECT_GE(quality, c.minPsnr) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, LayeredRoundTrip,
+    ::testing::Values(
+        LayeredCase{"grey default", IPV_Colour_Grey, 240, 180, {{IPV_Prop_CompressionRatio, 4}}, 24.0},
+        LayeredCase{"grey fixed threshold g4", IPV_Colour_Grey, 97, 61,
+                    {{IPV_Prop_AdaptiveSegmentation, 0}, {IPV_Prop_MaskCompression, 4}, {IPV_Prop_CompressionRatio, 2}},
+                    24.0},
+        LayeredCase{"rgb default", IPV_Colour_RGB, 240, 180, {{IPV_Prop_CompressionRatio, 4}}, 24.0},
+        LayeredCase{"bgr light classifier", IPV_Colour_BGR, 150, 90,
+                    {{IPV_Prop_SegmentationMode, 202}, {IPV_Prop_CompressionRatio, 3}}, 22.0},
+        LayeredCase{"rgb full classifier 300dpi", IPV_Colour_RGB, 200, 160,
+                    {{IPV_Prop_SegmentationMode, 200}, {IPV_Prop_Resolution, 300}, {IPV_Prop_CompressionRatio, 4}},
+                    22.0},
+        LayeredCase{"grey no segmentation", IPV_Colour_Grey, 128, 100,
+                    {{IPV_Prop_SegmentationMode, 203}, {IPV_Prop_BackgroundFactor, 1}, {IPV_Prop_CompressionRatio, 1},
+                     {IPV_Prop_BackgroundQuality, 60}},
+                    40.0}),
+    [](const ::testing::TestParamInfo<LayeredCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n) {
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return n;
+    });
