@@ -1,0 +1,437 @@
+#include "platform/dao/Database.h"
+
+#include "platform/dao/internal/DatabaseImpl.h"
+#include "platform/dao/internal/Layout.h"
+#include "platform/dao/internal/OleDate.h"
+#include "platform/dao/internal/RecordsetImpl.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <mutex>
+#include <unistd.h>
+
+namespace tvx::dao {
+
+using internal::DatabaseImpl;
+
+namespace {
+
+std::mutex& openMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// Every open database of the process, for the engine-wide Idle.
+std::vector<std::weak_ptr<DatabaseImpl>>& openDatabases()
+{
+    static std::vector<std::weak_ptr<DatabaseImpl>> list;
+    return list;
+}
+
+void remember(const std::shared_ptr<DatabaseImpl>& db)
+{
+    std::lock_guard lock(openMutex());
+    auto& list = openDatabases();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.push_back(db);
+}
+
+bool isStatement(std::string_view utf8)
+{
+    std::size_t i = 0;
+    while (i < utf8.size() && std::isspace(static_cast<unsigned char>(utf8[i]))) {
+        ++i;
+    }
+    if (i < utf8.size() && utf8[i] == '(') {
+        return true;
+    }
+    std::string word;
+    while (i < utf8.size() && std::isalpha(static_cast<unsigned char>(utf8[i]))) {
+        word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(utf8[i++]))));
+    }
+    return word == "SELECT" && (i >= utf8.size() || !std::isalnum(static_cast<unsigned char>(utf8[i])));
+}
+
+std::string tableNameOf(std::string utf8)
+{
+    while (!utf8.empty() && std::isspace(static_cast<unsigned char>(utf8.back()))) {
+        utf8.pop_back();
+    }
+    std::size_t start = utf8.find_first_not_of(" \t\r\n");
+    utf8 = start == std::string::npos ? std::string() : utf8.substr(start);
+    if (utf8.size() >= 2 && utf8.front() == '[' && utf8.back() == ']') {
+        utf8 = utf8.substr(1, utf8.size() - 2);
+    }
+    return utf8;
+}
+
+void runTransactionStatement(DatabaseImpl& db, const std::string& sql)
+{
+    db.connection().execute(sql);
+    db.conn->bumpGeneration();
+}
+
+} // namespace
+
+DatabaseImpl& Database::impl() const
+{
+    if (!impl_ || !impl_->isOpen()) {
+        throwJet(JetError::ObjectInvalid);
+    }
+    return *impl_;
+}
+
+Database Database::Open(const std::filesystem::path& path, const OpenOptions& options)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        throwJet(JetError::FileNotFound, path.string());
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        throwJet(JetError::InvalidPath, path.string());
+    }
+    if (!options.readOnly) {
+        if (::access(path.c_str(), W_OK) != 0) {
+            throwJet(JetError::CannotOpenFile, path.string());
+        }
+        // Writing needs a rollback journal beside the database.
+        std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+        if (::access(folder.c_str(), W_OK) != 0) {
+            throwJet(JetError::CouldNotLockFile);
+        }
+    }
+    auto db = std::make_shared<DatabaseImpl>();
+    db->path = path;
+    db->exclusive = options.exclusive;
+    db->readOnly = options.readOnly;
+    db->codec = internal::TextCodec(options.codePage);
+    db->share = std::make_unique<internal::ShareLock>(path, options.exclusive, options.readOnly);
+    internal::Connection::Options co;
+    co.readOnly = options.readOnly;
+    co.busyTimeoutMs = options.busyTimeoutMs;
+    db->conn = std::make_unique<internal::Connection>(path.string(), co);
+    db->schema = std::make_unique<internal::SchemaCache>(*db->conn);
+    remember(db);
+    return Database(db);
+}
+
+Database Database::Create(const std::filesystem::path& path, int codePage)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        throwJet(JetError::DatabaseExists);
+    }
+    {
+        internal::Connection::Options co;
+        co.create = true;
+        internal::Connection conn(path.string(), co);
+        // Writes the header so the file is a database from the start.
+        conn.execute("PRAGMA user_version = 1");
+    }
+    OpenOptions options;
+    options.codePage = codePage;
+    return Open(path, options);
+}
+
+bool Database::IsOpen() const { return impl_ && impl_->isOpen(); }
+
+void Database::Close()
+{
+    if (impl_) {
+        impl_->close();
+    }
+}
+
+const std::filesystem::path& Database::Name() const
+{
+    static const std::filesystem::path none;
+    return impl_ ? impl_->path : none;
+}
+
+bool Database::Exclusive() const { return impl().exclusive; }
+bool Database::ReadOnly() const { return impl().readOnly; }
+
+void Database::Execute(std::string_view sql, int /*options*/)
+{
+    DatabaseImpl& db = impl();
+    db.schema->revalidate();
+    auto t = db.translate(db.codec.toUtf8(sql));
+    if (t->kind == internal::SqlStatement::Kind::Select) {
+        throwJet(JetError::CannotExecuteSelect);
+    }
+    db.requireWritable();
+    internal::Connection& conn = db.connection();
+    // A statement is whole in SQLite: a failure leaves nothing changed.
+    {
+        internal::Statement s = conn.prepare(t->sql);
+        db.bindParams(s.get(), t->params);
+        conn.bumpGeneration();
+        s.step();
+    }
+    conn.bumpGeneration();
+    db.recordsAffected = sqlite3_changes(conn.handle());
+}
+
+long long Database::RecordsAffected() const { return impl().recordsAffected; }
+
+Recordset Database::OpenRecordset(std::string_view source, RecordsetType type, int options)
+{
+    DatabaseImpl& db = impl();
+    db.schema->revalidate();
+    std::string utf8 = db.codec.toUtf8(source);
+    bool statement = isStatement(utf8);
+    bool readOnly = (options & Option::ReadOnly) != 0;
+    if (type == RecordsetType::Default) {
+        type = statement ? RecordsetType::Dynaset : RecordsetType::Table;
+    }
+    if (type == RecordsetType::Table) {
+        if (statement) {
+            throwJet(JetError::InvalidArgument);
+        }
+        const internal::TableInfo* table = db.schema->find(tableNameOf(utf8));
+        if (table == nullptr || table->isView) {
+            throwJet(JetError::TableNotFound, tableNameOf(db.codec.fromUtf8(utf8)));
+        }
+        return Recordset(internal::RecordsetImpl::openTable(impl_, *table, readOnly));
+    }
+    if (!statement) {
+        utf8 = "SELECT * FROM [" + tableNameOf(utf8) + "]";
+    }
+    return Recordset(internal::RecordsetImpl::openQuery(impl_, db.translate(utf8), type, readOnly));
+}
+
+std::vector<TableDef> Database::TableDefs()
+{
+    DatabaseImpl& db = impl();
+    db.schema->revalidate();
+    std::vector<TableDef> out;
+    for (const std::string& name : db.schema->tableNames()) {
+        out.push_back(TableDefs(db.codec.fromUtf8(name)));
+    }
+    return out;
+}
+
+TableDef Database::TableDefs(std::string_view name)
+{
+    DatabaseImpl& db = impl();
+    db.schema->revalidate();
+    const internal::TableInfo* info = db.schema->find(db.codec.toUtf8(name));
+    if (info == nullptr || info->isView || info->name.rfind("tvx_", 0) == 0 || info->name.rfind("sqlite_", 0) == 0) {
+        throwJet(JetError::ItemNotFound);
+    }
+    TableDef t;
+    t.db_ = impl_;
+    t.name_ = db.codec.fromUtf8(info->name);
+    t.attached_ = true;
+    std::string table = info->name;
+    for (FieldDef f : internal::loadFields(db, table)) {
+        f.name = db.codec.fromUtf8(f.name);
+        t.fields_.push_back(std::move(f));
+    }
+    for (IndexDef idx : internal::loadIndexes(db, table)) {
+        idx.name = db.codec.fromUtf8(idx.name);
+        for (auto& field : idx.fields) {
+            field.first = db.codec.fromUtf8(field.first);
+        }
+        t.indexes_.push_back(std::move(idx));
+    }
+    return t;
+}
+
+TableDef Database::CreateTableDef(std::string_view name) const
+{
+    impl();
+    TableDef t;
+    t.db_ = impl_;
+    t.name_ = std::string(name);
+    return t;
+}
+
+void Database::AppendTableDef(TableDef& table)
+{
+    DatabaseImpl& db = impl();
+    db.requireWritable();
+    db.schema->revalidate();
+    std::vector<FieldDef> fields = table.fields_;
+    for (auto& f : fields) {
+        f.name = db.codec.toUtf8(f.name);
+    }
+    std::vector<IndexDef> indexes = table.indexes_;
+    for (auto& idx : indexes) {
+        idx.name = db.codec.toUtf8(idx.name);
+        for (auto& field : idx.fields) {
+            field.first = db.codec.toUtf8(field.first);
+        }
+    }
+    internal::createTable(db, db.codec.toUtf8(table.name_), fields, indexes);
+    table = TableDefs(table.name_);
+}
+
+void Database::DeleteTableDef(std::string_view name)
+{
+    DatabaseImpl& db = impl();
+    db.requireWritable();
+    db.schema->revalidate();
+    const internal::TableInfo* info = db.schema->find(db.codec.toUtf8(name));
+    if (info == nullptr) {
+        throwJet(JetError::ItemNotFound);
+    }
+    std::string real = info->name;
+    internal::WriteScope scope(db);
+    db.conn->execute("DROP TABLE " + internal::quoteName(real));
+    if (db.schema->find("tvx_properties") != nullptr) {
+        internal::Statement s = db.conn->prepare(
+            "DELETE FROM tvx_properties WHERE owner LIKE ?1 ESCAPE '\\' OR owner LIKE ?2 ESCAPE '\\'");
+        std::string escaped;
+        for (char c : real) {
+            if (c == '%' || c == '_' || c == '\\') {
+                escaped.push_back('\\');
+            }
+            escaped.push_back(c);
+        }
+        std::string fieldOwners = escaped + ".%";
+        std::string indexOwners = escaped + "#%";
+        sqlite3_bind_text(s.get(), 1, fieldOwners.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s.get(), 2, indexOwners.c_str(), -1, SQLITE_TRANSIENT);
+        s.step();
+    }
+    scope.commit();
+    db.schema->invalidate();
+}
+
+void Database::BeginTrans()
+{
+    DatabaseImpl& db = impl();
+    if (db.transactionLevel == 0) {
+        runTransactionStatement(db, db.readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    } else {
+        runTransactionStatement(db, "SAVEPOINT tvx_trans_" + std::to_string(db.transactionLevel));
+    }
+    ++db.transactionLevel;
+}
+
+void Database::CommitTrans()
+{
+    DatabaseImpl& db = impl();
+    if (db.transactionLevel == 0) {
+        throwJet(JetError::NotInTransaction);
+    }
+    if (db.transactionLevel == 1) {
+        runTransactionStatement(db, "COMMIT");
+    } else {
+        runTransactionStatement(db, "RELEASE tvx_trans_" + std::to_string(db.transactionLevel - 1));
+    }
+    --db.transactionLevel;
+}
+
+void Database::Rollback()
+{
+    DatabaseImpl& db = impl();
+    if (db.transactionLevel == 0) {
+        throwJet(JetError::NotInTransaction);
+    }
+    if (db.transactionLevel == 1) {
+        runTransactionStatement(db, "ROLLBACK");
+    } else {
+        std::string name = "tvx_trans_" + std::to_string(db.transactionLevel - 1);
+        runTransactionStatement(db, "ROLLBACK TO " + name + "; RELEASE " + name);
+    }
+    --db.transactionLevel;
+    db.schema->invalidate();
+}
+
+int Database::TransactionLevel() const { return impl().transactionLevel; }
+
+bool Database::HasProperty(std::string_view name)
+{
+    DatabaseImpl& db = impl();
+    return db.storedProperty("", db.codec.toUtf8(name)).has_value();
+}
+
+Variant Database::Property(std::string_view name)
+{
+    DatabaseImpl& db = impl();
+    auto v = db.storedProperty("", db.codec.toUtf8(name));
+    if (!v) {
+        throwJet(JetError::PropertyNotFound);
+    }
+    return *v;
+}
+
+void Database::SetProperty(std::string_view name, DataType type, const Variant& value)
+{
+    DatabaseImpl& db = impl();
+    internal::FieldMeta meta;
+    db.storeProperty("", db.codec.toUtf8(name), type, value);
+}
+
+void Database::DeleteProperty(std::string_view name)
+{
+    DatabaseImpl& db = impl();
+    db.requireWritable();
+    if (!HasProperty(name)) {
+        throwJet(JetError::PropertyNotFound);
+    }
+    std::string utf8 = db.codec.toUtf8(name);
+    internal::Statement s =
+        db.conn->prepare("DELETE FROM tvx_properties WHERE owner = '' AND name = ?1 COLLATE NOCASE");
+    sqlite3_bind_text(s.get(), 1, utf8.c_str(), -1, SQLITE_TRANSIENT);
+    s.step();
+}
+
+void Database::Idle(int /*options*/)
+{
+    DatabaseImpl& db = impl();
+    db.conn->bumpGeneration();
+    sqlite3_db_release_memory(db.conn->handle());
+}
+
+void Database::SetBusyTimeout(int milliseconds) { impl().connection().setBusyTimeout(milliseconds); }
+
+sqlite3* Database::NativeHandle() const { return impl().connection().handle(); }
+
+void Idle(int /*options*/)
+{
+    std::vector<std::shared_ptr<DatabaseImpl>> open;
+    {
+        std::lock_guard lock(openMutex());
+        for (auto& w : openDatabases()) {
+            if (auto db = w.lock(); db && db->isOpen()) {
+                open.push_back(db);
+            }
+        }
+    }
+    for (auto& db : open) {
+        db->conn->bumpGeneration();
+        sqlite3_db_release_memory(db->conn->handle());
+    }
+}
+
+std::string QuoteLiteral(std::string_view text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '\'') {
+            out.push_back('\'');
+        }
+    }
+    out.push_back('\'');
+    return out;
+}
+
+std::string DateLiteral(double oleDay)
+{
+    internal::CivilTime t = internal::civilFromOle(oleDay);
+    std::string out = "#" + std::to_string(t.month) + "/" + std::to_string(t.day) + "/" + std::to_string(t.year);
+    if (t.hour != 0 || t.minute != 0 || t.second != 0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " %d:%02d:%02d", t.hour, t.minute, t.second);
+        out += buf;
+    }
+    return out + "#";
+}
+
+} // namespace tvx::dao

@@ -1,0 +1,110 @@
+#include "platform/dao/TableDef.h"
+
+#include "platform/dao/DaoError.h"
+#include "platform/dao/internal/DatabaseImpl.h"
+#include "platform/dao/internal/Layout.h"
+#include "platform/dao/internal/Schema.h"
+
+namespace tvx::dao {
+
+void IndexDef::SetFields(std::string_view list)
+{
+    fields.clear();
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        std::string_view part = list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        while (!part.empty() && part.front() == ' ') {
+            part.remove_prefix(1);
+        }
+        while (!part.empty() && part.back() == ' ') {
+            part.remove_suffix(1);
+        }
+        if (!part.empty()) {
+            bool desc = part.front() == '-';
+            if (part.front() == '+' || part.front() == '-') {
+                part.remove_prefix(1);
+            }
+            fields.emplace_back(std::string(part), desc);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+FieldDef TableDef::CreateField(std::string_view name, DataType type, int size) const
+{
+    FieldDef f;
+    f.name = std::string(name);
+    f.type = type;
+    if (size <= 0) {
+        size = type == DataType::Text ? 50 : type == DataType::Binary ? 255 : internal::fixedSizeOf(type);
+    }
+    f.size = size;
+    return f;
+}
+
+IndexDef TableDef::CreateIndex(std::string_view name) const
+{
+    IndexDef idx;
+    idx.name = std::string(name);
+    return idx;
+}
+
+void TableDef::AppendField(FieldDef field)
+{
+    for (const auto& f : fields_) {
+        if (internal::sameName(f.name, field.name)) {
+            throwJet(JetError::NameExists);
+        }
+    }
+    if (attached_) {
+        if (!db_ || !db_->isOpen()) {
+            throwJet(JetError::ObjectInvalid);
+        }
+        db_->requireWritable();
+        db_->schema->revalidate();
+        FieldDef utf8 = field;
+        utf8.name = db_->codec.toUtf8(field.name);
+        internal::addColumn(*db_, db_->codec.toUtf8(name_), utf8);
+    }
+    field.ordinalPosition = static_cast<int>(fields_.size());
+    fields_.push_back(std::move(field));
+}
+
+void TableDef::AppendIndex(IndexDef index)
+{
+    for (const auto& i : indexes_) {
+        if (internal::sameName(i.name, index.name)) {
+            throwJet(JetError::NameExists);
+        }
+    }
+    if (attached_) {
+        if (!db_ || !db_->isOpen()) {
+            throwJet(JetError::ObjectInvalid);
+        }
+        db_->requireWritable();
+        db_->schema->revalidate();
+        IndexDef utf8 = index;
+        utf8.name = db_->codec.toUtf8(index.name);
+        for (auto& f : utf8.fields) {
+            f.first = db_->codec.toUtf8(f.first);
+        }
+        internal::createIndex(*db_, db_->codec.toUtf8(name_), utf8);
+    }
+    indexes_.push_back(std::move(index));
+}
+
+long long TableDef::RecordCount() const
+{
+    if (!attached_ || !db_ || !db_->isOpen()) {
+        throwJet(JetError::ObjectInvalid);
+    }
+    internal::Statement s =
+        db_->conn->prepare("SELECT count(*) FROM " + internal::quoteName(db_->codec.toUtf8(name_)));
+    return s.step() ? sqlite3_column_int64(s.get(), 0) : 0;
+}
+
+} // namespace tvx::dao

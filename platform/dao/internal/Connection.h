@@ -1,0 +1,91 @@
+#pragma once
+// One SQLite connection set up the way every archive connection must be:
+// rollback journal (never WAL: archives live on shares, WAL needs shared
+// memory on one machine), synchronous=FULL, trusted_schema=OFF and the
+// defensive flag, triggers off, the archive's text order and functions
+// registered, and a busy handler that waits a bounded time for other
+// workstations. Statements are prepared once and cached; a Statement guard
+// resets its statement when it goes out of scope, so no statement stays
+// active between calls and the connection holds no lock between them.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace tvx::dao::internal {
+
+class Connection;
+
+// A cached prepared statement in use; reset and unbound when destroyed.
+class Statement {
+public:
+    Statement(Connection& conn, sqlite3_stmt* stmt) : conn_(&conn), stmt_(stmt) {}
+    ~Statement();
+    Statement(Statement&& o) noexcept : conn_(o.conn_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& operator=(Statement&&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+    // Steps once: true for a row, false when done; errors throw DaoError.
+    bool step();
+    int parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+private:
+    Connection* conn_;
+    sqlite3_stmt* stmt_;
+};
+
+class Connection {
+public:
+    struct Options {
+        bool readOnly = false;
+        bool create = false;
+        int busyTimeoutMs = 2000;
+    };
+    Connection(const std::string& utf8Path, const Options& options);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    bool readOnly() const { return readOnly_; }
+
+    Statement prepare(const std::string& sql);
+    // Runs SQL text without results (setup statements of the layer).
+    void execute(const std::string& sql);
+    // Throws the DaoError that matches SQLite's result code.
+    [[noreturn]] void raise(int rc) const;
+
+    void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
+    int busyTimeout() const { return busyTimeoutMs_; }
+
+    // Raised by every write through this connection, by transactions ending
+    // and by Idle: rows that recordsets read ahead are read again after it.
+    std::uint64_t generation() const { return generation_; }
+    void bumpGeneration() { ++generation_; }
+
+    // The schema cookie, read fresh; caches of table layouts compare it.
+    int schemaVersion();
+
+private:
+    static int busyHandler(void* self, int count);
+
+    sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
+    int busyTimeoutMs_ = 2000;
+    int busyWaitedMs_ = 0;
+    std::uint64_t generation_ = 1;
+    // Statement cache, most recently used first.
+    std::list<std::pair<std::string, sqlite3_stmt*>> lru_;
+    std::unordered_map<std::string, decltype(lru_)::iterator> cache_;
+};
+
+// Error numbers of SQLite result codes (exposed for tests of the mapping).
+int jetNumberOf(int sqliteCode, const std::string& message);
+
+} // namespace tvx::dao::internal

@@ -1,0 +1,163 @@
+#include "platform/dao/internal/LikePattern.h"
+
+#include "platform/dao/internal/Collation.h"
+#include "platform/dao/internal/Text1252.h"
+
+namespace tvx::dao::internal {
+namespace {
+
+std::u32string decodeAll(std::string_view s)
+{
+    std::u32string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        out.push_back(decodeUtf8(s, pos));
+    }
+    return out;
+}
+
+int compareChars(char32_t a, char32_t b)
+{
+    std::string sa;
+    std::string sb;
+    appendUtf8(sa, a);
+    appendUtf8(sb, b);
+    return compareText(sa, sb);
+}
+
+} // namespace
+
+LikePattern::LikePattern(std::string_view utf8Pattern)
+{
+    std::u32string p = decodeAll(utf8Pattern);
+    bool inPrefix = true;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        char32_t c = p[i];
+        Token t;
+        t.kind = Token::Literal;
+        if (c == '*') {
+            t.kind = Token::Star;
+            hasStar_ = true;
+            if (!tokens_.empty() && tokens_.back().kind == Token::Star) {
+                continue;
+            }
+        } else if (c == '?') {
+            t.kind = Token::AnyChar;
+        } else if (c == '#') {
+            t.kind = Token::Digit;
+        } else if (c == '[') {
+            std::size_t close = p.find(U']', i + 1);
+            if (close == std::u32string::npos) {
+                throw InvalidPattern("Invalid pattern string.");
+            }
+            std::u32string body = p.substr(i + 1, close - i - 1);
+            i = close;
+            if (body.empty()) {
+                continue; // "[]" stands for the empty text
+            }
+            std::size_t k = 0;
+            if (body[0] == '!') {
+                t.negated = true;
+                k = 1;
+            }
+            if (k == body.size() && t.negated) {
+                t.kind = Token::Literal; // "[!]" is the character "!"
+                t.ch = '!';
+                t.negated = false;
+            } else {
+                t.kind = Token::Set;
+                for (; k < body.size(); ++k) {
+                    if (k + 2 < body.size() && body[k + 1] == '-') {
+                        t.ranges.push_back({body[k], body[k + 2]});
+                        k += 2;
+                    } else {
+                        t.ranges.push_back({body[k], body[k]});
+                    }
+                }
+            }
+            if (t.kind == Token::Literal && inPrefix) {
+                appendUtf8(prefix_, t.ch);
+            } else {
+                inPrefix = false;
+            }
+            if (t.kind == Token::Literal) {
+                t.ch = upperOf(t.ch);
+            }
+            tokens_.push_back(std::move(t));
+            continue;
+        } else {
+            t.ch = upperOf(c);
+            if (inPrefix) {
+                appendUtf8(prefix_, c);
+            }
+        }
+        if (t.kind != Token::Literal) {
+            inPrefix = false;
+        }
+        tokens_.push_back(std::move(t));
+    }
+    // Prefix then only stars: everything after the literal run is "*".
+    std::size_t literalCount = 0;
+    while (literalCount < tokens_.size() && tokens_[literalCount].kind == Token::Literal) {
+        ++literalCount;
+    }
+    prefixThenStar_ = true;
+    for (std::size_t i = literalCount; i < tokens_.size(); ++i) {
+        if (tokens_[i].kind != Token::Star) {
+            prefixThenStar_ = false;
+        }
+    }
+}
+
+bool LikePattern::tokenMatches(const Token& t, char32_t c) const
+{
+    switch (t.kind) {
+    case Token::Literal: return upperOf(c) == t.ch;
+    case Token::AnyChar: return true;
+    case Token::Digit: return c >= '0' && c <= '9';
+    case Token::Set: {
+        bool in = false;
+        for (const Range& r : t.ranges) {
+            if (r.low == r.high ? upperOf(c) == upperOf(r.low)
+                                : compareChars(r.low, c) <= 0 && compareChars(c, r.high) <= 0) {
+                in = true;
+                break;
+            }
+        }
+        return in != t.negated;
+    }
+    case Token::Star: return false;
+    }
+    return false;
+}
+
+bool LikePattern::matches(std::string_view utf8Value) const
+{
+    std::u32string v = decodeAll(utf8Value);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    std::size_t starToken = std::string::npos;
+    std::size_t starValue = 0;
+    const std::size_t m = tokens_.size();
+    while (j < v.size()) {
+        if (i < m && tokens_[i].kind == Token::Star) {
+            starToken = i++;
+            starValue = j;
+        } else if (i < m && tokenMatches(tokens_[i], v[j])) {
+            ++i;
+            ++j;
+        } else if (starToken != std::string::npos) {
+            i = starToken + 1;
+            j = ++starValue;
+        } else {
+            return false;
+        }
+    }
+    while (i < m && tokens_[i].kind == Token::Star) {
+        ++i;
+    }
+    return i == m;
+}
+
+} // namespace tvx::dao::internal

@@ -1,0 +1,171 @@
+#pragma once
+// The working part of a recordset. Two kinds of row source:
+//  - ordered: one table, read in the order of an index or of a statement's
+//    ORDER BY (with the row id last, so the order is total). The current row
+//    carries its sort key; the next and previous rows are read in batches
+//    with a condition "after (before) this key", each batch one short
+//    statement that is reset at once. Writable.
+//  - materialized: any other statement, read whole at open. Read-only.
+
+#include "platform/dao/Constants.h"
+#include "platform/dao/Variant.h"
+#include "platform/dao/internal/Translator.h"
+
+#include <sqlite3.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvx::dao::internal {
+
+struct DatabaseImpl;
+struct TableInfo;
+
+struct FieldMeta {
+    std::string name; // UTF-8
+    DataType type = DataType::Text;
+    bool typeKnown = true;
+    int size = 0;
+    int attributes = 0;
+    bool allowZeroLength = true;
+    bool required = false;
+    std::string table;     // the table a writable field belongs to
+    std::string column;    // its column there
+    bool autoIncrement = false;
+};
+
+struct SqlValue {
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string bytes;
+};
+
+struct Row {
+    sqlite3_int64 key = 0;
+    std::vector<SqlValue> sortKey;
+    std::vector<Variant> values;
+};
+
+class RecordsetImpl {
+public:
+    static std::shared_ptr<RecordsetImpl> openTable(std::shared_ptr<DatabaseImpl> db, const TableInfo& table,
+                                                    bool readOnly);
+    static std::shared_ptr<RecordsetImpl> openQuery(std::shared_ptr<DatabaseImpl> db,
+                                                    std::shared_ptr<const Translation> query, RecordsetType type,
+                                                    bool readOnly);
+    std::shared_ptr<RecordsetImpl> clone() const;
+
+    void close() { closed_ = true; }
+    bool isOpen() const;
+    RecordsetType type() const { return type_; }
+    bool updatable() const { return !readOnly_ && !materialized_; }
+
+    bool eof() const;
+    bool bof() const;
+    bool noMatch() const { return noMatch_; }
+    long long recordCount();
+    long long absolutePosition();
+    void setAbsolutePosition(long long position);
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(long long rows);
+    void find(const std::string& utf8Criteria, bool fromStart, bool forward);
+
+    std::string index() const { return indexName_; }
+    void setIndex(const std::string& utf8Name);
+    void seek(const std::string& comparison, const std::vector<Variant>& keys);
+
+    std::string bookmark() const;
+    void setBookmark(const std::string& bookmark);
+    std::string lastModified() const { return lastModified_; }
+    void requery();
+
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+    void remove();
+    EditMode editMode() const { return editMode_; }
+    bool lockEdits = false;
+
+    const std::vector<FieldMeta>& fields() const { return fields_; }
+    int fieldIndex(const std::string& utf8Name) const; // 3265
+    Variant value(int field);
+    void setValue(int field, const Variant& v);
+    DatabaseImpl& db() const;
+
+private:
+    enum class Position { Before, At, After, None, Deleted };
+
+    RecordsetImpl() = default;
+    void check() const;
+    void requireCurrent() const;
+    void requireWritable() const;
+
+    // Ordered source.
+    std::string columnsSql() const;
+    std::string orderSql(bool reversed) const;
+    std::string keyPredicate(const std::vector<SqlValue>& key, bool forward, bool orEqual, int firstParam,
+                             std::vector<const SqlValue*>& binds, std::size_t termCount) const;
+    std::vector<Row> fetch(const Row* from, bool forward, std::size_t limit, const std::string& extraCondition = {},
+                           const std::vector<Variant>* extraValues = nullptr);
+    std::optional<Row> fetchByKey(sqlite3_int64 key);
+    Row readRow(sqlite3_stmt* stmt) const;
+    void bindQuery(sqlite3_stmt* stmt) const;
+    void freshen();
+    void setCurrent(Row row);
+    void moveFirstOrEmpty();
+    void describeFields(sqlite3_stmt* stmt, int firstItem, const TableInfo* table);
+    void materialize();
+    sqlite3_int64 reserveAutoNumber();
+
+    std::shared_ptr<DatabaseImpl> db_;
+    std::shared_ptr<const Translation> query_;
+    RecordsetType type_ = RecordsetType::Dynaset;
+    bool readOnly_ = false;
+    bool closed_ = false;
+    bool materialized_ = false;
+
+    // Ordered source parts (quoted SQL).
+    std::string table_;
+    std::string source_;
+    std::string rowid_;
+    std::string items_;
+    std::string where_;
+    std::vector<PagedQuery::Term> terms_; // includes the row id when it breaks ties
+    int paramCount_ = 0;
+    std::string indexName_;
+
+    std::vector<FieldMeta> fields_;
+    std::shared_ptr<std::vector<Row>> rows_; // materialized
+    long long rowIndex_ = -1;
+
+    Position position_ = Position::None;
+    std::optional<Row> current_;
+    std::deque<Row> ahead_;
+    std::deque<Row> behind_;
+    std::uint64_t bufferGeneration_ = 0;
+    std::size_t batch_ = 0;
+    bool empty_ = false;
+    bool noMatch_ = false;
+    std::optional<std::pair<std::uint64_t, long long>> count_;
+
+    EditMode editMode_ = EditMode::None;
+    std::vector<std::optional<Variant>> editValues_;
+    std::vector<Variant> editOriginal_;
+    std::optional<sqlite3_int64> reservedKey_;
+    std::string lastModified_;
+
+    std::string findCriteria_;
+    std::string findSql_;
+    std::vector<BoundParam> findParams_;
+};
+
+} // namespace tvx::dao::internal
