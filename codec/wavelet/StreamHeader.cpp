@@ -111,6 +111,9 @@ Code writeHeader(BitStream& s, const HeaderFields& f)
     for (int64_t i = 0; i < padding; ++i) {
         s.putByte(0);
     }
+    if ((s.status() & kStatusFlushFailed) != 0) {
+        return kFlushFailed;
+    }
     return s.stopped() ? kHeaderTooLarge : kOk;
 }
 

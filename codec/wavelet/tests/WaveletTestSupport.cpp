@@ -1,5 +1,7 @@
 #include "WaveletTestSupport.h"
 
+#include "codec/wavelet/LayerGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,12 +63,23 @@ namespace {
 struct Sink {
     std::vector<uint8_t>* out;
     std::vector<uint8_t>* buffer;
+    size_t at = 0;
 };
 
 int flushInto(void* user, const uint8_t* bytes, int64_t count)
 {
     auto* sink = static_cast<Sink*>(user);
-    sink->out->insert(sink->out->end(), bytes, bytes + count);
+    if (sink->out->size() < sink->at + static_cast<size_t>(count)) {
+        sink->out->resize(sink->at + static_cast<size_t>(count));
+    }
+    std::copy(bytes, bytes + count, sink->out->begin() + static_cast<std::ptrdiff_t>(sink->at));
+    sink->at += static_cast<size_t>(count);
+    return 0;
+}
+
+int seekTo(void* user, int64_t position)
+{
+    static_cast<Sink*>(user)->at = static_cast<size_t>(position);
     return 0;
 }
 
@@ -99,14 +112,22 @@ Encoded encode(const Layer& layerIn, const EncodeSettings& s)
     p.regions = s.regions.empty() ? nullptr : s.regions.data();
     p.regionCount = static_cast<int32_t>(s.regions.size());
     p.regionShift = s.regionShift;
+    if (!s.privateData.empty()) {
+        p.privateData = s.privateData.data();
+        p.privateLength = static_cast<int64_t>(s.privateData.size());
+    }
     std::vector<uint8_t> buffer;
     Sink sink{&out.stream, &buffer};
     if (s.bufferSize > 0) {
         buffer.resize(static_cast<size_t>(s.bufferSize));
         p.flush = flushInto;
+        p.seek = s.seekable ? seekTo : nullptr;
         p.callbackUser = &sink;
     } else {
-        buffer.resize(static_cast<size_t>(layer.pixels.size() * 4 + 65536));
+        const LayerGeometry g = planGeometry(layer.width, layer.height, layer.bytesPerPixel(), std::max(s.levels, 3),
+                                             s.stripMode);
+        buffer.resize(static_cast<size_t>(g.paddedWidth * g.paddedHeight * g.components * 3 + 65536 +
+                                          static_cast<int64_t>(s.privateData.size())));
     }
     p.output = buffer.data();
     p.outputCapacity = static_cast<int64_t>(buffer.size());
@@ -136,7 +157,8 @@ Encoded encode(const Layer& layerIn, const EncodeSettings& s)
     return out;
 }
 
-Decoded decode(const std::vector<uint8_t>& stream, int sampleType, int linesPerCall)
+Decoded decode(const std::vector<uint8_t>& stream, int sampleType, int linesPerCall,
+               std::vector<uint8_t>* privateData)
 {
     Decoded out;
     WaveletState st;
@@ -147,7 +169,14 @@ Decoded decode(const std::vector<uint8_t>& stream, int sampleType, int linesPerC
     WaveletDecodeParams p;
     p.stream = stream.data();
     p.streamSize = static_cast<int64_t>(stream.size());
+    if (privateData != nullptr) {
+        p.privateData = privateData->data();
+        p.privateCapacity = static_cast<int64_t>(privateData->size());
+    }
     out.code = Wavelet_DecodeOpen(&out.info, &p, &st);
+    if (privateData != nullptr && !p.privateComplete) {
+        privateData->clear();
+    }
     if (out.code != kOk) {
         return out;
     }
@@ -175,6 +204,36 @@ Decoded decode(const std::vector<uint8_t>& stream, int sampleType, int linesPerC
     out.quality = p.quality;
     out.stripFailure = p.stripFailure;
     return out;
+}
+
+double psnr(const Layer& a, const Layer& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const double d = static_cast<double>(a.pixels[i]) - static_cast<double>(b.pixels[i]);
+        sum += d * d;
+    }
+    if (sum == 0) {
+        return 99.0;
+    }
+    return 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.pixels.size()) / sum);
+}
+
+int countEndWords(const std::vector<uint8_t>& stream, int64_t dataOffset)
+{
+    int ends = 0;
+    for (size_t i = static_cast<size_t>(dataOffset); i + 4 <= stream.size(); i += 4) {
+        const uint32_t w = (uint32_t{stream[i]} << 24) | (uint32_t{stream[i + 1]} << 16) |
+                           (uint32_t{stream[i + 2]} << 8) | stream[i + 3];
+        if (w == 0xFFFFFFFFu) {
+            ++ends;
+        } else if (w == 0xFFFFFF00u) {
+            i += 4;
+        } else if (w > 0xFFFFFF00u && w != 0xFFFFFFFEu) {
+            i += 8;
+        }
+    }
+    return ends;
 }
 
 } // namespace tvx::wavelet::test

@@ -33,6 +33,8 @@ struct EncodeSettings {
     int64_t budget = 0;
     int64_t bufferSize = 0; // 0: one buffer for the whole stream, no flush
     int linesPerCall = 0;   // 0: all lines at once
+    bool seekable = false;  // with bufferSize: a seek callback as well
+    std::vector<uint8_t> privateData;
     int32_t resolutionX = 0;
     int32_t resolutionY = 0;
     std::vector<WaveletRegion> regions;
@@ -55,6 +57,13 @@ struct Decoded {
     int32_t stripFailure = 0;
 };
 // Decodes for `sampleType` output, all lines at once or `linesPerCall` at a time.
-Decoded decode(const std::vector<uint8_t>& stream, int sampleType, int linesPerCall = 0);
+Decoded decode(const std::vector<uint8_t>& stream, int sampleType, int linesPerCall = 0,
+               std::vector<uint8_t>* privateData = nullptr);
+
+double psnr(const Layer& a, const Layer& b);
+
+// The words of the coded strips (after the header), and how many of them
+// end a strip (escaped words not counted).
+int countEndWords(const std::vector<uint8_t>& stream, int64_t dataOffset);
 
 } // namespace tvx::wavelet::test
