@@ -95,8 +95,14 @@ TEST_F(SingleInstanceTest, SecondStartOfTheProgramHandsOverAndEnds)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
-    first.waitForReadyRead(3000);
+    // The first says on stderr that it was asked to come to the front.
+    first.setReadChannel(QProcess::StandardError);
     QByteArray said = first.readAllStandardError();
+    clock.restart();
+    while (!said.contains("asked this one") && clock.elapsed() < 10000) {
+        first.waitForReadyRead(200);
+        said += first.readAllStandardError();
+    }
     EXPECT_TRUE(said.contains("asked this one to come to the front")) << said.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString((copy / "Torvanex2000.INI").string())));
