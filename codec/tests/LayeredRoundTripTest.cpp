@@ -1,6 +1,7 @@
 // Grey and colour pages through the whole codec: segmentation into mask and
 // colour layers, wavelet layers, merge back. Lossy, so the check is a PSNR
-// floor and the text pixels staying dark.
+// floor; the lossless setting (no segmentation, factor 1, full quality, no
+// byte limit) must come back bit for bit (psnr() gives 99 for equal images).
 #include "CodecFixture.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,6 @@ TEST_P(LayeredRoundTrip, MergesBackCloseToTheInput)
     const int pixelBytes = c.type == IPV_Colour_Grey ? 1 : 3;
     const double quality = psnr(tight(d, pixelBytes), img.pixels);
     RecordProperty("psnr", std::to_string(quality));
-    std::printf("%s: %.2f dB, %zu bytes\n", c.name, quality, file.bytes.size());
     EXPECT_GE(quality, c.minPsnr) << c.name;
 }
 
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayeredCase{"grey no segmentation", IPV_Colour_Grey, 128, 100,
                     {{IPV_Prop_SegmentationMode, 203}, {IPV_Prop_BackgroundFactor, 1}, {IPV_Prop_CompressionRatio, 1},
                      {IPV_Prop_BackgroundQuality, 60}},
-                    40.0}),
+                    99.0}),
     [](const ::testing::TestParamInfo<LayeredCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
