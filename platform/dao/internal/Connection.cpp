@@ -141,6 +141,9 @@ Connection::Connection(const std::string& utf8Path, const Options& options)
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        // A misspelt column must be an error, never a text in double quotes.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_busy_handler(db_, &Connection::busyHandler, this);
         registerArchiveFunctions(db_);
         execute("PRAGMA trusted_schema=OFF");

@@ -525,10 +525,7 @@ private:
                 expectOp(")");
                 return e;
             }
-            if (isClauseWord(t)) {
-                fail();
-            }
-            if (peek(1).isOp("(")) {
+            if (peek(1).isOp("(") && !t.is("IN") && !t.is("AND") && !t.is("OR") && !t.is("NOT")) {
                 std::string fname = upper(next().text);
                 if (!fname.empty() && fname.back() == '$') {
                     fname.pop_back();
@@ -546,6 +543,9 @@ private:
                     expectOp(")");
                 }
                 return e;
+            }
+            if (isClauseWord(t)) {
+                fail();
             }
             return qualifiedName();
         case Token::Kind::End: fail();
