@@ -42,6 +42,12 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent)
     ProgramState& s = programState();
 
     setWindowTitle(kProductName);
+    // A first start has no stored place: most of the screen, in its middle.
+    if (QScreen* shown = screen()) {
+        QRect area = shown->availableGeometry();
+        resize(area.width() * 3 / 4, area.height() * 3 / 4);
+        move(area.center() - rect().center());
+    }
     s.ArchiveUserPrefix = s.ComputerName + u'/' + s.UserName + u'/';
     s.UserSectionPrefix = s.UserName + u'/';
     Init_Settings();

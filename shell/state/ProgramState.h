@@ -110,6 +110,14 @@ struct ProgramState {
     std::int16_t PrintToPage = 0;
     QPointer<QWidget> ActiveImageWindow;
 
+    // Flags the archive, hit-list, image and thumbnail windows set.
+    bool HitlistShown = false;          // while the hit-list window is loaded
+    bool ThumbnailsShown = false;       // while the thumbnail window is open
+    bool EmbeddedDocumentShown = false; // while the image window shows an embedded document
+    bool SuppressReposition = false;    // hit-list row changes show no other record
+    std::int16_t ClickedThumbnail = 0;  // page that archive command 9 shows
+    bool KeepThumbnailSelection = false;
+
     // Hand-over between the search windows, the archive window and the hit list.
     QString IndexSearchSQL;
     QString FulltextSearchSQL;
