@@ -70,7 +70,7 @@ struct Resampler {
     int32_t fetchFirst = 0;     // oriented columns fetched: [fetchFirst, fetchEnd)
     int32_t fetchEnd = 0;
     int32_t cacheLines = 0;     // ring of horizontally scaled lines
-    int32_t nextLine = 0;       // the next j expected
+    int32_t nextLine = 0;       // the line after the one asked for last
     ResamplerLineFunction line = nullptr; // installed by Resampler_Setup
 
     // Working memory, placed by Resampler_Layout.
@@ -90,6 +90,6 @@ int Resampler_Setup(Resampler* r, const uint8_t* source, int32_t sourceWidth, in
                     void* owner, ResamplerLineFn lineSource = nullptr);
 int64_t Resampler_MemorySize(const Resampler* r);
 void Resampler_Layout(Resampler* r, void* block);
-// Output line rect.top + j; lines are asked for in increasing order from 0.
-// Null for a line outside the rectangle or asked for out of order.
+// Output line rect.top + j; null for a line outside the rectangle. Lines
+// asked for in increasing order reuse the source lines already scaled.
 uint8_t* Resampler_Line(Resampler* r, int32_t j);
