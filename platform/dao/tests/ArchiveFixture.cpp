@@ -71,7 +71,9 @@ void addRecords(Database& db, const std::vector<RecordSpec>& records)
         search.AddNew();
         int connect = search.Value("Connect").toLong();
         search.SetValue("Field1", r.field1);
-        search.SetValue("Field2", r.field2);
+        if (!r.field2.empty()) {
+            search.SetValue("Field2", r.field2);
+        }
         search.SetValue("Pages", r.pages);
         search.SetValue("ScanDateTime", Variant::date(r.scanDay));
         search.SetValue("UserName", "Guest");

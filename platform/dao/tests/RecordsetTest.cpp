@@ -1,0 +1,273 @@
+// Recordsets: moving, Seek, Find, bookmarks, clones and writing rows.
+
+#include "platform/dao/tests/ArchiveFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tvx::dao;
+using namespace tvx::dao::test;
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_ = makeArchive(dir_ / "QBXDATA.mdb");
+        // 300 records over few names, some without a name: many batches
+        // with ties and Nulls in the sort key.
+        std::vector<RecordSpec> records;
+        for (int i = 0; i < 300; ++i) {
+            records.emplace_back(i % 7 == 0 ? "x" : "Name" + std::to_string(i % 13), "", 1 + i % 3);
+        }
+        addRecords(db_, records);
+        db_.Execute("UPDATE Search SET Field1 = Null WHERE Field1 = 'x'");
+    }
+    std::vector<int> allForward(Recordset& rs)
+    {
+        std::vector<int> out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            out.push_back(rs.Value("Connect").toLong());
+        }
+        return out;
+    }
+    tvx::test::TempDir dir_{"tvx-dao"};
+    Database db_;
+};
+
+} // namespace
+
+TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays)
+{
+    for (const char* order : {"Field1, Connect", "Field1 DESC, Connect", "Pages DESC, Field1", "Field1"}) {
+        SCOPED_TRACE(order);
+        std::string sql = std::string("SELECT * FROM Search ORDER BY ") + order;
+        // The whole order as SQLite gives it in one statement.
+        std::vector<int> expected;
+        {
+            Recordset whole = db_.OpenRecordset("SELECT DISTINCT * FROM Search ORDER BY " + std::string(order));
+            for (; !whole.Eof(); whole.MoveNext()) {
+                expected.push_back(whole.Value("Connect").toLong());
+            }
+        }
+        Recordset rs = db_.OpenRecordset(sql);
+        std::vector<int> forward = allForward(rs);
+        ASSERT_EQ(forward.size(), 300u);
+        if (std::string(order) != "Field1") { // ties without a key: any order of them
+            EXPECT_EQ(forward, expected);
+        }
+        std::vector<int> backward;
+        for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) {
+            backward.push_back(rs.Value("Connect").toLong());
+        }
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, forward);
+        EXPECT_EQ(rs.RecordCount(), 300);
+    }
+}
+
+TEST_F(RecordsetTest, EofBofAndNoCurrentRecord)
+{
+    Recordset none = db_.OpenRecordset("SELECT * FROM Images WHERE Connect = 0");
+    EXPECT_TRUE(none.Eof());
+    EXPECT_TRUE(none.Bof());
+    EXPECT_EQ(none.RecordCount(), 0);
+    try {
+        none.MoveFirst();
+        ADD_FAILURE();
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.number(), JetError::NoCurrentRecord);
+    }
+    Recordset two = db_.OpenRecordset("SELECT * FROM Images WHERE Connect = 2 ORDER BY Number");
+    EXPECT_FALSE(two.Bof());
+    two.MoveNext();
+    two.MoveNext();
+    EXPECT_TRUE(two.Eof());
+    EXPECT_THROW(two.Value("Number"), DaoError);
+    EXPECT_THROW(two.MoveNext(), DaoError);
+    two.MovePrevious();
+    EXPECT_EQ(two.Value("Number").toLong(), 2);
+    two.MovePrevious();
+    two.MovePrevious();
+    EXPECT_TRUE(two.Bof());
+}
+
+TEST_F(RecordsetTest, SeekOnNamedIndexes)
+{
+    Recordset images = db_.OpenRecordset("Images", RecordsetType::Table);
+    EXPECT_THROW(images.Seek("=", {5, 1}), DaoError); // no index yet (3019)
+    images.SetIndex("ConnectNummer");
+    images.Seek("=", {Variant(3), Variant(2)});
+    ASSERT_FALSE(images.NoMatch());
+    EXPECT_EQ(images.Value("ImageFile").toLong(), 302);
+    images.MoveNext(); // on in index order
+    EXPECT_EQ(images.Value("Connect").toLong(), 3);
+    EXPECT_EQ(images.Value("Number").toLong(), 3);
+
+    images.Seek("=", {Variant(3), Variant(9)});
+    EXPECT_TRUE(images.NoMatch());
+    EXPECT_THROW(images.Value("Number"), DaoError);
+
+    images.Seek(">=", {Variant(3), Variant(9)});
+    ASSERT_FALSE(images.NoMatch());
+    EXPECT_EQ(images.Value("Connect").toLong(), 4);
+    images.Seek("<", {Variant(3)});
+    EXPECT_EQ(images.Value("Connect").toLong(), 2);
+    EXPECT_EQ(images.Value("Number").toLong(), 2);
+    images.Seek("<=", {Variant(3), Variant(1)});
+    EXPECT_EQ(images.Value("ImageFile").toLong(), 301);
+    images.Seek("=", {Variant(7)}); // the leading field alone
+    EXPECT_EQ(images.Value("Number").toLong(), 1);
+
+    try {
+        images.SetIndex("NoSuchIndex");
+        ADD_FAILURE();
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.number(), JetError::NotAnIndex);
+    }
+    Recordset dynaset = db_.OpenRecordset("SELECT * FROM Images");
+    EXPECT_THROW(dynaset.SetIndex("ConnectNummer"), DaoError);
+    EXPECT_EQ(images.RecordCount(), 600);
+}
+
+TEST_F(RecordsetTest, FindBookmarkCloneAndPosition)
+{
+    Recordset pages = db_.OpenRecordset("SELECT * FROM Images WHERE Connect = 3 ORDER BY Number");
+    pages.FindFirst("Number = 2");
+    ASSERT_FALSE(pages.NoMatch());
+    EXPECT_EQ(pages.Value("ImageFile").toLong(), 302);
+    std::string mark = pages.Bookmark();
+    pages.FindNext("Number > 1");
+    EXPECT_EQ(pages.Value("Number").toLong(), 3);
+    pages.FindNext("Number > 1");
+    EXPECT_TRUE(pages.NoMatch());
+    EXPECT_EQ(pages.Value("Number").toLong(), 3); // stays where it was
+    pages.FindLast("Number < 3");
+    EXPECT_EQ(pages.Value("Number").toLong(), 2);
+    pages.FindPrevious("ImageFile = 301");
+    EXPECT_EQ(pages.Value("Number").toLong(), 1);
+    EXPECT_EQ(pages.AbsolutePosition(), 0);
+
+    Recordset hits = db_.OpenRecordset("SELECT * FROM Search WHERE Field1 LIKE 'name1*' ORDER BY Field1, Connect");
+    hits.FindFirst("Field1 = 'NAME12' AND Pages = 3");
+    ASSERT_FALSE(hits.NoMatch());
+    Recordset clone = hits.Clone();
+    clone.SetBookmark(hits.Bookmark());
+    EXPECT_EQ(clone.Value("Connect").toLong(), hits.Value("Connect").toLong());
+    clone.MoveNext();
+    EXPECT_NE(clone.Bookmark(), hits.Bookmark());
+    std::string found = hits.Bookmark();
+    long long position = hits.AbsolutePosition();
+    EXPECT_GT(position, 0);
+    hits.MoveFirst();
+    hits.SetAbsolutePosition(position);
+    EXPECT_EQ(hits.Bookmark(), found);
+    Recordset unplaced = hits.Clone(); // a fresh clone has no current row
+    EXPECT_THROW(unplaced.Bookmark(), DaoError);
+    pages.SetBookmark(mark);
+    EXPECT_EQ(pages.Value("Number").toLong(), 2);
+    EXPECT_THROW(pages.SetBookmark("not a bookmark"), DaoError);
+    EXPECT_THROW(pages.FindFirst("Number = = 2"), DaoError);
+}
+
+TEST_F(RecordsetTest, AddNewGivesTheAutoNumberBeforeUpdate)
+{
+    Recordset search = db_.OpenRecordset("Search", RecordsetType::Table);
+    search.SetIndex("Connect");
+    search.AddNew();
+    int connect = search.Value("Connect").toLong();
+    EXPECT_EQ(connect, 301);
+    search.SetValue("Field1", "Neu");
+    search.SetValue("Note", "    ");
+    search.SetValue("Changes", 0);
+    search.Update();
+    EXPECT_EQ(search.EditMode(), EditMode::None);
+    search.SetBookmark(search.LastModified());
+    EXPECT_EQ(search.Value("Connect").toLong(), connect);
+    EXPECT_EQ(search.Value("Field1").toText(), "Neu");
+
+    // A number read and then dropped is not given again.
+    search.AddNew();
+    int dropped = search.Value("Connect").toLong();
+    search.CancelUpdate();
+    search.AddNew();
+    search.SetValue("Field1", "Next");
+    search.Update();
+    search.SetBookmark(search.LastModified());
+    EXPECT_GT(search.Value("Connect").toLong(), dropped);
+
+    // Edit writes through; Delete leaves a deleted current row.
+    search.Seek("=", {connect});
+    search.Edit();
+    search.SetValue("Changes", search.Value("Changes").toLong() + 1);
+    search.Update();
+    EXPECT_EQ(search.Value("Changes").toLong(), 1);
+    search.Delete();
+    try {
+        search.Value("Field1");
+        ADD_FAILURE();
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.number(), JetError::RecordDeleted);
+    }
+    search.Seek("=", {connect});
+    EXPECT_TRUE(search.NoMatch());
+    EXPECT_THROW(search.Update(), DaoError); // 3020 without AddNew/Edit
+}
+
+TEST_F(RecordsetTest, FieldsKeepTheirTypesAndLimits)
+{
+    Recordset search = db_.OpenRecordset("Search", RecordsetType::Table);
+    EXPECT_EQ(search.FieldCount(), 15);
+    EXPECT_EQ(search.Fields(0).Name(), "Field1"); // by position, in creation order
+    EXPECT_EQ(search.Fields(6).Name(), "Connect");
+    EXPECT_EQ(search.Fields("connect").Attributes() & FieldAttribute::AutoIncrement, FieldAttribute::AutoIncrement);
+    EXPECT_EQ(search.Fields("Note").Size(), 4);
+    EXPECT_EQ(search.Fields("Memo").Type(), DataType::Memo);
+    EXPECT_EQ(search.Fields("ScanDateTime").Type(), DataType::Date);
+    EXPECT_EQ(search.Value("ScanDateTime").type(), VarType::Date);
+    EXPECT_EQ(search.Fields("Pages").Type(), DataType::Integer);
+    EXPECT_TRUE(search.Fields("Memo").AllowZeroLength());
+    EXPECT_FALSE(search.Fields("Field1").AllowZeroLength());
+    EXPECT_THROW(search.Fields("Nothing"), DaoError);
+
+    search.AddNew();
+    auto expectError = [&](const char* field, const Variant& v, int number) {
+        try {
+            search.SetValue(field, v);
+            ADD_FAILURE() << field;
+        } catch (const DaoError& e) {
+            EXPECT_EQ(e.number(), number) << field;
+        }
+    };
+    expectError("Note", "12345", JetError::FieldTooSmall);
+    expectError("Pages", 70000, JetError::NumericOverflow);
+    expectError("Pages", "many", JetError::DataTypeConversion);
+    search.SetValue("Pages", "12");
+    EXPECT_EQ(search.Value("Pages").type(), VarType::Integer);
+    search.SetValue("Field1", "");
+    try {
+        search.Update();
+        ADD_FAILURE();
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.number(), JetError::ZeroLengthNotAllowed);
+        EXPECT_NE(e.description().find("Field1"), std::string::npos);
+    }
+}
+
+TEST_F(RecordsetTest, SnapshotsAndGroupedStatementsAreReadOnly)
+{
+    Recordset snapshot = db_.OpenRecordset("SELECT * FROM Search", RecordsetType::Snapshot);
+    EXPECT_FALSE(snapshot.Updatable());
+    EXPECT_THROW(snapshot.Edit(), DaoError);
+    Recordset grouped = db_.OpenRecordset("SELECT Pages, COUNT(*) AS N FROM Search GROUP BY Pages ORDER BY Pages");
+    EXPECT_EQ(grouped.RecordCount(), 3);
+    EXPECT_EQ(grouped.Value("N").toLong(), 100);
+    try {
+        grouped.AddNew();
+        ADD_FAILURE();
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.number(), JetError::ReadOnly);
+    }
+}
