@@ -86,7 +86,6 @@ private:
     uint8_t* classLine_ = nullptr;
     uint8_t* buffer_ = nullptr;
     uint8_t* maskPlane_ = nullptr;
-    const uint8_t* pendingOverride_ = nullptr;
 };
 
 } // namespace pvc
