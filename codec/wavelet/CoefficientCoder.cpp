@@ -25,7 +25,6 @@ int offsetOf(uint32_t state) { return static_cast<int>(state >> 24); }
 int smallestShiftOf(uint32_t state) { return static_cast<int>((state >> 20) & 15); }
 bool childrenHaveChildren(uint32_t state) { return ((state >> 16) & 15) != 0; }
 
-int64_t alignUp(int64_t n) { return (n + 15) & ~int64_t{15}; }
 
 struct BlockShape {
     int levels = 0;

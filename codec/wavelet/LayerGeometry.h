@@ -6,6 +6,12 @@
 
 namespace tvx::wavelet {
 
+// Working regions and the parts cut from them start on 16-byte boundaries.
+inline constexpr int64_t alignUp(int64_t n)
+{
+    return (n + 15) & ~int64_t{15};
+}
+
 struct LayerGeometry {
     int64_t width = 0;
     int64_t height = 0;

@@ -13,10 +13,6 @@ int16_t narrow(int32_t v)
     return static_cast<int16_t>(v);
 }
 
-int64_t alignUp(int64_t n)
-{
-    return (n + 15) & ~int64_t{15};
-}
 
 // Lays rows of int16 values out one after the other in a block.
 class RowCutter {

@@ -151,5 +151,8 @@ int64_t workingBlockSize(const WaveletState& state);
 // Cuts `block` (at least workingBlockSize bytes, 16-byte aligned) into those
 // regions in the coder's order.
 void attachWorkingBlock(WaveletState& state, void* block);
+// Whether every region has its memory (Wavelet_Encode and Wavelet_Decode
+// refuse a state that does not).
+bool allRegionsAttached(const WaveletState& state);
 
 } // namespace tvx::wavelet

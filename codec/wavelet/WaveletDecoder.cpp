@@ -13,10 +13,6 @@ using namespace tvx::wavelet;
 
 namespace {
 
-int64_t alignUp(int64_t n)
-{
-    return (n + 15) & ~int64_t{15};
-}
 
 int64_t progressBytes()
 {
@@ -201,10 +197,8 @@ Code Wavelet_Decode(WaveletImage* image, WaveletDecodeParams* params, WaveletSta
     if (image == nullptr || params == nullptr) {
         return kBadGeometry;
     }
-    for (void* region : state->region) {
-        if (region == nullptr) {
-            return kBadGeometry;
-        }
+    if (!allRegionsAttached(*state)) {
+        return kBadGeometry;
     }
     HeaderRecord* record = headerOf(state);
     if (!record->opened) {

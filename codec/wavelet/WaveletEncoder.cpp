@@ -14,10 +14,6 @@ using namespace tvx::wavelet;
 
 namespace {
 
-int64_t alignUp(int64_t n)
-{
-    return (n + 15) & ~int64_t{15};
-}
 
 int sampleComponents(int sampleType)
 {
@@ -207,10 +203,8 @@ Code Wavelet_Encode(const WaveletImage* image, WaveletEncodeParams* params, Wave
     if (image == nullptr || params == nullptr) {
         return kBadGeometry;
     }
-    for (void* region : state->region) {
-        if (region == nullptr) {
-            return kBadGeometry;
-        }
+    if (!allRegionsAttached(*state)) {
+        return kBadGeometry;
     }
     auto* e = static_cast<EncoderState*>(state->region[kEncControl]);
     if ((params->flags & kWaveletFirstCall) != 0) {

@@ -1,13 +1,7 @@
+#include "codec/wavelet/LayerGeometry.h"
 #include "codec/wavelet/Wavelet.h"
 
 namespace tvx::wavelet {
-
-namespace {
-int64_t alignUp(int64_t n)
-{
-    return (n + 15) & ~int64_t{15};
-}
-} // namespace
 
 int64_t workingBlockSize(const WaveletState& state)
 {
@@ -18,6 +12,16 @@ int64_t workingBlockSize(const WaveletState& state)
         }
     }
     return total;
+}
+
+bool allRegionsAttached(const WaveletState& state)
+{
+    for (const void* region : state.region) {
+        if (region == nullptr) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void attachWorkingBlock(WaveletState& state, void* block)

@@ -25,6 +25,24 @@ int flushDrop(void*, const uint8_t*, int64_t)
     return 0;
 }
 
+StreamOpen writing(std::vector<uint8_t>& buffer)
+{
+    StreamOpen how;
+    how.buffer = buffer.data();
+    how.capacity = static_cast<int64_t>(buffer.size());
+    how.mode = StreamMode::Write;
+    return how;
+}
+
+StreamOpen reading(std::vector<uint8_t>& buffer, int64_t valid)
+{
+    StreamOpen how;
+    how.buffer = buffer.data();
+    how.capacity = static_cast<int64_t>(buffer.size());
+    how.valid = valid;
+    return how;
+}
+
 TEST(StreamFormat, ConstantLayerAsTheLayerWritersMakeIt)
 {
     // Flush callback, no seek: no QU and no ST; MV 255; no DP for 0, 0.
@@ -86,11 +104,7 @@ TEST(StreamFormat, HeaderChunksRoundTripAndAlignTheData)
     for (int privateBytes = 1; privateBytes <= 4; ++privateBytes) {
         std::vector<uint8_t> buffer(512);
         BitStream s;
-        StreamOpen how;
-        how.buffer = buffer.data();
-        how.capacity = 512;
-        how.mode = StreamMode::Write;
-        ASSERT_EQ(s.open(how), kOk);
+        ASSERT_EQ(s.open(writing(buffer)), kOk);
         HeaderFields f;
         f.geometry = planGeometry(40000, 9, 3, 3, true);
         f.codingType = 4;
@@ -114,11 +128,7 @@ TEST(StreamFormat, HeaderChunksRoundTripAndAlignTheData)
         EXPECT_EQ(length % 4, 0);
 
         BitStream r;
-        StreamOpen in;
-        in.buffer = buffer.data();
-        in.capacity = length;
-        in.valid = length;
-        ASSERT_EQ(r.open(in), kOk);
+        ASSERT_EQ(r.open(reading(buffer, length)), kOk);
         ParsedHeader h;
         std::vector<uint8_t> got(8);
         uint32_t table[2] = {};
@@ -182,11 +192,7 @@ TEST(BitStream, EscapesWordsThatLookLikeControlWords)
 {
     std::vector<uint8_t> buffer(64);
     BitStream w;
-    StreamOpen how;
-    how.buffer = buffer.data();
-    how.capacity = 64;
-    how.mode = StreamMode::Write;
-    ASSERT_EQ(w.open(how), kOk);
+    ASSERT_EQ(w.open(writing(buffer)), kOk);
     w.putDataWord(0xFFFFFF00u);
     w.putDataWord(0xFFFFFFFFu);
     w.putDataWord(0x12345678u);
@@ -196,11 +202,7 @@ TEST(BitStream, EscapesWordsThatLookLikeControlWords)
                      0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     BitStream r;
-    StreamOpen in;
-    in.buffer = buffer.data();
-    in.capacity = 64;
-    in.valid = w.position();
-    ASSERT_EQ(r.open(in), kOk);
+    ASSERT_EQ(r.open(reading(buffer, w.position())), kOk);
     EXPECT_EQ(r.getDataWord(), 0xFFFFFF00u);
     EXPECT_EQ(r.getDataWord(), 0xFFFFFFFFu);
     EXPECT_FALSE(r.endSeen());
@@ -213,11 +215,7 @@ TEST(BitStream, BudgetEndingAtAnEscapedWordLeavesAFillWordAndTheEndWord)
 {
     std::vector<uint8_t> buffer(64);
     BitStream w;
-    StreamOpen how;
-    how.buffer = buffer.data();
-    how.capacity = 64;
-    how.mode = StreamMode::Write;
-    ASSERT_EQ(w.open(how), kOk);
+    ASSERT_EQ(w.open(writing(buffer)), kOk);
     w.beginStrip();
     w.setStripBudget(4);
     w.putDataWord(0xFFFFFF42u);
@@ -227,11 +225,7 @@ TEST(BitStream, BudgetEndingAtAnEscapedWordLeavesAFillWordAndTheEndWord)
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + w.position()),
               bytes({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF}));
     BitStream r;
-    StreamOpen in;
-    in.buffer = buffer.data();
-    in.capacity = 64;
-    in.valid = 8;
-    ASSERT_EQ(r.open(in), kOk);
+    ASSERT_EQ(r.open(reading(buffer, 8)), kOk);
     EXPECT_EQ(r.getBit(), 0u);
     EXPECT_TRUE(r.endSeen());
     EXPECT_FALSE(r.stopped());
@@ -241,10 +235,7 @@ TEST(BitStream, BitsGoMostSignificantFirstAndPadWithZeros)
 {
     std::vector<uint8_t> buffer(16);
     BitStream w;
-    StreamOpen how;
-    how.buffer = buffer.data();
-    how.capacity = 16;
-    how.mode = StreamMode::Write;
+    const StreamOpen how = writing(buffer);
     ASSERT_EQ(w.open(how), kOk);
     for (uint32_t b : {1u, 0u, 1u, 1u}) {
         w.putBit(b);
