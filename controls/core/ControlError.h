@@ -15,6 +15,8 @@ inline constexpr int32_t kErrInvalidPropertyValue = int32_t(0x80040001u);
 // The inner text box's refusal of a value (negative maximum length, an
 // alignment outside its enumeration ...), as that text box numbers it.
 inline constexpr int32_t kErrTextBoxInvalidValue = 380;
+// A property the host may only read.
+inline constexpr int32_t kErrReadOnlyProperty = 383;
 // A dispatch number that names no member of the control.
 inline constexpr int32_t kErrMemberNotFound = int32_t(0x80020003u);
 

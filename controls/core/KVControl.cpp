@@ -51,7 +51,7 @@ void KVControl::setPropertyByDispid(int32_t dispid, const QVariant& value)
                       value);
 }
 
-QVariant KVControl::propertyByName(const QString& name) const
+QMetaProperty KVControl::propertyOrThrow(const QString& name) const
 {
     const QByteArray cls = controlClass().toLatin1();
     const QByteArray key = name.toLatin1();
@@ -60,23 +60,19 @@ QVariant KVControl::propertyByName(const QString& name) const
                                                std::string_view(key.constData(), size_t(key.size())));
     if (!m)
         throw memberNotFound(name);
-    const QMetaProperty prop = metaObject()->property(metaObject()->indexOfProperty(m->name));
-    return prop.read(this);
+    return metaObject()->property(metaObject()->indexOfProperty(m->name));
+}
+
+QVariant KVControl::propertyByName(const QString& name) const
+{
+    return propertyOrThrow(name).read(this);
 }
 
 void KVControl::setPropertyByName(const QString& name, const QVariant& value)
 {
-    const QByteArray cls = controlClass().toLatin1();
-    const QByteArray key = name.toLatin1();
-    const DispatchMember* m = findMemberByName(std::string_view(cls.constData(), size_t(cls.size())),
-                                               MemberKind::Property,
-                                               std::string_view(key.constData(), size_t(key.size())));
-    if (!m)
-        throw memberNotFound(name);
-    const QMetaProperty prop = metaObject()->property(metaObject()->indexOfProperty(m->name));
+    const QMetaProperty prop = propertyOrThrow(name);
     if (!prop.isWritable())
-        throw ControlError(int32_t(0x8002000Eu) /* read-only property */,
-                           QStringLiteral("Property is read-only: %1").arg(name));
+        throw ControlError(kErrReadOnlyProperty, QStringLiteral("Property is read-only: %1").arg(name));
     QVariant v = value;
     if (prop.metaType() == QMetaType::fromType<FontObject*>() && !v.value<FontObject*>()) {
         // A font given by value: the control takes a font object of its own.

@@ -18,6 +18,7 @@
 #include "platform/propertybag/PropertyBag.h"
 
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -81,6 +82,7 @@ protected:
 private:
     void followFont(FontObject* font);
     const DispatchMember& memberOrThrow(MemberKind kind, int32_t dispid) const;
+    QMetaProperty propertyOrThrow(const QString& name) const;
 
     FontObject* ownFont_;
     QPointer<FontObject> font_;
