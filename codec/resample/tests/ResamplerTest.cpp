@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -258,7 +260,10 @@ TEST_P(ResamplerAgainstReference, EveryKindOrientationAndRectangle)
 
 INSTANTIATE_TEST_SUITE_P(Zooms, ResamplerAgainstReference,
                          ::testing::Values(Zoom{1, 1}, Zoom{2, 1}, Zoom{3, 1}, Zoom{1, 2}, Zoom{2, 3}, Zoom{3, 2},
-                                           Zoom{1, 4}, Zoom{1, 5}, Zoom{5, 7}, Zoom{7, 2}));
+                                           Zoom{1, 4}, Zoom{1, 5}, Zoom{5, 7}, Zoom{7, 2}),
+                         [](const ::testing::TestParamInfo<Zoom>& info) {
+                             return std::to_string(info.param.num) + "_over_" + std::to_string(info.param.den);
+                         });
 
 TEST(Resampler, QuarterTurnOfAColourLayerEqualsTheTurnedLayer)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace tvx::wavelet;
 using namespace tvx::wavelet::test;
 
@@ -39,6 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LosslessRoundTrip,
                                            Case{33, 70, kWaveletThreeByte, 3, true},
                                            Case{100, 257, kWaveletGrey, 7, true},
                                            Case{129, 128, kWaveletThreeByte, 7, true},
-                                           Case{300, 200, kWaveletThreeByte, 7, false}));
+                                           Case{300, 200, kWaveletThreeByte, 7, false}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             const Case& c = info.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                    (c.sampleType == kWaveletGrey ? "_grey" : "_colour") + "_L" +
+                                    std::to_string(c.levels) + (c.stripMode ? "_strips" : "_whole");
+                         });
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
+#include <string>
 #include <vector>
 
 using namespace tvx::wavelet;
@@ -161,7 +161,12 @@ TEST_P(RunningTransform, EqualsWholeLayerTransformBothWays)
 INSTANTIATE_TEST_SUITE_P(Levels, RunningTransform,
                          ::testing::Values(Shape{5, 3, 1, 3}, Shape{40, 70, 3, 3}, Shape{33, 100, 1, 4},
                                            Shape{70, 300, 1, 5}, Shape{20, 400, 3, 6}, Shape{130, 600, 1, 7},
-                                           Shape{10, 1100, 1, 8}, Shape{9, 1300, 1, 9}, Shape{3, 2100, 1, 10}));
+                                           Shape{10, 1100, 1, 8}, Shape{9, 1300, 1, 9}, Shape{3, 2100, 1, 10}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             const Shape& s = info.param;
+                             return std::to_string(s.w) + "x" + std::to_string(s.h) + "x" + std::to_string(s.comps) +
+                                    "_L" + std::to_string(s.levels);
+                         });
 
 TEST(Transform, ConstantLayerGivesConstantLowPassAndNoDetail)
 {
