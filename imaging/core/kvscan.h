@@ -37,6 +37,13 @@ int16_t KVUnloadImage(int16_t slot);
 // stride.
 int16_t KVImageReadY(int16_t slot, int32_t row, void* buffer);
 
+// ---- Page files -----------------------------------------------------------
+
+// Gives the TIFF page `pagePath` its thumbnail pages and extra data from the
+// slot (a big-endian file is turned into little-endian first), or, when it
+// has them, replaces its index record with the one attached to the slot.
+int16_t KVUpdateImageMinipic(int16_t slot, const char* pagePath);
+
 // ---- Extra data of page files (index record, annotations, cells, COLD and
 // OCR text) ----------------------------------------------------------------
 

@@ -164,34 +164,42 @@ void buildPageHeader(uint8_t* out, PageKind kind, const ImageSlot& s, bool finis
     }
 }
 
-int16_t WritePageHeader(int slot)
+int16_t writePageHeader(OpenFile& file, ImageSlot& s)
 {
-    ImageSlot* s = usedSlot(slot);
-    if (s == nullptr) {
-        return rc::BadSlot;
-    }
-    PageKind kind = pageKindOf(*s);
+    PageKind kind = pageKindOf(s);
     if (kind == PageKind::Layered) {
         return rc::Ok; // the layered coder writes its own file
     }
     if (kind == PageKind::None) {
         return rc::BadArgument;
     }
-    OpenFile* file = openFileOf(s->OutputFile);
-    if (file == nullptr) {
-        return rc::WriteFailed;
-    }
     std::array<uint8_t, kJpegHeaderBytes> header{};
     uint32_t bytes = pageHeaderBytes(kind);
-    buildPageHeader(header.data(), kind, *s, false, 0, 0);
-    if (!file->write(header.data(), bytes)) {
+    buildPageHeader(header.data(), kind, s, false, 0, 0);
+    if (!file.write(header.data(), bytes)) {
         return rc::WriteFailed;
     }
-    s->FileBytes += bytes;
+    s.FileBytes += bytes;
     if (kind != PageKind::Bilevel) {
-        s->DataOffset = static_cast<uint32_t>(file->position());
+        s.DataOffset = static_cast<uint32_t>(file.position());
     }
     return rc::Ok;
+}
+
+int16_t WritePageHeader(int slot)
+{
+    ImageSlot* s = usedSlot(slot);
+    if (s == nullptr) {
+        return rc::BadSlot;
+    }
+    OpenFile* file = openFileOf(s->OutputFile);
+    if (pageKindOf(*s) == PageKind::Layered) {
+        return rc::Ok;
+    }
+    if (file == nullptr) {
+        return pageKindOf(*s) == PageKind::None ? rc::BadArgument : rc::WriteFailed;
+    }
+    return writePageHeader(*file, *s);
 }
 
 } // namespace tvx::kvscan

@@ -3,6 +3,7 @@
 // of page: bilevel (198 bytes, strip from 198), 24-bit uncompressed (216
 // bytes, strip from 216) and JPEG (228 bytes, one tile from 228).
 
+#include "imaging/core/files/OpenFile.h"
 #include "imaging/core/slots/ImageSlot.h"
 
 #include <cstdint>
@@ -32,5 +33,7 @@ uint32_t pageHeaderBytes(PageKind kind);
 // Writes the header and first directory at the output file's position.
 // 1, or -3 (type without a page layout), -104.
 int16_t WritePageHeader(int slot);
+// The same on a file the caller holds.
+int16_t writePageHeader(OpenFile& file, ImageSlot& s);
 
 } // namespace tvx::kvscan

@@ -1,8 +1,12 @@
-// Start-up hook for the Group 4 coder's run tables. The coder lives in its
-// own folder; until it is part of the build there is nothing to build here.
+// Start-up step for the Group 4 coder: its run decode tables.
+
+#include "imaging/core/g4/G4Coder.h"
 
 namespace tvx::kvscan {
 
-void buildCoderRunTables() {}
+void buildCoderRunTables()
+{
+    tvx::g4::BuildRunTables();
+}
 
 } // namespace tvx::kvscan

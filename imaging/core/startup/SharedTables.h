@@ -13,7 +13,6 @@ inline constexpr std::size_t kScratchBytes = 32776;
 inline constexpr std::size_t kWorkAreaBytes = 196608;
 inline constexpr std::size_t kRowBufferBytes = 65536;      // row and output buffer at offset 0
 inline constexpr std::size_t kScalerSecondRegion = 131072; // display scaler's second buffer
-inline constexpr std::size_t kGrayLevelOffset = 32000;     // from the table page
 
 // Runs once; later calls return 1. Returns 0 when the work area cannot be
 // had (the library then runs without it).
@@ -32,11 +31,4 @@ uint8_t* workAreaTablePage();
 const uint8_t* bitReversalTable();
 // Entry b is 1 when b has four consecutive 0 bits starting at bit 0..3.
 const uint8_t* whiteRunTable();
-// Pixel-count table k (0..8): entry b counts the 1 bits among the k + 1
-// most significant bits of b (table 8 repeats table 7).
-const uint8_t* pixelCountTable(int k);
-// Gray level 0..3 of a window of n = a x b pixels (a, b in 1..8) holding
-// `black` black pixels.
-uint8_t grayLevel(int n, int black);
-
 } // namespace tvx::kvscan

@@ -2,6 +2,7 @@
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/host/HostHooks.h"
+#include "imaging/core/display/DisplayTables.h"
 #include "imaging/core/startup/SharedTables.h"
 
 #include <cstring>
