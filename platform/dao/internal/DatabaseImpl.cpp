@@ -128,6 +128,7 @@ void DatabaseImpl::storeProperty(const std::string& owner, const std::string& na
     bindVariant(s.get(), 4, v);
     s.step();
     conn->bumpGeneration();
+    schema->layouts().clear();
 }
 
 WriteScope::WriteScope(DatabaseImpl& db) : db_(db), nested_(db.transactionLevel > 0)

@@ -136,6 +136,10 @@ std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& table)
     if (info == nullptr) {
         throwJet(JetError::ItemNotFound);
     }
+    auto& cache = db.schema->layouts();
+    if (auto it = cache.find(info->name); it != cache.end()) {
+        return it->second;
+    }
     std::vector<FieldDef> out;
     int position = 0;
     for (const ColumnInfo& c : info->columns) {
@@ -161,6 +165,7 @@ std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& table)
         }
         out.push_back(std::move(f));
     }
+    cache[info->name] = out;
     return out;
 }
 

@@ -158,7 +158,7 @@ void SchemaCache::revalidate()
 {
     int v = conn_.schemaVersion();
     if (!version_ || *version_ != v) {
-        tables_.clear();
+        invalidate();
         version_ = v;
     }
 }

@@ -5,6 +5,7 @@
 // type affinities). Cached per connection until the schema cookie changes.
 
 #include "platform/dao/Constants.h"
+#include "platform/dao/TableDef.h"
 
 #include <map>
 #include <optional>
@@ -53,7 +54,14 @@ public:
     // Every table of the program's (not the engine's or the layer's own).
     std::vector<std::string> tableNames();
     // Forget everything (after a layout change of our own).
-    void invalidate() { tables_.clear(); version_.reset(); }
+    void invalidate()
+    {
+        tables_.clear();
+        layouts_.clear();
+        version_.reset();
+    }
+    // Layouts with their stored properties, kept with the tables.
+    std::map<std::string, std::vector<FieldDef>>& layouts() { return layouts_; }
     // Called before each operation: drops the cache when another
     // connection changed the layout.
     void revalidate();
@@ -62,6 +70,7 @@ private:
     Connection& conn_;
     std::optional<int> version_;
     std::map<std::string, std::optional<TableInfo>> tables_; // key: upper-case ASCII
+    std::map<std::string, std::vector<FieldDef>> layouts_;
 };
 
 } // namespace tvx::dao::internal
