@@ -365,6 +365,7 @@ void KVButton::focusInEvent(QFocusEvent*)
             update();
     }
     focusByPress_ = false;
+    emit GotFocus();
 }
 
 void KVButton::focusOutEvent(QFocusEvent*)
@@ -372,6 +373,7 @@ void KVButton::focusOutEvent(QFocusEvent*)
     hasFocus_ = false;
     pressState_ = Idle; // a press in progress is dropped
     update();
+    emit LostFocus();
 }
 
 void KVButton::accessKeyPressed()

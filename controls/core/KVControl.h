@@ -60,6 +60,10 @@ public:
 
 signals:
     void PropertyChanged(const QString& name);
+    // The extender's focus events: the control (or its inner text box) got
+    // or lost the keyboard focus. Not dispatch members of the control.
+    void GotFocus();
+    void LostFocus();
 
 protected:
     explicit KVControl(QWidget* parent);

@@ -433,6 +433,7 @@ void KVMaskedText::innerFocus(bool gained)
 {
     if (!gained) {
         setInnerBackground(backColor_);
+        emit LostFocus();
         return;
     }
     setInnerBackground(activeBackColor_);
@@ -442,6 +443,7 @@ void KVMaskedText::innerFocus(bool gained)
         else
             editor().moveCaret(CaretMove::First);
     }
+    emit GotFocus();
 }
 
 void KVMaskedText::onTextChanged()

@@ -86,6 +86,9 @@ TEST(MaskedTextProperties, FocusSwitchesTheBackgroundColour)
     other.setFocusPolicy(Qt::StrongFocus);
     other.show();
     QLineEdit* box = f.field().innerTextBox();
+    int gained = 0, lost = 0;
+    QObject::connect(&f.field(), &KVMaskedText::GotFocus, [&] { ++gained; });
+    QObject::connect(&f.field(), &KVMaskedText::LostFocus, [&] { ++lost; });
     f.field().setActiveBackColor(0x0000FFFFu); // yellow
     f.field().setBackColor(0x00FF0000u);       // blue
     other.setFocus();
@@ -100,6 +103,8 @@ TEST(MaskedTextProperties, FocusSwitchesTheBackgroundColour)
     f.field().setFocus();
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_EQ(f.field().backColor(), 0x0000FF00u);
+    EXPECT_EQ(gained, 2); // the extender's focus events
+    EXPECT_EQ(lost, 2);
 }
 
 TEST(MaskedTextProperties, SelectionIsClampedAndEnumsAreChecked)
