@@ -3,6 +3,7 @@
 
 #include "platform/dao/Variant.h"
 #include "platform/dao/internal/Connection.h"
+#include "platform/dao/internal/RecordsetImpl.h"
 #include "platform/dao/internal/Schema.h"
 #include "platform/dao/internal/ShareLock.h"
 #include "platform/dao/internal/TextCodec.h"
@@ -43,6 +44,10 @@ struct DatabaseImpl {
     // Field properties kept in the layer's table (AllowZeroLength, Required).
     std::optional<Variant> storedProperty(const std::string& owner, const std::string& name);
     void storeProperty(const std::string& owner, const std::string& name, DataType type, const Variant& v);
+
+    // Field layouts of recordset sources, valid for one schema epoch.
+    std::unordered_map<std::string, std::vector<FieldMeta>> fieldLayouts;
+    std::uint64_t fieldLayoutsEpoch = 0;
 
 private:
     std::list<std::pair<std::string, std::shared_ptr<const Translation>>> translations_;

@@ -13,7 +13,8 @@
 namespace tvx::dao::internal {
 namespace {
 
-constexpr std::size_t kFirstBatch = 64;
+// A screenful of a hit list: the first batch is what a grid shows at once.
+constexpr std::size_t kFirstBatch = 50;
 constexpr std::size_t kLargestBatch = 1024;
 constexpr std::size_t kKeptBehind = 256;
 
@@ -182,6 +183,24 @@ void RecordsetImpl::describeFields(sqlite3_stmt* stmt, int firstItem, const Tabl
     }
 }
 
+// The layout of an ordered source, looked up once per schema.
+void RecordsetImpl::describeSource(const TableInfo* table)
+{
+    std::string sql = "SELECT " + columnsSql() + " FROM " + source_ + " LIMIT 0";
+    DatabaseImpl& db = *db_;
+    if (db.fieldLayoutsEpoch != db.schema->epoch()) {
+        db.fieldLayouts.clear();
+        db.fieldLayoutsEpoch = db.schema->epoch();
+    }
+    if (auto it = db.fieldLayouts.find(sql); it != db.fieldLayouts.end()) {
+        fields_ = it->second;
+        return;
+    }
+    Statement s = db.connection().prepare(sql);
+    describeFields(s.get(), 1 + static_cast<int>(terms_.size()), table);
+    db.fieldLayouts[sql] = fields_;
+}
+
 std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<DatabaseImpl> db, const TableInfo& table,
                                                         bool readOnly)
 {
@@ -197,10 +216,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<Database
     rs->rowid_ = quoteName(table.name) + ".rowid";
     rs->items_ = "*";
     rs->terms_ = {{rs->rowid_, false}};
-    {
-        Statement s = rs->db_->connection().prepare("SELECT " + rs->columnsSql() + " FROM " + rs->source_ + " LIMIT 0");
-        rs->describeFields(s.get(), 1 + static_cast<int>(rs->terms_.size()), &table);
-    }
+    rs->describeSource(&table);
     rs->moveFirstOrEmpty();
     return rs;
 }
@@ -227,9 +243,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openQuery(std::shared_ptr<Database
         if (!q.orderIsUnique) {
             rs->terms_.push_back({q.rowid, false});
         }
-        const TableInfo* table = rs->db_->schema->find(q.table);
-        Statement s = rs->db_->connection().prepare("SELECT " + rs->columnsSql() + " FROM " + rs->source_ + " LIMIT 0");
-        rs->describeFields(s.get(), 1 + static_cast<int>(rs->terms_.size()), table);
+        rs->describeSource(rs->db_->schema->find(q.table));
         rs->moveFirstOrEmpty();
     } else {
         rs->materialized_ = true;

@@ -123,6 +123,7 @@ private:
     void setCurrent(Row row);
     void moveFirstOrEmpty();
     void describeFields(sqlite3_stmt* stmt, int firstItem, const TableInfo* table);
+    void describeSource(const TableInfo* table);
     void materialize();
     sqlite3_int64 reserveAutoNumber();
 

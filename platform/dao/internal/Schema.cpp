@@ -156,6 +156,14 @@ DataType dataTypeOfDeclared(const std::string& declared, int* size)
 
 void SchemaCache::revalidate()
 {
+    // The data version the pager saw last costs no file access; only when
+    // it moved (a commit here or elsewhere) is the schema cookie read.
+    unsigned int dataVersion = 0;
+    if (sqlite3_file_control(conn_.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion) == SQLITE_OK &&
+        version_ && dataVersion_ && *dataVersion_ == dataVersion) {
+        return;
+    }
+    dataVersion_ = dataVersion;
     int v = conn_.schemaVersion();
     if (!version_ || *version_ != v) {
         invalidate();

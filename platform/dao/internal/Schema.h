@@ -7,6 +7,7 @@
 #include "platform/dao/Constants.h"
 #include "platform/dao/TableDef.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,12 +57,16 @@ public:
     // Forget everything (after a layout change of our own).
     void invalidate()
     {
+        ++epoch_;
         tables_.clear();
         layouts_.clear();
         version_.reset();
+        dataVersion_.reset();
     }
     // Layouts with their stored properties, kept with the tables.
     std::map<std::string, std::vector<FieldDef>>& layouts() { return layouts_; }
+    // Changes whenever the cache is dropped; caches built on it compare it.
+    std::uint64_t epoch() const { return epoch_; }
     // Called before each operation: drops the cache when another
     // connection changed the layout.
     void revalidate();
@@ -69,6 +74,8 @@ public:
 private:
     Connection& conn_;
     std::optional<int> version_;
+    std::optional<unsigned int> dataVersion_;
+    std::uint64_t epoch_ = 0;
     std::map<std::string, std::optional<TableInfo>> tables_; // key: upper-case ASCII
     std::map<std::string, std::vector<FieldDef>> layouts_;
 };
