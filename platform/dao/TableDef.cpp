@@ -53,19 +53,37 @@ IndexDef TableDef::CreateIndex(std::string_view name) const
     return idx;
 }
 
-void TableDef::AppendField(FieldDef field)
+namespace {
+
+// Collections refuse a second member of one name, as the engine's did.
+template <typename Item>
+void requireNewName(const std::vector<Item>& items, const std::string& name)
 {
-    for (const auto& f : fields_) {
-        if (internal::sameName(f.name, field.name)) {
+    for (const auto& item : items) {
+        if (internal::sameName(item.name, name)) {
             throwJet(JetError::NameExists);
         }
     }
+}
+
+// The database of a table that exists, ready for a layout change.
+internal::DatabaseImpl& writableDatabase(const std::shared_ptr<internal::DatabaseImpl>& db)
+{
+    if (!db || !db->isOpen()) {
+        throwJet(JetError::ObjectInvalid);
+    }
+    db->requireWritable();
+    db->schema->revalidate();
+    return *db;
+}
+
+} // namespace
+
+void TableDef::AppendField(FieldDef field)
+{
+    requireNewName(fields_, field.name);
     if (attached_) {
-        if (!db_ || !db_->isOpen()) {
-            throwJet(JetError::ObjectInvalid);
-        }
-        db_->requireWritable();
-        db_->schema->revalidate();
+        writableDatabase(db_);
         FieldDef utf8 = field;
         utf8.name = db_->codec.toUtf8(field.name);
         internal::addColumn(*db_, db_->codec.toUtf8(name_), utf8);
@@ -76,17 +94,9 @@ void TableDef::AppendField(FieldDef field)
 
 void TableDef::AppendIndex(IndexDef index)
 {
-    for (const auto& i : indexes_) {
-        if (internal::sameName(i.name, index.name)) {
-            throwJet(JetError::NameExists);
-        }
-    }
+    requireNewName(indexes_, index.name);
     if (attached_) {
-        if (!db_ || !db_->isOpen()) {
-            throwJet(JetError::ObjectInvalid);
-        }
-        db_->requireWritable();
-        db_->schema->revalidate();
+        writableDatabase(db_);
         IndexDef utf8 = index;
         utf8.name = db_->codec.toUtf8(index.name);
         for (auto& f : utf8.fields) {

@@ -91,11 +91,10 @@ TEST(DatabaseTest, PermissionsGiveTheEngineErrors)
     makeArchive(file).Close();
     chmod(dir.path().c_str(), 0755);
     chmod(folder.c_str(), 0555);     // no journal can be made here
-    chmod(file.c_str(), 0644);
+    chmod(file.c_str(), 0666);
     // A writable file in a read-only folder: 3050; read-only opens work.
     int rc = asUnprivilegedUser([&] {
-        int n = errorOf([&] { Database::Open(file); });
-        if (n != JetError::CannotOpenFile && n != JetError::CouldNotLockFile) {
+        if (errorOf([&] { Database::Open(file); }) != JetError::CouldNotLockFile) {
             return 1;
         }
         OpenOptions ro;
@@ -106,6 +105,7 @@ TEST(DatabaseTest, PermissionsGiveTheEngineErrors)
     });
     EXPECT_EQ(rc, 0);
     chmod(folder.c_str(), 0777);
+    chmod(file.c_str(), 0644);
     rc = asUnprivilegedUser([&] {
         // The file itself is not writable for this user.
         return errorOf([&] { Database::Open(file); }) == JetError::CannotOpenFile ? 0 : 1;
