@@ -317,14 +317,26 @@ void report()
                 hi = mid;
             }
         }
+        // The file just above our size too, so the two bracket ours.
+        const auto [aboveBytes, aboveTime] = runC44(hi);
+        const std::string ddAbove = "ddjvu -format=ppm " + djvu + " " + back + " >/dev/null 2>&1";
+        std::system(ddAbove.c_str());
+        const double abovePsnr = psnr(readPpm(back), p.pixels);
+        (void)aboveTime;
         const auto [djvuBytes, c44Time] = runC44(best);
         const std::string dd = "ddjvu -format=ppm " + djvu + " " + back + " >/dev/null 2>&1";
         const double ddTime = seconds([&] { std::system(dd.c_str()); });
         const double djvuPsnr = psnr(readPpm(back), p.pixels);
+        // PSNR of c44 at exactly our byte count, interpolated between the two.
+        const double t = aboveBytes > djvuBytes
+                             ? static_cast<double>(ourBytes - djvuBytes) / static_cast<double>(aboveBytes - djvuBytes)
+                             : 0.0;
+        const double c44AtOurs = djvuPsnr + t * (abovePsnr - djvuPsnr);
         std::printf("c44 (<= ours):  %8zu bytes  PSNR %.2f dB  compress %.3f s  ddjvu decode %.3f s\n", djvuBytes,
                     djvuPsnr, c44Time, ddTime);
-        std::printf("  PSNR pvcodec - c44: %+.2f dB   decode time ddjvu / pvcodec: %.2f\n", ourPsnr - djvuPsnr,
-                    ddTime / ourDecode);
+        std::printf("c44 (> ours):   %8zu bytes  PSNR %.2f dB\n", aboveBytes, abovePsnr);
+        std::printf("  PSNR pvcodec - c44 at our byte count: %+.2f dB   decode time ddjvu / pvcodec: %.2f\n",
+                    ourPsnr - c44AtOurs, ddTime / ourDecode);
         std::remove(ppm.c_str());
         std::remove(djvu.c_str());
         std::remove(back.c_str());

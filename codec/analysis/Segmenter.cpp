@@ -22,6 +22,12 @@ void Segmenter::setup(const SegmentParams& params)
     w2_ = (params.width + 1) / 2;
     h2_ = (params.height + 1) / 2;
     meansDone_ = contrastDone_ = smoothDone_ = fillDone_ = finalDone_ = 0;
+    enlargeReady_ = false;
+    if (latency() > 0) {
+        const ResampleRect all{0, 0, params.width, params.height};
+        enlargeReady_ = Resampler_Setup(&enlarge_, nullptr, w2_, h2_, kOrientationStored, kResampleGrey, 2, 1, &all,
+                                        this, &Segmenter::fetchSurfaceLine) == 0;
+    }
 }
 
 size_t Segmenter::memorySize() const
@@ -38,6 +44,7 @@ size_t Segmenter::memorySize() const
     c.take<int32_t>(static_cast<size_t>(w2_));
     c.take<int16_t>(static_cast<size_t>(w2_) * 2);
     c.take<int16_t>(static_cast<size_t>(w2_) * 2);
+    c.take<uint64_t>(static_cast<size_t>((Resampler_MemorySize(&enlarge_) + 7) / 8));
     return c.used();
 }
 
@@ -56,6 +63,7 @@ void Segmenter::layout(uint8_t* block)
     colCount_ = c.take<int32_t>(static_cast<size_t>(w2_));
     upper_ = c.take<int16_t>(static_cast<size_t>(w2_) * 2);
     lower_ = c.take<int16_t>(static_cast<size_t>(w2_) * 2);
+    Resampler_Layout(&enlarge_, c.take<uint64_t>(static_cast<size_t>((Resampler_MemorySize(&enlarge_) + 7) / 8)));
 }
 
 void Segmenter::pushLine(int i, const uint8_t* line, int bpp)
@@ -235,19 +243,13 @@ void Segmenter::ensureFinal(int r)
     }
 }
 
-// Integer enlargement by 2 of one row of the final surface: half a step of
-// offset horizontally, the last source pixel itself never written.
-void Segmenter::enlargeRow(int r, int16_t* out)
+// The enlarging resampler asks for surface lines as it needs them; each is
+// made final first.
+void Segmenter::fetchSurfaceLine(void* owner, uint8_t* destination, int32_t line, int32_t first, int32_t end)
 {
-    const uint8_t* v = row(fill_, r);
-    int written = 0;
-    out[written++] = v[0];
-    for (int k = 0; k + 1 < w2_; ++k) {
-        int step = (v[k + 1] - v[k]) / 2;
-        out[written++] = v[k];
-        out[written++] = static_cast<int16_t>(v[k] + step);
-    }
-    out[written] = out[written - 1];
+    auto* self = static_cast<Segmenter*>(owner);
+    self->ensureFinal(line);
+    std::memcpy(destination, self->row(self->fill_, line) + first, static_cast<size_t>(end - first));
 }
 
 void Segmenter::classLine(int n, const uint8_t* line, int bpp, uint8_t* out)
@@ -264,17 +266,11 @@ void Segmenter::classLine(int n, const uint8_t* line, int bpp, uint8_t* out)
         return;
     }
     const int r = n / 2;
-    const int next = std::min(r + 1, h2_ - 1);
-    ensureFinal(next);
-    enlargeRow(r, upper_);
-    enlargeRow(next, lower_);
-    const bool odd = (n & 1) != 0;
+    ensureFinal(std::min(r + 1, h2_ - 1));
+    const uint8_t* surface = enlargeReady_ ? Resampler_Line(&enlarge_, n) : nullptr;
     const uint8_t* contrast = row(contrast_, r);
     for (int x = 0; x < width; ++x) {
-        int s = upper_[x];
-        if (odd) {
-            s += (lower_[x] - upper_[x]) / 2;
-        }
+        const int s = surface != nullptr ? surface[x] : 128;
         uint8_t cls = s < line[static_cast<size_t>(x) * bpp] ? kSegLight : kSegDark;
         if (contrast[x / 2] != 0) {
             cls = static_cast<uint8_t>(cls + 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "codec/core/Allocator.h"
+#include "codec/resample/Resampler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +59,7 @@ private:
     void ensureSmooth(int r);
     void ensureFill(int r);
     void ensureFinal(int r);
-    void enlargeRow(int r, int16_t* out);
+    static void fetchSurfaceLine(void* owner, uint8_t* destination, int32_t line, int32_t first, int32_t end);
 
     SegmentParams params_;
     int contrastThreshold_ = 50;
@@ -78,6 +79,9 @@ private:
     int32_t* colCount_ = nullptr;
     int16_t* upper_ = nullptr;
     int16_t* lower_ = nullptr;
+    // Brings the final surface from half to full resolution.
+    Resampler enlarge_;
+    bool enlargeReady_ = false;
 };
 
 } // namespace pvc

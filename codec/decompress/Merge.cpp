@@ -146,58 +146,76 @@ int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_
     const int16_t* table = blend.empty() ? nullptr : blend.as<int16_t>();
     auto tableAt = [table](int k, int d) { return table[k * kBlendSpan + d + 255]; };
 
+    // The compositor is chosen once per merge; each runs a tight loop a line.
+    enum class Layers { MaskForeBack, MaskBack, MaskFore, MaskOnly, BackOnly };
+    const Layers layers = m && f && b ? Layers::MaskForeBack
+                          : m && b    ? Layers::MaskBack
+                          : m && f    ? Layers::MaskFore
+                          : m         ? Layers::MaskOnly
+                                      : Layers::BackOnly;
     rc = deliverLines(lineBytes, lines, [&](int j, uint8_t* out) {
         const uint8_t* ml = m ? Resampler_Line(&rm, j) : nullptr;
         const uint8_t* fl = f ? Resampler_Line(&rf, j) : nullptr;
         const uint8_t* bl = b ? Resampler_Line(&rb, j) : nullptr;
-        for (int x = 0; x < width; ++x) {
-            const int mv = ml != nullptr ? ml[x] : 255;
-            if (type == IPV_Colour_Bitonal) {
+        if (type == IPV_Colour_Bitonal) {
+            for (int x = 0; x < width; ++x) {
                 bool white = false;
-                if (m && f && b) {
-                    white = (255 - mv) * fl[x] + mv * bl[x] > kBlendThreshold;
-                } else if (m && b) {
-                    white = mv * bl[x] > kBlendThreshold;
-                } else if (m && f) {
-                    white = (255 - mv) * fl[x] + 255 * mv > kBlendThreshold;
-                } else if (m) {
-                    white = mv > kPlainThreshold;
-                } else {
-                    white = bl[x] > kPlainThreshold;
+                switch (layers) {
+                case Layers::MaskForeBack: white = (255 - ml[x]) * fl[x] + ml[x] * bl[x] > kBlendThreshold; break;
+                case Layers::MaskBack: white = ml[x] * bl[x] > kBlendThreshold; break;
+                case Layers::MaskFore: white = (255 - ml[x]) * fl[x] + 255 * ml[x] > kBlendThreshold; break;
+                case Layers::MaskOnly: white = ml[x] > kPlainThreshold; break;
+                case Layers::BackOnly: white = bl[x] > kPlainThreshold; break;
                 }
                 if (white) {
                     out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
                 }
-                continue;
             }
-            for (int c = 0; c < pixelBytes; ++c) {
-                const int i = x * pixelBytes + c;
-                int v = 0;
-                if (type == IPV_Colour_Grey) {
-                    if (m && f && b) {
-                        v = ((255 - mv) * fl[i] + mv * bl[i]) / 255;
-                    } else if (m && b) {
-                        v = mv * bl[i] / 255;
-                    } else if (m && f) {
-                        v = ((255 - mv) * fl[i] + 255 * mv) / 255;
-                    } else if (m) {
-                        v = mv;
-                    } else {
-                        v = bl[i];
+            return;
+        }
+        const int c = pixelBytes;
+        switch (layers) {
+        case Layers::MaskForeBack:
+            for (int x = 0; x < width; ++x) {
+                const int mv = ml[x];
+                const int at = x * c;
+                // Paper and solid ink are most of a page: no blending there.
+                if (mv == 255 || (mv == 0 && c == 3)) {
+                    const uint8_t* src = mv == 255 ? bl : fl;
+                    for (int k = at; k < at + c; ++k) {
+                        out[k] = src[k];
                     }
-                } else if (m && f && b) {
-                    v = mv == 255 ? bl[i] : bl[i] + tableAt(mv, fl[i] - bl[i]);
-                } else if (m && b) {
-                    v = mv == 255 ? bl[i] : mv * bl[i] / 255;
-                } else if (m && f) {
-                    v = mv == 255 ? 255 : 255 + tableAt(mv, fl[i] - 255);
-                } else if (m) {
-                    v = mv;
-                } else {
-                    v = bl[i];
+                    continue;
                 }
-                out[i] = static_cast<uint8_t>(v);
+                for (int k = at; k < at + c; ++k) {
+                    out[k] = static_cast<uint8_t>(c == 1 ? ((255 - mv) * fl[k] + mv * bl[k]) / 255
+                                                         : bl[k] + tableAt(mv, fl[k] - bl[k]));
+                }
             }
+            break;
+        case Layers::MaskBack:
+            for (int x = 0; x < width; ++x) {
+                const int mv = ml[x];
+                for (int k = x * c; k < x * c + c; ++k) {
+                    out[k] = static_cast<uint8_t>(mv == 255 ? bl[k] : mv * bl[k] / 255);
+                }
+            }
+            break;
+        case Layers::MaskFore:
+            for (int x = 0; x < width; ++x) {
+                const int mv = ml[x];
+                for (int k = x * c; k < x * c + c; ++k) {
+                    out[k] = static_cast<uint8_t>(c == 1 ? ((255 - mv) * fl[k] + 255 * mv) / 255
+                                                         : (mv == 255 ? 255 : 255 + tableAt(mv, fl[k] - 255)));
+                }
+            }
+            break;
+        case Layers::MaskOnly:
+            for (int x = 0; x < width; ++x) {
+                std::memset(out + x * c, ml[x], static_cast<size_t>(c));
+            }
+            break;
+        case Layers::BackOnly: std::memcpy(out, bl, static_cast<size_t>(width) * c); break;
         }
     });
     if (rc != 0) {
