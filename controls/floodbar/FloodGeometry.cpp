@@ -12,6 +12,8 @@ namespace kvcontrols {
 FloodFill floodFill(int paintStyle, double fraction, int w, int h)
 {
     FloodFill fill;
+    if (!std::isfinite(fraction))
+        fraction = 0; // a value that is no number fills nothing
     switch (paintStyle) {
     case 0: // left to right
         fill.rect = QRect(0, 0, roundHalfEven(fraction * w), h);
@@ -46,6 +48,8 @@ FloodFill floodFill(int paintStyle, double fraction, int w, int h)
 
 QString percentText(double fraction)
 {
+    if (!std::isfinite(fraction))
+        fraction = 0;
     return QString::number(static_cast<long long>(std::floor(fraction * 100.0 + 0.5))) +
            QLatin1Char('%');
 }

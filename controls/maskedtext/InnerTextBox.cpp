@@ -9,6 +9,9 @@ InnerTextBox::InnerTextBox(InnerTextBoxOwner& owner, QWidget* parent)
     : QLineEdit(parent), owner_(owner)
 {
     setObjectName(QStringLiteral("txt_text"));
+    // Dropped text would bypass the mask; the field takes text from keys,
+    // its clipboard commands and its menu only.
+    setAcceptDrops(false);
 }
 
 void InnerTextBox::textBoxMouse(QMouseEvent* event)

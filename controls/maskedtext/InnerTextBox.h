@@ -15,6 +15,7 @@ public:
     virtual void innerMouse(QMouseEvent* event) = 0;
     virtual void innerFocus(bool gained) = 0;
     virtual void innerContextMenu(QContextMenuEvent* event) = 0;
+    virtual void innerInputMethod(QInputMethodEvent* event) = 0;
 };
 
 class InnerTextBox : public QLineEdit {
@@ -27,6 +28,7 @@ public:
     void textBoxKeyRelease(QKeyEvent* event) { QLineEdit::keyReleaseEvent(event); }
     void textBoxMouse(QMouseEvent* event);
     void textBoxContextMenu(QContextMenuEvent* event) { QLineEdit::contextMenuEvent(event); }
+    void textBoxInputMethod(QInputMethodEvent* event) { QLineEdit::inputMethodEvent(event); }
 
     // A flat one-pixel border in place of the style's 3D frame.
     void setFlatBorder(bool flat, const QColor& color);
@@ -41,6 +43,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override { owner_.innerContextMenu(event); }
+    void inputMethodEvent(QInputMethodEvent* event) override { owner_.innerInputMethod(event); }
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -371,6 +371,16 @@ void KVMaskedText::innerKeyRelease(QKeyEvent* event)
 
 // --- mouse, menu, focus ----------------------------------------------------
 
+void KVMaskedText::forwardMouse(QMouseEvent* event)
+{
+    // What the text box does with the mouse (a middle-button paste of the
+    // selection, for one) is laid onto the mask like a menu edit.
+    rightClickText_ = rightButtonDown_ ? rightClickText_ : shownText();
+    rawKeyEdit_ = true;
+    edit_->textBoxMouse(event);
+    rawKeyEdit_ = false;
+}
+
 void KVMaskedText::innerMouse(QMouseEvent* event)
 {
     int button = hostButton(event->button());
@@ -386,10 +396,10 @@ void KVMaskedText::innerMouse(QMouseEvent* event)
         }
         leftPressInside_ = button == kLeftButton;
         emit MouseDown(button, shift, x, y);
-        edit_->textBoxMouse(event);
+        forwardMouse(event);
         break;
     case QEvent::MouseButtonRelease: {
-        edit_->textBoxMouse(event);
+        forwardMouse(event);
         if (button == kRightButton)
             rightButtonDown_ = false;
         emit MouseUp(button, shift, x, y);
@@ -403,10 +413,10 @@ void KVMaskedText::innerMouse(QMouseEvent* event)
     case QEvent::MouseMove:
         button = hostButtons(event->buttons());
         emit MouseMove(button, shift, x, y);
-        edit_->textBoxMouse(event);
+        forwardMouse(event);
         break;
     case QEvent::MouseButtonDblClick:
-        edit_->textBoxMouse(event);
+        forwardMouse(event);
         leftPressInside_ = false; // the second release makes no Click
         if (button == kLeftButton)
             emit DblClick();
@@ -427,6 +437,22 @@ void KVMaskedText::innerContextMenu(QContextMenuEvent* event)
     edit_->textBoxContextMenu(event);
     // The menu takes the button's release: the press ends with the menu.
     rightButtonDown_ = false;
+}
+
+void KVMaskedText::innerInputMethod(QInputMethodEvent* event)
+{
+    if (model_.plainMode) {
+        edit_->textBoxInputMethod(event);
+        return;
+    }
+    // Text composed by an input method arrives as typed characters: each one
+    // is tested and placed like a key press.
+    for (QChar ch : event->commitString()) {
+        editor().keyPress(keyState_, ch.unicode());
+        int ascii = ch.unicode();
+        emit KeyPress(ascii);
+    }
+    event->accept();
 }
 
 void KVMaskedText::innerFocus(bool gained)

@@ -101,6 +101,7 @@ private:
     void innerMouse(QMouseEvent* event) override;
     void innerFocus(bool gained) override;
     void innerContextMenu(QContextMenuEvent* event) override;
+    void innerInputMethod(QInputMethodEvent* event) override;
     // MaskSurface
     QString shownText() const override { return edit_->text(); }
     void setShownText(const QString& text) override;
@@ -112,6 +113,7 @@ private:
     void setInnerMaxLength(int n) override;
     bool concealsText() const override { return !passwordChar_.isEmpty(); }
 
+    void forwardMouse(QMouseEvent* event);
     void plainKeyPress(QKeyEvent* event, int keyCode, int shift, int charCode);
     void maskedKeyPress(QKeyEvent* event, int keyCode, int shift, int charCode);
     void onTextChanged();
@@ -135,7 +137,7 @@ private:
     // A raw edit of the inner text box (its own menu, or a Shift/Alt key it
     // handled itself) is laid onto the text from before it.
     bool rightButtonDown_ = false;
-    bool rawKeyEdit_ = false;
+    bool rawKeyEdit_ = false; // a key or mouse event the text box handles itself
     QString rightClickText_;
     bool remasking_ = false;
     bool leftPressInside_ = false;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -207,4 +208,19 @@ TEST(MaskEditing, FocusPutsTheCaretOnTheFirstInputOfABlankField)
     f.field().setSelStart(3);
     f.field().setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(f.caret(), 3);
+}
+
+TEST(MaskEditing, InputMethodTextIsTypedThroughTheMask)
+{
+    FieldFixture f;
+    f.setUp(kDate, "", 0, 0);
+    std::vector<int> presses;
+    QObject::connect(&f.field(), &kvcontrols::KVMaskedText::KeyPress,
+                     [&](int& ascii) { presses.push_back(ascii); });
+    QInputMethodEvent event;
+    event.setCommitString(QStringLiteral("1a2"));
+    QApplication::sendEvent(f.field().innerTextBox(), &event);
+    EXPECT_EQ(f.text(), "12.  .    ");
+    EXPECT_EQ(f.caret(), 3);
+    EXPECT_EQ(presses, (std::vector<int>{'1', 'a', '2'}));
 }

@@ -4,7 +4,10 @@
 #include "FieldFixture.h"
 
 #include "controls/core/ControlError.h"
+#include "controls/core/Enums.h"
 #include "controls/drawing/Colors.h"
+
+#include "Pixels.h"
 
 #include <QApplication>
 #include <QTest>
@@ -245,4 +248,25 @@ TEST(MaskedTextProperties, ExtenderToolTipReachesTheTextBoxWhenShown)
     EXPECT_EQ(field.innerTextBox()->toolTip(), "Datum");
     field.setToolTip("later");
     EXPECT_EQ(field.innerTextBox()->toolTip(), "Datum");
+}
+
+TEST(MaskedTextLook, BackgroundAndFlatBorder)
+{
+    QWidget form;
+    form.resize(200, 60);
+    KVMaskedText field(&form);
+    field.setGeometry(0, 0, 80, 22);
+    field.setBackColor(0x00C0FFFFu); // light yellow
+    const QColor back(0xFF, 0xFF, 0xC0);
+
+    field.setBorderStyle(int(kvcontrols::BORDERSTYLETYPE::None));
+    kvtest::Expected plain(80, 22, back);
+    EXPECT_TRUE(kvtest::samePixels(kvtest::render(field), plain)) << "no border";
+
+    field.setAppearance(kvcontrols::TwoD);
+    field.setBorderStyle(int(kvcontrols::BORDERSTYLETYPE::Solid));
+    kvtest::Expected flat(80, 22, back);
+    const QColor frame = kvcontrols::colorOf(0x80000006u);
+    flat.hline(0, 79, 0, frame).hline(0, 79, 21, frame).vline(0, 0, 21, frame).vline(79, 0, 21, frame);
+    EXPECT_TRUE(kvtest::samePixels(kvtest::render(field), flat)) << "flat one-pixel border";
 }
