@@ -577,6 +577,11 @@ int Decoder::headerEnsure(int& status)
     status = kStatusError;
     while (!headerParsed) {
         const int64_t got = pullOnce();
+        if (got == kErrAborted && headerParsed) {
+            // The header is in; only the mask decode that followed it was
+            // stopped, and the next call that needs the mask continues it.
+            break;
+        }
         if (got < 0) {
             if (got != kErrAborted) {
                 pageReset();
@@ -601,6 +606,21 @@ int Decoder::headerEnsure(int& status)
 int Decoder::layerComplete(LayerId layer, int& status)
 {
     while (!layers[layer].complete) {
+        // A layer whose bytes are all here may still be pending: a mask
+        // decode stopped by the abort poll continues without new input.
+        if (headerParsed) {
+            const int rc = trackLayers();
+            if (rc != 0) {
+                if (rc != kErrAborted) {
+                    pageReset();
+                }
+                status = kStatusError;
+                return rc;
+            }
+            if (layers[layer].complete) {
+                break;
+            }
+        }
         const int64_t got = pullOnce();
         if (got < 0) {
             if (got != kErrAborted) {

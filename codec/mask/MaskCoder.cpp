@@ -168,6 +168,21 @@ int maskReadCcitt(const uint8_t* tiffBytes, size_t count, uint32_t width, uint32
             return rc;
         }
     }
+    // Coded rows can only be read in order: rows kept from an earlier, stopped
+    // call are decoded again into a scratch row and dropped.
+    if (row > 0) {
+        Block scratch(mask.allocator());
+        int rc = scratch.allocate(static_cast<size_t>(rowBytes));
+        if (rc != 0) {
+            return rc;
+        }
+        for (uint32_t r = 0; r < row; ++r) {
+            if (TIFFReadScanline(tiff.get(), scratch.data(), r, 0) < 0) {
+                row = 0;
+                return kErrBadData;
+            }
+        }
+    }
     for (; row < height; ++row) {
         uint8_t* line = mask.data() + rowBytes * row;
         if (TIFFReadScanline(tiff.get(), line, row, 0) < 0) {

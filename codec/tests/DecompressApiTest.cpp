@@ -480,3 +480,80 @@ TEST(DecompressApi, MergeArgumentsAndAbort)
     EXPECT_EQ(status, 3);
     EXPECT_EQ(flags, 0);
 }
+
+namespace {
+
+struct Countdown {
+    int calls = 0;
+    int stopAt = 0;
+};
+
+int stopOnce(void* user)
+{
+    auto* c = static_cast<Countdown*>(user);
+    return ++c->calls == c->stopAt ? 1 : 0;
+}
+
+} // namespace
+
+TEST(DecompressApi, AbortDuringTheMaskResumesWhereItStopped)
+{
+    MemoryFile file;
+    ASSERT_EQ(compress(bitonalPage(200, 300, 8), {{IPV_Prop_MaskCompression, 4}}, file), 0);
+    Decoded whole = decode(file.bytes);
+    ASSERT_EQ(whole.result, 0);
+    Session s(file.bytes);
+    Countdown countdown{0, 100};
+    IPV_Decompress_SetCallback(s.h, IPV_Callback_Abort, reinterpret_cast<void*>(&stopOnce));
+    IPV_Decompress_SetCallback(s.h, IPV_Callback_AbortUser, &countdown);
+    int status = 0;
+    int32_t flags = 0;
+    // The header arrives with the mask, whose decode stops at row 100.
+    ASSERT_EQ(IPV_Decompress_SetPage(s.h, 0, &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(countdown.calls, 100);
+    ASSERT_EQ(IPV_Decompress_GetLayers(s.h, &flags), 0);
+    EXPECT_EQ(flags, IPV_Layer_Mask | IPV_Layer_PageComplete);
+    // The rows after the stop were decoded once, not again from the top.
+    EXPECT_EQ(countdown.calls, 300);
+    IPV_Decompress_SetCallback(s.h, IPV_Callback_Abort, nullptr);
+    s.set(IPV_Prop_LineStride, whole.lineBytes);
+    s.set(IPV_Prop_BufferSize, whole.lineBytes * 7);
+    ASSERT_EQ(s.mergeAll(), 0);
+    EXPECT_EQ(s.lines.bytes, whole.pixels);
+}
+
+TEST(CompressPaths, OverridePlaneAppendToEmptyAndBaselineLayers)
+{
+    // An override plane of all non-zero bytes keeps every pixel out of the
+    // mask: the mask is all white and all colour goes into the background.
+    Image img = greyPage(64, 48, 6);
+    std::vector<uint8_t> override(64 * 48, 1);
+    MemoryFile file;
+    ASSERT_EQ(compress(img, {{IPV_Prop_CompressionRatio, 2}}, file, false, override.data()), 0);
+    Decoded maskOnly = decode(file.bytes, 0, IPV_Colour_Grey, true, false, false);
+    ASSERT_EQ(maskOnly.result, 0);
+    for (size_t i = 0; i < maskOnly.pixels.size(); ++i) {
+        ASSERT_EQ(maskOnly.pixels[i], 255) << i;
+    }
+
+    // Appending to an empty file writes a first page with the file header.
+    MemoryFile empty;
+    ASSERT_EQ(compress(bitonalPage(40, 30, 1), {}, empty, true), 0);
+    EXPECT_EQ(empty.bytes[0], 'I');
+    EXPECT_EQ(decode(empty.bytes).result, 0);
+
+    // A layer of 1 MB or more is coded strip by strip whatever was asked.
+    MemoryFile big;
+    Image large = greyPage(1024, 1024, 2);
+    ASSERT_EQ(compress(large, {{IPV_Prop_SegmentationMode, 203}, {IPV_Prop_BackgroundFactor, 1},
+                               {IPV_Prop_CompressionRatio, 40}},
+                       big),
+              0);
+    Session s(big.bytes);
+    int status = 0;
+    ASSERT_EQ(IPV_Decompress_SetPage(s.h, 0, &status), 0);
+    EXPECT_EQ(s.prop(IPV_Prop_BackgroundCompression), 34693);
+    EXPECT_EQ(s.prop(IPV_Prop_MaskCompression), 0);
+    EXPECT_EQ(s.prop(IPV_Prop_ForegroundCompression), 0);
+}
