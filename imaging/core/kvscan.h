@@ -100,6 +100,29 @@ char* KVGetAnnotations(int16_t slot);
 // copied, 0 when there is none.
 int16_t KVGetAnnotations2(int16_t slot, void* buffer, int16_t size);
 
+// ---- View state ---------------------------------------------------------
+
+// Turns the slot's pixels and annotations to 0, 90, 180 or 270 degrees
+// clockwise from the page as loaded. -3 for any other angle.
+int16_t KVSetOrientation(int16_t slot, int16_t angle);
+// Moves the top-left corner of the visible area (zoomed display pixels).
+int16_t KVSetPaintPos(int16_t slot, uint16_t x, uint16_t y);
+// Sets the page size at the zoom, never above the page and at most 1:128.
+int16_t KVSetZoom(int16_t slot, uint32_t width, uint32_t height);
+// Fills the 302-byte image information record.
+int16_t KVImageInfo(int16_t slot, void* record);
+
+// ---- Slot operations ----------------------------------------------------
+
+// A bilevel copy of a 24-bit slot (a pixel is black below a sum of 384).
+int16_t BWImageCopy(int16_t slot);
+// A memory copy of a slot with its annotations, file name and print data.
+int16_t KVDuplicateImage(int16_t slot);
+// Fills the slot with test pattern 1 (24-bit bands), 2 (bilevel density in
+// percent: 0, 1, 3, 6, 12, 25, 50, 75, 100), 3 (broken lines) or 4
+// (broken columns). -40 when the pattern does not fit the depth.
+int16_t KVTestpatternFill(int16_t slot, int16_t pattern, int16_t density);
+
 // ---- Settings -----------------------------------------------------------
 
 // Interface language (0 is taken as 2) and the faces of annotation and print

@@ -1,0 +1,24 @@
+#pragma once
+// Operations that make slots from slots: row copies, the attachments a
+// duplicate takes along, row-wise combination, trimming to the rows that
+// arrived.
+
+#include <cstdint>
+
+namespace tvx::kvscan {
+
+// Copies rows from the top of the source to the top of the target, as many
+// as both have (at most the shorter row). 1 or -11.
+int16_t CopyImageRows(int target, int source);
+// Gives the target copies of the source's annotation block and print texts
+// and its file name, orientation, sizes, types and print settings.
+// 1 or -200.
+int16_t CopySlotAttachments(int target, int source);
+// Lays the source over the top rows of the target: mode 3 AND, 13 copy,
+// 15 OR (a 24-bit source is copied). -3 when the strides differ, the source
+// is higher, or the mode is another; nothing is written then.
+int16_t CombineImages(int target, int source, int mode);
+// Keeps only the rows that arrived (the top rows of the slot). 1 or -11.
+int16_t TrimToPresentRows(int slot);
+
+} // namespace tvx::kvscan
