@@ -32,6 +32,23 @@ Decoder* decoderOf(IPV_DecompressProcess* h)
 
 bool quarterTurn(const Decoder& d) { return d.orientation == 0 || d.orientation == 2; }
 
+// The shape every call with a status out-parameter shares: the status is 3
+// before the handle is checked, and the pointer is required.
+template <class Call> int withStatus(IPV_DecompressProcess* handle, int* status, Call&& call)
+{
+    if (status != nullptr) {
+        *status = kStatusError;
+    }
+    Decoder* d = decoderOf(handle);
+    if (d == nullptr) {
+        return kErrBadHandle;
+    }
+    if (status == nullptr) {
+        return kErrNullPointer;
+    }
+    return call(*d, *status);
+}
+
 } // namespace
 
 extern "C" {
@@ -191,32 +208,14 @@ int IPV_Decompress_Decompress(IPV_DecompressProcess* handle, const void* buffer,
 
 int IPV_Decompress_GetNumberPages(IPV_DecompressProcess* handle, int32_t* pages, int* status)
 {
-    if (status != nullptr) {
-        *status = kStatusError;
-    }
-    Decoder* d = decoderOf(handle);
-    if (d == nullptr) {
-        return kErrBadHandle;
-    }
-    if (pages == nullptr || status == nullptr) {
-        return kErrNullPointer;
-    }
-    return d->getNumberPages(*pages, *status);
+    return withStatus(handle, status, [&](Decoder& d, int& st) {
+        return pages == nullptr ? kErrNullPointer : d.getNumberPages(*pages, st);
+    });
 }
 
 int IPV_Decompress_SetPage(IPV_DecompressProcess* handle, int32_t page, int* status)
 {
-    if (status != nullptr) {
-        *status = kStatusError;
-    }
-    Decoder* d = decoderOf(handle);
-    if (d == nullptr) {
-        return kErrBadHandle;
-    }
-    if (status == nullptr) {
-        return kErrNullPointer;
-    }
-    return d->setPage(page, *status);
+    return withStatus(handle, status, [&](Decoder& d, int& st) { return d.setPage(page, st); });
 }
 
 int IPV_Decompress_GetLayers(IPV_DecompressProcess* handle, int32_t* layerFlags)
@@ -237,65 +236,30 @@ int IPV_Decompress_GetLayers(IPV_DecompressProcess* handle, int32_t* layerFlags)
 int IPV_Decompress_Merge(IPV_DecompressProcess* handle, int useMask, int useForeground, int useBackground,
                          int32_t num, int32_t den, IPV_Rect* rect, int* status, int32_t* layerFlags)
 {
-    if (status != nullptr) {
-        *status = kStatusError;
-    }
     if (layerFlags != nullptr) {
         *layerFlags = 0;
     }
-    Decoder* d = decoderOf(handle);
-    if (d == nullptr) {
-        return kErrBadHandle;
-    }
-    if (status == nullptr || layerFlags == nullptr) {
-        return kErrNullPointer;
-    }
-    return d->merge(useMask != 0, useForeground != 0, useBackground != 0, num, den, rect, *status, *layerFlags);
+    return withStatus(handle, status, [&](Decoder& d, int& st) {
+        if (layerFlags == nullptr) {
+            return kErrNullPointer;
+        }
+        return d.merge(useMask != 0, useForeground != 0, useBackground != 0, num, den, rect, st, *layerFlags);
+    });
 }
 
 int IPV_Decompress_Rotation(IPV_DecompressProcess* handle, int kind, int* status)
 {
-    if (status != nullptr) {
-        *status = kStatusError;
-    }
-    Decoder* d = decoderOf(handle);
-    if (d == nullptr) {
-        return kErrBadHandle;
-    }
-    if (status == nullptr) {
-        return kErrNullPointer;
-    }
-    return d->rotate(kind, *status);
+    return withStatus(handle, status, [&](Decoder& d, int& st) { return d.rotate(kind, st); });
 }
 
 int IPV_Decompress_CommitChanges(IPV_DecompressProcess* handle, int* status)
 {
-    if (status != nullptr) {
-        *status = kStatusError;
-    }
-    Decoder* d = decoderOf(handle);
-    if (d == nullptr) {
-        return kErrBadHandle;
-    }
-    if (status == nullptr) {
-        return kErrNullPointer;
-    }
-    return d->commit(*status);
+    return withStatus(handle, status, [](Decoder& d, int& st) { return d.commit(st); });
 }
 
 int IPV_Decompress_Thumbnail(IPV_DecompressProcess* handle, int* status)
 {
-    if (status != nullptr) {
-        *status = kStatusError;
-    }
-    Decoder* d = decoderOf(handle);
-    if (d == nullptr) {
-        return kErrBadHandle;
-    }
-    if (status == nullptr) {
-        return kErrNullPointer;
-    }
-    return d->thumbnail(*status);
+    return withStatus(handle, status, [](Decoder& d, int& st) { return d.thumbnail(st); });
 }
 
 int IPV_Decompress_NoTempFile(IPV_DecompressProcess* handle)
