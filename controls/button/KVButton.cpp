@@ -103,7 +103,8 @@ void KVButton::setStyle(int v)
 void KVButton::setValue(bool v)
 {
     setButtonState(v ? 0 : 1);
-    emit Click();
+    if (enabled_) // a disabled button raises no events
+        emit Click();
 }
 
 void KVButton::setCaption(const QString& v)
