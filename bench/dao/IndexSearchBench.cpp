@@ -23,15 +23,16 @@ namespace {
 
 constexpr int kRecords = 1000000;
 constexpr int kFirstRows = 50;
-const char* kDaoQuery = "SELECT * FROM Search WHERE ((Field1 LIKE 'ber*')) AND (LEFT(Note,1)<>'X' OR Note=NULL) "
-                        "ORDER BY Field1, Connect";
-const char* kSqliteQuery = "SELECT * FROM Search WHERE Field1 >= ?1 AND Field1 < ?2 AND (substr(Note, 1, 1) <> 'X' "
-                           "OR Note IS NULL) ORDER BY Field1, Connect LIMIT 50";
+const char* kDaoQuery =
+    "SELECT * FROM Search WHERE ((Field1 LIKE 'ber*')) AND (LEFT(Note,1)<>'X' OR Note=NULL) "
+    "ORDER BY Field1, Connect";
+const char* kSqliteQuery =
+    "SELECT * FROM Search WHERE Field1 >= ?1 AND Field1 < ?2 AND (substr(Note, 1, 1) <> 'X' "
+    "OR Note IS NULL) ORDER BY Field1, Connect LIMIT 50";
 
 std::filesystem::path g_file;
 
-void buildArchive(const std::filesystem::path& file)
-{
+void buildArchive(const std::filesystem::path& file) {
     Database db = Database::Create(file);
     TableDef t = db.CreateTableDef("Search");
     for (int i = 1; i <= 5; ++i) {
@@ -59,12 +60,15 @@ void buildArchive(const std::filesystem::path& file)
     sqlite3_exec(raw, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(raw,
-                       "INSERT INTO Search (Field1, Field2, Field3, Field4, Field5, Pages, ScanDateTime, UserName, "
-                       "LastChangeDateTime, Changer, Changes, Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'Guest', ?7, "
+                       "INSERT INTO Search (Field1, Field2, Field3, Field4, Field5, Pages, "
+                       "ScanDateTime, UserName, "
+                       "LastChangeDateTime, Changer, Changes, Note) VALUES (?1, ?2, ?3, ?4, ?5, "
+                       "?6, ?7, 'Guest', ?7, "
                        "'', 0, ?8)",
                        -1, &insert, nullptr);
-    static const char* syllables[] = {"ber", "mai", "sch", "wag", "bec", "hof", "kel", "lin", "man", "ner",
-                                      "ost", "rei", "sto", "tal", "wei", "zim", "alt", "fri", "gru", "hal"};
+    static const char* syllables[] = {"ber", "mai", "sch", "wag", "bec", "hof", "kel",
+                                      "lin", "man", "ner", "ost", "rei", "sto", "tal",
+                                      "wei", "zim", "alt", "fri", "gru", "hal"};
     std::mt19937 rng(42);
     for (int i = 0; i < kRecords; ++i) {
         std::string name;
@@ -93,8 +97,7 @@ void buildArchive(const std::filesystem::path& file)
     sqlite3_exec(raw, "ANALYZE", nullptr, nullptr, nullptr);
 }
 
-void ThroughDatabaseLayer(benchmark::State& state)
-{
+void ThroughDatabaseLayer(benchmark::State& state) {
     Database db = Database::Open(g_file);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -110,8 +113,7 @@ void ThroughDatabaseLayer(benchmark::State& state)
     benchmark::DoNotOptimize(bytes);
 }
 
-void HandWrittenSqlite(benchmark::State& state)
-{
+void HandWrittenSqlite(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(g_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     tvx::dao::internal::registerArchiveFunctions(db); // the file's text order
@@ -126,7 +128,8 @@ void HandWrittenSqlite(benchmark::State& state)
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c) {
                 const unsigned char* text = sqlite3_column_text(stmt, c);
-                bytes += text != nullptr ? std::string(reinterpret_cast<const char*>(text)).size() : 0;
+                bytes +=
+                    text != nullptr ? std::string(reinterpret_cast<const char*>(text)).size() : 0;
             }
         }
         sqlite3_reset(stmt);
@@ -137,9 +140,8 @@ void HandWrittenSqlite(benchmark::State& state)
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             times[run.benchmark_name()] = run.GetAdjustedRealTime();
@@ -153,8 +155,7 @@ public:
 BENCHMARK(ThroughDatabaseLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HandWrittenSqlite)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     char dir[] = "/tmp/tvx-dao-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr) {
         return 1;
@@ -168,7 +169,8 @@ int main(int argc, char** argv)
     double dao = reporter.times["ThroughDatabaseLayer"];
     double peer = reporter.times["HandWrittenSqlite"];
     if (dao > 0 && peer > 0) {
-        std::printf("first %d rows of the index search: database layer / hand-written SQLite = %.2f (goal <= 1.5)\n",
+        std::printf("first %d rows of the index search: database layer / hand-written SQLite = "
+                    "%.2f (goal <= 1.5)\n",
                     kFirstRows, dao / peer);
     }
     benchmark::Shutdown();

@@ -8,13 +8,13 @@ namespace tvx::dao {
 enum class DataType : int {
     Boolean = 1,
     Byte = 2,
-    Integer = 3,   // 16-bit
-    Long = 4,      // 32-bit
-    Currency = 5,  // 64-bit fixed point, four decimals
+    Integer = 3,  // 16-bit
+    Long = 4,     // 32-bit
+    Currency = 5, // 64-bit fixed point, four decimals
     Single = 6,
     Double = 7,
-    Date = 8,      // OLE day number
-    Binary = 9,    // short byte string of a fixed maximum size
+    Date = 8,   // OLE day number
+    Binary = 9, // short byte string of a fixed maximum size
     Text = 10,
     LongBinary = 11,
     Memo = 12,

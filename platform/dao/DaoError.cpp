@@ -6,12 +6,9 @@ namespace tvx::dao {
 
 DaoError::DaoError(int number, std::string description)
     : std::runtime_error(std::to_string(number) + ": " + description), number_(number),
-      description_(std::move(description))
-{
-}
+      description_(std::move(description)) {}
 
-std::string jetErrorText(int number, const std::string& insert)
-{
+std::string jetErrorText(int number, const std::string& insert) {
     static const std::map<int, std::string> texts = {
         {3001, "Invalid argument."},
         {3019, "Operation invalid without a current index."},
@@ -66,10 +63,9 @@ std::string jetErrorText(int number, const std::string& insert)
         {3800, "'|' is not an index in this table."},
     };
     auto it = texts.find(number);
-    std::string text = it != texts.end()
-                           ? it->second
-                           : "Reserved error (" + std::to_string(number) +
-                                 "); there is no message for this error.";
+    std::string text = it != texts.end() ? it->second
+                                         : "Reserved error (" + std::to_string(number) +
+                                               "); there is no message for this error.";
     if (auto bar = text.find('|'); bar != std::string::npos) {
         text.replace(bar, 1, insert);
         while (!text.empty() && text.back() == ' ') {
@@ -81,8 +77,7 @@ std::string jetErrorText(int number, const std::string& insert)
     return text;
 }
 
-void throwJet(int number, const std::string& insert)
-{
+void throwJet(int number, const std::string& insert) {
     throw DaoError(number, jetErrorText(number, insert));
 }
 

@@ -56,12 +56,12 @@ inline constexpr int NoCurrentIndex = 3019;
 } // namespace JetError
 
 class DaoError : public std::runtime_error {
-public:
+  public:
     DaoError(int number, std::string description);
     int number() const { return number_; }
     const std::string& description() const { return description_; }
 
-private:
+  private:
     int number_;
     std::string description_;
 };

@@ -17,29 +17,26 @@ using internal::DatabaseImpl;
 
 namespace {
 
-std::mutex& openMutex()
-{
+std::mutex& openMutex() {
     static std::mutex m;
     return m;
 }
 
 // Every open database of the process, for the engine-wide Idle.
-std::vector<std::weak_ptr<DatabaseImpl>>& openDatabases()
-{
+std::vector<std::weak_ptr<DatabaseImpl>>& openDatabases() {
     static std::vector<std::weak_ptr<DatabaseImpl>> list;
     return list;
 }
 
-void remember(const std::shared_ptr<DatabaseImpl>& db)
-{
+void remember(const std::shared_ptr<DatabaseImpl>& db) {
     std::lock_guard lock(openMutex());
     auto& list = openDatabases();
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
+               list.end());
     list.push_back(db);
 }
 
-bool isStatement(std::string_view utf8)
-{
+bool isStatement(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size() && std::isspace(static_cast<unsigned char>(utf8[i]))) {
         ++i;
@@ -51,11 +48,11 @@ bool isStatement(std::string_view utf8)
     while (i < utf8.size() && std::isalpha(static_cast<unsigned char>(utf8[i]))) {
         word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(utf8[i++]))));
     }
-    return word == "SELECT" && (i >= utf8.size() || !std::isalnum(static_cast<unsigned char>(utf8[i])));
+    return word == "SELECT" &&
+           (i >= utf8.size() || !std::isalnum(static_cast<unsigned char>(utf8[i])));
 }
 
-std::string tableNameOf(std::string utf8)
-{
+std::string tableNameOf(std::string utf8) {
     while (!utf8.empty() && std::isspace(static_cast<unsigned char>(utf8.back()))) {
         utf8.pop_back();
     }
@@ -67,24 +64,21 @@ std::string tableNameOf(std::string utf8)
     return utf8;
 }
 
-void runTransactionStatement(DatabaseImpl& db, const std::string& sql)
-{
+void runTransactionStatement(DatabaseImpl& db, const std::string& sql) {
     db.connection().execute(sql);
     db.conn->bumpGeneration();
 }
 
 } // namespace
 
-DatabaseImpl& Database::impl() const
-{
+DatabaseImpl& Database::impl() const {
     if (!impl_ || !impl_->isOpen()) {
         throwJet(JetError::ObjectInvalid);
     }
     return *impl_;
 }
 
-Database Database::Open(const std::filesystem::path& path, const OpenOptions& options)
-{
+Database Database::Open(const std::filesystem::path& path, const OpenOptions& options) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         throwJet(JetError::FileNotFound, path.string());
@@ -117,8 +111,7 @@ Database Database::Open(const std::filesystem::path& path, const OpenOptions& op
     return Database(db);
 }
 
-Database Database::Create(const std::filesystem::path& path, int codePage)
-{
+Database Database::Create(const std::filesystem::path& path, int codePage) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         throwJet(JetError::DatabaseExists);
@@ -135,26 +128,29 @@ Database Database::Create(const std::filesystem::path& path, int codePage)
     return Open(path, options);
 }
 
-bool Database::IsOpen() const { return impl_ && impl_->isOpen(); }
+bool Database::IsOpen() const {
+    return impl_ && impl_->isOpen();
+}
 
-void Database::Close()
-{
+void Database::Close() {
     if (impl_) {
         impl_->close();
     }
 }
 
-const std::filesystem::path& Database::Name() const
-{
+const std::filesystem::path& Database::Name() const {
     static const std::filesystem::path none;
     return impl_ ? impl_->path : none;
 }
 
-bool Database::Exclusive() const { return impl().exclusive; }
-bool Database::ReadOnly() const { return impl().readOnly; }
+bool Database::Exclusive() const {
+    return impl().exclusive;
+}
+bool Database::ReadOnly() const {
+    return impl().readOnly;
+}
 
-void Database::Execute(std::string_view sql, int /*options*/)
-{
+void Database::Execute(std::string_view sql, int /*options*/) {
     DatabaseImpl& db = impl();
     db.schema->revalidate();
     auto t = db.translate(db.codec.toUtf8(sql));
@@ -174,10 +170,11 @@ void Database::Execute(std::string_view sql, int /*options*/)
     db.recordsAffected = sqlite3_changes(conn.handle());
 }
 
-long long Database::RecordsAffected() const { return impl().recordsAffected; }
+long long Database::RecordsAffected() const {
+    return impl().recordsAffected;
+}
 
-Recordset Database::OpenRecordset(std::string_view source, RecordsetType type, int options)
-{
+Recordset Database::OpenRecordset(std::string_view source, RecordsetType type, int options) {
     DatabaseImpl& db = impl();
     db.schema->revalidate();
     std::string utf8 = db.codec.toUtf8(source);
@@ -202,8 +199,7 @@ Recordset Database::OpenRecordset(std::string_view source, RecordsetType type, i
     return Recordset(internal::RecordsetImpl::openQuery(impl_, db.translate(utf8), type, readOnly));
 }
 
-std::vector<TableDef> Database::TableDefs()
-{
+std::vector<TableDef> Database::TableDefs() {
     DatabaseImpl& db = impl();
     db.schema->revalidate();
     std::vector<TableDef> out;
@@ -213,12 +209,12 @@ std::vector<TableDef> Database::TableDefs()
     return out;
 }
 
-TableDef Database::TableDefs(std::string_view name)
-{
+TableDef Database::TableDefs(std::string_view name) {
     DatabaseImpl& db = impl();
     db.schema->revalidate();
     const internal::TableInfo* info = db.schema->find(db.codec.toUtf8(name));
-    if (info == nullptr || info->isView || info->name.rfind("tvx_", 0) == 0 || info->name.rfind("sqlite_", 0) == 0) {
+    if (info == nullptr || info->isView || info->name.rfind("tvx_", 0) == 0 ||
+        info->name.rfind("sqlite_", 0) == 0) {
         throwJet(JetError::ItemNotFound);
     }
     TableDef t;
@@ -240,8 +236,7 @@ TableDef Database::TableDefs(std::string_view name)
     return t;
 }
 
-TableDef Database::CreateTableDef(std::string_view name) const
-{
+TableDef Database::CreateTableDef(std::string_view name) const {
     impl();
     TableDef t;
     t.db_ = impl_;
@@ -249,8 +244,7 @@ TableDef Database::CreateTableDef(std::string_view name) const
     return t;
 }
 
-void Database::AppendTableDef(TableDef& table)
-{
+void Database::AppendTableDef(TableDef& table) {
     DatabaseImpl& db = impl();
     db.requireWritable();
     db.schema->revalidate();
@@ -269,8 +263,7 @@ void Database::AppendTableDef(TableDef& table)
     table = TableDefs(table.name_);
 }
 
-void Database::DeleteTableDef(std::string_view name)
-{
+void Database::DeleteTableDef(std::string_view name) {
     DatabaseImpl& db = impl();
     db.requireWritable();
     db.schema->revalidate();
@@ -282,8 +275,8 @@ void Database::DeleteTableDef(std::string_view name)
     internal::WriteScope scope(db);
     db.conn->execute("DROP TABLE " + internal::quoteName(real));
     if (db.schema->find("tvx_properties") != nullptr) {
-        internal::Statement s = db.conn->prepare(
-            "DELETE FROM tvx_properties WHERE owner LIKE ?1 ESCAPE '\\' OR owner LIKE ?2 ESCAPE '\\'");
+        internal::Statement s = db.conn->prepare("DELETE FROM tvx_properties WHERE owner LIKE ?1 "
+                                                 "ESCAPE '\\' OR owner LIKE ?2 ESCAPE '\\'");
         std::string escaped;
         for (char c : real) {
             if (c == '%' || c == '_' || c == '\\') {
@@ -301,8 +294,7 @@ void Database::DeleteTableDef(std::string_view name)
     db.schema->invalidate();
 }
 
-void Database::BeginTrans()
-{
+void Database::BeginTrans() {
     DatabaseImpl& db = impl();
     if (db.transactionLevel == 0) {
         runTransactionStatement(db, db.readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
@@ -312,8 +304,7 @@ void Database::BeginTrans()
     ++db.transactionLevel;
 }
 
-void Database::CommitTrans()
-{
+void Database::CommitTrans() {
     DatabaseImpl& db = impl();
     if (db.transactionLevel == 0) {
         throwJet(JetError::NotInTransaction);
@@ -326,8 +317,7 @@ void Database::CommitTrans()
     --db.transactionLevel;
 }
 
-void Database::Rollback()
-{
+void Database::Rollback() {
     DatabaseImpl& db = impl();
     if (db.transactionLevel == 0) {
         throwJet(JetError::NotInTransaction);
@@ -342,16 +332,16 @@ void Database::Rollback()
     db.schema->invalidate();
 }
 
-int Database::TransactionLevel() const { return impl().transactionLevel; }
+int Database::TransactionLevel() const {
+    return impl().transactionLevel;
+}
 
-bool Database::HasProperty(std::string_view name)
-{
+bool Database::HasProperty(std::string_view name) {
     DatabaseImpl& db = impl();
     return db.storedProperty("", db.codec.toUtf8(name)).has_value();
 }
 
-Variant Database::Property(std::string_view name)
-{
+Variant Database::Property(std::string_view name) {
     DatabaseImpl& db = impl();
     auto v = db.storedProperty("", db.codec.toUtf8(name));
     if (!v) {
@@ -360,40 +350,40 @@ Variant Database::Property(std::string_view name)
     return *v;
 }
 
-void Database::SetProperty(std::string_view name, DataType type, const Variant& value)
-{
+void Database::SetProperty(std::string_view name, DataType type, const Variant& value) {
     DatabaseImpl& db = impl();
     internal::FieldMeta meta;
     db.storeProperty("", db.codec.toUtf8(name), type, value);
 }
 
-void Database::DeleteProperty(std::string_view name)
-{
+void Database::DeleteProperty(std::string_view name) {
     DatabaseImpl& db = impl();
     db.requireWritable();
     if (!HasProperty(name)) {
         throwJet(JetError::PropertyNotFound);
     }
     std::string utf8 = db.codec.toUtf8(name);
-    internal::Statement s =
-        db.conn->prepare("DELETE FROM tvx_properties WHERE owner = '' AND name = ?1 COLLATE NOCASE");
+    internal::Statement s = db.conn->prepare(
+        "DELETE FROM tvx_properties WHERE owner = '' AND name = ?1 COLLATE NOCASE");
     sqlite3_bind_text(s.get(), 1, utf8.c_str(), -1, SQLITE_TRANSIENT);
     s.step();
 }
 
-void Database::Idle(int /*options*/)
-{
+void Database::Idle(int /*options*/) {
     DatabaseImpl& db = impl();
     db.conn->bumpGeneration();
     sqlite3_db_release_memory(db.conn->handle());
 }
 
-void Database::SetBusyTimeout(int milliseconds) { impl().connection().setBusyTimeout(milliseconds); }
+void Database::SetBusyTimeout(int milliseconds) {
+    impl().connection().setBusyTimeout(milliseconds);
+}
 
-sqlite3* Database::NativeHandle() const { return impl().connection().handle(); }
+sqlite3* Database::NativeHandle() const {
+    return impl().connection().handle();
+}
 
-void Idle(int /*options*/)
-{
+void Idle(int /*options*/) {
     std::vector<std::shared_ptr<DatabaseImpl>> open;
     {
         std::lock_guard lock(openMutex());
@@ -409,8 +399,7 @@ void Idle(int /*options*/)
     }
 }
 
-std::string QuoteLiteral(std::string_view text)
-{
+std::string QuoteLiteral(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
         out.push_back(c);
@@ -422,10 +411,10 @@ std::string QuoteLiteral(std::string_view text)
     return out;
 }
 
-std::string DateLiteral(double oleDay)
-{
+std::string DateLiteral(double oleDay) {
     internal::CivilTime t = internal::civilFromOle(oleDay);
-    std::string out = "#" + std::to_string(t.month) + "/" + std::to_string(t.day) + "/" + std::to_string(t.year);
+    std::string out =
+        "#" + std::to_string(t.month) + "/" + std::to_string(t.day) + "/" + std::to_string(t.year);
     if (t.hour != 0 || t.minute != 0 || t.second != 0) {
         char buf[16];
         std::snprintf(buf, sizeof buf, " %d:%02d:%02d", t.hour, t.minute, t.second);

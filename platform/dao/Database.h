@@ -19,6 +19,9 @@
 // and then 0.2-second steps), then error 3218 is raised so the caller can
 // retry as it sees fit.
 //
+// Threads: a database and its recordsets belong to the thread that uses
+// them (the user-interface thread); open another Database for another thread.
+//
 // Safety: every connection runs with trusted_schema=OFF, the defensive flag
 // and triggers switched off, so a database from a share or a removable medium
 // cannot run code through its schema. Values reach SQL only as bound
@@ -49,7 +52,7 @@ struct OpenOptions {
 };
 
 class Database {
-public:
+  public:
     Database() = default;
 
     // Errors: 3024 missing file, 3051 no permission for the requested
@@ -108,7 +111,7 @@ public:
     // For tests and tools that must look at the file beneath.
     sqlite3* NativeHandle() const;
 
-private:
+  private:
     explicit Database(std::shared_ptr<internal::DatabaseImpl> impl) : impl_(std::move(impl)) {}
     internal::DatabaseImpl& impl() const;
     std::shared_ptr<internal::DatabaseImpl> impl_;

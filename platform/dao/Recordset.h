@@ -35,7 +35,7 @@ class Recordset;
 // A field of a recordset: its layout and its value in the current row (or
 // in the row being edited).
 class Field {
-public:
+  public:
     std::string Name() const;
     DataType Type() const;
     int Size() const;
@@ -53,15 +53,16 @@ public:
     // field, 3349 for a number out of range.
     void SetValue(const Variant& value);
 
-private:
+  private:
     friend class Recordset;
-    Field(std::shared_ptr<internal::RecordsetImpl> rs, int index) : rs_(std::move(rs)), index_(index) {}
+    Field(std::shared_ptr<internal::RecordsetImpl> rs, int index)
+        : rs_(std::move(rs)), index_(index) {}
     std::shared_ptr<internal::RecordsetImpl> rs_;
     int index_;
 };
 
 class Recordset {
-public:
+  public:
     Recordset() = default;
     bool IsOpen() const;
     void Close();
@@ -118,12 +119,12 @@ public:
     void SetLockEdits(bool pessimistic);
 
     int FieldCount() const;
-    Field Fields(int index) const;            // 3265 out of range
+    Field Fields(int index) const;             // 3265 out of range
     Field Fields(std::string_view name) const; // 3265 for an unknown name
     Variant Value(std::string_view name) const { return Fields(name).Value(); }
     void SetValue(std::string_view name, const Variant& v) { Fields(name).SetValue(v); }
 
-private:
+  private:
     friend class Database;
     explicit Recordset(std::shared_ptr<internal::RecordsetImpl> impl) : impl_(std::move(impl)) {}
     internal::RecordsetImpl& impl() const;

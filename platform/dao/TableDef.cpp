@@ -7,13 +7,13 @@
 
 namespace tvx::dao {
 
-void IndexDef::SetFields(std::string_view list)
-{
+void IndexDef::SetFields(std::string_view list) {
     fields.clear();
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t end = list.find(';', start);
-        std::string_view part = list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view part = list.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         while (!part.empty() && part.front() == ' ') {
             part.remove_prefix(1);
         }
@@ -34,20 +34,20 @@ void IndexDef::SetFields(std::string_view list)
     }
 }
 
-FieldDef TableDef::CreateField(std::string_view name, DataType type, int size) const
-{
+FieldDef TableDef::CreateField(std::string_view name, DataType type, int size) const {
     FieldDef f;
     f.name = std::string(name);
     f.type = type;
     if (size <= 0) {
-        size = type == DataType::Text ? 50 : type == DataType::Binary ? 255 : internal::fixedSizeOf(type);
+        size = type == DataType::Text     ? 50
+               : type == DataType::Binary ? 255
+                                          : internal::fixedSizeOf(type);
     }
     f.size = size;
     return f;
 }
 
-IndexDef TableDef::CreateIndex(std::string_view name) const
-{
+IndexDef TableDef::CreateIndex(std::string_view name) const {
     IndexDef idx;
     idx.name = std::string(name);
     return idx;
@@ -57,8 +57,7 @@ namespace {
 
 // Collections refuse a second member of one name, as the engine's did.
 template <typename Item>
-void requireNewName(const std::vector<Item>& items, const std::string& name)
-{
+void requireNewName(const std::vector<Item>& items, const std::string& name) {
     for (const auto& item : items) {
         if (internal::sameName(item.name, name)) {
             throwJet(JetError::NameExists);
@@ -67,8 +66,7 @@ void requireNewName(const std::vector<Item>& items, const std::string& name)
 }
 
 // The database of a table that exists, ready for a layout change.
-internal::DatabaseImpl& writableDatabase(const std::shared_ptr<internal::DatabaseImpl>& db)
-{
+internal::DatabaseImpl& writableDatabase(const std::shared_ptr<internal::DatabaseImpl>& db) {
     if (!db || !db->isOpen()) {
         throwJet(JetError::ObjectInvalid);
     }
@@ -79,8 +77,7 @@ internal::DatabaseImpl& writableDatabase(const std::shared_ptr<internal::Databas
 
 } // namespace
 
-void TableDef::AppendField(FieldDef field)
-{
+void TableDef::AppendField(FieldDef field) {
     requireNewName(fields_, field.name);
     if (attached_) {
         writableDatabase(db_);
@@ -92,8 +89,7 @@ void TableDef::AppendField(FieldDef field)
     fields_.push_back(std::move(field));
 }
 
-void TableDef::AppendIndex(IndexDef index)
-{
+void TableDef::AppendIndex(IndexDef index) {
     requireNewName(indexes_, index.name);
     if (attached_) {
         writableDatabase(db_);
@@ -107,8 +103,7 @@ void TableDef::AppendIndex(IndexDef index)
     indexes_.push_back(std::move(index));
 }
 
-long long TableDef::RecordCount() const
-{
+long long TableDef::RecordCount() const {
     if (!attached_ || !db_ || !db_->isOpen()) {
         throwJet(JetError::ObjectInvalid);
     }

@@ -40,7 +40,7 @@ struct IndexDef {
 };
 
 class TableDef {
-public:
+  public:
     TableDef() = default;
     const std::string& Name() const { return name_; }
     const std::vector<FieldDef>& Fields() const { return fields_; }
@@ -56,7 +56,7 @@ public:
     void AppendIndex(IndexDef index);
     long long RecordCount() const;
 
-private:
+  private:
     friend class Database;
     std::shared_ptr<internal::DatabaseImpl> db_;
     std::string name_;

@@ -11,88 +11,77 @@ namespace tvx::dao {
 
 Variant::Variant(int v) : Variant(longValue(v)) {}
 
-Variant Variant::boolean(bool v)
-{
+Variant Variant::boolean(bool v) {
     Variant r;
     r.type_ = VarType::Boolean;
     r.int_ = v ? -1 : 0;
     return r;
 }
 
-Variant Variant::integer(std::int16_t v)
-{
+Variant Variant::integer(std::int16_t v) {
     Variant r;
     r.type_ = VarType::Integer;
     r.int_ = v;
     return r;
 }
 
-Variant Variant::longValue(std::int32_t v)
-{
+Variant Variant::longValue(std::int32_t v) {
     Variant r;
     r.type_ = VarType::Long;
     r.int_ = v;
     return r;
 }
 
-Variant Variant::single(float v)
-{
+Variant Variant::single(float v) {
     Variant r;
     r.type_ = VarType::Single;
     r.double_ = v;
     return r;
 }
 
-Variant Variant::doubleValue(double v)
-{
+Variant Variant::doubleValue(double v) {
     Variant r;
     r.type_ = VarType::Double;
     r.double_ = v;
     return r;
 }
 
-Variant Variant::currency(std::int64_t tenThousandths)
-{
+Variant Variant::currency(std::int64_t tenThousandths) {
     Variant r;
     r.type_ = VarType::Currency;
     r.int_ = tenThousandths;
     return r;
 }
 
-Variant Variant::date(double oleDays)
-{
+Variant Variant::date(double oleDays) {
     Variant r;
     r.type_ = VarType::Date;
     r.double_ = oleDays;
     return r;
 }
 
-Variant Variant::text(std::string_view bytes)
-{
+Variant Variant::text(std::string_view bytes) {
     Variant r;
     r.type_ = VarType::Text;
     r.text_ = bytes;
     return r;
 }
 
-Variant Variant::memo(std::string_view bytes)
-{
+Variant Variant::memo(std::string_view bytes) {
     Variant r;
     r.type_ = VarType::Memo;
     r.text_ = bytes;
     return r;
 }
 
-Variant Variant::binary(std::vector<std::uint8_t> bytes)
-{
+Variant Variant::binary(std::vector<std::uint8_t> bytes) {
     Variant r;
     r.type_ = VarType::Binary;
     r.bytes_ = std::move(bytes);
     return r;
 }
 
-bool Variant::isNumeric() const
-{
+bool Variant::isNumeric() const {
     switch (type_) {
     case VarType::Boolean:
     case VarType::Integer:
@@ -100,15 +89,16 @@ bool Variant::isNumeric() const
     case VarType::Single:
     case VarType::Double:
     case VarType::Currency:
-    case VarType::Date: return true;
-    default: return false;
+    case VarType::Date:
+        return true;
+    default:
+        return false;
     }
 }
 
 namespace {
 
-std::optional<double> parseNumber(std::string_view s)
-{
+std::optional<double> parseNumber(std::string_view s) {
     while (!s.empty() && s.front() == ' ') {
         s.remove_prefix(1);
     }
@@ -131,29 +121,31 @@ std::optional<double> parseNumber(std::string_view s)
 
 } // namespace
 
-double Variant::toDouble() const
-{
+double Variant::toDouble() const {
     switch (type_) {
     case VarType::Boolean:
     case VarType::Integer:
-    case VarType::Long: return static_cast<double>(int_);
-    case VarType::Currency: return static_cast<double>(int_) / 10000.0;
+    case VarType::Long:
+        return static_cast<double>(int_);
+    case VarType::Currency:
+        return static_cast<double>(int_) / 10000.0;
     case VarType::Single:
     case VarType::Double:
-    case VarType::Date: return double_;
+    case VarType::Date:
+        return double_;
     case VarType::Text:
     case VarType::Memo:
         if (auto v = parseNumber(text_)) {
             return *v;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     throwJet(JetError::DataTypeConversion);
 }
 
-std::int64_t Variant::toInt64() const
-{
+std::int64_t Variant::toInt64() const {
     if (type_ == VarType::Boolean || type_ == VarType::Integer || type_ == VarType::Long) {
         return int_;
     }
@@ -165,17 +157,16 @@ std::int64_t Variant::toInt64() const
     return static_cast<std::int64_t>(r);
 }
 
-std::int32_t Variant::toLong() const
-{
+std::int32_t Variant::toLong() const {
     std::int64_t v = toInt64();
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max()) {
         throwJet(JetError::NumericOverflow);
     }
     return static_cast<std::int32_t>(v);
 }
 
-bool Variant::toBool() const
-{
+bool Variant::toBool() const {
     if (type_ == VarType::Text || type_ == VarType::Memo) {
         if (text_ == "True" || text_ == "TRUE" || text_ == "true") {
             return true;
@@ -187,13 +178,15 @@ bool Variant::toBool() const
     return toDouble() != 0;
 }
 
-std::string Variant::toText() const
-{
+std::string Variant::toText() const {
     switch (type_) {
-    case VarType::Null: return {};
-    case VarType::Boolean: return int_ != 0 ? "True" : "False";
+    case VarType::Null:
+        return {};
+    case VarType::Boolean:
+        return int_ != 0 ? "True" : "False";
     case VarType::Integer:
-    case VarType::Long: return std::to_string(int_);
+    case VarType::Long:
+        return std::to_string(int_);
     case VarType::Currency: {
         std::string s = std::to_string(int_ / 10000);
         std::int64_t frac = std::llabs(int_ % 10000);
@@ -219,14 +212,15 @@ std::string Variant::toText() const
         return ec == std::errc() ? std::string(buf, end) : std::string();
     }
     case VarType::Text:
-    case VarType::Memo: return text_;
-    case VarType::Binary: return std::string(bytes_.begin(), bytes_.end());
+    case VarType::Memo:
+        return text_;
+    case VarType::Binary:
+        return std::string(bytes_.begin(), bytes_.end());
     }
     return {};
 }
 
-bool Variant::operator==(const Variant& other) const
-{
+bool Variant::operator==(const Variant& other) const {
     return type_ == other.type_ && int_ == other.int_ &&
            (double_ == other.double_ || (std::isnan(double_) && std::isnan(other.double_))) &&
            text_ == other.text_ && bytes_ == other.bytes_;

@@ -11,10 +11,22 @@
 
 namespace tvx::dao {
 
-enum class VarType { Null, Boolean, Integer, Long, Single, Double, Currency, Date, Text, Memo, Binary };
+enum class VarType {
+    Null,
+    Boolean,
+    Integer,
+    Long,
+    Single,
+    Double,
+    Currency,
+    Date,
+    Text,
+    Memo,
+    Binary
+};
 
 class Variant {
-public:
+  public:
     Variant() = default;
     static Variant null() { return {}; }
     static Variant boolean(bool v);
@@ -59,7 +71,7 @@ public:
 
     bool operator==(const Variant& other) const;
 
-private:
+  private:
     VarType type_ = VarType::Null;
     std::int64_t int_ = 0;
     double double_ = 0;

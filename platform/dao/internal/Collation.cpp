@@ -38,7 +38,9 @@ constexpr std::uint32_t kLetterBase = 0x1000;
 constexpr std::uint32_t kThorn = kLetterBase + 26 * 2;
 constexpr std::uint32_t kForeignBase = 0x10000;
 
-constexpr std::uint32_t letter(char upper) { return kLetterBase + static_cast<std::uint32_t>(upper - 'A') * 2; }
+constexpr std::uint32_t letter(char upper) {
+    return kLetterBase + static_cast<std::uint32_t>(upper - 'A') * 2;
+}
 
 struct CharUnits {
     Unit first;
@@ -52,18 +54,17 @@ struct Latin {
     Accent accent;
 };
 constexpr std::array<Latin, 32> kLatin = {{
-    {'A', 0, kGrave},  {'A', 0, kAcute}, {'A', 0, kCircumflex}, {'A', 0, kTilde},
-    {'A', 0, kDiaeresis}, {'A', 0, kRing}, {'A', 'E', kLigature}, {'C', 0, kCedilla},
-    {'E', 0, kGrave},  {'E', 0, kAcute}, {'E', 0, kCircumflex}, {'E', 0, kDiaeresis},
-    {'I', 0, kGrave},  {'I', 0, kAcute}, {'I', 0, kCircumflex}, {'I', 0, kDiaeresis},
-    {'D', 0, kEth},    {'N', 0, kTilde}, {'O', 0, kGrave},      {'O', 0, kAcute},
-    {'O', 0, kCircumflex}, {'O', 0, kTilde}, {'O', 0, kDiaeresis}, {0, 0, kPlain}, // × is a symbol
-    {'O', 0, kStroke}, {'U', 0, kGrave}, {'U', 0, kAcute},      {'U', 0, kCircumflex},
-    {'U', 0, kDiaeresis}, {'Y', 0, kAcute}, {0, 0, kPlain},      {'S', 'S', kLigature}, // Þ, ß
+    {'A', 0, kGrave},      {'A', 0, kAcute}, {'A', 0, kCircumflex}, {'A', 0, kTilde},
+    {'A', 0, kDiaeresis},  {'A', 0, kRing},  {'A', 'E', kLigature}, {'C', 0, kCedilla},
+    {'E', 0, kGrave},      {'E', 0, kAcute}, {'E', 0, kCircumflex}, {'E', 0, kDiaeresis},
+    {'I', 0, kGrave},      {'I', 0, kAcute}, {'I', 0, kCircumflex}, {'I', 0, kDiaeresis},
+    {'D', 0, kEth},        {'N', 0, kTilde}, {'O', 0, kGrave},      {'O', 0, kAcute},
+    {'O', 0, kCircumflex}, {'O', 0, kTilde}, {'O', 0, kDiaeresis},  {0, 0, kPlain}, // × is a symbol
+    {'O', 0, kStroke},     {'U', 0, kGrave}, {'U', 0, kAcute},      {'U', 0, kCircumflex},
+    {'U', 0, kDiaeresis},  {'Y', 0, kAcute}, {0, 0, kPlain},        {'S', 'S', kLigature}, // Þ, ß
 }};
 
-CharUnits unitsOf(char32_t cp)
-{
+CharUnits unitsOf(char32_t cp) {
     auto one = [](std::uint32_t p, std::uint8_t s = kPlain) { return CharUnits{{p, s}, {}}; };
     auto two = [](char a, char b) {
         return CharUnits{{letter(a), kLigature}, {letter(b), kLigature}};
@@ -101,14 +102,20 @@ CharUnits unitsOf(char32_t cp)
     }
     switch (cp) {
     case 0x0160:
-    case 0x0161: return one(letter('S'), kCaron);
+    case 0x0161:
+        return one(letter('S'), kCaron);
     case 0x017D:
-    case 0x017E: return one(letter('Z'), kCaron);
-    case 0x0178: return one(letter('Y'), kDiaeresis);
+    case 0x017E:
+        return one(letter('Z'), kCaron);
+    case 0x0178:
+        return one(letter('Y'), kDiaeresis);
     case 0x0152:
-    case 0x0153: return two('O', 'E');
-    case 0x0192: return one(letter('F'), kHook);
-    default: break;
+    case 0x0153:
+        return two('O', 'E');
+    case 0x0192:
+        return one(letter('F'), kHook);
+    default:
+        break;
     }
     if (auto b = byteOf1252(cp)) {
         return one(*b); // a symbol of the code page sorts by its byte
@@ -118,10 +125,9 @@ CharUnits unitsOf(char32_t cp)
 
 // Walks the units of a UTF-8 text.
 class UnitReader {
-public:
+  public:
     explicit UnitReader(std::string_view s) : s_(s) {}
-    bool next(Unit& out)
-    {
+    bool next(Unit& out) {
         if (pending_) {
             out = *pending_;
             pending_.reset();
@@ -138,15 +144,13 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view s_;
     std::size_t pos_ = 0;
     std::optional<Unit> pending_;
 };
 
-template <typename Key>
-int compareLevel(std::string_view a, std::string_view b, Key key)
-{
+template <typename Key> int compareLevel(std::string_view a, std::string_view b, Key key) {
     UnitReader ra(a);
     UnitReader rb(b);
     Unit ua;
@@ -165,14 +169,13 @@ int compareLevel(std::string_view a, std::string_view b, Key key)
     }
 }
 
-bool isAscii(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Primary weights of the characters that stand for themselves in a bound.
-const std::vector<std::uint32_t>& representableWeights()
-{
+const std::vector<std::uint32_t>& representableWeights() {
     static const std::vector<std::uint32_t> weights = [] {
         std::vector<std::uint32_t> w;
         for (int b = 0; b < 256; ++b) {
@@ -186,8 +189,7 @@ const std::vector<std::uint32_t>& representableWeights()
 }
 
 // The character whose only unit has this plain primary weight.
-char32_t representative(std::uint32_t w)
-{
+char32_t representative(std::uint32_t w) {
     if (w >= kForeignBase) {
         return w - kForeignBase;
     }
@@ -200,8 +202,7 @@ char32_t representative(std::uint32_t w)
     return codePointOf1252(static_cast<unsigned char>(w));
 }
 
-std::optional<std::uint32_t> successor(std::uint32_t w)
-{
+std::optional<std::uint32_t> successor(std::uint32_t w) {
     if (w >= kForeignBase) {
         char32_t cp = w - kForeignBase + 1;
         if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -222,8 +223,7 @@ std::optional<std::uint32_t> successor(std::uint32_t w)
 
 } // namespace
 
-int compareText(std::string_view a, std::string_view b)
-{
+int compareText(std::string_view a, std::string_view b) {
     if (isAscii(a) && isAscii(b)) {
         // Plain ASCII has no accents: one level decides.
         std::size_t n = std::min(a.size(), b.size());
@@ -243,8 +243,7 @@ int compareText(std::string_view a, std::string_view b)
     return compareLevel(a, b, [](const Unit& u) { return u.secondary; });
 }
 
-char32_t upperOf(char32_t cp)
-{
+char32_t upperOf(char32_t cp) {
     if (cp >= 'a' && cp <= 'z') {
         return cp - 0x20;
     }
@@ -252,16 +251,20 @@ char32_t upperOf(char32_t cp)
         return cp - 0x20;
     }
     switch (cp) {
-    case 0x0161: return 0x0160;
-    case 0x0153: return 0x0152;
-    case 0x017E: return 0x017D;
-    case 0x00FF: return 0x0178;
-    default: return cp;
+    case 0x0161:
+        return 0x0160;
+    case 0x0153:
+        return 0x0152;
+    case 0x017E:
+        return 0x017D;
+    case 0x00FF:
+        return 0x0178;
+    default:
+        return cp;
     }
 }
 
-char32_t lowerOf(char32_t cp)
-{
+char32_t lowerOf(char32_t cp) {
     if (cp >= 'A' && cp <= 'Z') {
         return cp + 0x20;
     }
@@ -269,18 +272,21 @@ char32_t lowerOf(char32_t cp)
         return cp + 0x20;
     }
     switch (cp) {
-    case 0x0160: return 0x0161;
-    case 0x0152: return 0x0153;
-    case 0x017D: return 0x017E;
-    case 0x0178: return 0x00FF;
-    default: return cp;
+    case 0x0160:
+        return 0x0161;
+    case 0x0152:
+        return 0x0153;
+    case 0x017D:
+        return 0x017E;
+    case 0x0178:
+        return 0x00FF;
+    default:
+        return cp;
     }
 }
 
 namespace {
-template <typename Map>
-std::string mapText(std::string_view s, Map map)
-{
+template <typename Map> std::string mapText(std::string_view s, Map map) {
     std::string out;
     out.reserve(s.size());
     std::size_t pos = 0;
@@ -291,11 +297,14 @@ std::string mapText(std::string_view s, Map map)
 }
 } // namespace
 
-std::string upperText(std::string_view s) { return mapText(s, upperOf); }
-std::string lowerText(std::string_view s) { return mapText(s, lowerOf); }
+std::string upperText(std::string_view s) {
+    return mapText(s, upperOf);
+}
+std::string lowerText(std::string_view s) {
+    return mapText(s, lowerOf);
+}
 
-std::optional<PrefixRange> prefixRange(std::string_view prefix)
-{
+std::optional<PrefixRange> prefixRange(std::string_view prefix) {
     std::vector<std::uint32_t> primaries;
     UnitReader reader(prefix);
     Unit u;

@@ -11,31 +11,27 @@ namespace {
 
 constexpr std::size_t kCacheSize = 96;
 
-std::string after(const std::string& text, const std::string& marker)
-{
+std::string after(const std::string& text, const std::string& marker) {
     auto p = text.find(marker);
     return p == std::string::npos ? std::string() : text.substr(p + marker.size());
 }
 
 // "Search.Field1" -> "Field1"
-std::string fieldOf(const std::string& qualified)
-{
+std::string fieldOf(const std::string& qualified) {
     auto dot = qualified.rfind('.');
     return dot == std::string::npos ? qualified : qualified.substr(dot + 1);
 }
 
 } // namespace
 
-Statement::~Statement()
-{
+Statement::~Statement() {
     if (stmt_ != nullptr) {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
 }
 
-bool Statement::step()
-{
+bool Statement::step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         return true;
@@ -46,19 +42,27 @@ bool Statement::step()
     conn_->raise(rc);
 }
 
-int jetNumberOf(int code, const std::string& message)
-{
+int jetNumberOf(int code, const std::string& message) {
     switch (code & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return JetError::CurrentlyLocked;
-    case SQLITE_READONLY: return JetError::ReadOnly;
-    case SQLITE_FULL: return JetError::DiskFull;
-    case SQLITE_IOERR: return JetError::DiskOrNetworkError;
-    case SQLITE_NOTADB: return JetError::UnrecognizedFormat;
-    case SQLITE_CORRUPT: return JetError::CorruptDatabase;
-    case SQLITE_CANTOPEN: return JetError::CannotOpenFile;
-    case SQLITE_TOOBIG: return JetError::FieldTooSmall;
-    case SQLITE_MISMATCH: return JetError::DataTypeConversion;
+    case SQLITE_LOCKED:
+        return JetError::CurrentlyLocked;
+    case SQLITE_READONLY:
+        return JetError::ReadOnly;
+    case SQLITE_FULL:
+        return JetError::DiskFull;
+    case SQLITE_IOERR:
+        return JetError::DiskOrNetworkError;
+    case SQLITE_NOTADB:
+        return JetError::UnrecognizedFormat;
+    case SQLITE_CORRUPT:
+        return JetError::CorruptDatabase;
+    case SQLITE_CANTOPEN:
+        return JetError::CannotOpenFile;
+    case SQLITE_TOOBIG:
+        return JetError::FieldTooSmall;
+    case SQLITE_MISMATCH:
+        return JetError::DataTypeConversion;
     case SQLITE_CONSTRAINT:
         if (code == SQLITE_CONSTRAINT_NOTNULL) {
             return JetError::RequiredFieldNull;
@@ -67,28 +71,31 @@ int jetNumberOf(int code, const std::string& message)
             return JetError::ZeroLengthNotAllowed;
         }
         return JetError::DuplicateKey;
-    default: break;
+    default:
+        break;
     }
     if (message.rfind("no such table", 0) == 0) {
         return JetError::TableNotFound;
     }
-    if (message.rfind("no such column", 0) == 0 || message.find("has no column named") != std::string::npos) {
+    if (message.rfind("no such column", 0) == 0 ||
+        message.find("has no column named") != std::string::npos) {
         return JetError::TooFewParameters;
     }
-    if (message.rfind("no such function", 0) == 0 || message.rfind("wrong number of arguments", 0) == 0) {
+    if (message.rfind("no such function", 0) == 0 ||
+        message.rfind("wrong number of arguments", 0) == 0) {
         return JetError::UndefinedFunction;
     }
     if (message.find("Invalid pattern") != std::string::npos) {
         return JetError::SyntaxErrorInExpression;
     }
-    if (message.find("syntax error") != std::string::npos || message.find("ambiguous") != std::string::npos) {
+    if (message.find("syntax error") != std::string::npos ||
+        message.find("ambiguous") != std::string::npos) {
         return JetError::SyntaxErrorInExpression;
     }
     return 3000;
 }
 
-void Connection::raise(int rc) const
-{
+void Connection::raise(int rc) const {
     std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     int ext = db_ != nullptr ? sqlite3_extended_errcode(db_) : rc;
     if ((ext & 0xFF) != (rc & 0xFF)) {
@@ -97,10 +104,18 @@ void Connection::raise(int rc) const
     int number = jetNumberOf(ext, message);
     std::string insert;
     switch (number) {
-    case JetError::RequiredFieldNull: insert = fieldOf(after(message, "failed: ")); break;
-    case JetError::ZeroLengthNotAllowed: insert = after(message, "nonempty:"); break;
-    case JetError::TableNotFound: insert = after(message, "no such table: "); break;
-    case JetError::TooFewParameters: insert = "(" + message + ")"; break;
+    case JetError::RequiredFieldNull:
+        insert = fieldOf(after(message, "failed: "));
+        break;
+    case JetError::ZeroLengthNotAllowed:
+        insert = after(message, "nonempty:");
+        break;
+    case JetError::TableNotFound:
+        insert = after(message, "no such table: ");
+        break;
+    case JetError::TooFewParameters:
+        insert = "(" + message + ")";
+        break;
     case JetError::UndefinedFunction:
         insert = after(message, "no such function: ");
         if (insert.empty()) {
@@ -109,9 +124,13 @@ void Connection::raise(int rc) const
         break;
     case JetError::SyntaxErrorInExpression:
     case JetError::DiskOrNetworkError:
-    case JetError::CurrentlyLocked: insert = message; break;
-    case 3000: throw DaoError(3000, message);
-    default: break;
+    case JetError::CurrentlyLocked:
+        insert = message;
+        break;
+    case 3000:
+        throw DaoError(3000, message);
+    default:
+        break;
     }
     if (number == JetError::CurrentlyLocked || number == JetError::SyntaxErrorInExpression) {
         throw DaoError(number, jetErrorText(number, insert));
@@ -120,8 +139,7 @@ void Connection::raise(int rc) const
 }
 
 Connection::Connection(const std::string& utf8Path, const Options& options)
-    : readOnly_(options.readOnly), busyTimeoutMs_(options.busyTimeoutMs)
-{
+    : readOnly_(options.readOnly), busyTimeoutMs_(options.busyTimeoutMs) {
     int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                 SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     if (options.create) {
@@ -182,16 +200,14 @@ Connection::Connection(const std::string& utf8Path, const Options& options)
     }
 }
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     for (auto& [sql, stmt] : lru_) {
         sqlite3_finalize(stmt);
     }
     sqlite3_close_v2(db_);
 }
 
-Statement Connection::prepare(const std::string& sql)
-{
+Statement Connection::prepare(const std::string& sql) {
     if (auto it = cache_.find(sql); it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
         return Statement(*this, it->second->second);
@@ -219,8 +235,7 @@ Statement Connection::prepare(const std::string& sql)
     return Statement(*this, stmt);
 }
 
-void Connection::execute(const std::string& sql)
-{
+void Connection::execute(const std::string& sql) {
     char* error = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
     sqlite3_free(error);
@@ -229,14 +244,12 @@ void Connection::execute(const std::string& sql)
     }
 }
 
-int Connection::schemaVersion()
-{
+int Connection::schemaVersion() {
     Statement s = prepare("PRAGMA schema_version");
     return s.step() ? sqlite3_column_int(s.get(), 0) : 0;
 }
 
-int Connection::busyHandler(void* self, int count)
-{
+int Connection::busyHandler(void* self, int count) {
     // Short steps first, so a brief write of another workstation costs
     // little; then 0.2-second steps until the timeout is used up.
     static const int steps[] = {1, 2, 5, 10, 20, 50, 100};

@@ -22,7 +22,7 @@ class Connection;
 
 // A cached prepared statement in use; reset and unbound when destroyed.
 class Statement {
-public:
+  public:
     Statement(Connection& conn, sqlite3_stmt* stmt) : conn_(&conn), stmt_(stmt) {}
     ~Statement();
     Statement(Statement&& o) noexcept : conn_(o.conn_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
@@ -35,13 +35,13 @@ public:
     bool step();
     int parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
-private:
+  private:
     Connection* conn_;
     sqlite3_stmt* stmt_;
 };
 
 class Connection {
-public:
+  public:
     struct Options {
         bool readOnly = false;
         bool create = false;
@@ -72,7 +72,7 @@ public:
     // The schema cookie, read fresh; caches of table layouts compare it.
     int schemaVersion();
 
-private:
+  private:
     static int busyHandler(void* self, int count);
 
     sqlite3* db_ = nullptr;

@@ -9,24 +9,21 @@ namespace {
 constexpr std::size_t kTranslationCache = 64;
 }
 
-Connection& DatabaseImpl::connection()
-{
+Connection& DatabaseImpl::connection() {
     if (!conn) {
         throwJet(JetError::ObjectInvalid);
     }
     return *conn;
 }
 
-void DatabaseImpl::requireWritable()
-{
+void DatabaseImpl::requireWritable() {
     connection();
     if (readOnly) {
         throwJet(JetError::ReadOnly);
     }
 }
 
-void DatabaseImpl::close()
-{
+void DatabaseImpl::close() {
     if (conn && transactionLevel > 0) {
         try {
             conn->execute("ROLLBACK");
@@ -40,8 +37,7 @@ void DatabaseImpl::close()
     share.reset();
 }
 
-std::shared_ptr<const Translation> DatabaseImpl::translate(const std::string& utf8Sql)
-{
+std::shared_ptr<const Translation> DatabaseImpl::translate(const std::string& utf8Sql) {
     for (auto it = translations_.begin(); it != translations_.end(); ++it) {
         if (it->first == utf8Sql) {
             translations_.splice(translations_.begin(), translations_, it);
@@ -56,52 +52,68 @@ std::shared_ptr<const Translation> DatabaseImpl::translate(const std::string& ut
     return t;
 }
 
-void DatabaseImpl::bindParams(sqlite3_stmt* stmt, const std::vector<BoundParam>& params) const
-{
+void DatabaseImpl::bindParams(sqlite3_stmt* stmt, const std::vector<BoundParam>& params) const {
     int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i) {
         const BoundParam& p = params[static_cast<std::size_t>(i)];
         switch (p.kind) {
-        case BoundParam::Kind::Null: sqlite3_bind_null(stmt, i + 1); break;
-        case BoundParam::Kind::Text:
-            sqlite3_bind_text(stmt, i + 1, p.text.data(), static_cast<int>(p.text.size()), SQLITE_STATIC);
+        case BoundParam::Kind::Null:
+            sqlite3_bind_null(stmt, i + 1);
             break;
-        case BoundParam::Kind::Integer: sqlite3_bind_int64(stmt, i + 1, p.integer); break;
-        case BoundParam::Kind::Real: sqlite3_bind_double(stmt, i + 1, p.real); break;
+        case BoundParam::Kind::Text:
+            sqlite3_bind_text(stmt, i + 1, p.text.data(), static_cast<int>(p.text.size()),
+                              SQLITE_STATIC);
+            break;
+        case BoundParam::Kind::Integer:
+            sqlite3_bind_int64(stmt, i + 1, p.integer);
+            break;
+        case BoundParam::Kind::Real:
+            sqlite3_bind_double(stmt, i + 1, p.real);
+            break;
         }
     }
 }
 
-void DatabaseImpl::bindVariant(sqlite3_stmt* stmt, int index, const Variant& v) const
-{
+void DatabaseImpl::bindVariant(sqlite3_stmt* stmt, int index, const Variant& v) const {
     switch (v.type()) {
-    case VarType::Null: sqlite3_bind_null(stmt, index); break;
+    case VarType::Null:
+        sqlite3_bind_null(stmt, index);
+        break;
     case VarType::Boolean:
     case VarType::Integer:
-    case VarType::Long: sqlite3_bind_int64(stmt, index, v.rawInt()); break;
-    case VarType::Currency: sqlite3_bind_double(stmt, index, static_cast<double>(v.rawInt()) / 10000.0); break;
+    case VarType::Long:
+        sqlite3_bind_int64(stmt, index, v.rawInt());
+        break;
+    case VarType::Currency:
+        sqlite3_bind_double(stmt, index, static_cast<double>(v.rawInt()) / 10000.0);
+        break;
     case VarType::Single:
     case VarType::Double:
-    case VarType::Date: sqlite3_bind_double(stmt, index, v.rawDouble()); break;
+    case VarType::Date:
+        sqlite3_bind_double(stmt, index, v.rawDouble());
+        break;
     case VarType::Text:
     case VarType::Memo: {
         std::string utf8 = codec.toUtf8(v.rawText());
-        sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
         break;
     }
     case VarType::Binary:
-        sqlite3_bind_blob(stmt, index, v.bytes().data(), static_cast<int>(v.bytes().size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(stmt, index, v.bytes().data(), static_cast<int>(v.bytes().size()),
+                          SQLITE_TRANSIENT);
         break;
     }
 }
 
-std::optional<Variant> DatabaseImpl::storedProperty(const std::string& owner, const std::string& name)
-{
+std::optional<Variant> DatabaseImpl::storedProperty(const std::string& owner,
+                                                    const std::string& name) {
     if (schema->find("tvx_properties") == nullptr) {
         return std::nullopt;
     }
-    Statement s = conn->prepare("SELECT type, value FROM tvx_properties WHERE owner = ?1 COLLATE NOCASE AND "
-                                "name = ?2 COLLATE NOCASE");
+    Statement s =
+        conn->prepare("SELECT type, value FROM tvx_properties WHERE owner = ?1 COLLATE NOCASE AND "
+                      "name = ?2 COLLATE NOCASE");
     sqlite3_bind_text(s.get(), 1, owner.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
     if (!s.step()) {
@@ -112,16 +124,18 @@ std::optional<Variant> DatabaseImpl::storedProperty(const std::string& owner, co
 }
 
 void DatabaseImpl::storeProperty(const std::string& owner, const std::string& name, DataType type,
-                                 const Variant& v)
-{
+                                 const Variant& v) {
     requireWritable();
     if (schema->find("tvx_properties") == nullptr) {
-        conn->execute("CREATE TABLE IF NOT EXISTS tvx_properties (owner TEXT NOT NULL, name TEXT NOT NULL, "
-                      "type INTEGER NOT NULL, value, PRIMARY KEY (owner COLLATE NOCASE, name COLLATE NOCASE))");
+        conn->execute(
+            "CREATE TABLE IF NOT EXISTS tvx_properties (owner TEXT NOT NULL, name TEXT NOT NULL, "
+            "type INTEGER NOT NULL, value, PRIMARY KEY (owner COLLATE NOCASE, name COLLATE "
+            "NOCASE))");
         schema->invalidate();
     }
-    Statement s = conn->prepare("INSERT INTO tvx_properties (owner, name, type, value) VALUES (?1, ?2, ?3, ?4) "
-                                "ON CONFLICT DO UPDATE SET type = excluded.type, value = excluded.value");
+    Statement s = conn->prepare(
+        "INSERT INTO tvx_properties (owner, name, type, value) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT DO UPDATE SET type = excluded.type, value = excluded.value");
     sqlite3_bind_text(s.get(), 1, owner.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(s.get(), 3, static_cast<int>(type));
@@ -131,14 +145,12 @@ void DatabaseImpl::storeProperty(const std::string& owner, const std::string& na
     schema->layouts().clear();
 }
 
-WriteScope::WriteScope(DatabaseImpl& db) : db_(db), nested_(db.transactionLevel > 0)
-{
+WriteScope::WriteScope(DatabaseImpl& db) : db_(db), nested_(db.transactionLevel > 0) {
     db_.requireWritable();
     db_.conn->execute(nested_ ? "SAVEPOINT tvx_write" : "BEGIN IMMEDIATE");
 }
 
-WriteScope::~WriteScope()
-{
+WriteScope::~WriteScope() {
     if (!done_) {
         try {
             db_.conn->execute(nested_ ? "ROLLBACK TO tvx_write; RELEASE tvx_write" : "ROLLBACK");
@@ -148,21 +160,21 @@ WriteScope::~WriteScope()
     db_.conn->bumpGeneration();
 }
 
-void WriteScope::commit()
-{
+void WriteScope::commit() {
     db_.conn->execute(nested_ ? "RELEASE tvx_write" : "COMMIT");
     done_ = true;
 }
 
-Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool typeKnown, const TextCodec& codec)
-{
+Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool typeKnown,
+                          const TextCodec& codec) {
     int storage = sqlite3_column_type(stmt, column);
     if (storage == SQLITE_NULL) {
         return {};
     }
     auto text = [&] {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return codec.fromUtf8(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
+        return codec.fromUtf8(
+            std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
     };
     if (!typeKnown) {
         switch (storage) {
@@ -173,9 +185,12 @@ Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool ty
             }
             return Variant::doubleValue(static_cast<double>(v));
         }
-        case SQLITE_FLOAT: return Variant::doubleValue(sqlite3_column_double(stmt, column));
-        case SQLITE_TEXT: return Variant::text(text());
-        default: break;
+        case SQLITE_FLOAT:
+            return Variant::doubleValue(sqlite3_column_double(stmt, column));
+        case SQLITE_TEXT:
+            return Variant::text(text());
+        default:
+            break;
         }
         type = DataType::LongBinary;
     }
@@ -187,22 +202,35 @@ Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool ty
     };
     switch (type) {
     case DataType::Boolean:
-        return numberOrText([&] { return Variant::boolean(sqlite3_column_int64(stmt, column) != 0); });
+        return numberOrText(
+            [&] { return Variant::boolean(sqlite3_column_int64(stmt, column) != 0); });
     case DataType::Byte:
     case DataType::Integer:
-        return numberOrText([&] { return Variant::integer(static_cast<std::int16_t>(sqlite3_column_int64(stmt, column))); });
+        return numberOrText([&] {
+            return Variant::integer(static_cast<std::int16_t>(sqlite3_column_int64(stmt, column)));
+        });
     case DataType::Long:
-        return numberOrText([&] { return Variant::longValue(static_cast<std::int32_t>(sqlite3_column_int64(stmt, column))); });
+        return numberOrText([&] {
+            return Variant::longValue(
+                static_cast<std::int32_t>(sqlite3_column_int64(stmt, column)));
+        });
     case DataType::Currency:
-        return numberOrText([&] { return Variant::currency(std::llround(sqlite3_column_double(stmt, column) * 10000.0)); });
+        return numberOrText([&] {
+            return Variant::currency(std::llround(sqlite3_column_double(stmt, column) * 10000.0));
+        });
     case DataType::Single:
-        return numberOrText([&] { return Variant::single(static_cast<float>(sqlite3_column_double(stmt, column))); });
+        return numberOrText([&] {
+            return Variant::single(static_cast<float>(sqlite3_column_double(stmt, column)));
+        });
     case DataType::Double:
-        return numberOrText([&] { return Variant::doubleValue(sqlite3_column_double(stmt, column)); });
+        return numberOrText(
+            [&] { return Variant::doubleValue(sqlite3_column_double(stmt, column)); });
     case DataType::Date:
         return numberOrText([&] { return Variant::date(sqlite3_column_double(stmt, column)); });
-    case DataType::Text: return Variant::text(text());
-    case DataType::Memo: return Variant::memo(text());
+    case DataType::Text:
+        return Variant::text(text());
+    case DataType::Memo:
+        return Variant::memo(text());
     case DataType::Binary:
     case DataType::LongBinary: {
         const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));

@@ -43,33 +43,35 @@ struct DatabaseImpl {
 
     // Field properties kept in the layer's table (AllowZeroLength, Required).
     std::optional<Variant> storedProperty(const std::string& owner, const std::string& name);
-    void storeProperty(const std::string& owner, const std::string& name, DataType type, const Variant& v);
+    void storeProperty(const std::string& owner, const std::string& name, DataType type,
+                       const Variant& v);
 
     // Field layouts of recordset sources, valid for one schema epoch.
     std::unordered_map<std::string, std::vector<FieldMeta>> fieldLayouts;
     std::uint64_t fieldLayoutsEpoch = 0;
 
-private:
+  private:
     std::list<std::pair<std::string, std::shared_ptr<const Translation>>> translations_;
 };
 
 // A write that must be whole: its own transaction outside BeginTrans, a
 // savepoint inside one. Rolled back unless commit() ran.
 class WriteScope {
-public:
+  public:
     explicit WriteScope(DatabaseImpl& db);
     ~WriteScope();
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;
     void commit();
 
-private:
+  private:
     DatabaseImpl& db_;
     bool nested_;
     bool done_ = false;
 };
 
 // Converts a stored value to the field type's Variant.
-Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool typeKnown, const TextCodec& codec);
+Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool typeKnown,
+                          const TextCodec& codec);
 
 } // namespace tvx::dao::internal

@@ -9,24 +9,25 @@
 namespace tvx::dao::internal {
 namespace {
 
-std::string columnText(sqlite3_stmt* s, int i)
-{
+std::string columnText(sqlite3_stmt* s, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
     return p == nullptr ? std::string() : std::string(p);
 }
 
 // A default value is a constant of the query language ("0", "'    '", True).
-std::string defaultClause(const FieldDef& f)
-{
+std::string defaultClause(const FieldDef& f) {
     if (f.defaultValue.empty()) {
         return {};
     }
     ExprPtr e = parseExpression(f.defaultValue);
     switch (e->kind) {
     case Expr::Kind::Integer:
-    case Expr::Kind::Real: return " DEFAULT " + e->text;
-    case Expr::Kind::Boolean: return e->number != 0 ? " DEFAULT -1" : " DEFAULT 0";
-    case Expr::Kind::Null: return " DEFAULT NULL";
+    case Expr::Kind::Real:
+        return " DEFAULT " + e->text;
+    case Expr::Kind::Boolean:
+        return e->number != 0 ? " DEFAULT -1" : " DEFAULT 0";
+    case Expr::Kind::Null:
+        return " DEFAULT NULL";
     case Expr::Kind::String: {
         std::string q = "'";
         for (char c : e->text) {
@@ -38,21 +39,23 @@ std::string defaultClause(const FieldDef& f)
         return " DEFAULT " + q + "'";
     }
     case Expr::Kind::Unary:
-        if (e->text == "-" && (e->args[0]->kind == Expr::Kind::Integer || e->args[0]->kind == Expr::Kind::Real)) {
+        if (e->text == "-" &&
+            (e->args[0]->kind == Expr::Kind::Integer || e->args[0]->kind == Expr::Kind::Real)) {
             return " DEFAULT -" + e->args[0]->text;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     throwJet(JetError::InvalidArgument, "default value " + f.defaultValue);
 }
 
-std::string columnDefinition(const FieldDef& f, bool inCreate)
-{
+std::string columnDefinition(const FieldDef& f, bool inCreate) {
     bool autoNumber = (f.attributes & FieldAttribute::AutoIncrement) != 0;
     if (autoNumber) {
         if (!inCreate) {
-            throwJet(JetError::InvalidArgument, "an AutoNumber field can only be part of a new table");
+            throwJet(JetError::InvalidArgument,
+                     "an AutoNumber field can only be part of a new table");
         }
         return quoteName(f.name) + " INTEGER PRIMARY KEY AUTOINCREMENT";
     }
@@ -61,46 +64,50 @@ std::string columnDefinition(const FieldDef& f, bool inCreate)
         def += std::string(" COLLATE ") + kCollationName;
         if (!f.allowZeroLength) {
             // Named so the error names the field (3315).
-            def += " CONSTRAINT " + quoteName("nonempty:" + f.name) + " CHECK (" + quoteName(f.name) + " <> '')";
+            def += " CONSTRAINT " + quoteName("nonempty:" + f.name) + " CHECK (" +
+                   quoteName(f.name) + " <> '')";
         }
     }
     if (f.required) {
         if (!inCreate && f.defaultValue.empty()) {
-            throwJet(JetError::InvalidArgument, "a required field added to a table needs a default value");
+            throwJet(JetError::InvalidArgument,
+                     "a required field added to a table needs a default value");
         }
         def += " NOT NULL";
     }
     return def + defaultClause(f);
 }
 
-void storeFieldProperties(DatabaseImpl& db, const std::string& table, const FieldDef& f)
-{
-    db.storeProperty(table + "." + f.name, "AllowZeroLength", DataType::Boolean, Variant::boolean(f.allowZeroLength));
-    db.storeProperty(table + "." + f.name, "Required", DataType::Boolean, Variant::boolean(f.required));
+void storeFieldProperties(DatabaseImpl& db, const std::string& table, const FieldDef& f) {
+    db.storeProperty(table + "." + f.name, "AllowZeroLength", DataType::Boolean,
+                     Variant::boolean(f.allowZeroLength));
+    db.storeProperty(table + "." + f.name, "Required", DataType::Boolean,
+                     Variant::boolean(f.required));
 }
 
-std::string indexSql(const std::string& table, const IndexDef& idx)
-{
+std::string indexSql(const std::string& table, const IndexDef& idx) {
     if (idx.fields.empty()) {
         throwJet(JetError::NoFieldsDefined);
     }
-    std::string sql = std::string("CREATE ") + (idx.unique || idx.primary ? "UNIQUE " : "") + "INDEX " +
-                      quoteName(table + "." + idx.name) + " ON " + quoteName(table) + " (";
+    std::string sql = std::string("CREATE ") + (idx.unique || idx.primary ? "UNIQUE " : "") +
+                      "INDEX " + quoteName(table + "." + idx.name) + " ON " + quoteName(table) +
+                      " (";
     for (std::size_t i = 0; i < idx.fields.size(); ++i) {
-        sql += (i > 0 ? ", " : "") + quoteName(idx.fields[i].first) + (idx.fields[i].second ? " DESC" : "");
+        sql += (i > 0 ? ", " : "") + quoteName(idx.fields[i].first) +
+               (idx.fields[i].second ? " DESC" : "");
     }
     return sql + ")";
 }
 
 } // namespace
 
-std::vector<IndexDef> loadIndexes(DatabaseImpl& db, const std::string& table)
-{
+std::vector<IndexDef> loadIndexes(DatabaseImpl& db, const std::string& table) {
     std::vector<IndexDef> out;
     Connection& conn = db.connection();
     std::vector<std::pair<std::string, bool>> names;
     {
-        Statement s = conn.prepare("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY name");
+        Statement s =
+            conn.prepare("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY name");
         sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
         while (s.step()) {
             names.emplace_back(columnText(s.get(), 0), sqlite3_column_int(s.get(), 1) != 0);
@@ -114,7 +121,8 @@ std::vector<IndexDef> loadIndexes(DatabaseImpl& db, const std::string& table)
         IndexDef idx;
         idx.name = full.substr(prefix.size());
         idx.unique = unique;
-        Statement s = conn.prepare("SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno");
+        Statement s = conn.prepare(
+            "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno");
         sqlite3_bind_text(s.get(), 1, full.c_str(), -1, SQLITE_TRANSIENT);
         while (s.step()) {
             idx.fields.emplace_back(columnText(s.get(), 0), sqlite3_column_int(s.get(), 1) != 0);
@@ -130,8 +138,7 @@ std::vector<IndexDef> loadIndexes(DatabaseImpl& db, const std::string& table)
     return out;
 }
 
-std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& table)
-{
+std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& table) {
     const TableInfo* info = db.schema->find(table);
     if (info == nullptr) {
         throwJet(JetError::ItemNotFound);
@@ -148,8 +155,8 @@ std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& table)
         f.type = c.type;
         f.size = c.size;
         f.ordinalPosition = position++;
-        f.attributes = (f.type == DataType::Text || f.type == DataType::Memo || f.type == DataType::Binary ||
-                        f.type == DataType::LongBinary)
+        f.attributes = (f.type == DataType::Text || f.type == DataType::Memo ||
+                        f.type == DataType::Binary || f.type == DataType::LongBinary)
                            ? FieldAttribute::Variable
                            : FieldAttribute::Fixed;
         if (c.autoIncrement) {
@@ -170,8 +177,7 @@ std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& table)
 }
 
 void createTable(DatabaseImpl& db, const std::string& table, const std::vector<FieldDef>& fields,
-                 const std::vector<IndexDef>& indexes)
-{
+                 const std::vector<IndexDef>& indexes) {
     if (fields.empty()) {
         throwJet(JetError::NoFieldsDefined);
     }
@@ -195,15 +201,16 @@ void createTable(DatabaseImpl& db, const std::string& table, const std::vector<F
     }
     for (const auto& idx : indexes) {
         db.conn->execute(indexSql(table, idx));
-        db.storeProperty(table + "#" + idx.name, "Primary", DataType::Boolean, Variant::boolean(idx.primary));
-        db.storeProperty(table + "#" + idx.name, "IgnoreNulls", DataType::Boolean, Variant::boolean(idx.ignoreNulls));
+        db.storeProperty(table + "#" + idx.name, "Primary", DataType::Boolean,
+                         Variant::boolean(idx.primary));
+        db.storeProperty(table + "#" + idx.name, "IgnoreNulls", DataType::Boolean,
+                         Variant::boolean(idx.ignoreNulls));
     }
     scope.commit();
     db.schema->invalidate();
 }
 
-void addColumn(DatabaseImpl& db, const std::string& table, const FieldDef& field)
-{
+void addColumn(DatabaseImpl& db, const std::string& table, const FieldDef& field) {
     const TableInfo* info = db.schema->find(table);
     if (info == nullptr) {
         throwJet(JetError::ItemNotFound);
@@ -212,14 +219,14 @@ void addColumn(DatabaseImpl& db, const std::string& table, const FieldDef& field
         throwJet(JetError::FieldExists, field.name);
     }
     WriteScope scope(db);
-    db.conn->execute("ALTER TABLE " + quoteName(info->name) + " ADD COLUMN " + columnDefinition(field, false));
+    db.conn->execute("ALTER TABLE " + quoteName(info->name) + " ADD COLUMN " +
+                     columnDefinition(field, false));
     storeFieldProperties(db, info->name, field);
     scope.commit();
     db.schema->invalidate();
 }
 
-void createIndex(DatabaseImpl& db, const std::string& table, const IndexDef& idx)
-{
+void createIndex(DatabaseImpl& db, const std::string& table, const IndexDef& idx) {
     const TableInfo* info = db.schema->find(table);
     if (info == nullptr) {
         throwJet(JetError::ItemNotFound);
@@ -227,8 +234,10 @@ void createIndex(DatabaseImpl& db, const std::string& table, const IndexDef& idx
     std::string real = info->name;
     WriteScope scope(db);
     db.conn->execute(indexSql(real, idx));
-    db.storeProperty(real + "#" + idx.name, "Primary", DataType::Boolean, Variant::boolean(idx.primary));
-    db.storeProperty(real + "#" + idx.name, "IgnoreNulls", DataType::Boolean, Variant::boolean(idx.ignoreNulls));
+    db.storeProperty(real + "#" + idx.name, "Primary", DataType::Boolean,
+                     Variant::boolean(idx.primary));
+    db.storeProperty(real + "#" + idx.name, "IgnoreNulls", DataType::Boolean,
+                     Variant::boolean(idx.ignoreNulls));
     scope.commit();
     db.schema->invalidate();
 }

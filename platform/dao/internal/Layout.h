@@ -17,8 +17,8 @@ std::vector<IndexDef> loadIndexes(DatabaseImpl& db, const std::string& utf8Table
 // The table's layout with names in UTF-8.
 std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& utf8Table);
 
-void createTable(DatabaseImpl& db, const std::string& utf8Table, const std::vector<FieldDef>& utf8Fields,
-                 const std::vector<IndexDef>& utf8Indexes);
+void createTable(DatabaseImpl& db, const std::string& utf8Table,
+                 const std::vector<FieldDef>& utf8Fields, const std::vector<IndexDef>& utf8Indexes);
 void addColumn(DatabaseImpl& db, const std::string& utf8Table, const FieldDef& utf8Field);
 void createIndex(DatabaseImpl& db, const std::string& utf8Table, const IndexDef& utf8Index);
 

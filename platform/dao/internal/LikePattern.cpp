@@ -6,8 +6,7 @@
 namespace tvx::dao::internal {
 namespace {
 
-std::u32string decodeAll(std::string_view s)
-{
+std::u32string decodeAll(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
     std::size_t pos = 0;
@@ -17,8 +16,7 @@ std::u32string decodeAll(std::string_view s)
     return out;
 }
 
-int compareChars(char32_t a, char32_t b)
-{
+int compareChars(char32_t a, char32_t b) {
     std::string sa;
     std::string sb;
     appendUtf8(sa, a);
@@ -28,8 +26,7 @@ int compareChars(char32_t a, char32_t b)
 
 } // namespace
 
-LikePattern::LikePattern(std::string_view utf8Pattern)
-{
+LikePattern::LikePattern(std::string_view utf8Pattern) {
     std::u32string p = decodeAll(utf8Pattern);
     bool inPrefix = true;
     for (std::size_t i = 0; i < p.size(); ++i) {
@@ -110,12 +107,14 @@ LikePattern::LikePattern(std::string_view utf8Pattern)
     }
 }
 
-bool LikePattern::tokenMatches(const Token& t, char32_t c) const
-{
+bool LikePattern::tokenMatches(const Token& t, char32_t c) const {
     switch (t.kind) {
-    case Token::Literal: return upperOf(c) == t.ch;
-    case Token::AnyChar: return true;
-    case Token::Digit: return c >= '0' && c <= '9';
+    case Token::Literal:
+        return upperOf(c) == t.ch;
+    case Token::AnyChar:
+        return true;
+    case Token::Digit:
+        return c >= '0' && c <= '9';
     case Token::Set: {
         bool in = false;
         for (const Range& r : t.ranges) {
@@ -127,13 +126,13 @@ bool LikePattern::tokenMatches(const Token& t, char32_t c) const
         }
         return in != t.negated;
     }
-    case Token::Star: return false;
+    case Token::Star:
+        return false;
     }
     return false;
 }
 
-bool LikePattern::matches(std::string_view utf8Value) const
-{
+bool LikePattern::matches(std::string_view utf8Value) const {
     std::u32string v = decodeAll(utf8Value);
     std::size_t i = 0;
     std::size_t j = 0;

@@ -12,12 +12,12 @@
 namespace tvx::dao::internal {
 
 class InvalidPattern : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class LikePattern {
-public:
+  public:
     // Throws InvalidPattern for a "[" without its "]".
     explicit LikePattern(std::string_view utf8Pattern);
 
@@ -29,7 +29,7 @@ public:
     bool isPrefixThenStar() const { return prefixThenStar_; }
     bool matchesEverything() const { return prefixThenStar_ && prefix_.empty() && hasStar_; }
 
-private:
+  private:
     struct Range {
         char32_t low;
         char32_t high;

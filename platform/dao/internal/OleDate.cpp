@@ -10,8 +10,7 @@ namespace tvx::dao::internal {
 namespace {
 
 // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's method).
-long long daysFromCivil(long long y, unsigned m, unsigned d)
-{
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -20,8 +19,7 @@ long long daysFromCivil(long long y, unsigned m, unsigned d)
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-void civilFromDays(long long z, int& y, int& m, int& d)
-{
+void civilFromDays(long long z, int& y, int& m, int& d) {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -36,8 +34,7 @@ void civilFromDays(long long z, int& y, int& m, int& d)
 
 const long long kOleEpoch = daysFromCivil(1899, 12, 30);
 
-bool validDate(int y, int m, int d)
-{
+bool validDate(int y, int m, int d) {
     if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1) {
         return false;
     }
@@ -46,8 +43,7 @@ bool validDate(int y, int m, int d)
     return d <= len[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-int widenYear(int y, std::size_t digits)
-{
+int widenYear(int y, std::size_t digits) {
     if (digits <= 2) {
         return y < 30 ? 2000 + y : 1900 + y;
     }
@@ -56,17 +52,15 @@ int widenYear(int y, std::size_t digits)
 
 } // namespace
 
-double oleFromCivil(const CivilTime& t)
-{
-    double day = static_cast<double>(daysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                                   static_cast<unsigned>(t.day)) -
-                                     kOleEpoch);
+double oleFromCivil(const CivilTime& t) {
+    double day = static_cast<double>(
+        daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) -
+        kOleEpoch);
     double frac = (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
     return day >= 0 ? day + frac : day - frac;
 }
 
-CivilTime civilFromOle(double ole)
-{
+CivilTime civilFromOle(double ole) {
     double day = std::trunc(ole);
     double frac = std::fabs(ole - day);
     long long seconds = std::llround(frac * 86400.0);
@@ -82,8 +76,7 @@ CivilTime civilFromOle(double ole)
     return t;
 }
 
-std::optional<double> parseDateLiteral(std::string_view text)
-{
+std::optional<double> parseDateLiteral(std::string_view text) {
     // Split into numbers and the separators between them.
     std::vector<int> nums;
     std::vector<std::size_t> digits;
@@ -116,7 +109,8 @@ std::optional<double> parseDateLiteral(std::string_view text)
         } else if (std::isalpha(c)) {
             std::string word;
             while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) {
-                word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
+                word.push_back(
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
                 ++i;
             }
             if (word == "PM") {
@@ -193,8 +187,7 @@ std::optional<double> parseDateLiteral(std::string_view text)
     return oleFromCivil(t);
 }
 
-double oleNow()
-{
+double oleNow() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -18,50 +18,63 @@ constexpr std::size_t kFirstBatch = 50;
 constexpr std::size_t kLargestBatch = 1024;
 constexpr std::size_t kKeptBehind = 256;
 
-SqlValue copyValue(sqlite3_stmt* s, int i)
-{
+SqlValue copyValue(sqlite3_stmt* s, int i) {
     SqlValue v;
     v.type = sqlite3_column_type(s, i);
     switch (v.type) {
-    case SQLITE_INTEGER: v.integer = sqlite3_column_int64(s, i); break;
-    case SQLITE_FLOAT: v.real = sqlite3_column_double(s, i); break;
+    case SQLITE_INTEGER:
+        v.integer = sqlite3_column_int64(s, i);
+        break;
+    case SQLITE_FLOAT:
+        v.real = sqlite3_column_double(s, i);
+        break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
         v.bytes.assign(p == nullptr ? "" : p, static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return v;
 }
 
-void bindValue(sqlite3_stmt* s, int i, const SqlValue& v)
-{
+void bindValue(sqlite3_stmt* s, int i, const SqlValue& v) {
     switch (v.type) {
-    case SQLITE_INTEGER: sqlite3_bind_int64(s, i, v.integer); break;
-    case SQLITE_FLOAT: sqlite3_bind_double(s, i, v.real); break;
-    case SQLITE_TEXT: sqlite3_bind_text(s, i, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC); break;
-    case SQLITE_BLOB: sqlite3_bind_blob(s, i, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC); break;
-    default: sqlite3_bind_null(s, i); break;
+    case SQLITE_INTEGER:
+        sqlite3_bind_int64(s, i, v.integer);
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(s, i, v.real);
+        break;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(s, i, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(s, i, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+        break;
+    default:
+        sqlite3_bind_null(s, i);
+        break;
     }
 }
 
-int attributesOf(DataType t, bool autoIncrement)
-{
-    bool variable = t == DataType::Text || t == DataType::Memo || t == DataType::Binary || t == DataType::LongBinary;
+int attributesOf(DataType t, bool autoIncrement) {
+    bool variable = t == DataType::Text || t == DataType::Memo || t == DataType::Binary ||
+                    t == DataType::LongBinary;
     return (variable ? FieldAttribute::Variable : FieldAttribute::Fixed) |
            (autoIncrement ? FieldAttribute::AutoIncrement : FieldAttribute::Updatable);
 }
 
 // Converts a value to what a field of `type` stores.
-Variant convertForField(const FieldMeta& f, const Variant& v)
-{
+Variant convertForField(const FieldMeta& f, const Variant& v) {
     if (v.isNull()) {
         return v;
     }
     switch (f.type) {
-    case DataType::Boolean: return Variant::boolean(v.toBool());
+    case DataType::Boolean:
+        return Variant::boolean(v.toBool());
     case DataType::Byte: {
         auto n = v.toLong();
         if (n < 0 || n > 255) {
@@ -71,16 +84,22 @@ Variant convertForField(const FieldMeta& f, const Variant& v)
     }
     case DataType::Integer: {
         auto n = v.toLong();
-        if (n < std::numeric_limits<std::int16_t>::min() || n > std::numeric_limits<std::int16_t>::max()) {
+        if (n < std::numeric_limits<std::int16_t>::min() ||
+            n > std::numeric_limits<std::int16_t>::max()) {
             throwJet(JetError::NumericOverflow);
         }
         return Variant::integer(static_cast<std::int16_t>(n));
     }
-    case DataType::Long: return Variant::longValue(v.toLong());
+    case DataType::Long:
+        return Variant::longValue(v.toLong());
     case DataType::Currency:
-        return v.type() == VarType::Currency ? v : Variant::currency(std::llround(v.toDouble() * 10000.0));
-    case DataType::Single: return Variant::single(static_cast<float>(v.toDouble()));
-    case DataType::Double: return Variant::doubleValue(v.toDouble());
+        return v.type() == VarType::Currency
+                   ? v
+                   : Variant::currency(std::llround(v.toDouble() * 10000.0));
+    case DataType::Single:
+        return Variant::single(static_cast<float>(v.toDouble()));
+    case DataType::Double:
+        return Variant::doubleValue(v.toDouble());
     case DataType::Date:
         if (v.isText()) {
             if (auto d = parseDateLiteral(v.rawText())) {
@@ -111,19 +130,21 @@ Variant convertForField(const FieldMeta& f, const Variant& v)
 
 } // namespace
 
-DatabaseImpl& RecordsetImpl::db() const { return *db_; }
+DatabaseImpl& RecordsetImpl::db() const {
+    return *db_;
+}
 
-bool RecordsetImpl::isOpen() const { return !closed_ && db_ && db_->isOpen(); }
+bool RecordsetImpl::isOpen() const {
+    return !closed_ && db_ && db_->isOpen();
+}
 
-void RecordsetImpl::check() const
-{
+void RecordsetImpl::check() const {
     if (!isOpen()) {
         throwJet(JetError::ObjectInvalid);
     }
 }
 
-void RecordsetImpl::requireCurrent() const
-{
+void RecordsetImpl::requireCurrent() const {
     check();
     if (position_ == Position::Deleted) {
         throwJet(JetError::RecordDeleted);
@@ -133,8 +154,7 @@ void RecordsetImpl::requireCurrent() const
     }
 }
 
-void RecordsetImpl::requireWritable() const
-{
+void RecordsetImpl::requireWritable() const {
     check();
     if (!updatable()) {
         throwJet(JetError::ReadOnly);
@@ -144,8 +164,7 @@ void RecordsetImpl::requireWritable() const
 
 // ---- opening ----------------------------------------------------------
 
-void RecordsetImpl::describeFields(sqlite3_stmt* stmt, int firstItem, const TableInfo* table)
-{
+void RecordsetImpl::describeFields(sqlite3_stmt* stmt, int firstItem, const TableInfo* table) {
     fields_.clear();
     int count = sqlite3_column_count(stmt);
     std::vector<FieldDef> tableFields;
@@ -164,7 +183,8 @@ void RecordsetImpl::describeFields(sqlite3_stmt* stmt, int firstItem, const Tabl
         }
         const char* origin = sqlite3_column_origin_name(stmt, i);
         const char* originTable = sqlite3_column_table_name(stmt, i);
-        if (table != nullptr && origin != nullptr && originTable != nullptr && sameName(originTable, table->name)) {
+        if (table != nullptr && origin != nullptr && originTable != nullptr &&
+            sameName(originTable, table->name)) {
             f.table = table->name;
             f.column = origin;
             for (const FieldDef& def : tableFields) {
@@ -184,8 +204,7 @@ void RecordsetImpl::describeFields(sqlite3_stmt* stmt, int firstItem, const Tabl
 }
 
 // The layout of an ordered source, looked up once per schema.
-void RecordsetImpl::describeSource(const TableInfo* table)
-{
+void RecordsetImpl::describeSource(const TableInfo* table) {
     std::string sql = "SELECT " + columnsSql() + " FROM " + source_ + " LIMIT 0";
     DatabaseImpl& db = *db_;
     if (db.fieldLayoutsEpoch != db.schema->epoch()) {
@@ -201,9 +220,8 @@ void RecordsetImpl::describeSource(const TableInfo* table)
     db.fieldLayouts[sql] = fields_;
 }
 
-std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<DatabaseImpl> db, const TableInfo& table,
-                                                        bool readOnly)
-{
+std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<DatabaseImpl> db,
+                                                        const TableInfo& table, bool readOnly) {
     if (!table.hasRowid) {
         throwJet(JetError::OperationNotSupported);
     }
@@ -222,9 +240,8 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<Database
 }
 
 std::shared_ptr<RecordsetImpl> RecordsetImpl::openQuery(std::shared_ptr<DatabaseImpl> db,
-                                                        std::shared_ptr<const Translation> query, RecordsetType type,
-                                                        bool readOnly)
-{
+                                                        std::shared_ptr<const Translation> query,
+                                                        RecordsetType type, bool readOnly) {
     std::shared_ptr<RecordsetImpl> rs(new RecordsetImpl());
     rs->db_ = std::move(db);
     rs->query_ = std::move(query);
@@ -252,8 +269,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openQuery(std::shared_ptr<Database
     return rs;
 }
 
-void RecordsetImpl::materialize()
-{
+void RecordsetImpl::materialize() {
     Connection& conn = db_->connection();
     Statement s = conn.prepare(query_->sql);
     db_->bindParams(s.get(), query_->params);
@@ -263,8 +279,8 @@ void RecordsetImpl::materialize()
         Row r;
         r.key = static_cast<sqlite3_int64>(rows->size());
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            r.values.push_back(variantFromColumn(s.get(), static_cast<int>(i), fields_[i].type, fields_[i].typeKnown,
-                                                 db_->codec));
+            r.values.push_back(variantFromColumn(s.get(), static_cast<int>(i), fields_[i].type,
+                                                 fields_[i].typeKnown, db_->codec));
         }
         rows->push_back(std::move(r));
     }
@@ -276,10 +292,18 @@ void RecordsetImpl::materialize()
                     continue;
                 }
                 switch (r.values[i].type()) {
-                case VarType::Long: fields_[i].type = DataType::Long; break;
-                case VarType::Double: fields_[i].type = DataType::Double; break;
-                case VarType::Binary: fields_[i].type = DataType::LongBinary; break;
-                default: fields_[i].type = DataType::Text; break;
+                case VarType::Long:
+                    fields_[i].type = DataType::Long;
+                    break;
+                case VarType::Double:
+                    fields_[i].type = DataType::Double;
+                    break;
+                case VarType::Binary:
+                    fields_[i].type = DataType::LongBinary;
+                    break;
+                default:
+                    fields_[i].type = DataType::Text;
+                    break;
                 }
                 break;
             }
@@ -296,8 +320,7 @@ void RecordsetImpl::materialize()
     }
 }
 
-std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() const
-{
+std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() const {
     check();
     std::shared_ptr<RecordsetImpl> rs(new RecordsetImpl(*this));
     rs->position_ = Position::None;
@@ -314,8 +337,7 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() const
 
 // ---- reading the ordered source ---------------------------------------
 
-std::string RecordsetImpl::columnsSql() const
-{
+std::string RecordsetImpl::columnsSql() const {
     std::string cols = rowid_;
     for (const auto& t : terms_) {
         cols += ", " + t.sql;
@@ -323,8 +345,7 @@ std::string RecordsetImpl::columnsSql() const
     return cols + ", " + items_;
 }
 
-std::string RecordsetImpl::orderSql(bool reversed) const
-{
+std::string RecordsetImpl::orderSql(bool reversed) const {
     std::string out;
     for (std::size_t i = 0; i < terms_.size(); ++i) {
         bool desc = terms_[i].descending != reversed;
@@ -336,16 +357,18 @@ std::string RecordsetImpl::orderSql(bool reversed) const
 // Rows after (forward) or before (backward) `key` in the order: the
 // comparison of sort keys written out term by term, Nulls first in an
 // ascending term as SQLite sorts them.
-std::string RecordsetImpl::keyPredicate(const std::vector<SqlValue>& key, bool forward, bool orEqual, int firstParam,
-                                        std::vector<const SqlValue*>& binds, std::size_t termCount) const
-{
+std::string RecordsetImpl::keyPredicate(const std::vector<SqlValue>& key, bool forward,
+                                        bool orEqual, int firstParam,
+                                        std::vector<const SqlValue*>& binds,
+                                        std::size_t termCount) const {
     auto param = [&](const SqlValue& v) {
         binds.push_back(&v);
         return "?" + std::to_string(firstParam + static_cast<int>(binds.size()) - 1);
     };
     auto equal = [&](std::size_t i) {
         const SqlValue& v = key[i];
-        return v.type == SQLITE_NULL ? terms_[i].sql + " IS NULL" : terms_[i].sql + " = " + param(v);
+        return v.type == SQLITE_NULL ? terms_[i].sql + " IS NULL"
+                                     : terms_[i].sql + " = " + param(v);
     };
     auto beyond = [&](std::size_t i) -> std::string {
         const SqlValue& v = key[i];
@@ -354,7 +377,8 @@ std::string RecordsetImpl::keyPredicate(const std::vector<SqlValue>& key, bool f
         if (v.type == SQLITE_NULL) {
             return greater ? t + " IS NOT NULL" : "0";
         }
-        return greater ? t + " > " + param(v) : "(" + t + " < " + param(v) + " OR " + t + " IS NULL)";
+        return greater ? t + " > " + param(v)
+                       : "(" + t + " < " + param(v) + " OR " + t + " IS NULL)";
     };
     std::string out = "(";
     // A plain range on the first term lets SQLite start inside its index.
@@ -380,15 +404,13 @@ std::string RecordsetImpl::keyPredicate(const std::vector<SqlValue>& key, bool f
     return out + "))";
 }
 
-void RecordsetImpl::bindQuery(sqlite3_stmt* stmt) const
-{
+void RecordsetImpl::bindQuery(sqlite3_stmt* stmt) const {
     if (query_) {
         db_->bindParams(stmt, query_->params);
     }
 }
 
-Row RecordsetImpl::readRow(sqlite3_stmt* s) const
-{
+Row RecordsetImpl::readRow(sqlite3_stmt* s) const {
     Row r;
     r.key = sqlite3_column_int64(s, 0);
     int t = static_cast<int>(terms_.size());
@@ -397,19 +419,21 @@ Row RecordsetImpl::readRow(sqlite3_stmt* s) const
     }
     r.values.reserve(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        r.values.push_back(variantFromColumn(s, 1 + t + static_cast<int>(i), fields_[i].type, fields_[i].typeKnown,
-                                             db_->codec));
+        r.values.push_back(variantFromColumn(s, 1 + t + static_cast<int>(i), fields_[i].type,
+                                             fields_[i].typeKnown, db_->codec));
     }
     return r;
 }
 
 std::vector<Row> RecordsetImpl::fetch(const Row* from, bool forward, std::size_t limit,
-                                      const std::string& extraCondition, const std::vector<Variant>* extraValues)
-{
+                                      const std::string& extraCondition,
+                                      const std::vector<Variant>* extraValues) {
     std::vector<const SqlValue*> binds;
     int next = paramCount_ + 1;
     std::string conditions = where_;
-    auto add = [&](const std::string& c) { conditions = conditions.empty() ? c : "(" + conditions + ") AND " + c; };
+    auto add = [&](const std::string& c) {
+        conditions = conditions.empty() ? c : "(" + conditions + ") AND " + c;
+    };
     if (!extraCondition.empty()) {
         add(extraCondition);
         next += extraValues != nullptr ? static_cast<int>(extraValues->size()) : 0;
@@ -439,10 +463,10 @@ std::vector<Row> RecordsetImpl::fetch(const Row* from, bool forward, std::size_t
     return rows;
 }
 
-std::optional<Row> RecordsetImpl::fetchByKey(sqlite3_int64 key)
-{
-    Statement s = db_->connection().prepare("SELECT " + columnsSql() + " FROM " + source_ + " WHERE " + rowid_ +
-                                            " = ?" + std::to_string(paramCount_ + 1));
+std::optional<Row> RecordsetImpl::fetchByKey(sqlite3_int64 key) {
+    Statement s =
+        db_->connection().prepare("SELECT " + columnsSql() + " FROM " + source_ + " WHERE " +
+                                  rowid_ + " = ?" + std::to_string(paramCount_ + 1));
     bindQuery(s.get());
     sqlite3_bind_int64(s.get(), paramCount_ + 1, key);
     if (!s.step()) {
@@ -452,8 +476,7 @@ std::optional<Row> RecordsetImpl::fetchByKey(sqlite3_int64 key)
 }
 
 // Rows read ahead are dropped once the database was written or idled.
-void RecordsetImpl::freshen()
-{
+void RecordsetImpl::freshen() {
     if (bufferGeneration_ != db_->connection().generation()) {
         ahead_.clear();
         behind_.clear();
@@ -461,8 +484,7 @@ void RecordsetImpl::freshen()
     }
 }
 
-void RecordsetImpl::setCurrent(Row row)
-{
+void RecordsetImpl::setCurrent(Row row) {
     current_ = std::move(row);
     position_ = Position::At;
     empty_ = false;
@@ -470,11 +492,14 @@ void RecordsetImpl::setCurrent(Row row)
 
 // ---- moving -------------------------------------------------------------
 
-bool RecordsetImpl::eof() const { return empty_ || position_ == Position::After; }
-bool RecordsetImpl::bof() const { return empty_ || position_ == Position::Before; }
+bool RecordsetImpl::eof() const {
+    return empty_ || position_ == Position::After;
+}
+bool RecordsetImpl::bof() const {
+    return empty_ || position_ == Position::Before;
+}
 
-void RecordsetImpl::moveFirstOrEmpty()
-{
+void RecordsetImpl::moveFirstOrEmpty() {
     noMatch_ = false;
     if (materialized_) {
         empty_ = rows_->empty();
@@ -500,8 +525,7 @@ void RecordsetImpl::moveFirstOrEmpty()
     ahead_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
 }
 
-void RecordsetImpl::moveFirst()
-{
+void RecordsetImpl::moveFirst() {
     check();
     cancelUpdate();
     moveFirstOrEmpty();
@@ -510,8 +534,7 @@ void RecordsetImpl::moveFirst()
     }
 }
 
-void RecordsetImpl::moveLast()
-{
+void RecordsetImpl::moveLast() {
     check();
     cancelUpdate();
     noMatch_ = false;
@@ -538,8 +561,7 @@ void RecordsetImpl::moveLast()
     behind_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
 }
 
-void RecordsetImpl::moveNext()
-{
+void RecordsetImpl::moveNext() {
     check();
     cancelUpdate();
     noMatch_ = false;
@@ -588,8 +610,7 @@ void RecordsetImpl::moveNext()
     ahead_.pop_front();
 }
 
-void RecordsetImpl::movePrevious()
-{
+void RecordsetImpl::movePrevious() {
     check();
     cancelUpdate();
     noMatch_ = false;
@@ -645,8 +666,7 @@ void RecordsetImpl::movePrevious()
     behind_.pop_front();
 }
 
-void RecordsetImpl::move(long long rows)
-{
+void RecordsetImpl::move(long long rows) {
     check();
     if (rows == 0) {
         requireCurrent();
@@ -674,8 +694,7 @@ void RecordsetImpl::move(long long rows)
     }
 }
 
-long long RecordsetImpl::recordCount()
-{
+long long RecordsetImpl::recordCount() {
     check();
     if (materialized_) {
         return static_cast<long long>(rows_->size());
@@ -684,7 +703,8 @@ long long RecordsetImpl::recordCount()
     if (count_ && count_->first == gen) {
         return count_->second;
     }
-    std::string sql = "SELECT count(*) FROM " + source_ + (where_.empty() ? "" : " WHERE " + where_);
+    std::string sql =
+        "SELECT count(*) FROM " + source_ + (where_.empty() ? "" : " WHERE " + where_);
     Statement s = db_->connection().prepare(sql);
     bindQuery(s.get());
     long long n = s.step() ? sqlite3_column_int64(s.get(), 0) : 0;
@@ -692,8 +712,7 @@ long long RecordsetImpl::recordCount()
     return n;
 }
 
-long long RecordsetImpl::absolutePosition()
-{
+long long RecordsetImpl::absolutePosition() {
     check();
     if (position_ != Position::At) {
         return -1;
@@ -704,7 +723,8 @@ long long RecordsetImpl::absolutePosition()
     std::vector<const SqlValue*> binds;
     int first = paramCount_ + 1;
     std::string cond = keyPredicate(current_->sortKey, false, false, first, binds, terms_.size());
-    std::string sql = "SELECT count(*) FROM " + source_ + " WHERE " + (where_.empty() ? "" : "(" + where_ + ") AND ") + cond;
+    std::string sql = "SELECT count(*) FROM " + source_ + " WHERE " +
+                      (where_.empty() ? "" : "(" + where_ + ") AND ") + cond;
     Statement s = db_->connection().prepare(sql);
     bindQuery(s.get());
     for (std::size_t i = 0; i < binds.size(); ++i) {
@@ -713,8 +733,7 @@ long long RecordsetImpl::absolutePosition()
     return s.step() ? sqlite3_column_int64(s.get(), 0) : -1;
 }
 
-void RecordsetImpl::setAbsolutePosition(long long position)
-{
+void RecordsetImpl::setAbsolutePosition(long long position) {
     check();
     cancelUpdate();
     if (position < 0) {
@@ -729,8 +748,9 @@ void RecordsetImpl::setAbsolutePosition(long long position)
         position_ = Position::At;
         return;
     }
-    std::string sql = "SELECT " + columnsSql() + " FROM " + source_ + (where_.empty() ? "" : " WHERE " + where_) +
-                      " ORDER BY " + orderSql(false) + " LIMIT 1 OFFSET " + std::to_string(position);
+    std::string sql = "SELECT " + columnsSql() + " FROM " + source_ +
+                      (where_.empty() ? "" : " WHERE " + where_) + " ORDER BY " + orderSql(false) +
+                      " LIMIT 1 OFFSET " + std::to_string(position);
     std::optional<Row> row;
     {
         Statement s = db_->connection().prepare(sql);
@@ -751,24 +771,29 @@ void RecordsetImpl::setAbsolutePosition(long long position)
 
 // ---- finding ------------------------------------------------------------
 
-void RecordsetImpl::find(const std::string& criteria, bool fromStart, bool forward)
-{
+void RecordsetImpl::find(const std::string& criteria, bool fromStart, bool forward) {
     check();
     if (type_ == RecordsetType::Table) {
         throwJet(JetError::OperationNotSupported);
     }
     if (criteria != findCriteria_ || findSql_.empty()) {
         findParams_.clear();
-        std::string cond = translateCriterion(criteria, static_cast<int>(fields_.size()) + 1, findParams_);
+        std::string cond =
+            translateCriterion(criteria, static_cast<int>(fields_.size()) + 1, findParams_);
         std::string row;
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             std::string p = "?" + std::to_string(i + 1);
             switch (fields_[i].type) {
             case DataType::Text:
-            case DataType::Memo: p = "CAST(" + p + " AS TEXT) COLLATE " + kCollationName; break;
+            case DataType::Memo:
+                p = "CAST(" + p + " AS TEXT) COLLATE " + kCollationName;
+                break;
             case DataType::Binary:
-            case DataType::LongBinary: break;
-            default: p = "CAST(" + p + " AS NUMERIC)"; break;
+            case DataType::LongBinary:
+                break;
+            default:
+                p = "CAST(" + p + " AS NUMERIC)";
+                break;
             }
             row += (i > 0 ? ", " : "") + p + " AS " + quoteName(fields_[i].name);
         }
@@ -828,8 +853,7 @@ void RecordsetImpl::find(const std::string& criteria, bool fromStart, bool forwa
 
 // ---- table indexes and Seek ---------------------------------------------
 
-void RecordsetImpl::setIndex(const std::string& name)
-{
+void RecordsetImpl::setIndex(const std::string& name) {
     check();
     if (type_ != RecordsetType::Table) {
         throwJet(JetError::OperationNotSupported);
@@ -862,8 +886,7 @@ void RecordsetImpl::setIndex(const std::string& name)
     moveFirstOrEmpty();
 }
 
-void RecordsetImpl::seek(const std::string& comparison, const std::vector<Variant>& keys)
-{
+void RecordsetImpl::seek(const std::string& comparison, const std::vector<Variant>& keys) {
     check();
     if (type_ != RecordsetType::Table) {
         throwJet(JetError::OperationNotSupported);
@@ -903,14 +926,16 @@ void RecordsetImpl::seek(const std::string& comparison, const std::vector<Varian
     if (comparison == "=") {
         for (std::size_t i = 0; i < n; ++i) {
             cond += (i > 0 ? " AND " : "") + terms_[i].sql +
-                    (values[i].isNull() ? " IS NULL" : " = ?" + std::to_string(first + static_cast<int>(i)));
+                    (values[i].isNull() ? " IS NULL"
+                                        : " = ?" + std::to_string(first + static_cast<int>(i)));
         }
     } else {
         // Compare only the leading key fields; bind through SqlValues.
         for (const Variant& v : values) {
             SqlValue sv;
             switch (v.type()) {
-            case VarType::Null: break;
+            case VarType::Null:
+                break;
             case VarType::Boolean:
             case VarType::Integer:
             case VarType::Long:
@@ -945,11 +970,20 @@ void RecordsetImpl::seek(const std::string& comparison, const std::vector<Varian
         for (const SqlValue* sv : binds) {
             Variant v;
             switch (sv->type) {
-            case SQLITE_INTEGER: v = Variant::longValue(static_cast<std::int32_t>(sv->integer)); break;
-            case SQLITE_FLOAT: v = Variant::doubleValue(sv->real); break;
-            case SQLITE_TEXT: v = Variant::text(db_->codec.fromUtf8(sv->bytes)); break;
-            case SQLITE_BLOB: v = Variant::binary(std::vector<std::uint8_t>(sv->bytes.begin(), sv->bytes.end())); break;
-            default: break;
+            case SQLITE_INTEGER:
+                v = Variant::longValue(static_cast<std::int32_t>(sv->integer));
+                break;
+            case SQLITE_FLOAT:
+                v = Variant::doubleValue(sv->real);
+                break;
+            case SQLITE_TEXT:
+                v = Variant::text(db_->codec.fromUtf8(sv->bytes));
+                break;
+            case SQLITE_BLOB:
+                v = Variant::binary(std::vector<std::uint8_t>(sv->bytes.begin(), sv->bytes.end()));
+                break;
+            default:
+                break;
             }
             values.push_back(std::move(v));
         }
@@ -969,20 +1003,19 @@ void RecordsetImpl::seek(const std::string& comparison, const std::vector<Varian
     setCurrent(std::move(rows[0]));
     if (comparison != "=") {
         auto& buffer = forward ? ahead_ : behind_;
-        buffer.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+        buffer.assign(std::make_move_iterator(rows.begin() + 1),
+                      std::make_move_iterator(rows.end()));
     }
 }
 
 // ---- bookmarks ----------------------------------------------------------
 
-std::string RecordsetImpl::bookmark() const
-{
+std::string RecordsetImpl::bookmark() const {
     requireCurrent();
     return std::to_string(current_->key);
 }
 
-void RecordsetImpl::setBookmark(const std::string& bookmark)
-{
+void RecordsetImpl::setBookmark(const std::string& bookmark) {
     check();
     cancelUpdate();
     sqlite3_int64 key = 0;
@@ -1016,8 +1049,7 @@ void RecordsetImpl::setBookmark(const std::string& bookmark)
     setCurrent(std::move(*row));
 }
 
-void RecordsetImpl::requery()
-{
+void RecordsetImpl::requery() {
     check();
     cancelUpdate();
     count_.reset();
@@ -1032,8 +1064,7 @@ void RecordsetImpl::requery()
 
 // ---- fields -------------------------------------------------------------
 
-int RecordsetImpl::fieldIndex(const std::string& name) const
-{
+int RecordsetImpl::fieldIndex(const std::string& name) const {
     check();
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (sameName(fields_[i].name, name)) {
@@ -1043,8 +1074,7 @@ int RecordsetImpl::fieldIndex(const std::string& name) const
     throwJet(JetError::ItemNotFound);
 }
 
-Variant RecordsetImpl::value(int field)
-{
+Variant RecordsetImpl::value(int field) {
     check();
     auto i = static_cast<std::size_t>(field);
     if (editMode_ != EditMode::None) {
@@ -1067,8 +1097,7 @@ Variant RecordsetImpl::value(int field)
     return current_->values[i];
 }
 
-void RecordsetImpl::setValue(int field, const Variant& v)
-{
+void RecordsetImpl::setValue(int field, const Variant& v) {
     check();
     if (editMode_ == EditMode::None) {
         throwJet(JetError::UpdateWithoutEdit);
@@ -1082,8 +1111,7 @@ void RecordsetImpl::setValue(int field, const Variant& v)
 
 // ---- writing ------------------------------------------------------------
 
-sqlite3_int64 RecordsetImpl::reserveAutoNumber()
-{
+sqlite3_int64 RecordsetImpl::reserveAutoNumber() {
     // Jet gives the number at AddNew. Here it is taken from the table's
     // sequence in a short write of its own (or inside the open
     // transaction), so no other workstation can get it.
@@ -1091,9 +1119,10 @@ sqlite3_int64 RecordsetImpl::reserveAutoNumber()
     Connection& conn = db_->connection();
     sqlite3_int64 next = 1;
     {
-        Statement s = conn.prepare("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
-                                   "coalesce((SELECT max(rowid) FROM " +
-                                   quoteName(table_) + "), 0)) + 1");
+        Statement s = conn.prepare(
+            "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
+            "coalesce((SELECT max(rowid) FROM " +
+            quoteName(table_) + "), 0)) + 1");
         sqlite3_bind_text(s.get(), 1, table_.c_str(), -1, SQLITE_TRANSIENT);
         if (s.step()) {
             next = sqlite3_column_int64(s.get(), 0);
@@ -1115,8 +1144,7 @@ sqlite3_int64 RecordsetImpl::reserveAutoNumber()
     return next;
 }
 
-void RecordsetImpl::addNew()
-{
+void RecordsetImpl::addNew() {
     requireWritable();
     cancelUpdate();
     editMode_ = EditMode::Add;
@@ -1124,8 +1152,7 @@ void RecordsetImpl::addNew()
     reservedKey_.reset();
 }
 
-void RecordsetImpl::edit()
-{
+void RecordsetImpl::edit() {
     requireWritable();
     requireCurrent();
     cancelUpdate();
@@ -1140,16 +1167,14 @@ void RecordsetImpl::edit()
     editValues_.assign(fields_.size(), std::nullopt);
 }
 
-void RecordsetImpl::cancelUpdate()
-{
+void RecordsetImpl::cancelUpdate() {
     editMode_ = EditMode::None;
     editValues_.clear();
     editOriginal_.clear();
     reservedKey_.reset();
 }
 
-void RecordsetImpl::update()
-{
+void RecordsetImpl::update() {
     check();
     if (editMode_ == EditMode::None) {
         throwJet(JetError::UpdateWithoutEdit);
@@ -1177,8 +1202,9 @@ void RecordsetImpl::update()
             cols += (n > 0 ? ", " : "") + quoteName(key->name);
             vals += (n > 0 ? ", ?" : "?") + std::to_string(n + 1);
         }
-        std::string sql = "INSERT INTO " + quoteName(table_) +
-                          (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + vals + ")");
+        std::string sql =
+            "INSERT INTO " + quoteName(table_) +
+            (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + vals + ")");
         WriteScope scope(*db_);
         {
             Statement s = conn.prepare(sql);
@@ -1217,11 +1243,12 @@ void RecordsetImpl::update()
         std::string sets;
         int n = 0;
         for (std::size_t i : changed) {
-            sets += (n > 0 ? ", " : "") + quoteName(fields_[i].column) + " = ?" + std::to_string(n + 1);
+            sets +=
+                (n > 0 ? ", " : "") + quoteName(fields_[i].column) + " = ?" + std::to_string(n + 1);
             ++n;
         }
-        Statement s = conn.prepare("UPDATE " + quoteName(table_) + " SET " + sets + " WHERE rowid = ?" +
-                                   std::to_string(n + 1));
+        Statement s = conn.prepare("UPDATE " + quoteName(table_) + " SET " + sets +
+                                   " WHERE rowid = ?" + std::to_string(n + 1));
         int p = 1;
         for (std::size_t i : changed) {
             db_->bindVariant(s.get(), p++, *editValues_[i]);
@@ -1237,14 +1264,14 @@ void RecordsetImpl::update()
     }
 }
 
-void RecordsetImpl::remove()
-{
+void RecordsetImpl::remove() {
     requireWritable();
     requireCurrent();
     cancelUpdate();
     WriteScope scope(*db_);
     {
-        Statement s = db_->connection().prepare("DELETE FROM " + quoteName(table_) + " WHERE rowid = ?1");
+        Statement s =
+            db_->connection().prepare("DELETE FROM " + quoteName(table_) + " WHERE rowid = ?1");
         sqlite3_bind_int64(s.get(), 1, current_->key);
         s.step();
     }

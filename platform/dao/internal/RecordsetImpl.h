@@ -32,8 +32,8 @@ struct FieldMeta {
     int attributes = 0;
     bool allowZeroLength = true;
     bool required = false;
-    std::string table;     // the table a writable field belongs to
-    std::string column;    // its column there
+    std::string table;  // the table a writable field belongs to
+    std::string column; // its column there
     bool autoIncrement = false;
 };
 
@@ -51,12 +51,12 @@ struct Row {
 };
 
 class RecordsetImpl {
-public:
-    static std::shared_ptr<RecordsetImpl> openTable(std::shared_ptr<DatabaseImpl> db, const TableInfo& table,
-                                                    bool readOnly);
+  public:
+    static std::shared_ptr<RecordsetImpl> openTable(std::shared_ptr<DatabaseImpl> db,
+                                                    const TableInfo& table, bool readOnly);
     static std::shared_ptr<RecordsetImpl> openQuery(std::shared_ptr<DatabaseImpl> db,
-                                                    std::shared_ptr<const Translation> query, RecordsetType type,
-                                                    bool readOnly);
+                                                    std::shared_ptr<const Translation> query,
+                                                    RecordsetType type, bool readOnly);
     std::shared_ptr<RecordsetImpl> clone() const;
 
     void close() { closed_ = true; }
@@ -101,7 +101,7 @@ public:
     void setValue(int field, const Variant& v);
     DatabaseImpl& db() const;
 
-private:
+  private:
     enum class Position { Before, At, After, None, Deleted };
 
     RecordsetImpl() = default;
@@ -112,9 +112,11 @@ private:
     // Ordered source.
     std::string columnsSql() const;
     std::string orderSql(bool reversed) const;
-    std::string keyPredicate(const std::vector<SqlValue>& key, bool forward, bool orEqual, int firstParam,
-                             std::vector<const SqlValue*>& binds, std::size_t termCount) const;
-    std::vector<Row> fetch(const Row* from, bool forward, std::size_t limit, const std::string& extraCondition = {},
+    std::string keyPredicate(const std::vector<SqlValue>& key, bool forward, bool orEqual,
+                             int firstParam, std::vector<const SqlValue*>& binds,
+                             std::size_t termCount) const;
+    std::vector<Row> fetch(const Row* from, bool forward, std::size_t limit,
+                           const std::string& extraCondition = {},
                            const std::vector<Variant>* extraValues = nullptr);
     std::optional<Row> fetchByKey(sqlite3_int64 key);
     Row readRow(sqlite3_stmt* stmt) const;

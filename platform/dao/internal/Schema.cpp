@@ -10,29 +10,25 @@
 namespace tvx::dao::internal {
 namespace {
 
-std::string upperAscii(std::string s)
-{
+std::string upperAscii(std::string s) {
     for (char& c : s) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return s;
 }
 
-std::string columnText(sqlite3_stmt* s, int i)
-{
+std::string columnText(sqlite3_stmt* s, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
     return p == nullptr ? std::string() : std::string(p);
 }
 
 } // namespace
 
-bool sameName(const std::string& a, const std::string& b)
-{
+bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && sqlite3_stricmp(a.c_str(), b.c_str()) == 0;
 }
 
-std::string quoteName(const std::string& name)
-{
+std::string quoteName(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
         out.push_back(c);
@@ -44,14 +40,12 @@ std::string quoteName(const std::string& name)
     return out;
 }
 
-const ColumnInfo* TableInfo::column(const std::string& n) const
-{
+const ColumnInfo* TableInfo::column(const std::string& n) const {
     int i = columnIndex(n);
     return i < 0 ? nullptr : &columns[static_cast<std::size_t>(i)];
 }
 
-int TableInfo::columnIndex(const std::string& n) const
-{
+int TableInfo::columnIndex(const std::string& n) const {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (sameName(columns[i].name, n)) {
             return static_cast<int>(i);
@@ -60,8 +54,7 @@ int TableInfo::columnIndex(const std::string& n) const
     return -1;
 }
 
-const ColumnInfo* TableInfo::rowidColumn() const
-{
+const ColumnInfo* TableInfo::rowidColumn() const {
     for (const auto& c : columns) {
         if (c.rowidAlias) {
             return &c;
@@ -70,42 +63,60 @@ const ColumnInfo* TableInfo::rowidColumn() const
     return nullptr;
 }
 
-int fixedSizeOf(DataType type)
-{
+int fixedSizeOf(DataType type) {
     switch (type) {
-    case DataType::Boolean: return 1;
-    case DataType::Byte: return 1;
-    case DataType::Integer: return 2;
-    case DataType::Long: return 4;
-    case DataType::Currency: return 8;
-    case DataType::Single: return 4;
-    case DataType::Double: return 8;
-    case DataType::Date: return 8;
-    default: return 0;
+    case DataType::Boolean:
+        return 1;
+    case DataType::Byte:
+        return 1;
+    case DataType::Integer:
+        return 2;
+    case DataType::Long:
+        return 4;
+    case DataType::Currency:
+        return 8;
+    case DataType::Single:
+        return 4;
+    case DataType::Double:
+        return 8;
+    case DataType::Date:
+        return 8;
+    default:
+        return 0;
     }
 }
 
-std::string declaredTypeOf(DataType type, int size)
-{
+std::string declaredTypeOf(DataType type, int size) {
     switch (type) {
-    case DataType::Boolean: return "BIT";
-    case DataType::Byte: return "BYTE";
-    case DataType::Integer: return "SMALLINT";
-    case DataType::Long: return "INTEGER";
-    case DataType::Currency: return "CURRENCY";
-    case DataType::Single: return "REAL";
-    case DataType::Double: return "DOUBLE";
-    case DataType::Date: return "DATETIME";
-    case DataType::Binary: return "BINARY(" + std::to_string(size > 0 ? size : 255) + ")";
-    case DataType::Text: return "TEXT(" + std::to_string(size > 0 ? size : 255) + ")";
-    case DataType::LongBinary: return "LONGBINARY";
-    case DataType::Memo: return "LONGTEXT";
+    case DataType::Boolean:
+        return "BIT";
+    case DataType::Byte:
+        return "BYTE";
+    case DataType::Integer:
+        return "SMALLINT";
+    case DataType::Long:
+        return "INTEGER";
+    case DataType::Currency:
+        return "CURRENCY";
+    case DataType::Single:
+        return "REAL";
+    case DataType::Double:
+        return "DOUBLE";
+    case DataType::Date:
+        return "DATETIME";
+    case DataType::Binary:
+        return "BINARY(" + std::to_string(size > 0 ? size : 255) + ")";
+    case DataType::Text:
+        return "TEXT(" + std::to_string(size > 0 ? size : 255) + ")";
+    case DataType::LongBinary:
+        return "LONGBINARY";
+    case DataType::Memo:
+        return "LONGTEXT";
     }
     return "TEXT(255)";
 }
 
-DataType dataTypeOfDeclared(const std::string& declared, int* size)
-{
+DataType dataTypeOfDeclared(const std::string& declared, int* size) {
     std::string d = upperAscii(declared);
     int n = 0;
     if (auto open = d.find('('); open != std::string::npos) {
@@ -120,11 +131,11 @@ DataType dataTypeOfDeclared(const std::string& declared, int* size)
         DataType type;
     };
     static const Named names[] = {
-        {"BIT", DataType::Boolean},        {"BYTE", DataType::Byte},
-        {"SMALLINT", DataType::Integer},   {"INTEGER", DataType::Long},
-        {"CURRENCY", DataType::Currency},  {"REAL", DataType::Single},
-        {"DOUBLE", DataType::Double},      {"DATETIME", DataType::Date},
-        {"BINARY", DataType::Binary},      {"TEXT", DataType::Text},
+        {"BIT", DataType::Boolean},           {"BYTE", DataType::Byte},
+        {"SMALLINT", DataType::Integer},      {"INTEGER", DataType::Long},
+        {"CURRENCY", DataType::Currency},     {"REAL", DataType::Single},
+        {"DOUBLE", DataType::Double},         {"DATETIME", DataType::Date},
+        {"BINARY", DataType::Binary},         {"TEXT", DataType::Text},
         {"LONGBINARY", DataType::LongBinary}, {"LONGTEXT", DataType::Memo},
     };
     DataType type = DataType::Double;
@@ -149,17 +160,18 @@ DataType dataTypeOfDeclared(const std::string& declared, int* size)
         }
     }
     if (size != nullptr) {
-        *size = (type == DataType::Text || type == DataType::Binary) ? (n > 0 ? n : 255) : fixedSizeOf(type);
+        *size = (type == DataType::Text || type == DataType::Binary) ? (n > 0 ? n : 255)
+                                                                     : fixedSizeOf(type);
     }
     return type;
 }
 
-void SchemaCache::revalidate()
-{
+void SchemaCache::revalidate() {
     // The data version the pager saw last costs no file access; only when
     // it moved (a commit here or elsewhere) is the schema cookie read.
     unsigned int dataVersion = 0;
-    if (sqlite3_file_control(conn_.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion) == SQLITE_OK &&
+    if (sqlite3_file_control(conn_.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion) ==
+            SQLITE_OK &&
         version_ && dataVersion_ && *dataVersion_ == dataVersion) {
         return;
     }
@@ -171,8 +183,7 @@ void SchemaCache::revalidate()
     }
 }
 
-const TableInfo* SchemaCache::find(const std::string& name)
-{
+const TableInfo* SchemaCache::find(const std::string& name) {
     std::string key = upperAscii(name);
     if (auto it = tables_.find(key); it != tables_.end()) {
         return it->second ? &*it->second : nullptr;
@@ -182,7 +193,8 @@ const TableInfo* SchemaCache::find(const std::string& name)
         Statement s = conn_.prepare(
             "SELECT name, type FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 "
             "COLLATE NOCASE");
-        sqlite3_bind_text(s.get(), 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s.get(), 1, name.c_str(), static_cast<int>(name.size()),
+                          SQLITE_TRANSIENT);
         if (s.step()) {
             info.emplace();
             info->name = columnText(s.get(), 0);
@@ -200,8 +212,9 @@ const TableInfo* SchemaCache::find(const std::string& name)
         } else {
             info->hasRowid = false;
         }
-        Statement s = conn_.prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_xinfo(?1) "
-                                    "WHERE hidden = 0 ORDER BY cid");
+        Statement s =
+            conn_.prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_xinfo(?1) "
+                          "WHERE hidden = 0 ORDER BY cid");
         sqlite3_bind_text(s.get(), 1, info->name.c_str(), -1, SQLITE_TRANSIENT);
         int pkCount = 0;
         while (s.step()) {
@@ -223,10 +236,12 @@ const TableInfo* SchemaCache::find(const std::string& name)
         for (auto& c : info->columns) {
             const char* collation = nullptr;
             int autoinc = 0;
-            if (sqlite3_table_column_metadata(conn_.handle(), nullptr, info->name.c_str(), c.name.c_str(),
-                                              nullptr, &collation, nullptr, nullptr, &autoinc) == SQLITE_OK) {
+            if (sqlite3_table_column_metadata(conn_.handle(), nullptr, info->name.c_str(),
+                                              c.name.c_str(), nullptr, &collation, nullptr, nullptr,
+                                              &autoinc) == SQLITE_OK) {
                 c.autoIncrement = autoinc != 0 && c.rowidAlias;
-                c.orderedText = collation != nullptr && sqlite3_stricmp(collation, kCollationName) == 0;
+                c.orderedText =
+                    collation != nullptr && sqlite3_stricmp(collation, kCollationName) == 0;
             }
         }
     }
@@ -234,11 +249,11 @@ const TableInfo* SchemaCache::find(const std::string& name)
     return it->second ? &*it->second : nullptr;
 }
 
-std::vector<std::string> SchemaCache::tableNames()
-{
+std::vector<std::string> SchemaCache::tableNames() {
     std::vector<std::string> names;
-    Statement s = conn_.prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT "
-                                "LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE 'tvx\\_%' ESCAPE '\\'");
+    Statement s =
+        conn_.prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT "
+                      "LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE 'tvx\\_%' ESCAPE '\\'");
     while (s.step()) {
         names.push_back(columnText(s.get(), 0));
     }

@@ -22,10 +22,10 @@ struct ColumnInfo {
     std::string declaredType;
     DataType type = DataType::Text;
     int size = 0;
-    bool rowidAlias = false;   // INTEGER PRIMARY KEY
+    bool rowidAlias = false; // INTEGER PRIMARY KEY
     bool autoIncrement = false;
     bool notNull = false;
-    bool orderedText = false;  // text kept in the archive's text order
+    bool orderedText = false; // text kept in the archive's text order
 };
 
 struct TableInfo {
@@ -48,15 +48,14 @@ bool sameName(const std::string& a, const std::string& b);
 std::string quoteName(const std::string& name);
 
 class SchemaCache {
-public:
+  public:
     explicit SchemaCache(Connection& conn) : conn_(conn) {}
     // The table or view of that name, or nothing.
     const TableInfo* find(const std::string& name);
     // Every table of the program's (not the engine's or the layer's own).
     std::vector<std::string> tableNames();
     // Forget everything (after a layout change of our own).
-    void invalidate()
-    {
+    void invalidate() {
         ++epoch_;
         tables_.clear();
         layouts_.clear();
@@ -71,7 +70,7 @@ public:
     // connection changed the layout.
     void revalidate();
 
-private:
+  private:
     Connection& conn_;
     std::optional<int> version_;
     std::optional<unsigned int> dataVersion_;

@@ -19,20 +19,17 @@ struct Users {
     std::vector<fileshare::SharedFile> parked;
 };
 
-std::mutex& registryMutex()
-{
+std::mutex& registryMutex() {
     static std::mutex m;
     return m;
 }
 
-std::map<FileId, Users>& registry()
-{
+std::map<FileId, Users>& registry() {
     static std::map<FileId, Users> r;
     return r;
 }
 
-void dropMarks(int fd)
-{
+void dropMarks(int fd) {
     struct flock fl {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
@@ -48,18 +45,22 @@ struct ShareLock::State {
     FileId id{};
 };
 
-ShareLock::ShareLock(const std::filesystem::path& path, bool exclusive, bool readOnly)
-{
+ShareLock::ShareLock(const std::filesystem::path& path, bool exclusive, bool readOnly) {
     using namespace fileshare;
     OpenError error = OpenError::None;
     auto file = SharedFile::open(path, readOnly ? Access::Read : Access::ReadWrite,
-                                 exclusive ? Share::DenyAll : Share::DenyNone, Disposition::OpenExisting, &error);
+                                 exclusive ? Share::DenyAll : Share::DenyNone,
+                                 Disposition::OpenExisting, &error);
     if (!file) {
         switch (error) {
-        case OpenError::NotFound: throwJet(JetError::FileNotFound, path.string());
-        case OpenError::SharingViolation: throwJet(JetError::FileInUse, path.string());
-        case OpenError::AccessDenied: throwJet(JetError::CannotOpenFile, path.string());
-        default: throwJet(JetError::CouldNotLockFile);
+        case OpenError::NotFound:
+            throwJet(JetError::FileNotFound, path.string());
+        case OpenError::SharingViolation:
+            throwJet(JetError::FileInUse, path.string());
+        case OpenError::AccessDenied:
+            throwJet(JetError::CannotOpenFile, path.string());
+        default:
+            throwJet(JetError::CouldNotLockFile);
         }
     }
     struct stat st {};
@@ -73,8 +74,7 @@ ShareLock::ShareLock(const std::filesystem::path& path, bool exclusive, bool rea
     ++registry()[state_->id].count;
 }
 
-ShareLock::~ShareLock()
-{
+ShareLock::~ShareLock() {
     if (!state_) {
         return;
     }

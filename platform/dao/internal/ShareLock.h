@@ -16,14 +16,14 @@
 namespace tvx::dao::internal {
 
 class ShareLock {
-public:
+  public:
     // Throws DaoError 3024 (missing), 3051 (no access), 3045 (in use).
     ShareLock(const std::filesystem::path& path, bool exclusive, bool readOnly);
     ~ShareLock();
     ShareLock(const ShareLock&) = delete;
     ShareLock& operator=(const ShareLock&) = delete;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -48,7 +48,7 @@ struct SelectItem {
 
 struct FromItem {
     enum class Kind { Table, Subquery, Join } kind = Kind::Table;
-    std::string name;  // table
+    std::string name; // table
     std::string alias;
     std::unique_ptr<SelectStmt> subquery;
     std::string joinType; // "INNER", "LEFT", "RIGHT"
@@ -88,8 +88,8 @@ struct SqlStatement {
     std::string table;                  // Update, Delete, Insert
     std::vector<Assignment> assignments;
     ExprPtr where;
-    std::vector<std::string> columns;   // Insert
-    std::vector<ExprPtr> values;        // Insert ... VALUES
+    std::vector<std::string> columns; // Insert
+    std::vector<ExprPtr> values;      // Insert ... VALUES
 };
 
 } // namespace tvx::dao::internal

@@ -7,28 +7,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace tvx::dao::internal {
 namespace {
 
-std::string_view textOf(sqlite3_value* v)
-{
+std::string_view textOf(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p == nullptr ? std::string_view() : std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+    return p == nullptr ? std::string_view()
+                        : std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
 }
 
-void resultText(sqlite3_context* ctx, const std::string& s)
-{
+void resultText(sqlite3_context* ctx, const std::string& s) {
     sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-bool anyNull(int argc, sqlite3_value** argv)
-{
+bool anyNull(int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
             return true;
@@ -37,15 +35,13 @@ bool anyNull(int argc, sqlite3_value** argv)
     return false;
 }
 
-int collate(void*, int na, const void* a, int nb, const void* b)
-{
+int collate(void*, int na, const void* a, int nb, const void* b) {
     return compareText(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
                        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
 }
 
 // tvx_like(pattern, value): the query language's LIKE.
-void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -55,7 +51,8 @@ void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         try {
             auto owned = std::make_unique<LikePattern>(textOf(argv[0]));
             pattern = owned.get();
-            sqlite3_set_auxdata(ctx, 0, owned.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
+            sqlite3_set_auxdata(ctx, 0, owned.release(),
+                                [](void* p) { delete static_cast<LikePattern*>(p); });
             // set_auxdata may free the pattern at once; fetch it back.
             pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
             if (pattern == nullptr) {
@@ -72,8 +69,7 @@ void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // tvx_cat(a, b): "&" joins texts; Null counts as empty unless both are Null.
-void catFn(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
+void catFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     bool n0 = sqlite3_value_type(argv[0]) == SQLITE_NULL;
     bool n1 = sqlite3_value_type(argv[1]) == SQLITE_NULL;
     if (n0 && n1) {
@@ -85,8 +81,7 @@ void catFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, s);
 }
 
-std::u32string decode(std::string_view s)
-{
+std::u32string decode(std::string_view s) {
     std::u32string out;
     std::size_t pos = 0;
     while (pos < s.size()) {
@@ -95,8 +90,7 @@ std::u32string decode(std::string_view s)
     return out;
 }
 
-std::string encode(const std::u32string& s)
-{
+std::string encode(const std::u32string& s) {
     std::string out;
     for (char32_t c : s) {
         appendUtf8(out, c);
@@ -104,8 +98,7 @@ std::string encode(const std::u32string& s)
     return out;
 }
 
-void rightFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void rightFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -120,8 +113,7 @@ void rightFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, encode(s.substr(s.size() - take)));
 }
 
-void ucaseFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void ucaseFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -129,8 +121,7 @@ void ucaseFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, upperText(textOf(argv[0])));
 }
 
-void lcaseFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void lcaseFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -140,8 +131,7 @@ void lcaseFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // tvx_instr(start, text, sought): 1-based position, 0 when absent; letters
 // compare without case.
-void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -158,12 +148,12 @@ void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     auto pos = hay.find(needle, static_cast<std::size_t>(start - 1));
-    sqlite3_result_int64(ctx, pos == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(pos + 1));
+    sqlite3_result_int64(ctx,
+                         pos == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(pos + 1));
 }
 
 // tvx_val(text): the number at the start of a text, blanks ignored, 0 when none.
-void valFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void valFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -200,17 +190,16 @@ void valFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // tvx_clng(x): whole number, halves to even.
-void clngFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void clngFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(std::nearbyint(sqlite3_value_double(argv[0]))));
+    sqlite3_result_int64(ctx,
+                         static_cast<sqlite3_int64>(std::nearbyint(sqlite3_value_double(argv[0]))));
 }
 
-void intFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void intFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -219,18 +208,17 @@ void intFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
 }
 
-void powFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void powFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_double(ctx, std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
+    sqlite3_result_double(ctx,
+                          std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
 }
 
 // tvx_str(x): a number as text with a leading blank for non-negative values.
-void strFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void strFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -242,14 +230,17 @@ void strFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, s);
 }
 
-void nowFn(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, oleNow()); }
+void nowFn(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_double(ctx, oleNow());
+}
 
-void dateFn(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, std::floor(oleNow())); }
+void dateFn(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_double(ctx, std::floor(oleNow()));
+}
 
 // tvx_datepart(kind, day number): 1 year, 2 month, 3 day, 4 hour, 5 minute,
 // 6 second, 7 weekday (1 = Sunday).
-void datePartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void datePartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -258,12 +249,24 @@ void datePartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     CivilTime t = civilFromOle(ole);
     int result = 0;
     switch (sqlite3_value_int(argv[0])) {
-    case 1: result = t.year; break;
-    case 2: result = t.month; break;
-    case 3: result = t.day; break;
-    case 4: result = t.hour; break;
-    case 5: result = t.minute; break;
-    case 6: result = t.second; break;
+    case 1:
+        result = t.year;
+        break;
+    case 2:
+        result = t.month;
+        break;
+    case 3:
+        result = t.day;
+        break;
+    case 4:
+        result = t.hour;
+        break;
+    case 5:
+        result = t.minute;
+        break;
+    case 6:
+        result = t.second;
+        break;
     default: {
         // Day 0 (30 December 1899) was a Saturday.
         long long d = static_cast<long long>(std::trunc(ole));
@@ -274,8 +277,7 @@ void datePartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, result);
 }
 
-void dateSerialFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void dateSerialFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
@@ -299,22 +301,29 @@ struct FunctionDef {
 
 } // namespace
 
-void registerArchiveFunctions(sqlite3* db)
-{
+void registerArchiveFunctions(sqlite3* db) {
     sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, &collate, nullptr);
     static const FunctionDef defs[] = {
-        {"tvx_like", 2, likeFn, true},       {"tvx_cat", 2, catFn, true},
-        {"tvx_right", 2, rightFn, true},     {"tvx_ucase", 1, ucaseFn, true},
-        {"tvx_lcase", 1, lcaseFn, true},     {"tvx_instr", 3, instrFn, true},
-        {"tvx_val", 1, valFn, true},         {"tvx_clng", 1, clngFn, true},
-        {"tvx_int", 1, intFn, true},         {"tvx_pow", 2, powFn, true},
-        {"tvx_str", 1, strFn, true},         {"tvx_now", 0, nowFn, false},
-        {"tvx_date", 0, dateFn, false},      {"tvx_datepart", 2, datePartFn, true},
+        {"tvx_like", 2, likeFn, true},
+        {"tvx_cat", 2, catFn, true},
+        {"tvx_right", 2, rightFn, true},
+        {"tvx_ucase", 1, ucaseFn, true},
+        {"tvx_lcase", 1, lcaseFn, true},
+        {"tvx_instr", 3, instrFn, true},
+        {"tvx_val", 1, valFn, true},
+        {"tvx_clng", 1, clngFn, true},
+        {"tvx_int", 1, intFn, true},
+        {"tvx_pow", 2, powFn, true},
+        {"tvx_str", 1, strFn, true},
+        {"tvx_now", 0, nowFn, false},
+        {"tvx_date", 0, dateFn, false},
+        {"tvx_datepart", 2, datePartFn, true},
         {"tvx_dateserial", 3, dateSerialFn, true},
     };
     for (const auto& d : defs) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, d.name, d.args, flags, nullptr, d.fn, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, d.name, d.args, flags, nullptr, d.fn, nullptr, nullptr,
+                                   nullptr);
     }
 }
 

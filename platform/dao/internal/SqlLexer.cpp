@@ -7,18 +7,20 @@
 namespace tvx::dao::internal {
 namespace {
 
-bool nameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool nameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
+bool nameStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool nameChar(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c >= 0x80;
+}
 
-[[noreturn]] void syntax(std::string_view sql)
-{
+[[noreturn]] void syntax(std::string_view sql) {
     throwJet(JetError::SyntaxErrorInExpression, std::string(sql));
 }
 
 } // namespace
 
-bool Token::is(std::string_view keyword) const
-{
+bool Token::is(std::string_view keyword) const {
     if (kind != Kind::Name || text.size() != keyword.size()) {
         return false;
     }
@@ -31,8 +33,7 @@ bool Token::is(std::string_view keyword) const
     return true;
 }
 
-std::vector<Token> tokenize(std::string_view sql)
-{
+std::vector<Token> tokenize(std::string_view sql) {
     std::vector<Token> out;
     std::size_t i = 0;
     const std::size_t n = sql.size();
@@ -79,7 +80,8 @@ std::vector<Token> tokenize(std::string_view sql)
             }
             t.text = std::string(sql.substr(i + 1, close - i - 1));
             i = close + 1;
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+        } else if (std::isdigit(c) || (c == '.' && i + 1 < n &&
+                                       std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
             t.kind = Token::Kind::Number;
             while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) {
                 t.text.push_back(sql[i++]);
@@ -114,7 +116,8 @@ std::vector<Token> tokenize(std::string_view sql)
             if (two == "<=" || two == ">=" || two == "<>") {
                 t.text = std::string(two);
                 i += 2;
-            } else if (std::string_view("(),.;*+-/\\^&=<>!").find(static_cast<char>(c)) != std::string_view::npos) {
+            } else if (std::string_view("(),.;*+-/\\^&=<>!").find(static_cast<char>(c)) !=
+                       std::string_view::npos) {
                 t.text = std::string(1, static_cast<char>(c));
                 ++i;
             } else {

@@ -9,24 +9,21 @@
 namespace tvx::dao::internal {
 namespace {
 
-std::string upper(std::string s)
-{
+std::string upper(std::string s) {
     for (char& c : s) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return s;
 }
 
-ExprPtr make(Expr::Kind kind, std::string text = {})
-{
+ExprPtr make(Expr::Kind kind, std::string text = {}) {
     auto e = std::make_unique<Expr>();
     e->kind = kind;
     e->text = std::move(text);
     return e;
 }
 
-ExprPtr binary(std::string op, ExprPtr a, ExprPtr b)
-{
+ExprPtr binary(std::string op, ExprPtr a, ExprPtr b) {
     auto e = make(Expr::Kind::Binary, std::move(op));
     e->args.push_back(std::move(a));
     e->args.push_back(std::move(b));
@@ -35,12 +32,11 @@ ExprPtr binary(std::string op, ExprPtr a, ExprPtr b)
 
 // Words that end an expression or a name list and so never stand for a
 // column or an alias.
-bool isClauseWord(const Token& t)
-{
-    static const char* words[] = {"FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "INNER", "LEFT",
-                                  "RIGHT", "JOIN", "ON", "AS", "SET", "VALUES", "AND", "OR", "NOT", "ASC",
-                                  "DESC", "LIKE", "BETWEEN", "IN", "IS", "XOR", "MOD", "SELECT", "INTO",
-                                  "BY", "OUTER"};
+bool isClauseWord(const Token& t) {
+    static const char* words[] = {
+        "FROM",    "WHERE", "GROUP", "ORDER",  "HAVING", "UNION",  "INNER", "LEFT", "RIGHT", "JOIN",
+        "ON",      "AS",    "SET",   "VALUES", "AND",    "OR",     "NOT",   "ASC",  "DESC",  "LIKE",
+        "BETWEEN", "IN",    "IS",    "XOR",    "MOD",    "SELECT", "INTO",  "BY",   "OUTER"};
     for (const char* w : words) {
         if (t.is(w)) {
             return true;
@@ -50,16 +46,16 @@ bool isClauseWord(const Token& t)
 }
 
 class Parser {
-public:
-    Parser(std::string_view sql, int errorNumber) : sql_(sql), tokens_(tokenize(sql)), error_(errorNumber) {}
+  public:
+    Parser(std::string_view sql, int errorNumber)
+        : sql_(sql), tokens_(tokenize(sql)), error_(errorNumber) {}
 
-    SqlStatement statement()
-    {
+    SqlStatement statement() {
         SqlStatement st;
         if (peek().is("SELECT")) {
             st.kind = SqlStatement::Kind::Select;
             st.select = select();
-        } else if (peek().isOp("(") ) {
+        } else if (peek().isOp("(")) {
             st.kind = SqlStatement::Kind::Select;
             st.select = select();
         } else if (accept("UPDATE")) {
@@ -118,8 +114,7 @@ public:
         return st;
     }
 
-    ExprPtr lone()
-    {
+    ExprPtr lone() {
         ExprPtr e = expression();
         if (peek().kind != Token::Kind::End) {
             fail();
@@ -127,51 +122,44 @@ public:
         return e;
     }
 
-private:
-    const Token& peek(std::size_t ahead = 0) const
-    {
+  private:
+    const Token& peek(std::size_t ahead = 0) const {
         std::size_t i = std::min(pos_ + ahead, tokens_.size() - 1);
         return tokens_[i];
     }
     Token next() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
-    bool accept(std::string_view kw)
-    {
+    bool accept(std::string_view kw) {
         if (peek().is(kw)) {
             ++pos_;
             return true;
         }
         return false;
     }
-    bool acceptOp(std::string_view op)
-    {
+    bool acceptOp(std::string_view op) {
         if (peek().isOp(op)) {
             ++pos_;
             return true;
         }
         return false;
     }
-    void expect(std::string_view kw)
-    {
+    void expect(std::string_view kw) {
         if (!accept(kw)) {
             fail();
         }
     }
-    void expectOp(std::string_view op)
-    {
+    void expectOp(std::string_view op) {
         if (!acceptOp(op)) {
             fail();
         }
     }
-    [[noreturn]] void fail() const
-    {
+    [[noreturn]] void fail() const {
         if (error_ == JetError::SyntaxErrorInCriteria) {
             throwJet(error_);
         }
         throwJet(error_, std::string(sql_));
     }
 
-    std::string name()
-    {
+    std::string name() {
         const Token& t = peek();
         if (t.kind == Token::Kind::Bracketed || (t.kind == Token::Kind::Name && !isClauseWord(t))) {
             return next().text;
@@ -179,8 +167,7 @@ private:
         fail();
     }
 
-    ExprPtr columnRef()
-    {
+    ExprPtr columnRef() {
         std::string first = name();
         auto e = make(Expr::Kind::Column, first);
         if (acceptOp(".") || acceptOp("!")) {
@@ -190,8 +177,7 @@ private:
         return e;
     }
 
-    std::unique_ptr<SelectStmt> select()
-    {
+    std::unique_ptr<SelectStmt> select() {
         if (acceptOp("(")) {
             auto s = select();
             expectOp(")");
@@ -263,8 +249,7 @@ private:
         return s;
     }
 
-    std::unique_ptr<FromItem> joinedSource()
-    {
+    std::unique_ptr<FromItem> joinedSource() {
         auto left = source();
         for (;;) {
             std::string type;
@@ -291,8 +276,7 @@ private:
         }
     }
 
-    std::unique_ptr<FromItem> source()
-    {
+    std::unique_ptr<FromItem> source() {
         if (acceptOp("(")) {
             if (peek().is("SELECT")) {
                 auto item = std::make_unique<FromItem>();
@@ -321,8 +305,7 @@ private:
     // Expressions, loosest binding first.
     ExprPtr expression() { return orExpr(); }
 
-    ExprPtr orExpr()
-    {
+    ExprPtr orExpr() {
         ExprPtr e = andExpr();
         while (accept("OR")) {
             e = binary("OR", std::move(e), andExpr());
@@ -330,8 +313,7 @@ private:
         return e;
     }
 
-    ExprPtr andExpr()
-    {
+    ExprPtr andExpr() {
         ExprPtr e = notExpr();
         while (accept("AND")) {
             e = binary("AND", std::move(e), notExpr());
@@ -339,8 +321,7 @@ private:
         return e;
     }
 
-    ExprPtr notExpr()
-    {
+    ExprPtr notExpr() {
         if (accept("NOT")) {
             auto e = make(Expr::Kind::Unary, "NOT");
             e->args.push_back(notExpr());
@@ -349,14 +330,12 @@ private:
         return comparison();
     }
 
-    ExprPtr comparison()
-    {
+    ExprPtr comparison() {
         ExprPtr e = concat();
         for (;;) {
             const Token& t = peek();
-            if (t.kind == Token::Kind::Op &&
-                (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" ||
-                 t.text == ">=")) {
+            if (t.kind == Token::Kind::Op && (t.text == "=" || t.text == "<>" || t.text == "<" ||
+                                              t.text == ">" || t.text == "<=" || t.text == ">=")) {
                 std::string op = next().text;
                 e = binary(op, std::move(e), concat());
                 continue;
@@ -406,8 +385,7 @@ private:
         }
     }
 
-    ExprPtr concat()
-    {
+    ExprPtr concat() {
         ExprPtr e = additive();
         while (acceptOp("&")) {
             e = binary("&", std::move(e), additive());
@@ -415,8 +393,7 @@ private:
         return e;
     }
 
-    ExprPtr additive()
-    {
+    ExprPtr additive() {
         ExprPtr e = multiplicative();
         while (peek().isOp("+") || peek().isOp("-")) {
             std::string op = next().text;
@@ -425,8 +402,7 @@ private:
         return e;
     }
 
-    ExprPtr multiplicative()
-    {
+    ExprPtr multiplicative() {
         ExprPtr e = integerDivision();
         while (peek().isOp("*") || peek().isOp("/")) {
             std::string op = next().text;
@@ -435,8 +411,7 @@ private:
         return e;
     }
 
-    ExprPtr integerDivision()
-    {
+    ExprPtr integerDivision() {
         ExprPtr e = modulo();
         while (acceptOp("\\")) {
             e = binary("\\", std::move(e), modulo());
@@ -444,8 +419,7 @@ private:
         return e;
     }
 
-    ExprPtr modulo()
-    {
+    ExprPtr modulo() {
         ExprPtr e = unary();
         while (accept("MOD")) {
             e = binary("MOD", std::move(e), unary());
@@ -453,8 +427,7 @@ private:
         return e;
     }
 
-    ExprPtr unary()
-    {
+    ExprPtr unary() {
         if (peek().isOp("-") || peek().isOp("+")) {
             auto e = make(Expr::Kind::Unary, next().text);
             e->args.push_back(unary());
@@ -463,8 +436,7 @@ private:
         return power();
     }
 
-    ExprPtr power()
-    {
+    ExprPtr power() {
         ExprPtr e = primary();
         while (acceptOp("^")) {
             e = binary("^", std::move(e), primary());
@@ -472,11 +444,11 @@ private:
         return e;
     }
 
-    ExprPtr primary()
-    {
+    ExprPtr primary() {
         const Token& t = peek();
         switch (t.kind) {
-        case Token::Kind::String: return make(Expr::Kind::String, next().text);
+        case Token::Kind::String:
+            return make(Expr::Kind::String, next().text);
         case Token::Kind::Number: {
             std::string text = next().text;
             bool real = text.find_first_of(".eE") != std::string::npos;
@@ -508,7 +480,8 @@ private:
                 return inner;
             }
             fail();
-        case Token::Kind::Bracketed: return qualifiedName();
+        case Token::Kind::Bracketed:
+            return qualifiedName();
         case Token::Kind::Name:
             if (accept("NULL")) {
                 return make(Expr::Kind::Null);
@@ -548,13 +521,13 @@ private:
                 fail();
             }
             return qualifiedName();
-        case Token::Kind::End: fail();
+        case Token::Kind::End:
+            fail();
         }
         fail();
     }
 
-    ExprPtr qualifiedName()
-    {
+    ExprPtr qualifiedName() {
         std::string first = next().text;
         if (peek().isOp(".") || peek().isOp("!")) {
             next();
@@ -578,13 +551,11 @@ private:
 
 } // namespace
 
-SqlStatement parseStatement(std::string_view sql)
-{
+SqlStatement parseStatement(std::string_view sql) {
     return Parser(sql, JetError::SyntaxErrorInExpression).statement();
 }
 
-ExprPtr parseExpression(std::string_view sql)
-{
+ExprPtr parseExpression(std::string_view sql) {
     return Parser(sql, JetError::SyntaxErrorInCriteria).lone();
 }
 

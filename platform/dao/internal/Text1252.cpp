@@ -13,16 +13,14 @@ constexpr std::array<char16_t, 32> kHigh = {
 
 } // namespace
 
-char32_t codePointOf1252(unsigned char byte)
-{
+char32_t codePointOf1252(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
         return kHigh[byte - 0x80];
     }
     return byte;
 }
 
-std::optional<unsigned char> byteOf1252(char32_t cp)
-{
+std::optional<unsigned char> byteOf1252(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
         return static_cast<unsigned char>(cp);
     }
@@ -34,8 +32,7 @@ std::optional<unsigned char> byteOf1252(char32_t cp)
     return std::nullopt;
 }
 
-char32_t decodeUtf8(std::string_view s, std::size_t& pos)
-{
+char32_t decodeUtf8(std::string_view s, std::size_t& pos) {
     auto c = static_cast<unsigned char>(s[pos]);
     if (c < 0x80) {
         ++pos;
@@ -59,8 +56,7 @@ char32_t decodeUtf8(std::string_view s, std::size_t& pos)
     return cp;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
-{
+void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -78,8 +74,7 @@ void appendUtf8(std::string& out, char32_t cp)
     }
 }
 
-std::string utf8From1252(std::string_view bytes)
-{
+std::string utf8From1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char ch : bytes) {
@@ -93,8 +88,7 @@ std::string utf8From1252(std::string_view bytes)
     return out;
 }
 
-std::string utf8To1252(std::string_view utf8)
-{
+std::string utf8To1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t pos = 0;

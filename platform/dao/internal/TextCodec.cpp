@@ -5,8 +5,7 @@
 
 namespace tvx::dao::internal {
 
-std::string TextCodec::toUtf8(std::string_view bytes) const
-{
+std::string TextCodec::toUtf8(std::string_view bytes) const {
     if (codePage_ == 1252) {
         return utf8From1252(bytes);
     }
@@ -14,8 +13,7 @@ std::string TextCodec::toUtf8(std::string_view bytes) const
     return converted ? *converted : utf8From1252(bytes);
 }
 
-std::string TextCodec::fromUtf8(std::string_view utf8) const
-{
+std::string TextCodec::fromUtf8(std::string_view utf8) const {
     if (codePage_ == 1252) {
         return utf8To1252(utf8);
     }

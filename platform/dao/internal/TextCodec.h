@@ -10,13 +10,13 @@
 namespace tvx::dao::internal {
 
 class TextCodec {
-public:
+  public:
     explicit TextCodec(int codePage = 1252) : codePage_(codePage) {}
     int codePage() const { return codePage_; }
     std::string toUtf8(std::string_view bytes) const;
     std::string fromUtf8(std::string_view utf8) const;
 
-private:
+  private:
     int codePage_;
 };
 

@@ -13,8 +13,7 @@ namespace {
 
 const std::string kCollate = std::string(" COLLATE ") + kCollationName;
 
-std::string number(double v)
-{
+std::string number(double v) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, end);
@@ -24,14 +23,12 @@ std::string number(double v)
     return s;
 }
 
-bool isAggregate(const std::string& f)
-{
+bool isAggregate(const std::string& f) {
     return f == "SUM" || f == "COUNT" || f == "AVG" || f == "MIN" || f == "MAX" || f == "STDEV" ||
            f == "VAR";
 }
 
-bool hasAggregate(const Expr& e)
-{
+bool hasAggregate(const Expr& e) {
     if (e.kind == Expr::Kind::Function && isAggregate(e.text)) {
         return true;
     }
@@ -49,14 +46,11 @@ struct ScopeTable {
 };
 
 class Emitter {
-public:
+  public:
     Emitter(SchemaCache* schema, std::vector<BoundParam>& params, int firstParam)
-        : schema_(schema), params_(params), nextParam_(firstParam)
-    {
-    }
+        : schema_(schema), params_(params), nextParam_(firstParam) {}
 
-    std::string select(const SelectStmt& s, PagedQuery* paged = nullptr)
-    {
+    std::string select(const SelectStmt& s, PagedQuery* paged = nullptr) {
         scopes_.emplace_back();
         for (const auto& f : s.from) {
             collectScope(*f);
@@ -120,13 +114,15 @@ public:
             out += " LIMIT " + std::to_string(*s.top);
         }
         if (paged != nullptr && s.from.size() == 1 && s.from[0]->kind == FromItem::Kind::Table &&
-            !s.distinct && !s.top && s.groupBy.empty() && !s.having && !s.unionNext && !orderByPosition) {
+            !s.distinct && !s.top && s.groupBy.empty() && !s.having && !s.unionNext &&
+            !orderByPosition) {
             const ScopeTable& table = scopes_.back().front();
             bool aggregate = false;
             for (const auto& item : s.items) {
                 aggregate = aggregate || hasAggregate(*item.expr);
             }
-            if (table.info != nullptr && !table.info->isView && table.info->hasRowid && !aggregate) {
+            if (table.info != nullptr && !table.info->isView && table.info->hasRowid &&
+                !aggregate) {
                 paged->table = table.info->name;
                 paged->source = source;
                 paged->rowid = quoteName(table.reference) + ".rowid";
@@ -136,9 +132,10 @@ public:
                 if (!s.orderBy.empty()) {
                     const Expr& last = *s.orderBy.back().expr;
                     const ColumnInfo* key = table.info->rowidColumn();
-                    paged->orderIsUnique =
-                        last.kind == Expr::Kind::Column && !s.orderBy.back().descending &&
-                        ((key != nullptr && sameName(key->name, last.text)) || sameName(last.text, "rowid"));
+                    paged->orderIsUnique = last.kind == Expr::Kind::Column &&
+                                           !s.orderBy.back().descending &&
+                                           ((key != nullptr && sameName(key->name, last.text)) ||
+                                            sameName(last.text, "rowid"));
                 }
             }
         }
@@ -146,28 +143,37 @@ public:
         return out;
     }
 
-    std::string expr(const Expr& e)
-    {
+    std::string expr(const Expr& e) {
         switch (e.kind) {
-        case Expr::Kind::Null: return "NULL";
+        case Expr::Kind::Null:
+            return "NULL";
         case Expr::Kind::Integer:
-        case Expr::Kind::Real: return e.text;
-        case Expr::Kind::Boolean: return e.number != 0 ? "-1" : "0";
-        case Expr::Kind::Date: return number(e.number);
-        case Expr::Kind::String: return textParam(e.text) + kCollate;
-        case Expr::Kind::Column: return column(e);
-        case Expr::Kind::Star: return e.qualifier.empty() ? "*" : quoteName(e.qualifier) + ".*";
-        case Expr::Kind::Function: return function(e);
+        case Expr::Kind::Real:
+            return e.text;
+        case Expr::Kind::Boolean:
+            return e.number != 0 ? "-1" : "0";
+        case Expr::Kind::Date:
+            return number(e.number);
+        case Expr::Kind::String:
+            return textParam(e.text) + kCollate;
+        case Expr::Kind::Column:
+            return column(e);
+        case Expr::Kind::Star:
+            return e.qualifier.empty() ? "*" : quoteName(e.qualifier) + ".*";
+        case Expr::Kind::Function:
+            return function(e);
         case Expr::Kind::Unary:
             if (e.text == "NOT") {
                 return "(NOT " + expr(*e.args[0]) + ")";
             }
             return "(" + e.text + expr(*e.args[0]) + ")";
-        case Expr::Kind::Binary: return binary(e);
-        case Expr::Kind::Like: return like(e);
+        case Expr::Kind::Binary:
+            return binary(e);
+        case Expr::Kind::Like:
+            return like(e);
         case Expr::Kind::Between:
-            return "(" + expr(*e.args[0]) + (e.negated ? " NOT" : "") + " BETWEEN " + expr(*e.args[1]) +
-                   " AND " + expr(*e.args[2]) + ")";
+            return "(" + expr(*e.args[0]) + (e.negated ? " NOT" : "") + " BETWEEN " +
+                   expr(*e.args[1]) + " AND " + expr(*e.args[2]) + ")";
         case Expr::Kind::In: {
             std::string out = "(" + expr(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (");
             if (e.subquery) {
@@ -179,22 +185,23 @@ public:
             }
             return out + "))";
         }
-        case Expr::Kind::IsNull: return "(" + expr(*e.args[0]) + (e.negated ? " IS NOT NULL)" : " IS NULL)");
-        case Expr::Kind::Exists: return "(EXISTS (" + select(*e.subquery) + "))";
-        case Expr::Kind::Subquery: return "(" + select(*e.subquery) + ")";
+        case Expr::Kind::IsNull:
+            return "(" + expr(*e.args[0]) + (e.negated ? " IS NOT NULL)" : " IS NULL)");
+        case Expr::Kind::Exists:
+            return "(EXISTS (" + select(*e.subquery) + "))";
+        case Expr::Kind::Subquery:
+            return "(" + select(*e.subquery) + ")";
         }
         return "NULL";
     }
 
     // Column references of UPDATE and DELETE resolve against their table.
-    void pushTable(SchemaCache& schema, const std::string& name)
-    {
+    void pushTable(SchemaCache& schema, const std::string& name) {
         scopes_.push_back({ScopeTable{name, schema.find(name)}});
     }
 
-private:
-    void collectScope(const FromItem& f)
-    {
+  private:
+    void collectScope(const FromItem& f) {
         if (f.kind == FromItem::Kind::Join) {
             collectScope(*f.left);
             collectScope(*f.right);
@@ -208,8 +215,7 @@ private:
         scopes_.back().push_back(t);
     }
 
-    std::string from(const FromItem& f)
-    {
+    std::string from(const FromItem& f) {
         switch (f.kind) {
         case FromItem::Kind::Table: {
             std::string name = f.name;
@@ -220,16 +226,16 @@ private:
             }
             return quoteName(name) + (f.alias.empty() ? "" : " AS " + quoteName(f.alias));
         }
-        case FromItem::Kind::Subquery: return "(" + select(*f.subquery) + ") AS " + quoteName(f.alias);
+        case FromItem::Kind::Subquery:
+            return "(" + select(*f.subquery) + ") AS " + quoteName(f.alias);
         case FromItem::Kind::Join:
-            return "(" + from(*f.left) + " " + f.joinType + " JOIN " + from(*f.right) + " ON " + expr(*f.on) +
-                   ")";
+            return "(" + from(*f.left) + " " + f.joinType + " JOIN " + from(*f.right) + " ON " +
+                   expr(*f.on) + ")";
         }
         return {};
     }
 
-    std::string textParam(const std::string& value)
-    {
+    std::string textParam(const std::string& value) {
         BoundParam p;
         p.kind = BoundParam::Kind::Text;
         p.text = value;
@@ -237,8 +243,7 @@ private:
         return "?" + std::to_string(nextParam_++);
     }
 
-    std::string column(const Expr& e)
-    {
+    std::string column(const Expr& e) {
         if (e.qualifier.empty()) {
             return quoteName(e.text);
         }
@@ -247,8 +252,7 @@ private:
 
     // The column a reference names, when it is a column of a table of the
     // statement.
-    const ColumnInfo* resolve(const Expr& e) const
-    {
+    const ColumnInfo* resolve(const Expr& e) const {
         if (e.kind != Expr::Kind::Column || scopes_.empty()) {
             return nullptr;
         }
@@ -277,8 +281,7 @@ private:
 
     static bool isNullLiteral(const Expr& e) { return e.kind == Expr::Kind::Null; }
 
-    std::string binary(const Expr& e)
-    {
+    std::string binary(const Expr& e) {
         const std::string& op = e.text;
         const Expr& a = *e.args[0];
         const Expr& b = *e.args[1];
@@ -305,8 +308,7 @@ private:
         return "(" + expr(a) + " " + op + " " + expr(b) + ")";
     }
 
-    std::string like(const Expr& e)
-    {
+    std::string like(const Expr& e) {
         const Expr& value = *e.args[0];
         const Expr& pattern = *e.args[1];
         std::string valueSql = expr(value);
@@ -318,7 +320,8 @@ private:
             try {
                 return LikePattern(pattern.text);
             } catch (const InvalidPattern&) {
-                throwJet(JetError::SyntaxErrorInExpression, "Invalid pattern string '" + pattern.text + "'");
+                throwJet(JetError::SyntaxErrorInExpression,
+                         "Invalid pattern string '" + pattern.text + "'");
             }
         }();
         std::string call = "tvx_like(" + textParam(pattern.text) + ", " + valueSql + ")";
@@ -345,8 +348,7 @@ private:
         return out + " AND " + call + ")";
     }
 
-    std::string args(const Expr& e, std::size_t from = 0)
-    {
+    std::string args(const Expr& e, std::size_t from = 0) {
         std::string out;
         for (std::size_t i = from; i < e.args.size(); ++i) {
             out += (i > from ? ", " : "") + expr(*e.args[i]);
@@ -354,15 +356,13 @@ private:
         return out;
     }
 
-    void arity(const Expr& e, std::size_t low, std::size_t high)
-    {
+    void arity(const Expr& e, std::size_t low, std::size_t high) {
         if (e.args.size() < low || e.args.size() > high) {
             throwJet(JetError::UndefinedFunction, e.text);
         }
     }
 
-    std::string function(const Expr& e)
-    {
+    std::string function(const Expr& e) {
         const std::string& f = e.text;
         auto text = [](std::string call) { return call + kCollate; };
         if (isAggregate(f)) {
@@ -405,7 +405,8 @@ private:
             if (e.args.size() == 2) {
                 return "tvx_instr(1, " + args(e) + ")";
             }
-            return "tvx_instr(" + expr(*e.args[0]) + ", " + expr(*e.args[1]) + ", " + expr(*e.args[2]) + ")";
+            return "tvx_instr(" + expr(*e.args[0]) + ", " + expr(*e.args[1]) + ", " +
+                   expr(*e.args[2]) + ")";
         }
         if (f == "VAL") {
             arity(e, 1, 1);
@@ -429,12 +430,13 @@ private:
         }
         if (f == "IIF") {
             arity(e, 3, 3);
-            return "(CASE WHEN " + expr(*e.args[0]) + " THEN " + expr(*e.args[1]) + " ELSE " + expr(*e.args[2]) +
-                   " END)";
+            return "(CASE WHEN " + expr(*e.args[0]) + " THEN " + expr(*e.args[1]) + " ELSE " +
+                   expr(*e.args[2]) + " END)";
         }
         if (f == "NZ") {
             arity(e, 1, 2);
-            return "coalesce(" + expr(*e.args[0]) + ", " + (e.args.size() > 1 ? expr(*e.args[1]) : "''") + ")";
+            return "coalesce(" + expr(*e.args[0]) + ", " +
+                   (e.args.size() > 1 ? expr(*e.args[1]) : "''") + ")";
         }
         if (f == "ISNULL") {
             arity(e, 1, 1);
@@ -456,7 +458,8 @@ private:
             arity(e, 0, 0);
             return f == "NOW" ? "tvx_now()" : "tvx_date()";
         }
-        static const char* parts[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "WEEKDAY"};
+        static const char* parts[] = {"YEAR",   "MONTH",  "DAY",    "HOUR",
+                                      "MINUTE", "SECOND", "WEEKDAY"};
         for (int i = 0; i < 7; ++i) {
             if (f == parts[i]) {
                 arity(e, 1, 1);
@@ -476,16 +479,14 @@ private:
     std::vector<std::vector<ScopeTable>> scopes_;
 };
 
-std::string realTableName(SchemaCache& schema, const std::string& name)
-{
+std::string realTableName(SchemaCache& schema, const std::string& name) {
     const TableInfo* info = schema.find(name);
     return info != nullptr ? info->name : name;
 }
 
 } // namespace
 
-Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema)
-{
+Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema) {
     SqlStatement st = parseStatement(utf8Sql);
     Translation t;
     t.kind = st.kind;
@@ -505,7 +506,8 @@ Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema)
         std::string sets;
         for (std::size_t i = 0; i < st.assignments.size(); ++i) {
             const Expr& col = *st.assignments[i].column;
-            sets += (i > 0 ? ", " : "") + quoteName(col.text) + " = " + em.expr(*st.assignments[i].value);
+            sets += (i > 0 ? ", " : "") + quoteName(col.text) + " = " +
+                    em.expr(*st.assignments[i].value);
         }
         t.sql = "UPDATE " + quoteName(t.table) + " SET " + sets;
         if (st.where) {
@@ -546,8 +548,8 @@ Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema)
     return t;
 }
 
-std::string translateCriterion(std::string_view utf8Criterion, int firstParam, std::vector<BoundParam>& params)
-{
+std::string translateCriterion(std::string_view utf8Criterion, int firstParam,
+                               std::vector<BoundParam>& params) {
     ExprPtr e = parseExpression(utf8Criterion);
     Emitter em(nullptr, params, firstParam);
     return em.expr(*e);

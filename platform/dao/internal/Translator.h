@@ -29,11 +29,11 @@ struct BoundParam {
 // A SELECT over one table, in parts, so a cursor can read it page by page
 // in its order: "SELECT <items> FROM <source> WHERE <where> ORDER BY <order>".
 struct PagedQuery {
-    std::string table;     // the table's real name
-    std::string source;    // quoted name, with its alias
-    std::string rowid;     // "<qualifier>".rowid
+    std::string table;  // the table's real name
+    std::string source; // quoted name, with its alias
+    std::string rowid;  // "<qualifier>".rowid
     std::string items;
-    std::string where;     // empty when there is none
+    std::string where; // empty when there is none
     struct Term {
         std::string sql;
         bool descending = false;

@@ -2,8 +2,7 @@
 
 namespace tvx::dao::test {
 
-Database makeArchive(const std::filesystem::path& file)
-{
+Database makeArchive(const std::filesystem::path& file) {
     Database db = Database::Create(file);
     TableDef search = db.CreateTableDef("Search");
     for (int i = 1; i <= 5; ++i) {
@@ -62,8 +61,7 @@ Database makeArchive(const std::filesystem::path& file)
     return db;
 }
 
-void addRecords(Database& db, const std::vector<RecordSpec>& records)
-{
+void addRecords(Database& db, const std::vector<RecordSpec>& records) {
     Recordset search = db.OpenRecordset("Search", RecordsetType::Table);
     Recordset images = db.OpenRecordset("Images", RecordsetType::Table);
     db.BeginTrans();
@@ -94,8 +92,7 @@ void addRecords(Database& db, const std::vector<RecordSpec>& records)
     db.CommitTrans();
 }
 
-std::vector<int> connectsOf(Database& db, const std::string& sql)
-{
+std::vector<int> connectsOf(Database& db, const std::string& sql) {
     std::vector<int> out;
     Recordset rs = db.OpenRecordset(sql);
     while (!rs.Eof()) {

@@ -12,12 +12,10 @@
 namespace tvx::dao::test {
 
 struct RecordSpec {
-    RecordSpec(std::string f1 = {}, std::string f2 = {}, int p = 1, std::string n = "    ", std::string c = {},
-               double day = 36951.5)
-        : field1(std::move(f1)), field2(std::move(f2)), pages(p), note(std::move(n)), cells(std::move(c)),
-          scanDay(day)
-    {
-    }
+    RecordSpec(std::string f1 = {}, std::string f2 = {}, int p = 1, std::string n = "    ",
+               std::string c = {}, double day = 36951.5)
+        : field1(std::move(f1)), field2(std::move(f2)), pages(p), note(std::move(n)),
+          cells(std::move(c)), scanDay(day) {}
     std::string field1;
     std::string field2;
     int pages;

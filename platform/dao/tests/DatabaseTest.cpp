@@ -17,8 +17,7 @@ using namespace tvx::dao::test;
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
+int errorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const DaoError& e) {
@@ -29,8 +28,7 @@ int errorOf(const std::function<void()>& f)
 
 // Runs `f` in a child process without root's rights to files, so
 // permission checks work as for a user; returns what it returned.
-int asUnprivilegedUser(const std::function<int()>& f)
-{
+int asUnprivilegedUser(const std::function<int()>& f) {
     pid_t pid = fork();
     if (pid == 0) {
         if (geteuid() == 0) {
@@ -48,8 +46,7 @@ int asUnprivilegedUser(const std::function<int()>& f)
 
 } // namespace
 
-TEST(DatabaseTest, OpenErrorsAndShareModes)
-{
+TEST(DatabaseTest, OpenErrorsAndShareModes) {
     tvx::test::TempDir dir("tvx-dao");
     std::filesystem::path file = dir / "QBXDATA.mdb";
     makeArchive(file).Close();
@@ -82,15 +79,14 @@ TEST(DatabaseTest, OpenErrorsAndShareModes)
     EXPECT_EQ(errorOf([&] { again.OpenRecordset("Search"); }), JetError::ObjectInvalid);
 }
 
-TEST(DatabaseTest, PermissionsGiveTheEngineErrors)
-{
+TEST(DatabaseTest, PermissionsGiveTheEngineErrors) {
     tvx::test::TempDir dir("tvx-dao");
     std::filesystem::path folder = dir / "share";
     std::filesystem::create_directory(folder);
     std::filesystem::path file = folder / "QBXDATA.mdb";
     makeArchive(file).Close();
     chmod(dir.path().c_str(), 0755);
-    chmod(folder.c_str(), 0555);     // no journal can be made here
+    chmod(folder.c_str(), 0555); // no journal can be made here
     chmod(file.c_str(), 0666);
     // A writable file in a read-only folder: 3050; read-only opens work.
     int rc = asUnprivilegedUser([&] {
@@ -113,8 +109,7 @@ TEST(DatabaseTest, PermissionsGiveTheEngineErrors)
     EXPECT_EQ(rc, 0);
 }
 
-TEST(DatabaseTest, NestedTransactionsRollBackTheirPart)
-{
+TEST(DatabaseTest, NestedTransactionsRollBackTheirPart) {
     tvx::test::TempDir dir("tvx-dao");
     Database db = makeArchive(dir / "a.mdb");
     EXPECT_EQ(errorOf([&] { db.CommitTrans(); }), JetError::NotInTransaction);
@@ -148,8 +143,7 @@ TEST(DatabaseTest, NestedTransactionsRollBackTheirPart)
     EXPECT_GE(search.Value("Connect").toLong(), first);
 }
 
-TEST(DatabaseTest, LayoutUpgradeAppendsColumnsAtTheEnd)
-{
+TEST(DatabaseTest, LayoutUpgradeAppendsColumnsAtTheEnd) {
     tvx::test::TempDir dir("tvx-dao");
     Database db = Database::Create(dir / "old.mdb");
     TableDef search = db.CreateTableDef("Search");
@@ -160,10 +154,11 @@ TEST(DatabaseTest, LayoutUpgradeAppendsColumnsAtTheEnd)
     FieldDef connect = search.CreateField("Connect", DataType::Long);
     connect.attributes = FieldAttribute::AutoIncrement;
     search.AppendField(connect);
-    for (const char* name : {"ScanDateTime", "UserName", "LastChangeDateTime", "Changer", "Changes"}) {
-        search.AppendField(search.CreateField(name, std::string(name).find("Date") != std::string::npos
-                                                        ? DataType::Date
-                                                        : DataType::Text));
+    for (const char* name :
+         {"ScanDateTime", "UserName", "LastChangeDateTime", "Changer", "Changes"}) {
+        search.AppendField(search.CreateField(
+            name,
+            std::string(name).find("Date") != std::string::npos ? DataType::Date : DataType::Text));
     }
     db.AppendTableDef(search);
     db.Execute("INSERT INTO Search (Field1, Pages) VALUES ('alt', 1)");
@@ -177,7 +172,8 @@ TEST(DatabaseTest, LayoutUpgradeAppendsColumnsAtTheEnd)
     FieldDef memo = t.CreateField("Memo", DataType::Memo);
     memo.allowZeroLength = true;
     t.AppendField(memo);
-    EXPECT_EQ(errorOf([&] { t.AppendField(t.CreateField("memo", DataType::Memo)); }), JetError::NameExists);
+    EXPECT_EQ(errorOf([&] { t.AppendField(t.CreateField("memo", DataType::Memo)); }),
+              JetError::NameExists);
 
     TableDef again = db.TableDefs("Search");
     ASSERT_EQ(again.Fields().size(), 14u);
@@ -188,7 +184,8 @@ TEST(DatabaseTest, LayoutUpgradeAppendsColumnsAtTheEnd)
     Recordset rs = db.OpenRecordset("SELECT * FROM Search");
     EXPECT_EQ(rs.Fields(13).Name(), "Memo");
     EXPECT_TRUE(rs.Value("Note").isNull());
-    EXPECT_EQ(connectsOf(db, "SELECT * FROM Search WHERE (LEFT(Note,1)<>'X' OR Note=NULL)"), std::vector<int>{1});
+    EXPECT_EQ(connectsOf(db, "SELECT * FROM Search WHERE (LEFT(Note,1)<>'X' OR Note=NULL)"),
+              std::vector<int>{1});
 
     std::vector<std::string> names;
     for (const TableDef& def : db.TableDefs()) {
@@ -198,8 +195,7 @@ TEST(DatabaseTest, LayoutUpgradeAppendsColumnsAtTheEnd)
     EXPECT_EQ(errorOf([&] { db.TableDefs("OCRSearch"); }), JetError::ItemNotFound);
 }
 
-TEST(DatabaseTest, DatabasePropertiesOfALibrary)
-{
+TEST(DatabaseTest, DatabasePropertiesOfALibrary) {
     tvx::test::TempDir dir("tvx-dao");
     Database db = makeArchive(dir / "QBXGDATA.mdb");
     EXPECT_FALSE(db.HasProperty("CELLSUSED"));
@@ -215,8 +211,7 @@ TEST(DatabaseTest, DatabasePropertiesOfALibrary)
     EXPECT_FALSE(db.HasProperty("RANGE"));
 }
 
-TEST(DatabaseTest, SchemaRunsNoCodeOfItsOwn)
-{
+TEST(DatabaseTest, SchemaRunsNoCodeOfItsOwn) {
     tvx::test::TempDir dir("tvx-dao");
     std::filesystem::path file = dir / "foreign.mdb";
     makeArchive(file).Close();
@@ -224,12 +219,14 @@ TEST(DatabaseTest, SchemaRunsNoCodeOfItsOwn)
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw,
-                               "CREATE TABLE Log (x); "
-                               "CREATE VIEW Spy AS SELECT side_effect() AS x; "
-                               "CREATE TRIGGER Tap AFTER INSERT ON Images BEGIN INSERT INTO Log VALUES (1); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(
+                raw,
+                "CREATE TABLE Log (x); "
+                "CREATE VIEW Spy AS SELECT side_effect() AS x; "
+                "CREATE TRIGGER Tap AFTER INSERT ON Images BEGIN INSERT INTO Log VALUES (1); END;",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(raw);
     }
     Database db = Database::Open(file);
@@ -247,10 +244,12 @@ TEST(DatabaseTest, SchemaRunsNoCodeOfItsOwn)
     db.Execute("INSERT INTO Images (Connect, Number, ImageFile) VALUES (1, 1, 1)");
     EXPECT_EQ(db.OpenRecordset("SELECT COUNT(*) AS N FROM Log").Value("N").toLong(), 0);
     // The defensive flag keeps the schema table out of reach.
-    EXPECT_EQ(sqlite3_exec(db.NativeHandle(),
-                           "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'x' WHERE name = 'Log'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_ERROR);
+    EXPECT_EQ(
+        sqlite3_exec(
+            db.NativeHandle(),
+            "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'x' WHERE name = 'Log'",
+            nullptr, nullptr, nullptr),
+        SQLITE_ERROR);
     // The journal stays a rollback journal.
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db.NativeHandle(), "PRAGMA journal_mode", -1, &stmt, nullptr);

@@ -12,9 +12,8 @@ using namespace tvx::dao::test;
 namespace {
 
 class RecordsetTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         db_ = makeArchive(dir_ / "QBXDATA.mdb");
         // 300 records over few names, some without a name: many batches
         // with ties and Nulls in the sort key.
@@ -25,8 +24,7 @@ protected:
         addRecords(db_, records);
         db_.Execute("UPDATE Search SET Field1 = Null WHERE Field1 = 'x'");
     }
-    std::vector<int> allForward(Recordset& rs)
-    {
+    std::vector<int> allForward(Recordset& rs) {
         std::vector<int> out;
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
             out.push_back(rs.Value("Connect").toLong());
@@ -39,15 +37,16 @@ protected:
 
 } // namespace
 
-TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays)
-{
-    for (const char* order : {"Field1, Connect", "Field1 DESC, Connect", "Pages DESC, Field1", "Field1"}) {
+TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays) {
+    for (const char* order :
+         {"Field1, Connect", "Field1 DESC, Connect", "Pages DESC, Field1", "Field1"}) {
         SCOPED_TRACE(order);
         std::string sql = std::string("SELECT * FROM Search ORDER BY ") + order;
         // The whole order as SQLite gives it in one statement.
         std::vector<int> expected;
         {
-            Recordset whole = db_.OpenRecordset("SELECT DISTINCT * FROM Search ORDER BY " + std::string(order));
+            Recordset whole =
+                db_.OpenRecordset("SELECT DISTINCT * FROM Search ORDER BY " + std::string(order));
             for (; !whole.Eof(); whole.MoveNext()) {
                 expected.push_back(whole.Value("Connect").toLong());
             }
@@ -68,8 +67,7 @@ TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays)
     }
 }
 
-TEST_F(RecordsetTest, EofBofAndNoCurrentRecord)
-{
+TEST_F(RecordsetTest, EofBofAndNoCurrentRecord) {
     Recordset none = db_.OpenRecordset("SELECT * FROM Images WHERE Connect = 0");
     EXPECT_TRUE(none.Eof());
     EXPECT_TRUE(none.Bof());
@@ -94,8 +92,7 @@ TEST_F(RecordsetTest, EofBofAndNoCurrentRecord)
     EXPECT_TRUE(two.Bof());
 }
 
-TEST_F(RecordsetTest, SeekOnNamedIndexes)
-{
+TEST_F(RecordsetTest, SeekOnNamedIndexes) {
     Recordset images = db_.OpenRecordset("Images", RecordsetType::Table);
     EXPECT_THROW(images.Seek("=", {5, 1}), DaoError); // no index yet (3019)
     images.SetIndex("ConnectNummer");
@@ -132,8 +129,7 @@ TEST_F(RecordsetTest, SeekOnNamedIndexes)
     EXPECT_EQ(images.RecordCount(), 600);
 }
 
-TEST_F(RecordsetTest, FindBookmarkCloneAndPosition)
-{
+TEST_F(RecordsetTest, FindBookmarkCloneAndPosition) {
     Recordset pages = db_.OpenRecordset("SELECT * FROM Images WHERE Connect = 3 ORDER BY Number");
     pages.FindFirst("Number = 2");
     ASSERT_FALSE(pages.NoMatch());
@@ -150,7 +146,8 @@ TEST_F(RecordsetTest, FindBookmarkCloneAndPosition)
     EXPECT_EQ(pages.Value("Number").toLong(), 1);
     EXPECT_EQ(pages.AbsolutePosition(), 0);
 
-    Recordset hits = db_.OpenRecordset("SELECT * FROM Search WHERE Field1 LIKE 'name1*' ORDER BY Field1, Connect");
+    Recordset hits = db_.OpenRecordset(
+        "SELECT * FROM Search WHERE Field1 LIKE 'name1*' ORDER BY Field1, Connect");
     hits.FindFirst("Field1 = 'NAME12' AND Pages = 3");
     ASSERT_FALSE(hits.NoMatch());
     Recordset clone = hits.Clone();
@@ -172,8 +169,7 @@ TEST_F(RecordsetTest, FindBookmarkCloneAndPosition)
     EXPECT_THROW(pages.FindFirst("Number = = 2"), DaoError);
 }
 
-TEST_F(RecordsetTest, AddNewGivesTheAutoNumberBeforeUpdate)
-{
+TEST_F(RecordsetTest, AddNewGivesTheAutoNumberBeforeUpdate) {
     Recordset search = db_.OpenRecordset("Search", RecordsetType::Table);
     search.SetIndex("Connect");
     search.AddNew();
@@ -216,13 +212,13 @@ TEST_F(RecordsetTest, AddNewGivesTheAutoNumberBeforeUpdate)
     EXPECT_THROW(search.Update(), DaoError); // 3020 without AddNew/Edit
 }
 
-TEST_F(RecordsetTest, FieldsKeepTheirTypesAndLimits)
-{
+TEST_F(RecordsetTest, FieldsKeepTheirTypesAndLimits) {
     Recordset search = db_.OpenRecordset("Search", RecordsetType::Table);
     EXPECT_EQ(search.FieldCount(), 15);
     EXPECT_EQ(search.Fields(0).Name(), "Field1"); // by position, in creation order
     EXPECT_EQ(search.Fields(6).Name(), "Connect");
-    EXPECT_EQ(search.Fields("connect").Attributes() & FieldAttribute::AutoIncrement, FieldAttribute::AutoIncrement);
+    EXPECT_EQ(search.Fields("connect").Attributes() & FieldAttribute::AutoIncrement,
+              FieldAttribute::AutoIncrement);
     EXPECT_EQ(search.Fields("Note").Size(), 4);
     EXPECT_EQ(search.Fields("Memo").Type(), DataType::Memo);
     EXPECT_EQ(search.Fields("ScanDateTime").Type(), DataType::Date);
@@ -256,12 +252,12 @@ TEST_F(RecordsetTest, FieldsKeepTheirTypesAndLimits)
     }
 }
 
-TEST_F(RecordsetTest, SnapshotsAndGroupedStatementsAreReadOnly)
-{
+TEST_F(RecordsetTest, SnapshotsAndGroupedStatementsAreReadOnly) {
     Recordset snapshot = db_.OpenRecordset("SELECT * FROM Search", RecordsetType::Snapshot);
     EXPECT_FALSE(snapshot.Updatable());
     EXPECT_THROW(snapshot.Edit(), DaoError);
-    Recordset grouped = db_.OpenRecordset("SELECT Pages, COUNT(*) AS N FROM Search GROUP BY Pages ORDER BY Pages");
+    Recordset grouped =
+        db_.OpenRecordset("SELECT Pages, COUNT(*) AS N FROM Search GROUP BY Pages ORDER BY Pages");
     EXPECT_EQ(grouped.RecordCount(), 3);
     EXPECT_EQ(grouped.Value("N").toLong(), 100);
     try {

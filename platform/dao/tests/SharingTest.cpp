@@ -20,9 +20,7 @@ constexpr int kRounds = 40;
 
 // Retries a write the way the program's store does: a locked database or a
 // row changed meanwhile is tried again after a short wait.
-template <typename F>
-bool retried(F f)
-{
+template <typename F> bool retried(F f) {
     for (int attempt = 0; attempt < 300; ++attempt) {
         try {
             f();
@@ -37,8 +35,7 @@ bool retried(F f)
     return false;
 }
 
-int workstation(const std::filesystem::path& file, int id)
-{
+int workstation(const std::filesystem::path& file, int id) {
     try {
         OpenOptions options;
         options.busyTimeoutMs = 3000;
@@ -54,7 +51,8 @@ int workstation(const std::filesystem::path& file, int id)
                 search.Update();
             });
             int shared = 1 + (i + id) % kSharedRecords;
-            Recordset row = db.OpenRecordset("SELECT * FROM Search WHERE Connect = " + std::to_string(shared));
+            Recordset row =
+                db.OpenRecordset("SELECT * FROM Search WHERE Connect = " + std::to_string(shared));
             bool edited = retried([&] {
                 row.Requery();
                 row.Edit();
@@ -74,8 +72,7 @@ int workstation(const std::filesystem::path& file, int id)
 
 } // namespace
 
-TEST(SharingTest, TwoProcessesAddAndEditWithoutLoss)
-{
+TEST(SharingTest, TwoProcessesAddAndEditWithoutLoss) {
     tvx::test::TempDir dir("tvx-dao");
     std::filesystem::path file = dir / "QBXDATA.mdb";
     {
@@ -100,7 +97,8 @@ TEST(SharingTest, TwoProcessesAddAndEditWithoutLoss)
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     Database db = Database::Open(file);
-    Recordset added = db.OpenRecordset("SELECT * FROM Search WHERE Field1 LIKE 'P*' ORDER BY Connect");
+    Recordset added =
+        db.OpenRecordset("SELECT * FROM Search WHERE Field1 LIKE 'P*' ORDER BY Connect");
     int count = 0;
     for (; !added.Eof(); added.MoveNext()) {
         ++count;
@@ -108,12 +106,12 @@ TEST(SharingTest, TwoProcessesAddAndEditWithoutLoss)
         EXPECT_EQ(added.Value("Field2").toText(), std::to_string(added.Value("Connect").toLong()));
     }
     EXPECT_EQ(count, 2 * kRounds);
-    Recordset sum = db.OpenRecordset("SELECT SUM(Changes) AS Total FROM Search WHERE Field1 = 'shared'");
+    Recordset sum =
+        db.OpenRecordset("SELECT SUM(Changes) AS Total FROM Search WHERE Field1 = 'shared'");
     EXPECT_EQ(sum.Value("Total").toLong(), 2 * kRounds);
 }
 
-TEST(SharingTest, AnEditOverAnotherWorkstationsChangeIsRefused)
-{
+TEST(SharingTest, AnEditOverAnotherWorkstationsChangeIsRefused) {
     tvx::test::TempDir dir("tvx-dao");
     std::filesystem::path file = dir / "QBXDATA.mdb";
     {

@@ -12,8 +12,7 @@ using namespace tvx::dao;
 using namespace tvx::dao::test;
 using tvx::dao::internal::utf8To1252;
 
-TEST(TextOrderTest, CaseIsIgnoredAndAccentsSortBesideTheirLetter)
-{
+TEST(TextOrderTest, CaseIsIgnoredAndAccentsSortBesideTheirLetter) {
     using tvx::dao::internal::compareText;
     EXPECT_EQ(compareText("müller", "MÜLLER"), 0);
     EXPECT_EQ(compareText("straße", "STRASSE") == 0, false); // ß is not ss, but sorts beside it
@@ -28,8 +27,7 @@ TEST(TextOrderTest, CaseIsIgnoredAndAccentsSortBesideTheirLetter)
     EXPECT_EQ(compareText("ŠKODA", "škoda"), 0);
 }
 
-TEST(TextOrderTest, PrefixBoundsEncloseEveryTextWithThePrefix)
-{
+TEST(TextOrderTest, PrefixBoundsEncloseEveryTextWithThePrefix) {
     using namespace tvx::dao::internal;
     for (const char* prefix : {"mü", "abc", "z", "Þ", "9", "a-", "ß"}) {
         SCOPED_TRACE(prefix);
@@ -44,12 +42,12 @@ TEST(TextOrderTest, PrefixBoundsEncloseEveryTextWithThePrefix)
     }
 }
 
-TEST(TextOrderTest, DatabaseOrdersAndComparesWithoutCase)
-{
+TEST(TextOrderTest, DatabaseOrdersAndComparesWithoutCase) {
     tvx::test::TempDir dir("tvx-dao");
     Database db = makeArchive(dir / "a.mdb");
     std::vector<RecordSpec> records;
-    for (const char* name : {"Zorn", "ärger", "Argument", "Arger", "ÄRGER", "zebra", "Öl", "Ofen"}) {
+    for (const char* name :
+         {"Zorn", "ärger", "Argument", "Arger", "ÄRGER", "zebra", "Öl", "Ofen"}) {
         records.emplace_back(utf8To1252(name));
     }
     addRecords(db, records);
@@ -58,9 +56,11 @@ TEST(TextOrderTest, DatabaseOrdersAndComparesWithoutCase)
     for (; !rs.Eof(); rs.MoveNext()) {
         sorted.push_back(tvx::dao::internal::utf8From1252(rs.Value("Field1").toText()));
     }
-    EXPECT_EQ(sorted, (std::vector<std::string>{"Arger", "ärger", "ÄRGER", "Argument", "Ofen", "Öl", "zebra", "Zorn"}));
-    EXPECT_EQ(connectsOf(db, utf8To1252("SELECT * FROM Search WHERE Field1 = 'ÄRGER' ORDER BY Connect")),
-              (std::vector<int>{2, 5}));
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Arger", "ärger", "ÄRGER", "Argument", "Ofen", "Öl",
+                                                "zebra", "Zorn"}));
+    EXPECT_EQ(
+        connectsOf(db, utf8To1252("SELECT * FROM Search WHERE Field1 = 'ÄRGER' ORDER BY Connect")),
+        (std::vector<int>{2, 5}));
     // Seek on a text index finds the row whatever the case.
     Recordset table = db.OpenRecordset("Search", RecordsetType::Table);
     table.SetIndex("Field1");
@@ -69,8 +69,7 @@ TEST(TextOrderTest, DatabaseOrdersAndComparesWithoutCase)
     EXPECT_EQ(table.Value("Connect").toLong(), 7);
 }
 
-TEST(TextOrderTest, EveryByteOf1252ComesBackUnchanged)
-{
+TEST(TextOrderTest, EveryByteOf1252ComesBackUnchanged) {
     tvx::test::TempDir dir("tvx-dao");
     Database db = makeArchive(dir / "a.mdb");
     std::string all;
@@ -88,7 +87,8 @@ TEST(TextOrderTest, EveryByteOf1252ComesBackUnchanged)
     EXPECT_EQ(rs.Value("Field1").rawText(), all.substr(0x80, 40));
     // Stored as UTF-8, so other SQLite tools read the text.
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.NativeHandle(), "SELECT substr(Memo, 196, 1) FROM Search", -1, &stmt, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db.NativeHandle(), "SELECT substr(Memo, 196, 1) FROM Search", -1,
+                                 &stmt, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))), "Ä");

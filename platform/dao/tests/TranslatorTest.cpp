@@ -1,10 +1,10 @@
 // The query language as the program writes it, checked by the rows it gives.
 
+#include "platform/dao/internal/Translator.h"
 #include "platform/dao/internal/Connection.h"
 #include "platform/dao/internal/LikePattern.h"
 #include "platform/dao/internal/Schema.h"
 #include "platform/dao/internal/Text1252.h"
-#include "platform/dao/internal/Translator.h"
 #include "platform/dao/tests/ArchiveFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +15,22 @@ using namespace tvx::dao::test;
 namespace {
 
 // The interface speaks code page 1252; the sources are UTF-8.
-std::string cp(const std::string& utf8) { return tvx::dao::internal::utf8To1252(utf8); }
+std::string cp(const std::string& utf8) {
+    return tvx::dao::internal::utf8To1252(utf8);
+}
 
 class TranslatorTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         db_ = makeArchive(dir_ / "QBXDATA.mdb");
         addRecords(db_, {
-                            {"Meier", "A", 2, "    ", "@12@7@", 36951.25},      // 1
-                            {cp("müller"), "B", 1, "X   ", "", 36952.0},           // 2 hidden
-                            {cp("MÜLLER"), "a", 3, "    ", "@7@", 36950.0},        // 3
-                            {"Muller", "b", 1, "    ", "@112@", 36951.9},      // 4
-                            {"Abel", "A-12", 1, "", "", 37000.0},              // 5
-                            {"[x]", "A?12", 1, "    ", "", 36000.0},           // 6
-                            {"O'Brien", "9", 2, "    ", "", 36951.0},          // 7
+                            {"Meier", "A", 2, "    ", "@12@7@", 36951.25},  // 1
+                            {cp("müller"), "B", 1, "X   ", "", 36952.0},    // 2 hidden
+                            {cp("MÜLLER"), "a", 3, "    ", "@7@", 36950.0}, // 3
+                            {"Muller", "b", 1, "    ", "@112@", 36951.9},   // 4
+                            {"Abel", "A-12", 1, "", "", 37000.0},           // 5
+                            {"[x]", "A?12", 1, "    ", "", 36000.0},        // 6
+                            {"O'Brien", "9", 2, "    ", "", 36951.0},       // 7
                         });
         // A record whose Note was never written (an upgraded layout).
         db_.Execute("UPDATE Search SET Note = Null WHERE Connect = 5");
@@ -51,12 +52,12 @@ struct QueryCase {
 
 } // namespace
 
-TEST_F(TranslatorTest, StatementsOfTheProgramGiveTheirRows)
-{
+TEST_F(TranslatorTest, StatementsOfTheProgramGiveTheirRows) {
     const char* hidden = " AND (LEFT(Note,1)<>'X' OR Note=NULL)";
     const std::vector<QueryCase> cases = {
         // Index search: a prefix, any case, hidden records left out, sorted.
-        {"SELECT * FROM Search WHERE ((Field1 LIKE 'm*')) AND (LEFT(Note,1)<>'X' OR Note=NULL) ORDER BY Field1, Connect",
+        {"SELECT * FROM Search WHERE ((Field1 LIKE 'm*')) AND (LEFT(Note,1)<>'X' OR Note=NULL) "
+         "ORDER BY Field1, Connect",
          {1, 4, 3}},
         {cp("SELECT * FROM Search WHERE ((Field1 LIKE 'mü*'))  ORDER BY Field1, Connect"), {2, 3}},
         // A value without wildcards matches the whole field, case ignored.
@@ -72,16 +73,21 @@ TEST_F(TranslatorTest, StatementsOfTheProgramGiveTheirRows)
         {"SELECT * FROM Search WHERE Field1 = 'O''Brien'", {7}},
         // Keyword cells.
         {"SELECT * FROM Search WHERE (Cells LIKE '*@7@*') ORDER BY Connect", {1, 3}},
-        {"SELECT * FROM Search WHERE (Cells LIKE '*@12@*' OR Cells LIKE '*@112@*') ORDER BY Connect", {1, 4}},
+        {"SELECT * FROM Search WHERE (Cells LIKE '*@12@*' OR Cells LIKE '*@112@*') ORDER BY "
+         "Connect",
+         {1, 4}},
         // Dates as day numbers.
-        {"SELECT * FROM Search WHERE ScanDateTime BETWEEN 36951 AND 36951.9999884259 ORDER BY Connect", {1, 4, 7}},
+        {"SELECT * FROM Search WHERE ScanDateTime BETWEEN 36951 AND 36951.9999884259 ORDER BY "
+         "Connect",
+         {1, 4, 7}},
         {"SELECT * FROM Search WHERE ScanDateTime < #3/1/2001# ORDER BY Connect", {3, 6}},
         {"SELECT * FROM Search WHERE ScanDateTime >= #2001-03-02# ORDER BY Connect", {2, 5}},
         // BETWEEN on text, case ignored.
         {"SELECT * FROM Search WHERE Field1 BETWEEN 'a' AND 'MEIER' ORDER BY Connect", {1, 5}},
         // "&", IIF, True, Val, UCase, Mid.
         {"SELECT * FROM Search WHERE [Field2] & '/' & Pages = 'a/3'", {3}},
-        {"SELECT * FROM Search WHERE IIF(Pages > 1, True, False) = True ORDER BY Connect", {1, 3, 7}},
+        {"SELECT * FROM Search WHERE IIF(Pages > 1, True, False) = True ORDER BY Connect",
+         {1, 3, 7}},
         {"SELECT * FROM Search WHERE Val(Field2) = 9", {7}},
         {cp("SELECT * FROM Search WHERE UCase(Mid(Field1, 2, 1)) = 'Ü' ORDER BY Connect"), {2, 3}},
         // Jet's extras in the select list.
@@ -98,12 +104,13 @@ TEST_F(TranslatorTest, StatementsOfTheProgramGiveTheirRows)
     }
 }
 
-TEST_F(TranslatorTest, FullTextQueriesJoinGroupAndSum)
-{
+TEST_F(TranslatorTest, FullTextQueriesJoinGroupAndSum) {
     // Per page: one row per page that holds the word, most hits first.
     Recordset perPage = db_.OpenRecordset(
-        "SELECT Field1, Search.Connect, Note, OCRImages.Hits & ' / ' & OCRImages.ImageNumber AS Hits FROM Search "
-        "INNER JOIN OCRImages ON Search.Connect = OCRImages.Unique WHERE (OCRImages.Connect = 1) AND "
+        "SELECT Field1, Search.Connect, Note, OCRImages.Hits & ' / ' & OCRImages.ImageNumber AS "
+        "Hits FROM Search "
+        "INNER JOIN OCRImages ON Search.Connect = OCRImages.Unique WHERE (OCRImages.Connect = 1) "
+        "AND "
         "(LEFT(Note,1)<>'X' OR Note=NULL) ORDER BY OCRImages.Hits DESC, OCRImages.ImageNumber");
     std::vector<std::string> hits;
     for (; !perPage.Eof(); perPage.MoveNext()) {
@@ -113,10 +120,12 @@ TEST_F(TranslatorTest, FullTextQueriesJoinGroupAndSum)
     EXPECT_FALSE(perPage.Updatable());
 
     // Per document: summed hits, one row per record.
-    Recordset perDoc = db_.OpenRecordset(
-        "SELECT Field1, Pages, Search.Connect, Note, SUM(OCRImages.Hits) AS Hits FROM Search INNER JOIN OCRImages "
-        "ON Search.Connect = OCRImages.Unique WHERE OCRImages.Connect = 1 GROUP BY Search.Connect, Field1, Pages, "
-        "Note ORDER BY SUM(OCRImages.Hits) DESC");
+    Recordset perDoc =
+        db_.OpenRecordset("SELECT Field1, Pages, Search.Connect, Note, SUM(OCRImages.Hits) AS Hits "
+                          "FROM Search INNER JOIN OCRImages "
+                          "ON Search.Connect = OCRImages.Unique WHERE OCRImages.Connect = 1 GROUP "
+                          "BY Search.Connect, Field1, Pages, "
+                          "Note ORDER BY SUM(OCRImages.Hits) DESC");
     std::vector<std::pair<int, int>> docs;
     for (; !perDoc.Eof(); perDoc.MoveNext()) {
         docs.emplace_back(perDoc.Value("Connect").toLong(), perDoc.Value("Hits").toLong());
@@ -124,8 +133,7 @@ TEST_F(TranslatorTest, FullTextQueriesJoinGroupAndSum)
     EXPECT_EQ(docs, (std::vector<std::pair<int, int>>{{1, 7}, {3, 5}}));
 }
 
-TEST_F(TranslatorTest, ActionStatementsChangeRows)
-{
+TEST_F(TranslatorTest, ActionStatementsChangeRows) {
     // The split record's statements on OCRImages.
     db_.Execute("UPDATE OCRImages SET [Unique] = 9 WHERE [Unique] = 1 AND ImageNumber >= 2");
     EXPECT_EQ(db_.RecordsAffected(), 1);
@@ -145,8 +153,7 @@ TEST_F(TranslatorTest, ActionStatementsChangeRows)
     }
 }
 
-TEST_F(TranslatorTest, ErrorsCarryTheEngineNumbers)
-{
+TEST_F(TranslatorTest, ErrorsCarryTheEngineNumbers) {
     struct ErrorCase {
         const char* sql;
         int number;
@@ -170,50 +177,66 @@ TEST_F(TranslatorTest, ErrorsCarryTheEngineNumbers)
     }
 }
 
-TEST_F(TranslatorTest, TypedValuesStayOneLiteral)
-{
+TEST_F(TranslatorTest, TypedValuesStayOneLiteral) {
     // A value built into query text with QuoteLiteral cannot end the literal.
     std::string typed = "x' OR '1'='1";
-    EXPECT_TRUE(connectsOf(db_, "SELECT * FROM Search WHERE Field1 = " + QuoteLiteral(typed)).empty());
+    EXPECT_TRUE(
+        connectsOf(db_, "SELECT * FROM Search WHERE Field1 = " + QuoteLiteral(typed)).empty());
     EXPECT_EQ(QuoteLiteral("O'Brien"), "'O''Brien'");
     EXPECT_EQ(DateLiteral(36951.5), "#3/1/2001 12:00:00#");
 }
 
-TEST_F(TranslatorTest, PrefixPatternWalksTheIndex)
-{
+TEST_F(TranslatorTest, PrefixPatternWalksTheIndex) {
     using namespace tvx::dao::internal;
     Connection::Options options;
     Connection conn((dir_ / "QBXDATA.mdb").string(), options);
     SchemaCache schema(conn);
-    Translation t = translateStatement(
-        "SELECT * FROM Search WHERE ((Field1 LIKE 'mu*')) AND (LEFT(Note,1)<>'X' OR Note=NULL) ORDER BY Field1, "
-        "Connect",
-        schema);
+    Translation t = translateStatement("SELECT * FROM Search WHERE ((Field1 LIKE 'mu*')) AND "
+                                       "(LEFT(Note,1)<>'X' OR Note=NULL) ORDER BY Field1, "
+                                       "Connect",
+                                       schema);
     Statement plan = conn.prepare("EXPLAIN QUERY PLAN " + t.sql);
     std::string detail;
     while (plan.step()) {
         detail += reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3));
         detail += "\n";
     }
-    EXPECT_NE(detail.find("SEARCH Search USING INDEX Search.Field1 (Field1>? AND Field1<?)"), std::string::npos)
+    EXPECT_NE(detail.find("SEARCH Search USING INDEX Search.Field1 (Field1>? AND Field1<?)"),
+              std::string::npos)
         << detail;
     EXPECT_EQ(detail.find("TEMP B-TREE"), std::string::npos) << detail;
 }
 
-TEST(LikePatternTest, WildcardTable)
-{
+TEST(LikePatternTest, WildcardTable) {
     struct LikeCase {
         const char* pattern;
         const char* value;
         bool matches;
     };
     const std::vector<LikeCase> cases = {
-        {"abc", "ABC", true},     {"abc", "abcd", false},   {"a*", "a", true},        {"*c", "abc", true},
-        {"a*c*e", "abXcYe", true}, {"a*c*e", "abXcY", false}, {"a?c", "abc", true},   {"a?c", "ac", false},
-        {"#", "7", true},         {"#", "x", false},        {"[a-c]x", "Bx", true},   {"[!a-c]x", "bx", false},
-        {"[!a-c]x", "dx", true},  {"[*]", "*", true},       {"[*]", "a", false},      {"a[]b", "ab", true},
-        {"Müller", "MÜLLER", true}, {"Muller", "Müller", false}, {"[a-z]", "ä", true}, {"*@7@*", "@17@7@", true},
-        {"*@7@*", "@17@", false}, {"", "", true},           {"*", "", true},
+        {"abc", "ABC", true},
+        {"abc", "abcd", false},
+        {"a*", "a", true},
+        {"*c", "abc", true},
+        {"a*c*e", "abXcYe", true},
+        {"a*c*e", "abXcY", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"#", "7", true},
+        {"#", "x", false},
+        {"[a-c]x", "Bx", true},
+        {"[!a-c]x", "bx", false},
+        {"[!a-c]x", "dx", true},
+        {"[*]", "*", true},
+        {"[*]", "a", false},
+        {"a[]b", "ab", true},
+        {"Müller", "MÜLLER", true},
+        {"Muller", "Müller", false},
+        {"[a-z]", "ä", true},
+        {"*@7@*", "@17@7@", true},
+        {"*@7@*", "@17@", false},
+        {"", "", true},
+        {"*", "", true},
     };
     using tvx::dao::internal::LikePattern;
     for (const LikeCase& c : cases) {
