@@ -156,3 +156,29 @@ TEST(SharingTest, AnEditOverAnotherWorkstationsChangeIsRefused) {
     second.Execute("UPDATE Search SET Pages = 6");
     EXPECT_EQ(second.RecordsAffected(), 1);
 }
+
+TEST(SharingTest, AnOpenRecordsetHoldsNoLock) {
+    tvx::test::TempDir dir("tvx-dao");
+    std::filesystem::path file = dir / "QBXDATA.mdb";
+    {
+        Database db = makeArchive(file);
+        addRecords(db, std::vector<RecordSpec>(200, RecordSpec("row")));
+    }
+    Database reader = Database::Open(file);
+    Database writer = Database::Open(file);
+    writer.SetBusyTimeout(0); // any lock left by the reader would fail the write at once
+    Recordset hits = reader.OpenRecordset(
+        "SELECT * FROM Search WHERE Field1 LIKE 'r*' ORDER BY Field1, Connect");
+    Recordset table = reader.OpenRecordset("Search", RecordsetType::Table);
+    table.SetIndex("Connect");
+    table.Seek(">=", {Variant(100)});
+    for (int i = 0; i < 70; ++i) {
+        hits.MoveNext(); // past the first batch
+    }
+    writer.Execute("UPDATE Search SET Pages = 9 WHERE Connect = 200");
+    EXPECT_EQ(writer.RecordsAffected(), 1);
+    // The reader sees the change once it reads the row again.
+    reader.Idle(dbFreeLocks);
+    hits.MoveLast();
+    EXPECT_EQ(hits.Value("Pages").toLong(), 9);
+}
