@@ -166,12 +166,19 @@ int16_t writeColourPrivatePages(OpenFile& file, uint64_t dataEnd, int slot, int 
     s.longValue(254, 1);
     s.longValue(256, kThumbnailWidth);
     s.longValue(257, kThumbnailHeight);
-    // The thumbnail slot is 24-bit, so its JPEG always has three samples.
-    s.entry(258, kShort, 3, q32 + kFpsDirectoryBytes);
+    // The JPEG writer codes a slot whose creator asked for one sample per
+    // pixel as greyscale; the directory says what the thumbnail holds.
+    const ImageSlot* thumb = usedSlot(page->ThumbnailSlot);
+    const bool threeSamples = thumb == nullptr || thumb->RequestedSamplesPerPixel != 1;
+    if (threeSamples) {
+        s.entry(258, kShort, 3, q32 + kFpsDirectoryBytes);
+    } else {
+        s.shortValue(258, 8);
+    }
     s.shortValue(259, 7);
     s.shortValue(262, 6);
     s.entry(270, kAscii, kDescriptionBytes, q32 + kFpsDirectoryBytes + 6);
-    s.shortValue(277, 3);
+    s.shortValue(277, threeSamples ? 3 : 1);
     s.shortValue(284, 1);
     s.entry(305, kAscii, blockLength, e32);
     s.shortValue(322, kThumbnailWidth);

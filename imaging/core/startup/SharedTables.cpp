@@ -45,7 +45,7 @@ struct ModuleStartup {
 ModuleStartup g_startup;
 } // namespace
 
-void buildCoderRunTables(); // G4RunTables.cpp
+void buildCoderRunTables(); // CoderStartup.cpp
 
 int BuildSharedTables()
 {

@@ -1,6 +1,7 @@
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/RenderMinipic.h"
 #include "imaging/core/extradata/IndexRecord.h"
+#include "imaging/core/jpeg/JpegWriter.h"
 #include "imaging/core/pagefile/JpegSlotWriter.h"
 #include "imaging/core/pagefile/PageFileWriter.h"
 #include "imaging/core/pagefile/PrivatePages.h"
@@ -204,7 +205,7 @@ TEST_F(PageFileWriterTest, ColourPrivatePagesLayout)
     ASSERT_EQ(RenderMinipic(slot), 1);
     ASSERT_EQ(FinishPageFile(slot, true), 1);
     KVUnloadImage(slot);
-    setJpegSlotWriter(nullptr);
+    setJpegSlotWriter(&jpeg::WriteSlotAsJpeg);
 
     std::string f = TempDir::read(name);
     const uint32_t q = 216 + 3601 + 1;
@@ -223,11 +224,60 @@ TEST_F(PageFileWriterTest, ColourPrivatePagesLayout)
     EXPECT_TRUE(runTool("tiffdump '" + name + "'", &why) == 0 && why.empty()) << why;
 }
 
-TEST_F(PageFileWriterTest, ColourPagesNeedTheJpegBinding)
+// djpeg decodes the JPEG data that starts at `offset` and is `length` long.
+bool djpegDecodes(const TempDir& dir, const std::string& file, uint32_t offset, uint32_t length)
 {
-    int16_t slot = makeColour(4, 4);
-    auto file = createFile(path("j.tif"));
-    EXPECT_EQ(SaveJpegPageFile(*file, slot, 80), rc::Unsupported);
+    std::string bytes = TempDir::read(file).substr(offset, length);
+    std::string jpeg = dir.write("part.jpg", bytes).string();
+    std::string errors;
+    return runTool("djpeg '" + jpeg + "'", &errors) == 0 && errors.empty();
+}
+
+TEST_F(PageFileWriterTest, JpegPageFileWithThumbnailDecodes)
+{
+    std::string name = path("00000006.TIF");
+    int16_t slot = KVCreateImage_Ext(nullptr, 120, 90, 150, 150, name.c_str(), 480, 8, 3);
+    ASSERT_GT(slot, 0);
+    ASSERT_EQ(KVTestpatternFill(slot, 1, 0), 1);
+    usedSlot(slot)->RowsAppended = 90;
+    OpenFile* file = openFileOf(usedSlot(slot)->OutputFile);
+    ASSERT_EQ(writeSlotAsJpeg(*file, slot, 80), 1);
+    usedSlot(slot)->DataOffset = static_cast<uint32_t>(file->size()) - usedSlot(slot)->DataOffset;
+    ASSERT_EQ(RenderMinipic(slot), 1);
+    ASSERT_EQ(FinishPageFile(slot, true), 1);
+    KVUnloadImage(slot);
+
+    std::string f = TempDir::read(name);
+    std::string why;
+    EXPECT_TRUE(runTool("tiffdump '" + name + "'", &why) == 0 && complaints(why).empty()) << why;
+    EXPECT_TRUE(runTool("tiffinfo '" + name + "'", &why) == 0 && complaints(why).empty()) << why;
+    const uint32_t tileBytes = get32(f, 8 + 2 + 12 * 14 + 8);
+    EXPECT_EQ(get32(f, 8 + 2 + 12 * 13 + 8), 228u);
+    EXPECT_TRUE(djpegDecodes(dir, name, 228, tileBytes));
+    const uint32_t q = get32(f, 202);
+    EXPECT_EQ(q, (228 + tileBytes + 1) / 2 * 2);
+    EXPECT_TRUE(djpegDecodes(dir, name, get32(f, q + 2 + 12 * 12 + 8), get32(f, q + 2 + 12 * 13 + 8)));
+}
+
+TEST_F(PageFileWriterTest, JpegSaverWritesASingleDirectory)
+{
+    int16_t slot = makeColour(33, 17);
+    ASSERT_EQ(KVTestpatternFill(slot, 1, 0), 1);
+    std::string name = path("j.tif");
+    auto file = createFile(name);
+    ASSERT_EQ(SaveJpegPageFile(*file, slot, 90), 1);
+    file->close();
+    EXPECT_EQ(usedSlot(slot)->Type, 490);
+    std::string f = TempDir::read(name);
+    EXPECT_EQ(get32(f, 202), 0u);
+    EXPECT_EQ(f.size(), 228u + get32(f, 8 + 2 + 12 * 14 + 8));
+    EXPECT_TRUE(djpegDecodes(dir, name, 228, static_cast<uint32_t>(f.size() - 228)));
+
+    setJpegSlotWriter(nullptr);
+    auto other = createFile(path("k.tif"));
+    usedSlot(slot)->OutputFile = 0;
+    EXPECT_EQ(SaveJpegPageFile(*other, slot, 80), rc::Unsupported);
+    setJpegSlotWriter(&jpeg::WriteSlotAsJpeg);
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+// Start-up steps for the coders the core binds: the Group 4 coder's run
+// decode tables, and the JPEG writer that page files use for colour pages
+// and their thumbnails.
+
+#include "imaging/core/g4/G4Coder.h"
+#include "imaging/core/jpeg/JpegWriter.h"
+#include "imaging/core/pagefile/JpegSlotWriter.h"
+
+namespace tvx::kvscan {
+
+void buildCoderRunTables()
+{
+    tvx::g4::BuildRunTables();
+    setJpegSlotWriter(&jpeg::WriteSlotAsJpeg);
+}
+
+} // namespace tvx::kvscan
