@@ -1,0 +1,137 @@
+#pragma once
+// Files for the loader's tests, made at test time: TIFF files of every kind
+// the loader reads (through libtiff), and byte-level edits of them.
+
+#include "imaging/core/g4/tests/support/SamplePages.h"
+#include "imaging/core/kvscan.h"
+#include "imaging/core/slots/SlotTable.h"
+#include "imaging/core/tests/CoreTestSupport.h"
+#include "testsupport/TempDir.h"
+
+#include <tiffio.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tvx::kvscan::test {
+
+namespace sample = tvx::g4::sample;
+using sample::Bitmap;
+
+struct TiffSpec {
+    int width = 0;
+    int height = 0;
+    int bitsPerSample = 1;
+    int samples = 1;
+    int compression = COMPRESSION_CCITTFAX4;
+    int photometric = PHOTOMETRIC_MINISWHITE;
+    int rowsPerStrip = 0; // 0: one strip
+    int fillOrder = FILLORDER_MSB2LSB;
+    float xdpi = 300;
+    float ydpi = 300;
+    bool bigEndian = false;
+    std::vector<uint16_t> colourMap; // 768 entries for a palette page
+};
+
+// Writes one page per `rows` entry (each height x row bytes), libtiff coding.
+inline bool writeTiff(const std::string& path, const TiffSpec& spec,
+                      const std::vector<std::vector<uint8_t>>& pages)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), spec.bigEndian ? "wb" : "wl");
+    if (!tif) {
+        return false;
+    }
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(spec.width) * spec.bitsPerSample * spec.samples + 7) / 8;
+    for (const auto& rows : pages) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bitsPerSample);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
+        TIFFSetField(tif, TIFFTAG_FILLORDER, spec.fillOrder);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip ? spec.rowsPerStrip : spec.height);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, spec.xdpi);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, spec.ydpi);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        if (!spec.colourMap.empty()) {
+            TIFFSetField(tif, TIFFTAG_COLORMAP, spec.colourMap.data(), spec.colourMap.data() + 256,
+                         spec.colourMap.data() + 512);
+        }
+        for (int y = 0; y < spec.height; ++y) {
+            if (TIFFWriteScanline(tif, const_cast<uint8_t*>(rows.data() + y * rowBytes), y, 0) != 1) {
+                TIFFClose(tif);
+                return false;
+            }
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    return true;
+}
+
+inline std::vector<uint8_t> bitmapBytes(const Bitmap& b)
+{
+    return b.bits;
+}
+
+// The slot's bilevel rows (top first) as a bitmap.
+inline Bitmap slotBitmap(int16_t slot)
+{
+    const ImageSlot& s = *usedSlot(slot);
+    Bitmap b(s.Width, s.Height);
+    for (int y = 0; y < s.Height; ++y) {
+        std::memcpy(b.row(y), slotRowFromTop(s, y), b.stride);
+    }
+    b.clearPadding();
+    return b;
+}
+
+// A bilevel slot holding a page.
+inline int16_t slotOf(const Bitmap& page, int xdpi = 300, int ydpi = 300)
+{
+    const int16_t slot = KVCreateImage(nullptr, page.width, page.height, xdpi, ydpi, nullptr, 0);
+    const ImageSlot& s = *usedSlot(slot);
+    const int step = hasDoubledRows(s) ? 2 : 1;
+    for (int y = 0; y < s.Height; ++y) {
+        std::memcpy(slotRowFromTop(s, y), page.row(y / step), page.stride);
+    }
+    return slot;
+}
+
+inline void put16(std::string& s, std::size_t at, uint32_t v)
+{
+    s[at] = static_cast<char>(v & 0xFF);
+    s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+inline void put32(std::string& s, std::size_t at, uint32_t v)
+{
+    put16(s, at, v & 0xFFFF);
+    put16(s, at + 2, v >> 16);
+}
+inline uint32_t get16(const std::string& s, std::size_t at)
+{
+    return static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8);
+}
+inline uint32_t get32(const std::string& s, std::size_t at)
+{
+    return get16(s, at) | (get16(s, at + 2) << 16);
+}
+
+// Position of the entry of `tag` in the little-endian directory at `dir`.
+inline std::size_t entryAt(const std::string& f, std::size_t dir, uint16_t tag)
+{
+    const uint32_t n = get16(f, dir);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (get16(f, dir + 2 + 12 * i) == tag) {
+            return dir + 2 + 12 * i;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace tvx::kvscan::test

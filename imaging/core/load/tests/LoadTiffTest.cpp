@@ -1,0 +1,216 @@
+// Loading TIFF files: every decoding the loader offers, against the pixels
+// the file was made from, and the damaged files it must refuse.
+
+#include "imaging/core/kvscan_io.h"
+#include "imaging/core/load/tests/LoadFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tvx::kvscan;
+using namespace tvx::kvscan::test;
+using tvx::test::TempDir;
+
+namespace {
+
+class LoadTiffTest : public SlotTest {
+protected:
+    TempDir dir_{"tvx-load"};
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // A bilevel page written with `spec`; answers the file.
+    std::string bilevelFile(const std::string& name, TiffSpec spec, const Bitmap& page)
+    {
+        spec.width = page.width;
+        spec.height = page.height;
+        auto bytes = page.bits;
+        if (spec.photometric == PHOTOMETRIC_MINISBLACK) {
+            for (auto& b : bytes) {
+                b = static_cast<uint8_t>(~b);
+            }
+        }
+        EXPECT_TRUE(writeTiff(path(name), spec, {bytes}));
+        return path(name);
+    }
+};
+
+struct BilevelCase {
+    const char* name;
+    std::function<void(TiffSpec&)> setup;
+    int imageType;
+};
+
+} // namespace
+
+TEST_F(LoadTiffTest, BilevelDecodingsGiveThePagesPixels)
+{
+    const Bitmap page = sample::textPage(517, 301, 4);
+    const BilevelCase cases[] = {
+        {"g4_one_strip", [](TiffSpec&) {}, 4},
+        {"g4_strips", [](TiffSpec& s) { s.rowsPerStrip = 37; }, 4},
+        {"g4_fill_order_2", [](TiffSpec& s) { s.fillOrder = FILLORDER_LSB2MSB; }, 4},
+        {"g4_big_endian", [](TiffSpec& s) { s.bigEndian = true; s.rowsPerStrip = 64; }, 4},
+        {"raw_black_is_zero", [](TiffSpec& s) {
+             s.compression = COMPRESSION_NONE;
+             s.photometric = PHOTOMETRIC_MINISBLACK;
+         }, 1},
+        {"raw_strips", [](TiffSpec& s) { s.compression = COMPRESSION_NONE; s.rowsPerStrip = 10; }, 1},
+        {"packbits", [](TiffSpec& s) { s.compression = COMPRESSION_PACKBITS; s.rowsPerStrip = 50; }, 11},
+    };
+    for (const auto& c : cases) {
+        TiffSpec spec;
+        c.setup(spec);
+        const auto file = bilevelFile(std::string(c.name) + ".tif", spec, page);
+        const int16_t slot = KVLoadImage(nullptr, file.c_str(), 1);
+        ASSERT_GT(slot, 0) << c.name;
+        const ImageSlot& s = *usedSlot(slot);
+        EXPECT_EQ(s.Type, c.imageType) << c.name;
+        EXPECT_EQ(s.RowsAppended, 301) << c.name;
+        EXPECT_EQ(s.OutputFile, 0);
+        EXPECT_STREQ(s.FileName, file.c_str());
+        EXPECT_TRUE(slotBitmap(slot) == page) << c.name;
+        // The Group 4 change lists are not kept.
+        EXPECT_EQ(s.CurrentChangeList, nullptr);
+        KVUnloadImage(slot);
+    }
+    EXPECT_EQ(usedSlotCount(), 0);
+}
+
+TEST_F(LoadTiffTest, HalfVerticalResolutionHoldsEveryRowTwice)
+{
+    const Bitmap page = sample::noisePage(64, 20);
+    TiffSpec spec;
+    spec.xdpi = 200;
+    spec.ydpi = 100;
+    spec.rowsPerStrip = 7; // strips count the rows of the file
+    const auto file = bilevelFile("fax.tif", spec, page);
+    const int16_t slot = KVLoadImage(nullptr, file.c_str(), 1);
+    ASSERT_GT(slot, 0);
+    const Bitmap held = slotBitmap(slot);
+    ASSERT_EQ(held.height, 40);
+    for (int y = 0; y < 40; ++y) {
+        EXPECT_TRUE(std::equal(held.row(y), held.row(y) + held.stride, page.row(y / 2))) << y;
+    }
+    EXPECT_EQ(usedSlot(slot)->DpiX, 200);
+    EXPECT_EQ(usedSlot(slot)->DpiY, 100);
+}
+
+TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
+{
+    const int w = 33, h = 21;
+    std::vector<uint8_t> grey(w * h), rgb(3 * w * h), indexes(w * h);
+    for (int i = 0; i < w * h; ++i) {
+        grey[i] = static_cast<uint8_t>(i * 7);
+        rgb[3 * i] = static_cast<uint8_t>(i);
+        rgb[3 * i + 1] = static_cast<uint8_t>(i * 3);
+        rgb[3 * i + 2] = static_cast<uint8_t>(255 - i);
+        indexes[i] = static_cast<uint8_t>(i % 4);
+    }
+    TiffSpec g;
+    g.width = w;
+    g.height = h;
+    g.bitsPerSample = 8;
+    g.compression = COMPRESSION_NONE;
+    g.photometric = PHOTOMETRIC_MINISBLACK;
+    ASSERT_TRUE(writeTiff(path("grey.tif"), g, {grey}));
+    TiffSpec c = g;
+    c.samples = 3;
+    c.photometric = PHOTOMETRIC_RGB;
+    c.compression = COMPRESSION_PACKBITS;
+    ASSERT_TRUE(writeTiff(path("rgb.tif"), c, {rgb}));
+    TiffSpec p = g;
+    p.photometric = PHOTOMETRIC_PALETTE;
+    p.colourMap.assign(768, 0);
+    const uint16_t colours[4][3] = {{0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0, 0, 0xFFFF}, {0x8000, 0x8000, 0}};
+    for (int i = 0; i < 4; ++i) {
+        for (int ch = 0; ch < 3; ++ch) {
+            p.colourMap[256 * ch + i] = colours[i][ch];
+        }
+    }
+    ASSERT_TRUE(writeTiff(path("palette.tif"), p, {indexes}));
+    TiffSpec pg = p;
+    for (int i = 0; i < 256; ++i) {
+        pg.colourMap[i] = pg.colourMap[256 + i] = pg.colourMap[512 + i] = static_cast<uint16_t>(i * 257);
+    }
+    ASSERT_TRUE(writeTiff(path("greymap.tif"), pg, {indexes}));
+
+    auto pixel = [](int16_t slot, int x, int y) {
+        const uint8_t* r = slotRowFromTop(*usedSlot(slot), y) + 3 * x;
+        return std::array<int, 3>{r[2], r[1], r[0]}; // red, green, blue
+    };
+    const int16_t gs = KVLoadImage(nullptr, path("grey.tif").c_str(), 1);
+    ASSERT_GT(gs, 0);
+    EXPECT_EQ(usedSlot(gs)->BitsPerPixel, 24);
+    EXPECT_EQ((pixel(gs, 5, 2)), (std::array<int, 3>{grey[2 * w + 5], grey[2 * w + 5], grey[2 * w + 5]}));
+
+    const int16_t cs = KVLoadImage(nullptr, path("rgb.tif").c_str(), 1);
+    ASSERT_GT(cs, 0);
+    EXPECT_EQ(usedSlot(cs)->Type, 11);
+    const int i = 4 * w + 9;
+    EXPECT_EQ((pixel(cs, 9, 4)), (std::array<int, 3>{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}));
+
+    const int16_t ps = KVLoadImage(nullptr, path("palette.tif").c_str(), 1);
+    ASSERT_GT(ps, 0);
+    EXPECT_EQ((pixel(ps, 1, 0)), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ((pixel(ps, 3, 0)), (std::array<int, 3>{128, 128, 0}));
+    EXPECT_EQ(usedSlot(ps)->RequestedSamplesPerPixel, 3);
+
+    const int16_t gm = KVLoadImage(nullptr, path("greymap.tif").c_str(), 1);
+    ASSERT_GT(gm, 0);
+    EXPECT_EQ(usedSlot(gm)->RequestedSamplesPerPixel, 1);
+    EXPECT_EQ((pixel(gm, 3, 0)), (std::array<int, 3>{3, 3, 3}));
+}
+
+TEST_F(LoadTiffTest, DamagedFilesAnswerTheirCodesAndLeaveNoSlot)
+{
+    const Bitmap page = sample::textPage(200, 80);
+    TiffSpec raw;
+    raw.compression = COMPRESSION_NONE;
+    const std::string plain = TempDir::read(bilevelFile("plain.tif", raw, page));
+    TiffSpec strips;
+    strips.rowsPerStrip = 20;
+    const std::string striped = TempDir::read(bilevelFile("striped.tif", strips, page));
+    const uint32_t dir = get32(plain, 4);
+    const uint32_t sdir = get32(striped, 4);
+
+    struct Damage {
+        const char* name;
+        std::string bytes;
+        int page;
+        int16_t expected;
+    };
+    std::vector<Damage> cases;
+    auto edit = [&](const char* name, const std::string& base, int pageNumber, int16_t expected,
+                    const std::function<void(std::string&)>& change) {
+        std::string f = base;
+        change(f);
+        cases.push_back({name, f, pageNumber, expected});
+    };
+    const uint32_t sdirOf = sdir;
+    edit("no_compression_tag", plain, 1, -501, [&](std::string& f) { put16(f, entryAt(f, dir, 259), 65000); });
+    edit("group3", plain, 1, -501, [&](std::string& f) { put16(f, entryAt(f, dir, 259) + 8, 3); });
+    edit("loop", plain, 2, -503, [&](std::string& f) {
+        put32(f, dir + 2 + 12 * get16(f, dir), dir);
+    });
+    edit("past_last", plain, 2, -503, [](std::string&) {});
+    edit("too_wide", plain, 1, -505, [&](std::string& f) { put32(f, entryAt(f, dir, 256) + 8, 40000); });
+    edit("not_tiff", plain, 1, -501, [](std::string& f) { f[2] = 43; });
+    edit("unfinished", plain, 1, -1, [](std::string& f) { f[0] = f[1] = '\xFF'; });
+    edit("resolution_never_written", plain, 1, -503,
+         [&](std::string& f) { put32(f, entryAt(f, dir, 282) + 8, 0xFFFF); });
+    edit("strip_past_end", striped, 1, -103, [&](std::string& f) {
+        const uint32_t offsets = get32(f, entryAt(f, sdirOf, 273) + 8);
+        put32(f, offsets + 4 * 3, static_cast<uint32_t>(f.size() + 100));
+    });
+    edit("strip_arrays_missing", striped, 1, -503,
+         [&](std::string& f) { put16(f, entryAt(f, sdirOf, 279), 65001); });
+    edit("first_directory_outside", plain, 1, -503, [](std::string& f) { put32(f, 4, 0x7FFFFFF0); });
+
+    for (const auto& c : cases) {
+        const auto file = dir_.write(std::string(c.name) + ".tif", c.bytes).string();
+        EXPECT_EQ(KVLoadImage(nullptr, file.c_str(), c.page), c.expected) << c.name;
+        EXPECT_EQ(usedSlotCount(), 0) << c.name;
+    }
+}
