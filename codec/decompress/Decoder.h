@@ -123,7 +123,7 @@ private:
     int locate(int wanted, uint32_t from, int& status);
     bool spoolWrite(uint64_t offset, const uint8_t* data, size_t count);
     void detectWholeFile();
-    int deliverLines(int lineBytes, int lines, const std::function<void(int, uint8_t*)>& makeLine);
+    int deliverLines(int lines, const std::function<void(int, uint8_t*)>& makeLine);
     uint64_t highestDirectory = 0;
 };
 

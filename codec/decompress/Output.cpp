@@ -7,7 +7,7 @@
 
 namespace pvc {
 
-int Decoder::deliverLines(int lineBytes, int lines, const std::function<void(int, uint8_t*)>& makeLine)
+int Decoder::deliverLines(int lines, const std::function<void(int, uint8_t*)>& makeLine)
 {
     const int32_t capacity = props[IPV_Prop_BufferSize];
     const int32_t stride = props[IPV_Prop_LineStride];
@@ -35,7 +35,6 @@ int Decoder::deliverLines(int lineBytes, int lines, const std::function<void(int
         }
     }
     handOver();
-    (void)lineBytes;
     return kOk;
 }
 
@@ -88,7 +87,7 @@ int Decoder::thumbnail(int& status)
     };
     AbortPoll saved = abort;
     abort = AbortPoll{};
-    rc = deliverLines(lineBytes, outH, [&](int j, uint8_t* line) {
+    rc = deliverLines(outH, [&](int j, uint8_t* line) {
         for (int i = 0; i < outW; ++i) {
             const uint8_t* p = pixelAt(j, i);
             if (type == IPV_Colour_Bitonal) {
