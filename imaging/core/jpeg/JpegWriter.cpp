@@ -3,7 +3,6 @@
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/jpeg/JpegBinding.h"
 #include "imaging/core/jpeg/SlotRgbRows.h"
-#include "imaging/core/pagefile/JpegSlotWriter.h"
 #include "imaging/core/slots/SlotTable.h"
 
 #include <algorithm>
@@ -68,12 +67,6 @@ int16_t encode(Encoding& e, OpenFile& file, const ImageSlot& s, int quality,
     jpeg_finish_compress(&e.cinfo);
     return rc::Ok;
 }
-
-// The page-file writers reach this writer through their hook.
-const bool registeredWithPageFiles = [] {
-    setJpegSlotWriter(&WriteSlotAsJpeg);
-    return true;
-}();
 
 } // namespace
 

@@ -52,7 +52,11 @@ int16_t writeBmp(OpenFile& file, const ImageSlot& s)
         }
         done += piece;
     }
-    return rc::Ok;
+    // The declared file size is raised to a multiple of 4; the file is
+    // padded to it, so that its length is the one its header gives.
+    const uint8_t pad[4] = {};
+    const auto padBytes = static_cast<std::size_t>(fileSize - kPixelOffset - pixelBytes);
+    return padBytes == 0 || file.write(pad, padBytes) ? rc::Ok : rc::WriteFailed;
 }
 
 } // namespace tvx::kvscan::save
