@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include "imaging/core/kvscan_io.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
