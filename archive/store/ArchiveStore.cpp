@@ -1,0 +1,343 @@
+#include "archive/store/ArchiveStore.h"
+
+#include "archive/store/ArchiveFolder.h"
+#include "archive/store/StoreSupport.h"
+#include "archive/store/UsedSizeIndicator.h"
+#include "shell/components/FileTools.h"
+#include "shell/messages/ProgramMessage.h"
+#include "shell/openarchive/ArchiveChoice.h"
+#include "shell/state/ProgramState.h"
+#include "shell/text/TextLookup.h"
+
+#include "platform/forms/FormRegistry.h"
+
+#include <QFile>
+
+namespace tvx::store {
+
+namespace {
+
+constexpr std::int16_t kTextUpgrading = 12283;
+
+// The error that an opening step left behind: the last one, as the engine's
+// error object kept it.
+struct PendingError {
+    int number = 0;
+    std::string description;
+    void clear() { *this = {}; }
+    explicit operator bool() const { return number != 0; }
+};
+
+template <typename Step> void step(PendingError& pending, Step&& run)
+{
+    try {
+        run();
+    } catch (const dao::DaoError& e) {
+        pending.number = e.number();
+        pending.description = e.description();
+    } catch (const std::exception& e) {
+        pending.number = 5; // invalid procedure call: a failure outside the engine
+        pending.description = e.what();
+    }
+}
+
+template <typename Step> void quietly(Step&& run)
+{
+    try {
+        run();
+    } catch (const std::exception&) {
+    }
+}
+
+bool hasColumn(const dao::Recordset& view, const char* name)
+{
+    for (int i = 0; i < view.FieldCount(); ++i) {
+        if (QString::fromStdString(view.Fields(i).Name()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+dao::Recordset openTableView(dao::Database& db, const char* table)
+{
+    dao::Recordset view = db.OpenRecordset(table, dao::RecordsetType::Table);
+    view.SetLockEdits(false);
+    return view;
+}
+
+// The path below its root (the mount point it lies on): what the archive
+// is called without its drive part.
+QString pathWithoutDrive(const QString& path)
+{
+    const QString drive = shell::fileTools().GetDrive(path);
+    QString rest = path;
+    if (!drive.isEmpty() && drive != QLatin1String("/") && rest.startsWith(drive)) {
+        rest = rest.mid(drive.size());
+    }
+    while (rest.startsWith(u'/')) {
+        rest = rest.mid(1);
+    }
+    return rest.isEmpty() ? path : rest;
+}
+
+} // namespace
+
+ArchiveStore& archiveStore()
+{
+    static ArchiveStore store;
+    return store;
+}
+
+void ArchiveStore::ResetWindowValues()
+{
+    UsedSize = 0;
+    MaximumSize = 0;
+    UsableSize = 0;
+    WarningThresholds = {80.0f, 85.0f, 90.0f, 95.0f};
+    m_AktImage = 0;
+    ShownPages = 0;
+    ShownConnect = 0;
+}
+
+std::int16_t ArchiveStore::Open_DB()
+{
+    shell::ProgramState& s = shell::programState();
+    const bool library = s.LibraryMode;
+    PendingError pending;
+
+    // 1-3: names, paths and the read-only state. The whole path counts: a
+    // mount point may hold blanks ("/media/user/ARCHIVE DISK").
+    OpenArchiveName = shell::archiveChoice().ArchiveName;
+    m_FullArchivName = s.ArchivePath;
+    const QString folder = archiveFolderPath(m_FullArchivName, library);
+    if (library) {
+        m_AktDatabaseName = fileInFolder(folder, QStringLiteral("QBXGDATA.mdb"));
+        m_IniFile = fileInFolder(folder, QStringLiteral("QBXDATA.INI"));
+        ReadOnlyArchive = false;
+    } else {
+        m_AktDatabaseName = fileInFolder(folder, QStringLiteral("QBXDATA.mdb"));
+        m_IniFile = fileInFolder(folder, QStringLiteral("QBXDATA.INI"));
+        ReadOnlyArchive = shell::fileTools().FileExists(fileInFolder(folder, QStringLiteral("CLUSTER.CDX")));
+        if (!shell::fileTools().IsWritable(m_AktDatabaseName)) {
+            ReadOnlyArchive = true;
+        }
+    }
+    ArchiveIniPath = m_IniFile;
+    s.OpenArchiveText = pathWithoutDrive(m_FullArchivName);
+
+    // 4-5: shared, or exclusive and read-only when the file cannot be locked.
+    const std::filesystem::path dbPath(QFile::encodeName(m_AktDatabaseName).toStdString());
+    step(pending, [&] {
+        dao::OpenOptions options;
+        options.readOnly = ReadOnlyArchive;
+        ArchiveDatabase = dao::Database::Open(dbPath, options);
+    });
+    if (pending.number == dao::JetError::CouldNotLockFile || pending.number == dao::JetError::CannotOpenFile) {
+        pending.clear();
+        quietly([&] {
+            dao::OpenOptions options;
+            options.readOnly = true;
+            options.exclusive = true;
+            ArchiveDatabase = dao::Database::Open(dbPath, options);
+        });
+        ReadOnlyArchive = true;
+    }
+
+    // 6: the table views.
+    step(pending, [&] {
+        SearchView = openTableView(ArchiveDatabase, "Search");
+        ImagesView = openTableView(ArchiveDatabase, "Images");
+    });
+
+    // 7: older layouts are brought up to date, decided by the columns they
+    // lack. A read-only archive is never written, so it keeps its layout.
+    if (!library && !pending && !ReadOnlyArchive) {
+        auto upgrade = [&](std::int16_t level) {
+            try {
+                UpgradeDB(level);
+            } catch (const dao::DaoError& e) {
+                if (e.number() == dao::JetError::ReadOnly || e.number() == dao::JetError::CannotOpenFile) {
+                    return; // the database turned out read-only: opened with its old layout
+                }
+                // The archive stays usable with its old layout; the next
+                // opening tries again.
+                shell::Show_Message(QStringLiteral("Error: ") + QString::fromStdString(e.description()),
+                                    forms::vbOKOnly | forms::vbExclamation);
+            }
+        };
+        if (!hasColumn(SearchView, "Note") || !hasColumn(SearchView, "Memo")) {
+            upgrade(1);
+        }
+        if (!hasColumn(ImagesView, "Annotations")) {
+            upgrade(2);
+        }
+    }
+
+    // 8: the side column.
+    HasSideColumn = library;
+    if (!library) {
+        step(pending, [&] { HasSideColumn = hasColumn(ImagesView, "Side"); });
+    }
+
+    // 9-10: the empty page list.
+    step(pending, [&] {
+        PageRows = ArchiveDatabase.OpenRecordset("SELECT * FROM Images WHERE Connect = 0", dao::RecordsetType::Dynaset);
+        PageRows.SetLockEdits(false);
+    });
+    step(pending, [&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
+
+    // 11: the optional tables.
+    std::int16_t result = 0;
+    if (!pending) {
+        FulltextPresent = false;
+        step(pending, [&] { FulltextPresent = hasTableNamed(ArchiveDatabase, "OCRSEARCH"); });
+        if (FulltextPresent) {
+            step(pending, [&] {
+                OcrSearchView = openTableView(ArchiveDatabase, "OCRSearch");
+                OcrImagesView = openTableView(ArchiveDatabase, "OCRImages");
+            });
+            if (pending) {
+                FulltextPresent = false;
+            }
+        }
+        AscentPresent = false;
+        step(pending, [&] { AscentPresent = hasTableNamed(ArchiveDatabase, "ASCENT"); });
+        if (AscentPresent) {
+            step(pending, [&] { AscentView = openTableView(ArchiveDatabase, "Ascent"); });
+            if (pending) {
+                AscentPresent = false;
+            }
+        }
+        result = 1;
+    }
+    quietly([&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
+    if (Hooks.getCellConfig) {
+        quietly([&] { Hooks.getCellConfig(); });
+    }
+    return result;
+}
+
+void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel)
+{
+    shell::Show_Message(shell::Get_Text(kTextUpgrading), forms::vbOKOnly);
+    const char* table = UpgradeLevel == 1 ? "Search" : "Images";
+    if (UpgradeLevel < 1 || UpgradeLevel > 3) {
+        return;
+    }
+    dao::Recordset& view = UpgradeLevel == 1 ? SearchView : ImagesView;
+    quietly([&] { view.Close(); });
+    // The view is opened again whatever happens, so the archive stays usable.
+    struct Reopen {
+        ArchiveStore& store;
+        dao::Recordset& view;
+        const char* table;
+        ~Reopen()
+        {
+            quietly([&] { view = openTableView(store.ArchiveDatabase, table); });
+        }
+    } reopen{*this, view, table};
+
+    dao::TableDef def = ArchiveDatabase.TableDefs(table);
+    auto has = [&](const char* name) {
+        for (const dao::FieldDef& f : def.Fields()) {
+            if (QString::fromStdString(f.name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // All columns of a level or none.
+    ArchiveDatabase.BeginTrans();
+    try {
+        if (UpgradeLevel == 1) {
+            if (!has("Note")) {
+                dao::FieldDef note = def.CreateField("Note", dao::DataType::Text, 4);
+                note.allowZeroLength = true;
+                def.AppendField(note);
+            }
+            if (!has("Memo")) {
+                dao::FieldDef memo = def.CreateField("Memo", dao::DataType::Memo, 0);
+                memo.allowZeroLength = true;
+                def.AppendField(memo);
+            }
+        } else if (UpgradeLevel == 2) {
+            if (!has("Annotations")) {
+                dao::FieldDef annotations = def.CreateField("Annotations", dao::DataType::Binary, 0);
+                annotations.allowZeroLength = true;
+                def.AppendField(annotations);
+            }
+        } else if (!has("Side")) {
+            def.AppendField(def.CreateField("Side", dao::DataType::Integer, 0));
+        }
+        ArchiveDatabase.CommitTrans();
+    } catch (...) {
+        quietly([&] { ArchiveDatabase.Rollback(); });
+        throw;
+    }
+}
+
+std::int16_t ArchiveStore::Close_DB()
+{
+    quietly([&] { SearchView.Close(); });
+    quietly([&] { ImagesView.Close(); });
+    quietly([&] { PageRows.Close(); });
+    quietly([&] { OcrSearchView.Close(); });
+    quietly([&] { OcrImagesView.Close(); });
+    quietly([&] { AscentView.Close(); });
+    quietly([&] { ArchiveDatabase.Close(); });
+    quietly([&] { PersonalListDatabase.Close(); });
+    quietly([&] { KeywordView.Close(); });
+    quietly([&] { KeywordDatabase.Close(); });
+    SearchView = {};
+    ImagesView = {};
+    PageRows = {};
+    OcrSearchView = {};
+    OcrImagesView = {};
+    AscentView = {};
+    ArchiveDatabase = {};
+    PersonalListDatabase = {};
+    KeywordView = {};
+    KeywordDatabase = {};
+    shell::programState().OpenArchiveText.clear();
+    return 0;
+}
+
+void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t Number, std::int32_t ImageFile,
+                                             std::int16_t IndexSource, std::int16_t Side)
+{
+    const bool postMode = Hooks.postindexMode ? Hooks.postindexMode() : false;
+    ImageIndexData& r = SharedIndexData;
+    r.setIdentification(programIdentification(postMode ? kImportTag : kImageTag));
+    int row = 0;
+    if (IndexSource >= 1 && IndexSource <= 3) {
+        row = IndexSource;
+    } else if (IndexSource == (postMode ? -1 : 0)) {
+        row = 4;
+    }
+    if (row != 0) {
+        for (int i = 0; i < 5; ++i) {
+            r.setField(i, Hooks.fieldText ? Hooks.fieldText(row, i) : QString());
+        }
+    }
+    r.Connect = Connect;
+    const std::int32_t today = todayDayNumber();
+    r.ScanDay = today;
+    r.setUser(shell::programState().UserName);
+    r.ChangeDay = today;
+    r.setChanger(QString());
+    r.Changes = 0;
+    r.Number = Number;
+    r.ImageFile = ImageFile;
+    r.Side = HasSideColumn ? Side : 0;
+}
+
+UsedSizeIndicator* ArchiveStore::indicator() const
+{
+    if (Indicator != nullptr) {
+        return Indicator;
+    }
+    return dynamic_cast<UsedSizeIndicator*>(forms::findForm(QStringLiteral("FRM_MAIN")));
+}
+
+} // namespace tvx::store

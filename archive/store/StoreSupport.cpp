@@ -1,0 +1,49 @@
+#include "archive/store/StoreSupport.h"
+
+#include "archive/store/ArchiveFolder.h"
+#include "archive/store/ArchiveStore.h"
+#include "shell/files/PagePaths.h"
+#include "shell/messages/ProgramMessage.h"
+
+#include "platform/vbrt/OleDate.h"
+
+#include <QDateTime>
+
+namespace tvx::store {
+
+QString pagePathOf(const ArchiveStore& store, std::int32_t number)
+{
+    return shell::Get_ImagePath(archiveFolderPath(store.m_FullArchivName), number);
+}
+
+double nowAsDate() { return vbrt::ToOleDate(QDateTime::currentDateTime()); }
+
+std::int32_t longOf(const dao::Variant& v) { return v.isNull() ? 0 : v.toLong(); }
+
+bool hasTableNamed(dao::Database& db, const char* upperName)
+{
+    for (const dao::TableDef& t : db.TableDefs()) {
+        if (QString::fromStdString(t.Name()).toUpper() == QLatin1String(upperName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql)
+{
+    std::vector<PageRow> rows;
+    dao::Recordset rs = db.OpenRecordset(sql, dao::RecordsetType::Snapshot);
+    while (!rs.Eof()) {
+        rows.push_back({static_cast<std::int16_t>(longOf(rs.Value("Number"))), longOf(rs.Value("ImageFile"))});
+        rs.MoveNext();
+    }
+    return rows;
+}
+
+void showError(const QString& description)
+{
+    shell::Show_Message(QStringLiteral("Error: ") + description, forms::vbOKOnly | forms::vbExclamation);
+}
+
+} // namespace tvx::store

@@ -1,0 +1,39 @@
+#pragma once
+// Small helpers that the store's operations share.
+
+#include "platform/dao/Database.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tvx::store {
+
+class ArchiveStore;
+
+// The path of page file `number` inside the open archive's folder.
+QString pagePathOf(const ArchiveStore& store, std::int32_t number);
+
+// Now as a day number with the time of day, as date columns store it.
+double nowAsDate();
+
+// A field's value as a whole number, Null counting as 0.
+std::int32_t longOf(const dao::Variant& v);
+
+bool hasTableNamed(dao::Database& db, const char* upperName);
+
+// (page number, page file number) of the rows a statement gives.
+struct PageRow {
+    std::int16_t number = 0;
+    std::int32_t imageFile = 0;
+};
+std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql);
+
+// The input box that asks for a text; "" for Cancel.
+QString Show_InputBox(const QString& prompt, const QString& title);
+
+// Messages the store shows that have no text number.
+void showError(const QString& description);
+
+} // namespace tvx::store

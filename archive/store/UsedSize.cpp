@@ -1,0 +1,200 @@
+// The used size of an archive: a running total of the bytes its page files
+// use, kept in the archive INI and in the name of an empty marker file, and
+// shown against the archive's limit in the main window.
+
+#include "archive/store/ArchiveFolder.h"
+#include "archive/store/ArchiveStore.h"
+#include "archive/store/UsedSizeIndicator.h"
+#include "shell/components/FileTools.h"
+#include "shell/components/IniAccess.h"
+#include "shell/files/FormatSize.h"
+#include "shell/messages/ProgramMessage.h"
+#include "shell/state/ProgramState.h"
+#include "shell/text/TextLookup.h"
+
+#include "platform/vbrt/RuntimeError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace tvx::store {
+
+namespace {
+
+constexpr std::int16_t kTextFolderFull = 12183;
+constexpr std::int16_t kTextSizeWarning = 13381;
+constexpr int kTypeMismatch = 13;
+const QString kUsedSizeKey = QStringLiteral("Used Size");
+const QString kMarkerSuffix = QStringLiteral(".size");
+
+// The first "*.size" marker of the folder, or "".
+QString firstMarker(const QString& folder)
+{
+    QStringList names;
+    shell::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
+    return names.isEmpty() ? QString() : names.first();
+}
+
+// A stored total: whole bytes, written as plain digits. Anything else is a
+// type mismatch, so a damaged marker is never taken for 0.
+std::int64_t parseTotal(const QString& text)
+{
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    std::int64_t value = trimmed.toLongLong(&ok);
+    if (!ok) {
+        double d = trimmed.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e14) {
+            throw vbrt::RuntimeError(kTypeMismatch, "The used size \"" + text.toStdString() + "\" is not a number.");
+        }
+        value = std::llround(d);
+    }
+    return value;
+}
+
+QString totalText(std::int64_t total) { return QString::number(total); }
+
+// Round half to even, as the percentage is taken.
+long roundEven(double v) { return std::lrint(v); }
+
+} // namespace
+
+std::int64_t ArchiveStore::Get_ArchivUsedsize(const QString& TargetIni)
+{
+    const QString ini = TargetIni.isEmpty() ? m_IniFile : TargetIni;
+    const QString folder = folderOfIni(ini);
+    std::int64_t used = 0;
+    const QString marker = firstMarker(folder);
+    if (!marker.isEmpty()) {
+        used = parseTotal(marker.left(marker.size() - kMarkerSuffix.size()));
+    } else {
+        used = parseTotal(shell::iniAccess().ReadText(kArchiveSettings, kUsedSizeKey, QStringLiteral("0"), ini));
+    }
+    if (TargetIni.isEmpty()) {
+        UsedSize = used;
+    }
+    return used;
+}
+
+std::int64_t ArchiveStore::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute, const QString& TargetIni)
+{
+    const QString ini = TargetIni.isEmpty() ? m_IniFile : TargetIni;
+    if (TargetIni.isEmpty() && ReadOnlyArchive) {
+        return UsedSize; // a read-only archive is never written
+    }
+    std::int64_t total = PlusSize;
+    if (!SetAbsolute) {
+        try {
+            total = Get_ArchivUsedsize(TargetIni) + PlusSize;
+        } catch (const std::exception&) {
+            // The stored total cannot be read: adding to a guess would
+            // destroy it, so it stays as it is.
+            return TargetIni.isEmpty() ? UsedSize : 0;
+        }
+    }
+    if (TargetIni.isEmpty()) {
+        UsedSize = total;
+    }
+    const QString text = totalText(total);
+    try {
+        shell::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey, text, ini);
+    } catch (const std::exception&) {
+    }
+    const QString folder = folderOfIni(ini);
+    const QString marker = firstMarker(folder);
+    const QString target = folder + text + kMarkerSuffix;
+    if (!marker.isEmpty()) {
+        if (folder + marker != target) {
+            QFile::rename(folder + marker, target);
+        }
+    } else {
+        QFile file(target);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.close();
+        }
+    }
+    try {
+        UpdateIndicator(0);
+    } catch (const std::exception&) {
+    }
+    return total;
+}
+
+bool ArchiveStore::Check_UsedSize(std::int64_t PlusSize)
+{
+    const bool fits = UsedSize + PlusSize <= UsableSize;
+    if (UsableSize <= 0 || fits) {
+        UpdateIndicator(PlusSize);
+        return true;
+    }
+    shell::Show_Message(shell::Get_Text(kTextFolderFull), forms::vbOKOnly | forms::vbExclamation);
+    return false;
+}
+
+void ArchiveStore::UpdateIndicator(std::int64_t AddSize)
+{
+    if (shell::programState().LibraryMode) {
+        return;
+    }
+    UsedSizeIndicator* bar = indicator();
+    const std::int64_t shown = UsedSize + AddSize;
+    // Without a maximum the archive may grow as far as its medium lets it:
+    // the limit is the free space, the bar shows how much of it is used and
+    // no threshold warns.
+    const bool noMaximum = MaximumSize <= 0;
+    std::int64_t limit = MaximumSize;
+    std::int64_t freeSpace = -1;
+    if (!m_FullArchivName.isEmpty()) {
+        try {
+            freeSpace = shell::fileTools().DriveFreeSpace(shell::fileTools().GetDrive(m_FullArchivName));
+        } catch (const std::exception&) {
+        }
+        if (freeSpace >= 0 && (noMaximum || freeSpace < MaximumSize)) {
+            limit = freeSpace;
+        }
+    }
+    const QString caption = shell::Format_Size(shown, 8).trimmed() + QStringLiteral(" / ") +
+                            shell::Format_Size(limit, 12).trimmed();
+    const float scale = noMaximum ? static_cast<float>(shown + std::max<std::int64_t>(limit, 0))
+                                  : static_cast<float>(MaximumSize);
+    if (bar != nullptr) {
+        if (!bar->captionVisible()) {
+            bar->setBarValue(0);
+            bar->setBarMin(0);
+            bar->setBarMax(scale);
+            bar->setBarValue(static_cast<float>(shown));
+            bar->setCaption(caption);
+            bar->showCaption();
+        } else {
+            bar->setCaption(caption);
+            bar->setBarMax(scale);
+            bar->setBarValue(static_cast<float>(shown));
+        }
+        const long p = roundEven(static_cast<double>(bar->barPercentage()));
+        if (p >= 0 && p <= 69) {
+            bar->setBarColours(0x00FF00u, 0u);
+        } else if (p >= 70 && p <= 89) {
+            bar->setBarColours(0x00FFFFu, 0u);
+        } else if (p >= 90 && p <= 100) {
+            bar->setBarColours(0x0000FFu, 0xFFFFFFu);
+        }
+        bar->showContainer();
+    }
+    if (noMaximum) {
+        return;
+    }
+    for (float& t : WarningThresholds) {
+        const double level = static_cast<double>(limit) * std::fabs(static_cast<double>(t)) / 100.0;
+        if (t > 0 && static_cast<double>(shown) >= level) {
+            shell::Show_Message(shell::Get_Text(kTextSizeWarning, QString::number(static_cast<int>(t))),
+                                forms::vbOKOnly | forms::vbInformation);
+            t = -t;
+        } else if (t <= 0 && static_cast<double>(shown) < level) {
+            t = std::fabs(t);
+        }
+    }
+}
+
+} // namespace tvx::store
