@@ -1,18 +1,92 @@
 #include "archive/window/frm_Archiv.h"
 
+#include "archive/store/ArchiveStore.h"
+#include "shell/messages/ProgramMessage.h"
+#include "shell/palvera/PvDecompression.h"
+#include "shell/settings/ProgramSettings.h"
+#include "shell/state/ProgramState.h"
+#include "shell/text/TextLookup.h"
+
 #include "platform/forms/FormRegistry.h"
 
 #include <QCloseEvent>
 
 namespace tvx::archive {
 
+namespace {
+
+constexpr qint16 kCloseArchiveDatabase = 2;
+constexpr qint16 kOpenArchiveDatabase = 3;
+constexpr qint16 kReinitArchiveWindow = 19;
+constexpr qint16 kReloadArchiveSettings = 64;
+const QString kPalveraSettings = QStringLiteral("Palvera Settings");
+
+} // namespace
+
 frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent)
 {
     forms::registerForm(*this, QStringLiteral("frm_Archiv"));
+    store::ArchiveStore& store = store::archiveStore();
+    store.ResetWindowValues();
+    if (store.Open_DB() == 0) {
+        const shell::ProgramState& s = shell::programState();
+        shell::Show_Message(shell::Get_Text(89) + s.CrLf + shell::Get_Text(13250), forms::vbOKOnly | forms::vbExclamation);
+        store.Close_DB();
+        closed_ = true;
+        forms::unloadForm(this);
+        return;
+    }
+    // The field rows and the used size come up with the archive.
+    store.Get_ArchivConfig(shell::programState().LibraryMode);
 }
 
-void frm_Archiv::Action(qint16 /*ActionNumber*/) {}
+frm_Archiv::~frm_Archiv()
+{
+    if (!closed_) {
+        store::archiveStore().Close_DB();
+    }
+}
 
-void frm_Archiv::closeEvent(QCloseEvent* e) { e->accept(); }
+qint16 frm_Archiv::Open_DB() { return store::archiveStore().Open_DB(); }
+
+qint16 frm_Archiv::Close_DB() { return store::archiveStore().Close_DB(); }
+
+void frm_Archiv::Form_Activate()
+{
+    store::ArchiveStore& store = store::archiveStore();
+    shell::Set_PvDecompression(kPalveraSettings, store.m_IniFile, 3);
+    store.UpdateIndicator(0);
+}
+
+void frm_Archiv::Action(qint16 ActionNumber)
+{
+    store::ArchiveStore& store = store::archiveStore();
+    switch (ActionNumber) {
+    case kCloseArchiveDatabase: store.Close_DB(); break;
+    case kOpenArchiveDatabase: store.Open_DB(); break;
+    case kReinitArchiveWindow: Form_Activate(); break;
+    case kReloadArchiveSettings:
+        store.Get_ArchivConfig(shell::programState().LibraryMode);
+        store.UpdateIndicator(0);
+        break;
+    default: break;
+    }
+}
+
+void frm_Archiv::closeEvent(QCloseEvent* e)
+{
+    store::ArchiveStore& store = store::archiveStore();
+    if (store.Busy()) {
+        e->ignore(); // a split or move is still writing: the archive stays open
+        return;
+    }
+    if (!closed_) {
+        closed_ = true;
+        store.Close_DB();
+        shell::Read_Settings();
+        shell::Set_PvDecompression(kPalveraSettings, shell::programState().ProgramIniPath, 1);
+    }
+    e->accept();
+}
 
 } // namespace tvx::archive

@@ -1,17 +1,25 @@
 #include "shell/mainwindow/frm_Main.h"
 
+#include "shell/mainwindow/OpenArchiveCommand.h"
 #include "shell/mainwindow/PendingLoadSteps.h"
 #include "shell/settings/ProgramSettings.h"
 #include "shell/startup/ImagingHandOver.h"
 #include "shell/startup/Startup.h"
 #include "shell/state/ProgramIdentity.h"
 #include "shell/state/ProgramState.h"
+#include "shell/text/TextLookup.h"
+#include "controls/floodbar/KVFloodBar.h"
+#include "controls/panels/KVContainer.h"
 #include "windows/frm_PopUp.h"
 
 #include "platform/forms/FormRegistry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QScreen>
 
@@ -51,6 +59,8 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent)
     s.ArchiveUserPrefix = s.ComputerName + u'/' + s.UserName + u'/';
     s.UserSectionPrefix = s.UserName + u'/';
     Init_Settings();
+    buildMenus();
+    buildIndicator();
     Set_ToolbarButtons(0);
     Init_ToolbarButtons();
     Translate_Form(*this);
@@ -63,6 +73,59 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent)
 }
 
 frm_Main::~frm_Main() = default;
+
+void frm_Main::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(Get_Text(181));
+    file->setObjectName(QStringLiteral("men_file"));
+    QAction* open = file->addAction(Get_Text(12076));
+    open->setObjectName(QStringLiteral("men_file_open_archive"));
+    connect(open, &QAction::triggered, this, [this] { men_file_open_archive_Click(); });
+}
+
+void frm_Main::buildIndicator()
+{
+    // Hidden until an archive reports its used size.
+    conIndicator_ = new kvcontrols::KVContainer(statusBar()); // owned by the status bar
+    conIndicator_->setObjectName(QStringLiteral("conIndicator"));
+    auto* row = new QHBoxLayout(conIndicator_);
+    row->setContentsMargins(2, 2, 2, 2);
+    panIndicator_ = new kvcontrols::KVFloodBar(conIndicator_);
+    panIndicator_->setObjectName(QStringLiteral("panIndicator"));
+    panIndicator_->setShowPercentage(true);
+    panIndicator_->setMinimumSize(160, 16);
+    lblCapacity_ = new QLabel(conIndicator_);
+    lblCapacity_->setObjectName(QStringLiteral("lblCapacity"));
+    lblCapacity_->setVisible(false);
+    row->addWidget(panIndicator_);
+    row->addWidget(lblCapacity_);
+    statusBar()->addPermanentWidget(conIndicator_);
+    conIndicator_->setVisible(false);
+}
+
+void frm_Main::men_file_open_archive_Click() { shell::men_file_open_archive_Click(*this); }
+
+bool frm_Main::captionVisible() const { return captionShown_; }
+void frm_Main::setCaption(const QString& caption) { lblCapacity_->setText(caption); }
+void frm_Main::showCaption()
+{
+    captionShown_ = true;
+    lblCapacity_->setVisible(true);
+}
+void frm_Main::setBarMin(float value) { panIndicator_->setMinimum(value); }
+void frm_Main::setBarMax(float value) { panIndicator_->setMaximum(value); }
+void frm_Main::setBarValue(float value) { panIndicator_->setValue(value); }
+float frm_Main::barPercentage() const { return panIndicator_->percentage(); }
+void frm_Main::setBarColours(std::uint32_t fill, std::uint32_t text)
+{
+    panIndicator_->setFillColor(fill);
+    panIndicator_->setTextColor(text);
+}
+void frm_Main::showContainer()
+{
+    conIndicator_->setVisible(true);
+    statusBar()->setVisible(true);
+}
 
 void frm_Main::MDIForm_Activate()
 {
