@@ -74,3 +74,31 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return n;
     });
+
+TEST(LayeredPage, OutsideToolsReadEveryDirectory)
+{
+    if (run("command -v tiffinfo") != 0) {
+        GTEST_SKIP() << "libtiff-tools is needed";
+    }
+    MemoryFile file;
+    ASSERT_EQ(compress(colourPage(300, 200, 1), {{IPV_Prop_ThumbnailCompression, 34692}, {IPV_Prop_CompressionRatio, 5}},
+                       file),
+              0);
+    ASSERT_EQ(compress(greyPage(100, 80, 2), {{IPV_Prop_CompressionRatio, 5}, {IPV_Prop_MaskCompression, 4}}, file, true),
+              0);
+    const std::string path = tempPath("layered.tif");
+    writeFile(path, file.bytes);
+    std::string out;
+    EXPECT_EQ(run("tiffdump " + path, &out), 0);
+    run("tiffinfo " + path, &out);
+    std::remove(path.c_str());
+    // Unknown private tags and schemes are warnings; nothing is an error.
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    size_t directories = 0;
+    for (size_t at = out.find("=== TIFF directory"); at != std::string::npos;
+         at = out.find("=== TIFF directory", at + 1)) {
+        ++directories;
+    }
+    // bit, thm, for, bac on the first page; bit, for, bac on the second.
+    EXPECT_EQ(directories, 7u);
+}
