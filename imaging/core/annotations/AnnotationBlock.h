@@ -3,6 +3,7 @@
 // byte, i16 entry count, then the entries {u16 size (12-byte header
 // included), u16 kind, i16 left, top, right, bottom, kind data}.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,11 +26,17 @@ std::size_t minimumEntrySize(uint16_t kind);
 // needs, none past the block's length, a count that is not negative.
 bool isValidBlock(const uint8_t* block, std::size_t available);
 
-// Calls fn(entry pointer, entry size) for every entry of a valid block.
+// Calls fn(entry pointer, entry size) for every entry of a block that holds
+// `available` bytes; the walk stops at the first entry that does not fit,
+// so a damaged block is never read past its end.
 template <typename Fn>
-void forEachEntry(uint8_t* block, Fn fn)
+void forEachEntry(uint8_t* block, std::size_t available, Fn fn)
 {
-    const uint16_t length = static_cast<uint16_t>(block[0] | (block[1] << 8));
+    if (block == nullptr || available < kHeaderBytes) {
+        return;
+    }
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(block[0] | (block[1] << 8)), available);
     const int16_t count = static_cast<int16_t>(block[8] | (block[9] << 8));
     std::size_t at = kHeaderBytes;
     for (int i = 0; i < count && at + kEntryHeaderBytes <= length; ++i) {

@@ -25,24 +25,26 @@ namespace {
 GlobalMemory blockAtOrientationZero(const ImageSlot& s)
 {
     uint8_t* block = globalLock(s.AnnotationBlock);
-    if (block == nullptr) {
+    if (block == nullptr || globalSize(s.AnnotationBlock) < anno::kHeaderBytes) {
         return {};
     }
-    std::size_t length = le::u16(block);
+    // A block the viewer built holds what its length field says; anything
+    // else is cut to the memory there is.
+    std::size_t length = std::min<std::size_t>(le::u16(block), globalSize(s.AnnotationBlock));
     GlobalMemory copy(length);
-    if (!copy) {
+    if (!copy || length < anno::kHeaderBytes) {
         return {};
     }
     std::memcpy(copy.data(), block, length);
     switch (s.Orientation) {
     case 90:
-        rotateAnnotationBlock(copy.data(), 270, s.Width, s.Height);
+        rotateAnnotationBlock(copy.data(), length, 270, s.Width, s.Height);
         break;
     case 180:
-        rotateAnnotationBlock(copy.data(), 180, s.Width, s.Height);
+        rotateAnnotationBlock(copy.data(), length, 180, s.Width, s.Height);
         break;
     case 270:
-        rotateAnnotationBlock(copy.data(), 90, s.Width, s.Height);
+        rotateAnnotationBlock(copy.data(), length, 90, s.Width, s.Height);
         break;
     default:
         break;

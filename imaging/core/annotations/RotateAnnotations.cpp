@@ -132,9 +132,9 @@ void turnEntry(uint8_t* e, std::size_t size, int turn, int w, int h)
 }
 } // namespace
 
-void rotateAnnotationBlock(uint8_t* block, int turn, int width, int height)
+void rotateAnnotationBlock(uint8_t* block, std::size_t available, int turn, int width, int height)
 {
-    anno::forEachEntry(block, [&](uint8_t* e, std::size_t size) {
+    anno::forEachEntry(block, available, [&](uint8_t* e, std::size_t size) {
         turnEntry(e, size, turn, width, height);
     });
 }
@@ -149,7 +149,7 @@ int16_t RotateAnnotations(int slot, int turn, int width, int height)
     if (block == nullptr) {
         return rc::Refused;
     }
-    rotateAnnotationBlock(block, turn, width == 0 ? s->Width : width,
+    rotateAnnotationBlock(block, globalSize(s->AnnotationBlock), turn, width == 0 ? s->Width : width,
                           height == 0 ? s->Height : height);
     return rc::Ok;
 }

@@ -105,7 +105,7 @@ int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, ui
                 return rc::WriteFailed;
             }
             next = static_cast<uint64_t>(at);
-        } else if (next <= blockOffset) {
+        } else if (next < blockOffset + kBlockBytes) {
             return rc::BadFileStructure; // a chain that loops back
         }
         blockOffset = next;

@@ -101,9 +101,10 @@ int16_t LocateInCluster(const char* pagePath, OpenFile& file, uint64_t& dataOffs
         if (next == 0) {
             return rc::NotFound;
         }
-        // Blocks are only ever appended, so a chain that does not move
-        // forward is damaged; following it could loop for ever.
-        if (next <= blockOffset) {
+        // Blocks are only ever appended behind each other, so a next block
+        // that does not lie behind the whole current one is damage;
+        // following it could loop, or step through the file byte by byte.
+        if (next < blockOffset + kBlockBytes) {
             return rc::BadFileStructure;
         }
         blockOffset = next;

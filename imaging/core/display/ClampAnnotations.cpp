@@ -20,7 +20,7 @@ int16_t ClampAnnotationsToPage(int slot)
     const int32_t h = s->Height;
     const uint16_t orientation = s->Orientation;
     int16_t moved = 0;
-    anno::forEachEntry(block, [&](uint8_t* e, std::size_t) {
+    anno::forEachEntry(block, globalSize(s->AnnotationBlock), [&](uint8_t* e, std::size_t) {
         int32_t l = le::i16(e + 4);
         int32_t t = le::i16(e + 6);
         int32_t r = le::i16(e + 8);

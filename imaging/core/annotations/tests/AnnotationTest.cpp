@@ -192,4 +192,28 @@ TEST_F(AnnotationTest, EntriesOffThePageAreBroughtBack)
     EXPECT_EQ(ClampAnnotationsToPage(0), 0);
 }
 
+TEST_F(AnnotationTest, WalkersStayInsideBlocksBuiltElsewhere)
+{
+    // Blocks the viewer builds are not checked on the way in; a damaged one
+    // is walked only as far as its memory goes.
+    int16_t slot = makeBilevel(100, 100);
+    usedSlot(slot)->Orientation = 90;
+    std::string claimsMore = AnnotationBuilder().entry(3, 1, 2, 3, 4).bytes();
+    claimsMore[0] = '\x7F';
+    for (std::size_t bytes : {std::size_t{1}, std::size_t{6}, claimsMore.size()}) {
+        GlobalMemory raw(bytes);
+        std::memcpy(raw.data(), claimsMore.data(), bytes);
+        globalFree(usedSlot(slot)->AnnotationBlock);
+        usedSlot(slot)->AnnotationBlock = raw.release();
+        EXPECT_EQ(RotateAnnotations(slot, 90, 0, 0), 1);
+        ClampAnnotationsToPage(slot);
+        tvx::BStrPtr back(KVGetAnnotations(slot));
+        if (bytes < 10) {
+            EXPECT_FALSE(back);
+        } else {
+            EXPECT_EQ(tvx_bstr_len(back.get()), bytes);
+        }
+    }
+}
+
 } // namespace
