@@ -44,7 +44,7 @@ size_t Segmenter::memorySize() const
     c.take<int32_t>(static_cast<size_t>(w2_));
     c.take<int16_t>(static_cast<size_t>(w2_) * 2);
     c.take<int16_t>(static_cast<size_t>(w2_) * 2);
-    c.take<uint64_t>(static_cast<size_t>((Resampler_MemorySize(&enlarge_) + 7) / 8));
+    c.takeBlock(static_cast<size_t>(Resampler_MemorySize(&enlarge_)));
     return c.used();
 }
 
@@ -63,7 +63,7 @@ void Segmenter::layout(uint8_t* block)
     colCount_ = c.take<int32_t>(static_cast<size_t>(w2_));
     upper_ = c.take<int16_t>(static_cast<size_t>(w2_) * 2);
     lower_ = c.take<int16_t>(static_cast<size_t>(w2_) * 2);
-    Resampler_Layout(&enlarge_, c.take<uint64_t>(static_cast<size_t>((Resampler_MemorySize(&enlarge_) + 7) / 8)));
+    Resampler_Layout(&enlarge_, c.takeBlock(static_cast<size_t>(Resampler_MemorySize(&enlarge_))));
 }
 
 void Segmenter::pushLine(int i, const uint8_t* line, int bpp)

@@ -116,8 +116,8 @@ int Pipeline::start(const CompressProps& props, int channels)
     plan.take<uint8_t>(static_cast<size_t>(width_));
     const size_t segBytes = segmenter_.memorySize();
     const size_t classBytes = classifier_.memorySize();
-    plan.take<uint8_t>(segBytes);
-    plan.take<uint8_t>(classBytes);
+    plan.takeBlock(segBytes);
+    plan.takeBlock(classBytes);
     int rc = analysisBlock_.allocate(plan.used());
     if (rc != 0) {
         return rc;
@@ -126,8 +126,8 @@ int Pipeline::start(const CompressProps& props, int channels)
     history_ = place.take<uint8_t>(lineBytes * historyLines_);
     segLine_ = place.take<uint8_t>(static_cast<size_t>(width_));
     classLine_ = place.take<uint8_t>(static_cast<size_t>(width_));
-    segmenter_.layout(place.take<uint8_t>(segBytes));
-    classifier_.layout(place.take<uint8_t>(classBytes));
+    segmenter_.layout(place.takeBlock(segBytes));
+    classifier_.layout(place.takeBlock(classBytes));
 
     // Coding stage: the working and output buffer, the mask plane, then the
     // three builders.
@@ -135,9 +135,9 @@ int Pipeline::start(const CompressProps& props, int channels)
     Carver coding;
     coding.take<uint8_t>(static_cast<size_t>(props[IPV_Prop_BufferSize]));
     coding.take<uint8_t>(maskBytes);
-    coding.take<uint8_t>(thumb_.memorySize());
-    coding.take<uint8_t>(background_.memorySize());
-    coding.take<uint8_t>(foreground_.memorySize());
+    coding.takeBlock(thumb_.memorySize());
+    coding.takeBlock(background_.memorySize());
+    coding.takeBlock(foreground_.memorySize());
     rc = codingBlock_.allocate(coding.used());
     if (rc != 0) {
         return rc;
@@ -145,9 +145,9 @@ int Pipeline::start(const CompressProps& props, int channels)
     Carver cplace(codingBlock_.data());
     buffer_ = cplace.take<uint8_t>(static_cast<size_t>(props[IPV_Prop_BufferSize]));
     maskPlane_ = cplace.take<uint8_t>(maskBytes);
-    thumb_.layout(cplace.take<uint8_t>(thumb_.memorySize()));
-    background_.layout(cplace.take<uint8_t>(background_.memorySize()));
-    foreground_.layout(cplace.take<uint8_t>(foreground_.memorySize()));
+    thumb_.layout(cplace.takeBlock(thumb_.memorySize()));
+    background_.layout(cplace.takeBlock(background_.memorySize()));
+    foreground_.layout(cplace.takeBlock(foreground_.memorySize()));
     inputLines_ = 0;
     return kOk;
 }

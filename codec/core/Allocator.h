@@ -94,6 +94,14 @@ public:
         offset_ += count * sizeof(T);
         return p;
     }
+    // A sub-block for another part's own layout, on a 16-byte boundary.
+    uint8_t* takeBlock(size_t bytes)
+    {
+        offset_ = (offset_ + 15) / 16 * 16;
+        uint8_t* p = base_ != nullptr ? base_ + offset_ : nullptr;
+        offset_ += bytes;
+        return p;
+    }
     size_t used() const { return offset_ + 16; }
 
 private:
