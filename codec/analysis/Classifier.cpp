@@ -30,10 +30,13 @@ void Classifier::setup(const ClassifyParams& params)
     }
     connectivity_ = p <= 150 ? 8 : 4;
     speck_ = p / 75 - 1;
-    capacity_ = std::max(16, p * p / 3);
-    small_ = capacity_ / 30;
+    const int64_t pp = static_cast<int64_t>(p) * p;
+    const int64_t window = std::max<int64_t>(1, std::min<int64_t>(params.height, 2 * static_cast<int64_t>(p) / 3));
+    // No component can list more pixels than the window holds.
+    capacity_ = static_cast<int>(std::clamp<int64_t>(pp / 3, 16, static_cast<int64_t>(params.width) * window + 16));
+    small_ = static_cast<int>(std::min<int64_t>(pp / 3, INT32_MAX) / 30);
     if (kind_ == Kind::Light || kind_ == Kind::Full) {
-        window_ = std::max(1, std::min(params.height, 2 * p / 3));
+        window_ = static_cast<int>(window);
         ring_ = window_ + 3;
     } else {
         window_ = 0;

@@ -13,8 +13,12 @@ void ColourBuilder::setup(const ColourBuilderParams& params)
         width_ = height_ = 0;
         return;
     }
-    width_ = (params.pageWidth + params.factor - 1) / params.factor;
-    height_ = (params.pageHeight + params.factor - 1) / params.factor;
+    // A factor beyond the page's larger side gives the same one-block layer;
+    // keeping it there bounds the flush lines.
+    params_.factor = std::min(params.factor, std::max(params.pageWidth, params.pageHeight));
+    const int64_t f = params_.factor;
+    width_ = static_cast<int>((params.pageWidth + f - 1) / f);
+    height_ = static_cast<int>((params.pageHeight + f - 1) / f);
     rowsInBlock_ = 0;
 }
 
@@ -26,7 +30,8 @@ int ColourBuilder::latency() const
     if (params_.wholePage) {
         return params_.factor - 1;
     }
-    return params_.foreground ? 6 * params_.factor - 1 : 4 * params_.factor - 1;
+    const int64_t f = params_.factor;
+    return static_cast<int>(std::min<int64_t>(INT32_MAX / 2, params_.foreground ? 6 * f - 1 : 4 * f - 1));
 }
 
 size_t ColourBuilder::memorySize() const

@@ -34,9 +34,10 @@ void ThumbBuilder::setup(const ThumbParams& params)
     const int h = params.pageHeight;
     const int mw = std::max(1, params.maxWidth);
     const int mh = std::max(1, params.maxHeight);
-    factor_ = std::max({1, (w + mw - 1) / mw, (h + mh - 1) / mh});
-    width_ = (w + factor_ - 1) / factor_;
-    height_ = (h + factor_ - 1) / factor_;
+    const int64_t f = std::max<int64_t>({1, (static_cast<int64_t>(w) + mw - 1) / mw, (static_cast<int64_t>(h) + mh - 1) / mh});
+    factor_ = static_cast<int>(f);
+    width_ = static_cast<int>((w + f - 1) / f);
+    height_ = static_cast<int>((h + f - 1) / f);
     mode_ = thumbnailMode(params.colourInput, params.mask, params.background, params.foreground);
     channels_ = thumbnailIsColour(mode_) ? 3 : 1;
     rows_ = 0;

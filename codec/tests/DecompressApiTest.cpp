@@ -557,3 +557,28 @@ TEST(CompressPaths, OverridePlaneAppendToEmptyAndBaselineLayers)
     EXPECT_EQ(s.prop(IPV_Prop_MaskCompression), 0);
     EXPECT_EQ(s.prop(IPV_Prop_ForegroundCompression), 0);
 }
+
+TEST(CompressPaths, ExtremeButValidSettings)
+{
+    // A reduction factor beyond the page gives a one-block layer; a very high
+    // resolution a wide classification window; both make readable pages.
+    struct Case {
+        const char* name;
+        Settings settings;
+    } cases[] = {
+        {"factor beyond the page", {{IPV_Prop_BackgroundFactor, 100000}, {IPV_Prop_ForegroundFactor, 7777}}},
+        {"very high resolution", {{IPV_Prop_Resolution, 2000000000}, {IPV_Prop_SegmentationMode, 200}}},
+        {"one level asked", {{IPV_Prop_BackgroundLevels, 1}, {IPV_Prop_ForegroundLevels, 2}}},
+        {"tiny thumbnail", {{IPV_Prop_ThumbnailCompression, 34693}, {IPV_Prop_ThumbnailWidth, 1},
+                            {IPV_Prop_ThumbnailHeight, 1}}},
+    };
+    for (const Case& c : cases) {
+        MemoryFile file;
+        Settings s = c.settings;
+        s.push_back({IPV_Prop_CompressionRatio, 4});
+        ASSERT_EQ(compress(greyPage(64, 48, 3), s, file), 0) << c.name;
+        Decoded d = decode(file.bytes, 0, IPV_Colour_Grey);
+        EXPECT_EQ(d.result, 0) << c.name;
+        EXPECT_EQ(d.width, 64) << c.name;
+    }
+}
