@@ -130,3 +130,42 @@ TEST(DamagedFiles, RandomDamageNeverCrashes)
         }
     }
 }
+
+TEST(DamagedFiles, AppendingToADamagedFileLeavesItAlone)
+{
+    std::vector<uint8_t> good;
+    {
+        MemoryFile file;
+        ASSERT_EQ(compress(bitonalPage(40, 30, 1), {}, file), 0);
+        ASSERT_EQ(compress(bitonalPage(40, 30, 2), {}, file, true), 0);
+        good = file.bytes;
+    }
+    const Damage damages[] = {
+        {"not a TIFF", [](auto& f) { f[1] = 'M'; }, -100},
+        {"first directory inside the header", [](auto& f) { pvc::putLe32(f.data() + 4, 2); }, -100},
+        {"chain loops", [](auto& f) {
+             size_t dir = 8;
+             while (pvc::le32(f.data() + nextField(f, dir)) != 0) {
+                 dir = pvc::le32(f.data() + nextField(f, dir));
+             }
+             pvc::putLe32(f.data() + nextField(f, dir), 8);
+         }, -100},
+        {"page numbers out of order", [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 297) + 8, 1); }, -100},
+        {"directory cut short", [](auto& f) { f.resize(60); }, -100},
+        {"entry of an unknown type", [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 256) + 2, 99); }, -100},
+    };
+    for (const Damage& d : damages) {
+        MemoryFile file{good};
+        d.apply(file.bytes);
+        const std::vector<uint8_t> before = file.bytes;
+        EXPECT_EQ(compress(bitonalPage(16, 8, 3), {}, file, true), d.expected) << d.name;
+        EXPECT_EQ(file.bytes, before) << d.name;
+    }
+    // The good file takes the page: page counts become 3, the new page is (2, 3).
+    MemoryFile file{good};
+    ASSERT_EQ(compress(bitonalPage(16, 8, 3), {}, file, true), 0);
+    Decoded third = decode(file.bytes, 2);
+    EXPECT_EQ(third.result, 0);
+    EXPECT_EQ(third.width, 16);
+    EXPECT_EQ(pvc::le16(file.bytes.data() + entryAt(file.bytes, 8, 297) + 10), 3);
+}

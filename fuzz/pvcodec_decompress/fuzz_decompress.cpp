@@ -1,12 +1,14 @@
 // Drives the decompression pump with hostile bytes: the same file pulled
 // through the read callback and pushed in two pieces, every page selected,
 // the layers brought in, composed in several colour types, zooms and turns,
-// and the thumbnail delivered.
+// and the thumbnail delivered. Then a small page is appended to a copy of the
+// bytes, which walks them as an existing page file.
 #include "codec/pvcodec.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,56 @@ int32_t readInput(void* buffer, uint32_t offset, int32_t count, void* user)
 }
 
 int discard(const void*, int32_t, void*) { return 0; }
+
+struct Copy {
+    std::vector<uint8_t> bytes;
+};
+
+int32_t readCopy(void* buffer, uint32_t offset, int32_t count, void* user)
+{
+    auto* c = static_cast<Copy*>(user);
+    if (count <= 0 || offset >= c->bytes.size()) {
+        return 0;
+    }
+    const size_t n = std::min<size_t>(static_cast<size_t>(count), c->bytes.size() - offset);
+    std::memcpy(buffer, c->bytes.data() + offset, n);
+    return static_cast<int32_t>(n);
+}
+
+int32_t writeCopy(const void* buffer, uint32_t offset, int32_t count, void* user)
+{
+    auto* c = static_cast<Copy*>(user);
+    // Appending never writes far past the end of what it read.
+    if (static_cast<size_t>(offset) + count > c->bytes.size() + (1u << 20)) {
+        return 0;
+    }
+    if (c->bytes.size() < static_cast<size_t>(offset) + count) {
+        c->bytes.resize(static_cast<size_t>(offset) + count);
+    }
+    std::memcpy(c->bytes.data() + offset, buffer, static_cast<size_t>(count));
+    return count;
+}
+
+void appendPage(const uint8_t* data, size_t size)
+{
+    Copy copy{std::vector<uint8_t>(data, data + size)};
+    IPV_CompressProcess* h = nullptr;
+    if (IPV_Compress_StartProcess(&h, nullptr, nullptr) != 0) {
+        return;
+    }
+    IPV_Compress_SetCallback(h, IPV_Callback_Read, reinterpret_cast<void*>(&readCopy));
+    IPV_Compress_SetCallback(h, IPV_Callback_ReadUser, &copy);
+    IPV_Compress_SetCallback(h, IPV_Callback_Write, reinterpret_cast<void*>(&writeCopy));
+    IPV_Compress_SetCallback(h, IPV_Callback_WriteUser, &copy);
+    IPV_Compress_SetProp(h, IPV_Prop_BufferSize, 1024);
+    IPV_Compress_SetProp(h, IPV_Prop_Width, 16);
+    IPV_Compress_SetProp(h, IPV_Prop_Lines, 8);
+    IPV_Compress_SetProp(h, IPV_Prop_ColourType, IPV_Colour_Bitonal);
+    IPV_Compress_AppendPage(h);
+    const uint8_t lines[16] = {0xF0, 0x0F, 0xFF, 0x00, 0xAA, 0x55, 0xFF, 0xFF, 0x0F, 0xF0, 0x00, 0xFF, 0x55, 0xAA, 0xFF, 0x00};
+    IPV_Compress_Compress(h, lines, nullptr, 8);
+    IPV_Compress_EndProcess(h);
+}
 
 // Keeps one run of the fuzzer fast: pages larger than this are parsed and
 // their layers read, but not composed.
@@ -96,5 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         exercise(h);
         IPV_Decompress_EndProcess(h);
     }
+    appendPage(data, size);
     return 0;
 }
