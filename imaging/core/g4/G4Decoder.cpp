@@ -143,6 +143,9 @@ private:
         const std::uint8_t mode = ModeTable[src_.bits() >> 57];
         const unsigned kind = mode >> 4;
         src_.consume(mode & 0x0F);
+        if (kind == ModeV0) {
+            return vertical0<White>(a0, rp, b1);
+        }
         if (kind < ModeHorizontal) {
             static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3};
             int a1 = b1 + kOffsets[kind];
@@ -189,6 +192,32 @@ private:
         src_.consume(kEndOfRowBits);
         a0 = width_;
         return White;
+    }
+
+    // V0: a1 = b1. A run of V0 codes (common where a row repeats the one
+    // above) copies the reference's changes one after another: after each,
+    // the next b1 is the reference entry that follows. The 1 bits ahead say
+    // how many follow; the copy stops where the reference does not rise or
+    // the row ends, and those codes are left to the next step.
+    template <bool White>
+    bool vertical0(int& a0, const std::int16_t*& rp, int b1)
+    {
+        *out_++ = static_cast<std::int16_t>(b1);
+        a0 = b1;
+        const unsigned ahead = std::min(24u, static_cast<unsigned>(std::countl_one(src_.bits())));
+        const std::int16_t* q = rp + 1;
+        unsigned n = 0;
+        while (n < ahead && a0 < width_ && out_ <= outLast_ && q <= refLast_ && *q > a0 &&
+               *q <= width_) {
+            a0 = *q;
+            *out_++ = *q;
+            ++q;
+            ++n;
+        }
+        src_.consume(n);
+        // The next b1 lies at or after the entry before the last one copied.
+        rp = q - 2 >= ref_ ? q - 2 : ref_;
+        return ((n & 1) == 0) ? !White : White;
     }
 
     BitSource& src_;
@@ -251,36 +280,61 @@ void paintBytes(std::uint8_t* row, std::int64_t s, std::int64_t e)
 
 } // namespace
 
+namespace {
+
+// Writes the row from left to right in 64-bit words, each word once: the
+// runs of a word gather in a register, white words are stored as zeros,
+// and the last word of a row that is not a multiple of 8 bytes long is
+// stored byte by byte.
+class WordWriter {
+public:
+    WordWriter(std::uint8_t* row, std::size_t rowBytes)
+        : row_(row), rowBytes_(rowBytes), fullWords_(rowBytes / 8), words_((rowBytes + 7) / 8)
+    {
+    }
+    std::size_t word() const { return word_; }
+    void add(std::uint64_t bits) { acc_ |= bits; }
+    // Stores the gathered word and moves to the next.
+    void next()
+    {
+        if (word_ < fullWords_) [[likely]] {
+            storeWord(row_ + 8 * word_, acc_);
+        } else if (word_ < words_) {
+            std::uint8_t bytes[8];
+            storeWord(bytes, acc_);
+            std::memcpy(row_ + 8 * word_, bytes, rowBytes_ - 8 * word_);
+        }
+        acc_ = 0;
+        ++word_;
+    }
+    void finish()
+    {
+        while (word_ < words_) {
+            next();
+        }
+    }
+
+private:
+    std::uint8_t* row_;
+    std::size_t rowBytes_;
+    std::size_t fullWords_;
+    std::size_t words_;
+    std::size_t word_ = 0;
+    std::uint64_t acc_ = 0;
+};
+
+} // namespace
+
 void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes)
 {
     if (rowBytes == 0) {
         return;
     }
-    // The row goes out in 64-bit words from left to right: the runs of a
-    // word gather in a register, white stretches are written as zero words,
-    // and each byte is written once. Bytes that do not fill a whole word at
-    // the end of the row are painted one by one.
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
     const std::int64_t limit = static_cast<std::int64_t>(rowBytes) * 8;
-    const std::int64_t wordLimit = static_cast<std::int64_t>(rowBytes / 8) * 64;
-    std::int64_t written = 0; // pixels before this are in the row already
-    std::uint64_t acc = 0;    // the word that starts at `written`
-    std::int64_t last = 0;    // end of the last run painted
+    WordWriter out(row, rowBytes);
     const std::int16_t* p = list.data() + 2;
     const std::int16_t* const end = list.data() + list.size();
-    auto finishWordsBefore = [&](std::int64_t x) {
-        // Writes the gathered word and zero words up to the word holding x.
-        const std::int64_t target = std::min(x & ~std::int64_t{63}, wordLimit);
-        if (written < target) {
-            storeWord(row + written / 8, acc);
-            acc = 0;
-            written += 64;
-            if (written < target) {
-                std::memset(row + written / 8, 0, static_cast<std::size_t>(target - written) / 8);
-                written = target;
-            }
-        }
-    };
-    std::memset(row + wordLimit / 8, 0, rowBytes - static_cast<std::size_t>(wordLimit / 8));
     for (; p + 1 < end; p += 2) {
         // A pair of equal positions ends the row (the closing entries).
         if (p[0] == p[1]) {
@@ -294,35 +348,36 @@ void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowByt
         if (e <= s) {
             continue; // a damaged pair
         }
-        if (s < last) [[unlikely]] {
-            // A list that does not rise: the pixels before `last` may be
-            // written already.
-            s = std::max(s, written);
+        const auto stored = static_cast<std::int64_t>(out.word()) * 64;
+        if (s < stored) [[unlikely]] {
+            // A list that does not rise: the words before the current one
+            // are in the row already.
+            paintBytes(row, s, std::min(e, stored));
+            s = stored;
             if (s >= e) {
                 continue;
             }
         }
-        last = e;
-        finishWordsBefore(s);
-        while (s < e && s < wordLimit) {
-            // s lies in the word at `written`.
-            const std::int64_t wordEnd = written + 64;
-            const std::int64_t runEnd = std::min(e, wordEnd);
-            const unsigned from = static_cast<unsigned>(s - written);
-            const unsigned count = static_cast<unsigned>(runEnd - s);
-            acc |= (count == 64 ? ~std::uint64_t{0} : ((~std::uint64_t{0} << (64 - count)) >> from));
-            s = runEnd;
-            if (runEnd == wordEnd) {
-                storeWord(row + written / 8, acc);
-                acc = 0;
-                written = wordEnd;
-            }
+        const auto sw = static_cast<std::size_t>(s >> 6);
+        const auto ew = static_cast<std::size_t>((e - 1) >> 6);
+        while (out.word() < sw) {
+            out.next();
         }
-        if (s < e) {
-            paintBytes(row, s, e);
+        const std::uint64_t head = kAll >> (s & 63);
+        const std::uint64_t tail = kAll << ((64 - (e & 63)) & 63);
+        if (sw == ew) {
+            out.add(head & tail);
+            continue;
         }
+        out.add(head);
+        out.next();
+        while (out.word() < ew) {
+            out.add(kAll);
+            out.next();
+        }
+        out.add(tail);
     }
-    finishWordsBefore(wordLimit + 64);
+    out.finish();
 }
 
 } // namespace tvx::g4

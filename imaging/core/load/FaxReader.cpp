@@ -42,10 +42,11 @@ private:
 
 // Decodes one row's XOR bytes into `diff` (rowBytes, zeroed here). Counts
 // that would pass the row are cut at its end. Answers the number of rows
-// after this one that repeat it.
-int decodeRow(Codes& codes, uint8_t* diff, std::size_t rowBytes)
+// after this one that repeat it; `changed` tells whether any byte was set.
+int decodeRow(Codes& codes, uint8_t* diff, std::size_t rowBytes, bool& changed)
 {
     std::memset(diff, 0, rowBytes);
+    changed = false;
     std::size_t at = 0;
     while (at < rowBytes) {
         const uint8_t code = codes.next();
@@ -64,6 +65,7 @@ int decodeRow(Codes& codes, uint8_t* diff, std::size_t rowBytes)
         const std::size_t keep = std::min(literals, rowBytes - at);
         codes.literal(diff + at, keep);
         codes.skip(literals - keep);
+        changed = changed || keep > 0;
         at += keep;
         if (code >= 0x10) {
             const std::size_t zeros = code & 0x0F;
@@ -131,33 +133,37 @@ int16_t readFax(void* window, const PageSource& source)
     ImageSlot& s = *usedSlot(slot);
     const std::size_t rowBytes = (static_cast<std::size_t>(s.Width) + 7) / 8;
     const uint8_t lastMask = s.Width % 8 ? static_cast<uint8_t>(0xFF00u >> (s.Width % 8)) : 0xFF;
-    std::vector<uint8_t> current(rowBytes, 0xFF); // the row before the first is white
     std::vector<uint8_t> diff(rowBytes);
     Codes codes(data, start);
     const bool doubled = hasDoubledRows(s);
     const int pageRows = doubled ? s.Height / 2 : s.Height;
+    // The slot holds each row inverted (in the file a 1 bit is white), and
+    // XOR commutes with the inversion: a slot row is the slot row before it
+    // XOR the decoded bytes. The row before the first is white.
+    const std::vector<uint8_t> whiteRow(rowBytes, 0);
+    const uint8_t* before = whiteRow.data();
     int row = 0;
     int repeats = 0;
-    auto emit = [&]() {
-        for (int copy = 0; copy < (doubled ? 2 : 1); ++copy) {
-            uint8_t* out = slotRowFromTop(s, row++);
-            // In the file a 1 bit is white; the slot holds 1 for black.
-            for (std::size_t i = 0; i < rowBytes; ++i) {
-                out[i] = static_cast<uint8_t>(~current[i]);
-            }
-            out[rowBytes - 1] &= lastMask;
-        }
-    };
     for (int y = 0; y < pageRows; ++y) {
+        bool changed = false;
         if (repeats > 0) {
             --repeats;
         } else {
-            repeats = decodeRow(codes, diff.data(), rowBytes);
-            for (std::size_t i = 0; i < rowBytes; ++i) {
-                current[i] ^= diff[i];
-            }
+            repeats = decodeRow(codes, diff.data(), rowBytes, changed);
         }
-        emit();
+        uint8_t* out = slotRowFromTop(s, row++);
+        if (changed) {
+            for (std::size_t i = 0; i < rowBytes; ++i) {
+                out[i] = before[i] ^ diff[i];
+            }
+            out[rowBytes - 1] &= lastMask;
+        } else {
+            std::memcpy(out, before, rowBytes);
+        }
+        if (doubled) {
+            std::memcpy(slotRowFromTop(s, row++), out, rowBytes);
+        }
+        before = out;
     }
     s.RowsAppended = static_cast<uint16_t>(row);
     s.Type = 6;
