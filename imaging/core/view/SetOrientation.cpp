@@ -145,7 +145,7 @@ extern "C" int16_t KVSetOrientation(int16_t slot, int16_t angle)
             FreeImageSlot(s->ThumbnailSlot, true);
             s->ThumbnailSlot = 0;
         }
-    } else {
+    } else if (half) {
         rotateHalf(*s);
     }
     if (display != nullptr) {
