@@ -155,6 +155,8 @@ public:
         int tries = 10;
         double pauseSeconds = 0.4;
     } WriteRetry;
+    // How often a split is tried again after a lock conflict, and the pause.
+    WriteRetryPolicy SplitRetry{10, 0.2};
 
     // Resets the window values to a fresh load.
     void ResetWindowValues();

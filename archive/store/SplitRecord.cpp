@@ -24,8 +24,6 @@ namespace tvx::store {
 namespace {
 
 constexpr std::int16_t kTextWriteError = 92;
-constexpr int kMaxTries = 10;          // lock conflicts and illegal numbers are tried again this often
-constexpr double kRetryPause = 0.2;    // seconds, with the window events running
 constexpr std::int32_t kNotAllowed = 70; // permission denied
 constexpr std::int32_t kBusy = 3218;     // another restructuring runs
 
@@ -186,7 +184,7 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
             if (inTransaction) {
                 try { db.Rollback(); } catch (const std::exception&) {}
             }
-            if (tries >= kMaxTries) {
+            if (tries >= SplitRetry.tries) {
                 s.SuppressReposition = false;
                 return fail(kTextWriteError, shell::Get_Text(kTextWriteError, QStringLiteral("#1, ") + QString::number(newConnect)));
             }
@@ -195,14 +193,14 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
             if (inTransaction) {
                 try { db.Rollback(); } catch (const std::exception&) {}
             }
-            if (!retryable(e.number()) || tries >= kMaxTries) {
+            if (!retryable(e.number()) || tries >= SplitRetry.tries) {
                 s.SuppressReposition = false;
                 return fail(e.number(), shell::Get_Text(kTextWriteError, QStringLiteral("#2, ") + QString::number(oldConnect)) +
                                             QStringLiteral("\r\n") + QString::fromStdString(e.description()));
             }
         }
         try { db.Idle(dao::dbFreeLocks); } catch (const std::exception&) {}
-        forms::Wait_Seconds(kRetryPause, true);
+        forms::Wait_Seconds(SplitRetry.pauseSeconds, true);
     }
     out.newConnect = newConnect;
     s.SuppressReposition = false;

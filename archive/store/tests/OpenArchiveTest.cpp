@@ -1,0 +1,264 @@
+// Opening, upgrading and closing archives made by the demo-archive maker.
+
+#include "archive/store/tests/StoreTestSupport.h"
+
+#include "shell/state/ProgramState.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace tvx::test {
+namespace {
+
+using store::ArchiveStore;
+
+class OpenArchiveTest : public StoreTest {};
+
+demo::DemoOptions withLevel(int level, bool cells = false)
+{
+    demo::DemoOptions o = StoreTest::smallOptions();
+    o.schema.level = level;
+    o.schema.cells = cells;
+    o.records = 3;
+    return o;
+}
+
+TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues)
+{
+    demo::DemoResult a = makeArchive();
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_TRUE(store_->IsOpen());
+    EXPECT_FALSE(store_->ReadOnlyArchive);
+    EXPECT_TRUE(store_->HasSideColumn);
+    EXPECT_TRUE(store_->FulltextPresent);
+    EXPECT_TRUE(store_->AscentPresent);
+    EXPECT_TRUE(store_->OcrSearchView.IsOpen());
+    EXPECT_TRUE(store_->AscentView.IsOpen());
+    EXPECT_EQ(store_->m_IniFile, a.folder + "/QBXDATA.INI");
+    EXPECT_EQ(store_->ArchiveIniPath, store_->m_IniFile);
+    EXPECT_EQ(store_->m_AktDatabaseName, a.folder + "/QBXDATA.mdb");
+    EXPECT_EQ(store_->OpenArchiveName, "DEMO INVOICES");
+    EXPECT_FALSE(shell::programState().OpenArchiveText.isEmpty());
+    EXPECT_EQ(store_->SearchView.RecordCount(), 8);
+    EXPECT_TRUE(store_->PageRows.Eof());
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
+
+    EXPECT_EQ(store_->Close_DB(), 0);
+    EXPECT_FALSE(store_->IsOpen());
+    EXPECT_TRUE(shell::programState().OpenArchiveText.isEmpty());
+    EXPECT_EQ(store_->Close_DB(), 0); // twice is harmless
+    ArchiveStore fresh;
+    EXPECT_EQ(fresh.Close_DB(), 0); // and before any opening
+}
+
+TEST_F(OpenArchiveTest, TheFileKeepsTheColumnOrderOfTheArchivingProduct)
+{
+    demo::DemoResult a = makeArchive();
+    const QString db = a.folder + "/QBXDATA.mdb";
+    QString columns = sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('Search')");
+    EXPECT_EQ(columns, "Field1,Field2,Field3,Field4,Field5,Pages,Connect,ScanDateTime,UserName,LastChangeDateTime,"
+                       "Changer,Changes,Note,Memo,Cells");
+    EXPECT_EQ(sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('Images')"),
+              "Connect,Number,ImageFile,Annotations,Side");
+    EXPECT_EQ(sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('OCRImages')"),
+              "Connect,Unique,ImageNumber,Hits");
+    EXPECT_EQ(sqlite(db, "SELECT count(*) FROM Search"), "8");
+    EXPECT_EQ(sqlite(db, "SELECT count(*) FROM Images"), QString::number(a.pages));
+    // Every page row names a page file that exists.
+    const QStringList files = sqlite(db, "SELECT ImageFile FROM Images").split('\n');
+    for (const QString& f : files) {
+        EXPECT_TRUE(QFile::exists(a.folder + QStringLiteral("/00/00/00/%1.TIF").arg(f.toInt(), 8, 10, QLatin1Char('0'))))
+            << f.toStdString();
+    }
+    // A rollback journal, never WAL: archives live on shares.
+    EXPECT_EQ(sqlite(db, "PRAGMA journal_mode"), "delete");
+}
+
+TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce)
+{
+    demo::DemoResult a = makeArchive(withLevel(0));
+    const QString db = a.folder + "/QBXDATA.mdb";
+    ASSERT_EQ(sqlite(db, "SELECT count(*) FROM pragma_table_info('Search')"), "12");
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_EQ(messagesWith(12283), 2); // one message per level attempted
+    EXPECT_FALSE(store_->HasSideColumn);
+    EXPECT_TRUE(store_->SearchView.IsOpen());
+    EXPECT_TRUE(store_->ImagesView.IsOpen());
+    store_->Close_DB();
+    EXPECT_EQ(sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('Search') WHERE cid >= 12"), "Note,Memo");
+    EXPECT_EQ(sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('Images')"),
+              "Connect,Number,ImageFile,Annotations");
+    // The rows are still there, and the new columns take values.
+    EXPECT_EQ(sqlite(db, "SELECT count(*) FROM Search"), "3");
+    messages_.clear();
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_EQ(messagesWith(12283), 0);
+    store_->SearchView.MoveFirst();
+    store_->SearchView.Edit();
+    store_->SearchView.SetValue("Note", "X   ");
+    store_->SearchView.Update();
+}
+
+TEST_F(OpenArchiveTest, TheUpgradeLooksAtTheColumnsPresentNotTheirCount)
+{
+    // 13 columns: Cells but no Note or Memo; the count alone would miss it.
+    demo::DemoResult a = makeArchive(withLevel(0, true));
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_EQ(messagesWith(12283), 2);
+    store_->Close_DB();
+    EXPECT_EQ(sqlite(a.folder + "/QBXDATA.mdb",
+                     "SELECT group_concat(name, ',') FROM pragma_table_info('Search') WHERE cid >= 12"),
+              "Cells,Note,Memo");
+}
+
+TEST_F(OpenArchiveTest, LevelThreeAddsASixteenBitSideColumn)
+{
+    demo::DemoResult a = makeArchive(withLevel(2));
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_EQ(messagesWith(12283), 0);
+    EXPECT_FALSE(store_->HasSideColumn);
+    std::int16_t level = 3;
+    store_->UpgradeDB(level);
+    EXPECT_EQ(messagesWith(12283), 1);
+    ASSERT_TRUE(store_->ImagesView.IsOpen());
+    EXPECT_EQ(store_->ImagesView.Fields("Side").Type(), dao::DataType::Integer);
+    store_->Close_DB();
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_TRUE(store_->HasSideColumn);
+}
+
+TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable)
+{
+    demo::DemoResult a = makeArchive(withLevel(0));
+    // Another workstation writes: the layout change cannot get its lock.
+    const std::string file = (a.folder + "/QBXDATA.mdb").toStdString();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(open(a.archivePath), 1);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(messagesWith(12283), 2);
+    EXPECT_GE(messages_.filter("Error: ").size(), 1);
+    // Both views are open again, with the old layout.
+    ASSERT_TRUE(store_->SearchView.IsOpen());
+    ASSERT_TRUE(store_->ImagesView.IsOpen());
+    EXPECT_EQ(store_->SearchView.FieldCount(), 12);
+    EXPECT_EQ(store_->SearchView.RecordCount(), 3);
+    // The next opening upgrades.
+    store_->Close_DB();
+    messages_.clear();
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_EQ(store_->SearchView.FieldCount(), 14);
+    EXPECT_TRUE(messages_.filter("Error: ").isEmpty());
+}
+
+TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded)
+{
+    demo::DemoResult a = makeArchive(withLevel(0));
+    QFile cluster(a.folder + "/cluster.cdx"); // any letter case
+    ASSERT_TRUE(cluster.open(QIODevice::WriteOnly));
+    cluster.close();
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_TRUE(store_->ReadOnlyArchive);
+    EXPECT_EQ(messagesWith(12283), 0);
+    EXPECT_EQ(store_->SearchView.FieldCount(), 12);
+    EXPECT_EQ(store_->Add_UsedSize(1000), store_->UsedSize); // nothing is written
+    store_->Close_DB();
+    EXPECT_EQ(sqlite(a.folder + "/QBXDATA.mdb", "SELECT count(*) FROM pragma_table_info('Search')"), "12");
+}
+
+TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage)
+{
+    demo::DemoResult a = makeArchive();
+    chmod(dir_.path().c_str(), 0755);
+    chmod(a.folder.toLocal8Bit().constData(), 0755);
+    chmod((a.folder + "/QBXDATA.mdb").toLocal8Bit().constData(), 0444);
+    const QString path = a.archivePath;
+    int rc = asUnprivilegedUser([&] {
+        ArchiveStore s;
+        shell::programState().ArchivePath = path;
+        if (s.Open_DB() != 1) {
+            return 1;
+        }
+        return s.ReadOnlyArchive && s.SearchView.RecordCount() == 8 ? 0 : 2;
+    });
+    EXPECT_EQ(rc, 0);
+    // A writable file in a folder that takes no journal: the engine cannot
+    // lock it, so it opens exclusive and read-only.
+    chmod((a.folder + "/QBXDATA.mdb").toLocal8Bit().constData(), 0666);
+    chmod(a.folder.toLocal8Bit().constData(), 0555);
+    rc = asUnprivilegedUser([&] {
+        ArchiveStore s;
+        shell::programState().ArchivePath = path;
+        if (s.Open_DB() != 1) {
+            return 1;
+        }
+        return s.ReadOnlyArchive && s.ArchiveDatabase.ReadOnly() ? 0 : 2;
+    });
+    EXPECT_EQ(rc, 0);
+    chmod(a.folder.toLocal8Bit().constData(), 0755);
+    EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(OpenArchiveTest, FoldersAndFilesAreFoundInAnyLetterCase)
+{
+    demo::DemoResult a = makeArchive();
+    ASSERT_TRUE(QDir().rename(a.folder, folder() + "/demo.qbx"));
+    ASSERT_TRUE(QFile::rename(folder() + "/demo.qbx/QBXDATA.mdb", folder() + "/demo.qbx/qbxdata.MDB"));
+    ASSERT_EQ(open(folder() + "/DEMO"), 1);
+    EXPECT_EQ(store_->m_AktDatabaseName, folder() + "/demo.qbx/qbxdata.MDB");
+    EXPECT_EQ(store_->SearchView.RecordCount(), 8);
+}
+
+TEST_F(OpenArchiveTest, APathWithBlanksIsTakenWhole)
+{
+    demo::DemoOptions o = smallOptions();
+    o.root = folder() + "/ARCHIVE DISK";
+    QDir().mkpath(o.root);
+    demo::DemoResult a = makeArchive(o);
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_EQ(store_->m_FullArchivName, a.archivePath);
+}
+
+TEST_F(OpenArchiveTest, OptionalTablesAreFoundByNameInAnyCase)
+{
+    demo::DemoOptions o = withLevel(3);
+    o.schema.fulltext = false;
+    o.schema.ascent = false;
+    demo::DemoResult a = makeArchive(o);
+    ASSERT_EQ(open(a.archivePath), 1);
+    EXPECT_FALSE(store_->FulltextPresent);
+    EXPECT_FALSE(store_->AscentPresent);
+}
+
+TEST_F(OpenArchiveTest, MissingOrDamagedDatabasesGiveZero)
+{
+    EXPECT_EQ(open(folder() + "/NOTHERE"), 0);
+    QDir().mkpath(folder() + "/BROKEN.QBX");
+    QFile junk(folder() + "/BROKEN.QBX/QBXDATA.mdb");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_EQ(open(folder() + "/BROKEN"), 0);
+}
+
+TEST_F(OpenArchiveTest, ALibraryOpensItsOwnDatabaseWithTheSideFlagSet)
+{
+    demo::DemoOptions o = smallOptions();
+    o.library = true;
+    demo::DemoResult a = makeArchive(o);
+    shell::programState().LibraryMode = true;
+    ASSERT_EQ(open(a.libraryPath), 1);
+    EXPECT_TRUE(store_->HasSideColumn);
+    EXPECT_TRUE(store_->m_AktDatabaseName.endsWith("QBXGDATA.mdb"));
+    EXPECT_TRUE(store_->ArchiveDatabase.Property("CELLSUSED").toBool());
+    EXPECT_TRUE(store_->ArchiveDatabase.HasProperty("RANGE"));
+    EXPECT_EQ(store_->SearchView.RecordCount(), 8);
+}
+
+} // namespace
+} // namespace tvx::test

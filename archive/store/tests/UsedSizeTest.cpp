@@ -1,0 +1,193 @@
+// The used size: its two stored forms, the maximum, the bar and the
+// threshold warnings.
+
+#include "archive/store/tests/StoreTestSupport.h"
+
+#include "archive/store/ArchiveConfig.h"
+#include "shell/components/IniAccess.h"
+#include "shell/state/ProgramState.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tvx::test {
+namespace {
+
+class UsedSizeTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        archive_ = makeArchive();
+        ini_ = archive_.folder + "/QBXDATA.INI";
+        store_->m_IniFile = ini_;
+    }
+    // The archive folder's size markers.
+    QStringList markers() const { return QDir(archive_.folder).entryList({"*.size"}, QDir::Files); }
+    void setMarker(const QString& name)
+    {
+        for (const QString& m : markers()) {
+            QFile::remove(archive_.folder + "/" + m);
+        }
+        if (!name.isEmpty()) {
+            QFile f(archive_.folder + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    void setKey(const QString& value)
+    {
+        shell::iniAccess().WriteValue(store::kArchiveSettings, "Used Size", value, ini_);
+    }
+    QString key() { return shell::iniAccess().ReadText(store::kArchiveSettings, "Used Size", "?", ini_); }
+
+    demo::DemoResult archive_;
+    QString ini_;
+};
+
+TEST_F(UsedSizeTest, TheMarkerWinsOverTheKeyAndNothingMeansZero)
+{
+    EXPECT_EQ(store_->Get_ArchivUsedsize(), archive_.usedBytes);
+    setMarker("1048576.size");
+    setKey("5");
+    EXPECT_EQ(store_->Get_ArchivUsedsize(), 1048576);
+    EXPECT_EQ(store_->UsedSize, 1048576);
+    setMarker("");
+    EXPECT_EQ(store_->Get_ArchivUsedsize(), 5);
+    shell::iniAccess().WriteValue(store::kArchiveSettings, "Used Size", "", ini_);
+    QFile::remove(ini_);
+    EXPECT_EQ(store_->Get_ArchivUsedsize(), 0);
+    // Another archive's INI leaves the window's value alone.
+    EXPECT_EQ(store_->Get_ArchivUsedsize(ini_), 0);
+}
+
+TEST_F(UsedSizeTest, AddingWritesTheKeyThenRenamesTheMarker)
+{
+    setMarker("1048576.size");
+    EXPECT_EQ(store_->Add_UsedSize(2048), 1050624);
+    EXPECT_EQ(key(), "1050624");
+    EXPECT_EQ(markers(), QStringList{"1050624.size"});
+    EXPECT_EQ(store_->Add_UsedSize(-1050624), 0);
+    EXPECT_EQ(markers(), QStringList{"0.size"});
+    EXPECT_EQ(key(), "0");
+    EXPECT_EQ(store_->Add_UsedSize(500, true), 500);
+    EXPECT_EQ(markers(), QStringList{"500.size"});
+    setMarker("");
+    EXPECT_EQ(store_->Add_UsedSize(0), 500); // from the key
+    EXPECT_EQ(markers(), QStringList{"500.size"});
+    // The bar shows the new total.
+    EXPECT_TRUE(indicator_.shown);
+    EXPECT_EQ(indicator_.value, 500.0f);
+}
+
+TEST_F(UsedSizeTest, AnUnreadableMarkerLeavesTheTotalAsItWas)
+{
+    setMarker("12ab.size");
+    setKey("777");
+    store_->UsedSize = 4096;
+    EXPECT_THROW(store_->Get_ArchivUsedsize(), std::exception);
+    EXPECT_EQ(store_->Add_UsedSize(100), 4096);
+    EXPECT_EQ(markers(), QStringList{"12ab.size"});
+    EXPECT_EQ(key(), "777");
+}
+
+TEST_F(UsedSizeTest, MaximumSizeTextsAndUsableSize)
+{
+    struct Case {
+        const char* text;
+        std::int64_t bytes;
+    };
+    for (Case c : {Case{"650,00", 681574400}, Case{"650", 650}, Case{"", 0}, Case{"12,5", 12582912},
+                   Case{"abc", 0}, Case{" 100000", 100000}}) {
+        EXPECT_EQ(store::parseMaximumSize(c.text), c.bytes) << c.text;
+    }
+    shell::iniAccess().WriteValue(store::kArchiveSettings, "Maximum Size", "100000", ini_);
+    store_->Get_ArchivConfig();
+    EXPECT_EQ(store_->MaximumSize, 100000);
+    EXPECT_EQ(store_->UsableSize, 98000);
+    store_->UsedSize = 97000;
+    EXPECT_TRUE(store_->Check_UsedSize(1000));
+    EXPECT_FALSE(store_->Check_UsedSize(1001));
+    EXPECT_EQ(messagesWith(12183), 1);
+    store_->UsableSize = 0; // no maximum
+    EXPECT_TRUE(store_->Check_UsedSize(1'000'000'000));
+}
+
+TEST_F(UsedSizeTest, EachThresholdWarnsOnceUntilTheSizeDropsBelowIt)
+{
+    store_->m_FullArchivName.clear(); // the limit is the maximum itself
+    store_->MaximumSize = 1000;
+    store_->UsedSize = 500;
+    store_->UpdateIndicator();
+    EXPECT_TRUE(messages_.isEmpty());
+    store_->UsedSize = 960;
+    store_->UpdateIndicator();
+    EXPECT_EQ(messages_, (QStringList{" 13381", " 13381", " 13381", " 13381"}));
+    store_->UpdateIndicator();
+    EXPECT_EQ(messages_.size(), 4);
+    store_->UsedSize = 820;
+    store_->UpdateIndicator();
+    EXPECT_EQ(store_->WarningThresholds, (std::array<float, 4>{-80, 85, 90, 95}));
+    store_->UsedSize = 860;
+    store_->UpdateIndicator();
+    EXPECT_EQ(messages_.size(), 5);
+    // A shown size counts the added bytes too.
+    messages_.clear();
+    store_->UsedSize = 100;
+    store_->UpdateIndicator(840);
+    EXPECT_EQ(messages_, QStringList{" 13381"}); // 90 warns; 80 and 85 stay disarmed
+}
+
+TEST_F(UsedSizeTest, TheDriveLimitCountsForTheCaptionAndWarningsTheMaximumForTheBar)
+{
+    store_->m_FullArchivName = archive_.archivePath;
+    store_->MaximumSize = std::int64_t(1) << 60; // larger than any disk
+    store_->UsedSize = 0;
+    store_->UpdateIndicator();
+    EXPECT_TRUE(indicator_.container);
+    EXPECT_EQ(indicator_.max, float(store_->MaximumSize));
+    EXPECT_TRUE(indicator_.caption.startsWith("0 KB / ")) << indicator_.caption.toStdString();
+    EXPECT_FALSE(indicator_.caption.endsWith("TB")) << indicator_.caption.toStdString();
+}
+
+TEST_F(UsedSizeTest, TheBarColourFollowsTheRoundedPercentage)
+{
+    store_->m_FullArchivName.clear();
+    struct Case {
+        float value;
+        std::uint32_t fill, text;
+    };
+    // Percentages of a maximum of 1000: 69.5 rounds to 70 (even), 89.5 to 90.
+    for (Case c : {Case{0, 0x00FF00, 0}, Case{694, 0x00FF00, 0}, Case{695, 0x00FFFF, 0}, Case{894, 0x00FFFF, 0},
+                   Case{895, 0x0000FF, 0xFFFFFF}, Case{1000, 0x0000FF, 0xFFFFFF}}) {
+        store_->MaximumSize = 1000;
+        store_->UsedSize = std::int64_t(c.value);
+        store_->WarningThresholds = {-80, -85, -90, -95};
+        store_->UpdateIndicator();
+        EXPECT_EQ(indicator_.fill, c.fill) << c.value;
+        EXPECT_EQ(indicator_.text, c.text) << c.value;
+    }
+    indicator_.fill = 1;
+    store_->UsedSize = 2000; // above 100 %: colours stay
+    store_->UpdateIndicator();
+    EXPECT_EQ(indicator_.fill, 1u);
+}
+
+TEST_F(UsedSizeTest, NoMaximumMeansNoWarningsAndLibrariesShowNothing)
+{
+    store_->m_FullArchivName = archive_.archivePath;
+    store_->MaximumSize = 0;
+    store_->UsedSize = 1 << 20;
+    store_->UpdateIndicator();
+    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_GT(indicator_.max, indicator_.value);
+    indicator_ = FakeIndicator{};
+    shell::programState().LibraryMode = true;
+    store_->UpdateIndicator();
+    EXPECT_FALSE(indicator_.shown);
+    // The INI and the marker are still written in library mode.
+    store_->Add_UsedSize(10, true);
+    EXPECT_EQ(markers(), QStringList{"10.size"});
+}
+
+} // namespace
+} // namespace tvx::test
