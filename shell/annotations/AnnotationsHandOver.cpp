@@ -18,9 +18,10 @@ namespace {
 
 constexpr std::int16_t kTextWriteProtected = 12953;
 
-// A block with no annotations: its length and the tag. The page file's
-// earlier annotations are replaced by it when the last one is deleted.
-std::string emptyBlock() { return std::string("\x06\x00" "ANNO", 6); }
+// A block with no annotations: its length, the tag, the version and a count
+// of 0. The page file's earlier annotations are replaced by it when the last
+// one is deleted.
+std::string emptyBlock() { return std::string("\x0A\x00" "ANNO" "\x01\x00\x00\x00", 10); }
 
 } // namespace
 
