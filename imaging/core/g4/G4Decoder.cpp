@@ -215,8 +215,9 @@ private:
             ++n;
         }
         src_.consume(n);
-        // The next b1 lies at or after the entry before the last one copied.
-        rp = q - 2 >= ref_ ? q - 2 : ref_;
+        // The next b1 has the other colour than the last entry copied (q - 1)
+        // and lies after it: at q or later.
+        rp = q <= refLast_ ? q : q - 2;
         return ((n & 1) == 0) ? !White : White;
     }
 
