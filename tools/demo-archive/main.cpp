@@ -3,7 +3,11 @@
 //
 //   make-demo-archive <folder> [--name NAME] [--records N] [--password TEXT]
 //   make-demo-archive <folder> --large [--records N] [--old-layout]
+//   make-demo-archive <folder> --offer-in <program INI>
+//       (only writes the folder as the archive root the open dialog starts
+//       in, when the program INI names none)
 
+#include "shell/components/IniAccess.h"
 #include "tools/demo-archive/DemoArchive.h"
 
 #include <QCommandLineParser>
@@ -28,7 +32,10 @@ int main(int argc, char** argv)
     QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Archive password."), QStringLiteral("TEXT"));
     QCommandLineOption large(QStringLiteral("large"), QStringLiteral("Database rows only, pages shared."));
     QCommandLineOption old(QStringLiteral("old-layout"), QStringLiteral("Oldest table layout (to be upgraded)."));
-    parser.addOptions({name, records, password, large, old});
+    QCommandLineOption offer(QStringLiteral("offer-in"),
+                             QStringLiteral("Program INI whose open dialog should start in the folder."),
+                             QStringLiteral("INI"));
+    parser.addOptions({name, records, password, large, old, offer});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         parser.showHelp(2);
@@ -45,6 +52,17 @@ int main(int argc, char** argv)
         }
     };
     try {
+        if (parser.isSet(offer)) {
+            const QString ini = parser.value(offer);
+            tvx::shell::IniAccess& access = tvx::shell::iniAccess();
+            if (access.ReadText(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), QString(), ini).isEmpty()) {
+                if (access.ReadText(QStringLiteral("Diverses"), QStringLiteral("Language"), QString(), ini).isEmpty()) {
+                    access.WriteValue(QStringLiteral("Diverses"), QStringLiteral("Language"), QStringLiteral("2"), ini);
+                }
+                access.WriteValue(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), root, ini);
+            }
+            return 0;
+        }
         tvx::demo::DemoResult result;
         if (parser.isSet(large)) {
             tvx::demo::LargeOptions o;
