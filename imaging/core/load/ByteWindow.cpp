@@ -57,6 +57,14 @@ std::size_t ByteWindow::slide(std::size_t consumed)
     return consumed;
 }
 
+uint8_t ByteWindow::nextSlow()
+{
+    if (next_ >= end_) {
+        return fill_; // past the range: no refill to try
+    }
+    return *take(1);
+}
+
 const uint8_t* ByteWindow::take(std::size_t count)
 {
     count = std::min(count, kHalf);

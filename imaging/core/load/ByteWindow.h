@@ -39,14 +39,18 @@ public:
         if (pos_ < size_) [[likely]] {
             return buffer_[pos_++];
         }
-        return *take(1);
+        return nextSlow();
     }
+    // True when every byte of the range has been taken: from here on the
+    // window reads the fill byte only.
+    bool exhausted() const { return pos_ >= size_ && next_ >= end_; }
 
     // Bytes read from the file so far.
     uint64_t bytesRead() const { return read_; }
 
 private:
     void readMore();
+    uint8_t nextSlow();
 
     const PageSource& page_;
     bool reverse_;

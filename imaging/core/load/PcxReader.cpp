@@ -44,6 +44,18 @@ int16_t readPcx(void* window, const PageSource& source)
     const bool doubled = hasDoubledRows(s);
     int row = 0;
     while (row < s.Height) {
+        if (in.exhausted()) {
+            // Past the end of the file every byte reads 0: the rows left
+            // are black (0 inverted).
+            const std::size_t dark = std::min(bytesPerLine, rowBytes);
+            for (; row < s.Height; ++row) {
+                uint8_t* out = slotRowFromTop(s, row);
+                std::memset(out, 0xFF, dark);
+                std::memset(out + dark, 0, rowBytes - dark);
+                out[rowBytes - 1] &= lastMask;
+            }
+            break;
+        }
         std::size_t done = 0;
         while (done < bytesPerLine) {
             const uint8_t b = in.next();
