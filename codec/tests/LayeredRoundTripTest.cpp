@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         LayeredCase{"rgb full classifier 300dpi", IPV_Colour_RGB, 200, 160,
                     {{IPV_Prop_SegmentationMode, 200}, {IPV_Prop_Resolution, 300}, {IPV_Prop_CompressionRatio, 4}},
                     22.0},
+        // What the imaging library sets for a bitonal page handed over as grey.
+        LayeredCase{"grey page with bitonal settings", IPV_Colour_Grey, 300, 200,
+                    {{IPV_Prop_BitsPerSample, 8}, {IPV_Prop_SegmentationMode, 202}, {IPV_Prop_ForegroundCompression, 0},
+                     {IPV_Prop_BackgroundCompression, 34692}, {IPV_Prop_BackgroundFactor, 128},
+                     {IPV_Prop_BackgroundQuality, 30}, {IPV_Prop_MaskCompression, 4}},
+                    18.0},
         LayeredCase{"grey no segmentation", IPV_Colour_Grey, 128, 100,
                     {{IPV_Prop_SegmentationMode, 203}, {IPV_Prop_BackgroundFactor, 1}, {IPV_Prop_CompressionRatio, 1},
                      {IPV_Prop_BackgroundQuality, 60}},
