@@ -63,6 +63,20 @@ bool addRow(ArchiveStore& store, dao::Database& db, dao::Recordset& view, Fill&&
     }
 }
 
+// The columns every new record gets: its page count, now as scan and change
+// time, the user, no changer, no changes and a visible note.
+void setNewRecordColumns(dao::Recordset& view, std::int16_t pages, const QString& user)
+{
+    const double now = nowAsDate();
+    view.SetValue("Pages", dao::Variant::integer(pages));
+    view.SetValue("ScanDateTime", dao::Variant::date(now));
+    view.SetValue("UserName", toAnsi(user));
+    view.SetValue("LastChangeDateTime", dao::Variant::date(now));
+    view.SetValue("Changer", "");
+    view.SetValue("Changes", dao::Variant::integer(0));
+    view.SetValue("Note", "    ");
+}
+
 QString rtrim(const QString& text)
 {
     qsizetype end = text.size();
@@ -91,14 +105,7 @@ std::int32_t ArchiveStore::Write_IndexInfo(std::int16_t Pages)
         for (int i = 0; i < 5; ++i) {
             view.Fields(i).SetValue(toAnsi(rtrim(Hooks.fieldText ? Hooks.fieldText(row, i) : QString())));
         }
-        const double now = nowAsDate();
-        view.SetValue("Pages", dao::Variant::integer(Pages));
-        view.SetValue("ScanDateTime", dao::Variant::date(now));
-        view.SetValue("UserName", toAnsi(s.UserName));
-        view.SetValue("LastChangeDateTime", dao::Variant::date(now));
-        view.SetValue("Changer", "");
-        view.SetValue("Changes", dao::Variant::integer(0));
-        view.SetValue("Note", "    ");
+        setNewRecordColumns(view, Pages, s.UserName);
         QString cellText;
         if (cells) {
             const std::vector<KeywordMark> marks = Hooks.keywords ? Hooks.keywords() : std::vector<KeywordMark>{};
@@ -180,14 +187,7 @@ std::int32_t ArchiveStore::WriteImportIndex(const std::array<QString, 5>& Fields
         for (int i = 0; i < 5; ++i) {
             view.SetValue("Field" + std::to_string(i + 1), toAnsi(Fields[static_cast<std::size_t>(i)]));
         }
-        const double now = nowAsDate();
-        view.SetValue("Pages", dao::Variant::integer(PageCount));
-        view.SetValue("ScanDateTime", dao::Variant::date(now));
-        view.SetValue("UserName", toAnsi(s.UserName));
-        view.SetValue("LastChangeDateTime", dao::Variant::date(now));
-        view.SetValue("Changer", "");
-        view.SetValue("Changes", dao::Variant::integer(0));
-        view.SetValue("Note", "    ");
+        setNewRecordColumns(view, PageCount, s.UserName);
         connect = longOf(view.Value("Connect"));
     };
     if (!addRow(*this, ArchiveDatabase, SearchView, fill,

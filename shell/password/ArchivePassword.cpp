@@ -85,7 +85,7 @@ bool Check_ArchivePassword(const QString& Folder)
         return true;
     }
     std::string expected = record->password(Get_PasswordKey());
-    const QString wanted = QString::fromLatin1(expected.data(), static_cast<qsizetype>(expected.size())).toUpper();
+    QString wanted = QString::fromLatin1(expected.data(), static_cast<qsizetype>(expected.size())).toUpper();
     wipe(expected);
     std::unique_ptr<frm_GetPassword> dialog;
     bool granted = false;
@@ -105,8 +105,7 @@ bool Check_ArchivePassword(const QString& Folder)
             break;
         }
     }
-    QString forget = wanted;
-    wipe(forget);
+    wipe(wanted);
     return granted;
 }
 

@@ -81,6 +81,16 @@ void makeFolder(const QString& folder)
     }
 }
 
+// The result of an archive about to be made in a new folder.
+DemoResult newArchiveFolder(const QString& root, const QString& name)
+{
+    DemoResult result;
+    result.archivePath = root + u'/' + name;
+    result.folder = result.archivePath + QStringLiteral(".QBX");
+    makeFolder(result.folder);
+    return result;
+}
+
 struct FieldSpec {
     const char* name;
     int length;
@@ -238,10 +248,7 @@ void writeDemoIni(const QString& iniPath, const QString& longName, const QString
 
 DemoResult buildDemoArchive(const DemoOptions& o)
 {
-    DemoResult result;
-    result.archivePath = o.root + u'/' + o.name;
-    result.folder = result.archivePath + QStringLiteral(".QBX");
-    makeFolder(result.folder);
+    DemoResult result = newArchiveFolder(o.root, o.name);
     const QString& folder = result.folder;
     const QString ini = folder + QStringLiteral("/QBXDATA.INI");
     writeDemoIni(ini, o.longName, o.maximumSize);
@@ -414,10 +421,7 @@ DemoResult buildDemoArchive(const DemoOptions& o)
 
 DemoResult buildLargeArchive(const LargeOptions& o)
 {
-    DemoResult result;
-    result.archivePath = o.root + u'/' + o.name;
-    result.folder = result.archivePath + QStringLiteral(".QBX");
-    makeFolder(result.folder);
+    DemoResult result = newArchiveFolder(o.root, o.name);
     const QString& folder = result.folder;
     writeDemoIni(folder + QStringLiteral("/QBXDATA.INI"), QStringLiteral("Large archive"), QString());
     writeFile(folder + QStringLiteral("/verify.kv1"), QByteArray::fromStdString(makeVerifyRecord({})));
