@@ -85,14 +85,14 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatios() const
     {
-        std::printf("\nlibtiff time / KVLoadImage time\n");
+        std::printf("\nlibtiff CPU time / KVLoadImage CPU time\n");
         for (const auto& [name, ours] : times_) {
             const auto pos = name.find("/ours");
             if (pos == std::string::npos) {
