@@ -20,7 +20,7 @@ namespace tvx::kvscan::test {
 namespace sample = tvx::g4::sample;
 using sample::Bitmap;
 
-struct TiffSpec {
+struct TiffLayout {
     int width = 0;
     int height = 0;
     int bitsPerSample = 1;
@@ -36,33 +36,33 @@ struct TiffSpec {
 };
 
 // Writes one page per `rows` entry (each height x row bytes), libtiff coding.
-inline bool writeTiff(const std::string& path, const TiffSpec& spec,
+inline bool writeTiff(const std::string& path, const TiffLayout& layout,
                       const std::vector<std::vector<uint8_t>>& pages)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), spec.bigEndian ? "wb" : "wl");
+    TIFF* tif = TIFFOpen(path.c_str(), layout.bigEndian ? "wb" : "wl");
     if (!tif) {
         return false;
     }
     const std::size_t rowBytes =
-        (static_cast<std::size_t>(spec.width) * spec.bitsPerSample * spec.samples + 7) / 8;
+        (static_cast<std::size_t>(layout.width) * layout.bitsPerSample * layout.samples + 7) / 8;
     for (const auto& rows : pages) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bitsPerSample);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
-        TIFFSetField(tif, TIFFTAG_FILLORDER, spec.fillOrder);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, layout.width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, layout.height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
+        TIFFSetField(tif, TIFFTAG_FILLORDER, layout.fillOrder);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip ? spec.rowsPerStrip : spec.height);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, spec.xdpi);
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, spec.ydpi);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip ? layout.rowsPerStrip : layout.height);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, layout.xdpi);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, layout.ydpi);
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        if (!spec.colourMap.empty()) {
-            TIFFSetField(tif, TIFFTAG_COLORMAP, spec.colourMap.data(), spec.colourMap.data() + 256,
-                         spec.colourMap.data() + 512);
+        if (!layout.colourMap.empty()) {
+            TIFFSetField(tif, TIFFTAG_COLORMAP, layout.colourMap.data(), layout.colourMap.data() + 256,
+                         layout.colourMap.data() + 512);
         }
-        for (int y = 0; y < spec.height; ++y) {
+        for (int y = 0; y < layout.height; ++y) {
             if (TIFFWriteScanline(tif, const_cast<uint8_t*>(rows.data() + y * rowBytes), y, 0) != 1) {
                 TIFFClose(tif);
                 return false;

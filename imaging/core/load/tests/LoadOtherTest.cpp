@@ -179,12 +179,12 @@ TEST_F(LoadOtherTest, FileTypesByFirstBytes)
     const Bitmap page = sample::noisePage(16, 4);
     for (auto [compression, type] : {std::pair{COMPRESSION_NONE, 1}, std::pair{COMPRESSION_CCITTFAX4, 4},
                                      std::pair{COMPRESSION_PACKBITS, 11}}) {
-        TiffSpec spec;
-        spec.width = 16;
-        spec.height = 4;
-        spec.compression = compression;
+        TiffLayout layout;
+        layout.width = 16;
+        layout.height = 4;
+        layout.compression = compression;
         const auto f = path("kind" + std::to_string(type) + ".tif");
-        ASSERT_TRUE(writeTiff(f, spec, {page.bits}));
+        ASSERT_TRUE(writeTiff(f, layout, {page.bits}));
         EXPECT_EQ(KVGetFileType(f.c_str()), type);
     }
 }

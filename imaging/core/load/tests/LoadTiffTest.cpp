@@ -20,25 +20,25 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    // A bilevel page written with `spec`; answers the file.
-    std::string bilevelFile(const std::string& name, TiffSpec spec, const Bitmap& page)
+    // A bilevel page written with `layout`; answers the file.
+    std::string bilevelFile(const std::string& name, TiffLayout layout, const Bitmap& page)
     {
-        spec.width = page.width;
-        spec.height = page.height;
+        layout.width = page.width;
+        layout.height = page.height;
         auto bytes = page.bits;
-        if (spec.photometric == PHOTOMETRIC_MINISBLACK) {
+        if (layout.photometric == PHOTOMETRIC_MINISBLACK) {
             for (auto& b : bytes) {
                 b = static_cast<uint8_t>(~b);
             }
         }
-        EXPECT_TRUE(writeTiff(path(name), spec, {bytes}));
+        EXPECT_TRUE(writeTiff(path(name), layout, {bytes}));
         return path(name);
     }
 };
 
 struct BilevelCase {
     const char* name;
-    std::function<void(TiffSpec&)> setup;
+    std::function<void(TiffLayout&)> setup;
     int imageType;
 };
 
@@ -48,21 +48,21 @@ TEST_F(LoadTiffTest, BilevelDecodingsGiveThePagesPixels)
 {
     const Bitmap page = sample::textPage(517, 301, 4);
     const BilevelCase cases[] = {
-        {"g4_one_strip", [](TiffSpec&) {}, 4},
-        {"g4_strips", [](TiffSpec& s) { s.rowsPerStrip = 37; }, 4},
-        {"g4_fill_order_2", [](TiffSpec& s) { s.fillOrder = FILLORDER_LSB2MSB; }, 4},
-        {"g4_big_endian", [](TiffSpec& s) { s.bigEndian = true; s.rowsPerStrip = 64; }, 4},
-        {"raw_black_is_zero", [](TiffSpec& s) {
+        {"g4_one_strip", [](TiffLayout&) {}, 4},
+        {"g4_strips", [](TiffLayout& s) { s.rowsPerStrip = 37; }, 4},
+        {"g4_fill_order_2", [](TiffLayout& s) { s.fillOrder = FILLORDER_LSB2MSB; }, 4},
+        {"g4_big_endian", [](TiffLayout& s) { s.bigEndian = true; s.rowsPerStrip = 64; }, 4},
+        {"raw_black_is_zero", [](TiffLayout& s) {
              s.compression = COMPRESSION_NONE;
              s.photometric = PHOTOMETRIC_MINISBLACK;
          }, 1},
-        {"raw_strips", [](TiffSpec& s) { s.compression = COMPRESSION_NONE; s.rowsPerStrip = 10; }, 1},
-        {"packbits", [](TiffSpec& s) { s.compression = COMPRESSION_PACKBITS; s.rowsPerStrip = 50; }, 11},
+        {"raw_strips", [](TiffLayout& s) { s.compression = COMPRESSION_NONE; s.rowsPerStrip = 10; }, 1},
+        {"packbits", [](TiffLayout& s) { s.compression = COMPRESSION_PACKBITS; s.rowsPerStrip = 50; }, 11},
     };
     for (const auto& c : cases) {
-        TiffSpec spec;
-        c.setup(spec);
-        const auto file = bilevelFile(std::string(c.name) + ".tif", spec, page);
+        TiffLayout layout;
+        c.setup(layout);
+        const auto file = bilevelFile(std::string(c.name) + ".tif", layout, page);
         const int16_t slot = KVLoadImage(nullptr, file.c_str(), 1);
         ASSERT_GT(slot, 0) << c.name;
         const ImageSlot& s = *usedSlot(slot);
@@ -81,11 +81,11 @@ TEST_F(LoadTiffTest, BilevelDecodingsGiveThePagesPixels)
 TEST_F(LoadTiffTest, HalfVerticalResolutionHoldsEveryRowTwice)
 {
     const Bitmap page = sample::noisePage(64, 20);
-    TiffSpec spec;
-    spec.xdpi = 200;
-    spec.ydpi = 100;
-    spec.rowsPerStrip = 7; // strips count the rows of the file
-    const auto file = bilevelFile("fax.tif", spec, page);
+    TiffLayout layout;
+    layout.xdpi = 200;
+    layout.ydpi = 100;
+    layout.rowsPerStrip = 7; // strips count the rows of the file
+    const auto file = bilevelFile("fax.tif", layout, page);
     const int16_t slot = KVLoadImage(nullptr, file.c_str(), 1);
     ASSERT_GT(slot, 0);
     const Bitmap held = slotBitmap(slot);
@@ -108,19 +108,19 @@ TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
         rgb[3 * i + 2] = static_cast<uint8_t>(255 - i);
         indexes[i] = static_cast<uint8_t>(i % 4);
     }
-    TiffSpec g;
+    TiffLayout g;
     g.width = w;
     g.height = h;
     g.bitsPerSample = 8;
     g.compression = COMPRESSION_NONE;
     g.photometric = PHOTOMETRIC_MINISBLACK;
     ASSERT_TRUE(writeTiff(path("grey.tif"), g, {grey}));
-    TiffSpec c = g;
+    TiffLayout c = g;
     c.samples = 3;
     c.photometric = PHOTOMETRIC_RGB;
     c.compression = COMPRESSION_PACKBITS;
     ASSERT_TRUE(writeTiff(path("rgb.tif"), c, {rgb}));
-    TiffSpec p = g;
+    TiffLayout p = g;
     p.photometric = PHOTOMETRIC_PALETTE;
     p.colourMap.assign(768, 0);
     const uint16_t colours[4][3] = {{0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0, 0, 0xFFFF}, {0x8000, 0x8000, 0}};
@@ -130,7 +130,7 @@ TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
         }
     }
     ASSERT_TRUE(writeTiff(path("palette.tif"), p, {indexes}));
-    TiffSpec pg = p;
+    TiffLayout pg = p;
     for (int i = 0; i < 256; ++i) {
         pg.colourMap[i] = pg.colourMap[256 + i] = pg.colourMap[512 + i] = static_cast<uint16_t>(i * 257);
     }
@@ -166,10 +166,10 @@ TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
 TEST_F(LoadTiffTest, DamagedFilesAnswerTheirCodesAndLeaveNoSlot)
 {
     const Bitmap page = sample::textPage(200, 80);
-    TiffSpec raw;
+    TiffLayout raw;
     raw.compression = COMPRESSION_NONE;
     const std::string plain = TempDir::read(bilevelFile("plain.tif", raw, page));
-    TiffSpec strips;
+    TiffLayout strips;
     strips.rowsPerStrip = 20;
     const std::string striped = TempDir::read(bilevelFile("striped.tif", strips, page));
     const uint32_t dir = get32(plain, 4);

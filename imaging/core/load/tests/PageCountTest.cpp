@@ -99,10 +99,10 @@ TEST_F(PageCountTest, RevisionsFollowThePrivatePages)
 
 TEST_F(PageCountTest, PlainMultiPageTiff)
 {
-    TiffSpec spec;
-    spec.width = page_.width;
-    spec.height = page_.height;
-    ASSERT_TRUE(writeTiff(path("three.tif"), spec, {page_.bits, page_.bits, page_.bits}));
+    TiffLayout layout;
+    layout.width = page_.width;
+    layout.height = page_.height;
+    ASSERT_TRUE(writeTiff(path("three.tif"), layout, {page_.bits, page_.bits, page_.bits}));
     const auto file = path("three.tif");
     EXPECT_EQ(KVLoadImage(nullptr, file.c_str(), 0), 3);
     EXPECT_EQ(KVLoadImage(nullptr, file.c_str(), -1), 0);
