@@ -283,46 +283,20 @@ void paintBytes(std::uint8_t* row, std::int64_t s, std::int64_t e)
 
 namespace {
 
-// Writes the row from left to right in 64-bit words, each word once: the
-// runs of a word gather in a register, white words are stored as zeros,
-// and the last word of a row that is not a multiple of 8 bytes long is
-// stored byte by byte.
-class WordWriter {
-public:
-    WordWriter(std::uint8_t* row, std::size_t rowBytes)
-        : row_(row), rowBytes_(rowBytes), fullWords_(rowBytes / 8), words_((rowBytes + 7) / 8)
-    {
+// Stores word `index` of a row (the last one, when the row is not a
+// multiple of 8 bytes long, byte by byte).
+inline void storeRowWord(std::uint8_t* row, std::size_t rowBytes, std::size_t index,
+                         std::uint64_t bits)
+{
+    const std::size_t at = 8 * index;
+    if (at + 8 <= rowBytes) [[likely]] {
+        storeWord(row + at, bits);
+    } else if (at < rowBytes) {
+        std::uint8_t bytes[8];
+        storeWord(bytes, bits);
+        std::memcpy(row + at, bytes, rowBytes - at);
     }
-    std::size_t word() const { return word_; }
-    void add(std::uint64_t bits) { acc_ |= bits; }
-    // Stores the gathered word and moves to the next.
-    void next()
-    {
-        if (word_ < fullWords_) [[likely]] {
-            storeWord(row_ + 8 * word_, acc_);
-        } else if (word_ < words_) {
-            std::uint8_t bytes[8];
-            storeWord(bytes, acc_);
-            std::memcpy(row_ + 8 * word_, bytes, rowBytes_ - 8 * word_);
-        }
-        acc_ = 0;
-        ++word_;
-    }
-    void finish()
-    {
-        while (word_ < words_) {
-            next();
-        }
-    }
-
-private:
-    std::uint8_t* row_;
-    std::size_t rowBytes_;
-    std::size_t fullWords_;
-    std::size_t words_;
-    std::size_t word_ = 0;
-    std::uint64_t acc_ = 0;
-};
+}
 
 } // namespace
 
@@ -331,9 +305,15 @@ void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowByt
     if (rowBytes == 0) {
         return;
     }
+    // The row is cleared, then painted from left to right in 64-bit words:
+    // the runs of a word gather in a register and the word is stored once
+    // the runs have moved on, so rows of many short runs cost no call and no
+    // byte loop per run.
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    std::memset(row, 0, rowBytes);
     const std::int64_t limit = static_cast<std::int64_t>(rowBytes) * 8;
-    WordWriter out(row, rowBytes);
+    std::size_t word = 0;   // the word being gathered; those before it are stored
+    std::uint64_t acc = 0;
     const std::int16_t* p = list.data() + 2;
     const std::int16_t* const end = list.data() + list.size();
     for (; p + 1 < end; p += 2) {
@@ -349,10 +329,10 @@ void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowByt
         if (e <= s) {
             continue; // a damaged pair
         }
-        const auto stored = static_cast<std::int64_t>(out.word()) * 64;
+        const auto stored = static_cast<std::int64_t>(word) * 64;
         if (s < stored) [[unlikely]] {
             // A list that does not rise: the words before the current one
-            // are in the row already.
+            // are stored already.
             paintBytes(row, s, std::min(e, stored));
             s = stored;
             if (s >= e) {
@@ -361,24 +341,25 @@ void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowByt
         }
         const auto sw = static_cast<std::size_t>(s >> 6);
         const auto ew = static_cast<std::size_t>((e - 1) >> 6);
-        while (out.word() < sw) {
-            out.next();
+        if (sw != word) {
+            storeRowWord(row, rowBytes, word, acc);
+            word = sw;
+            acc = 0;
         }
         const std::uint64_t head = kAll >> (s & 63);
         const std::uint64_t tail = kAll << ((64 - (e & 63)) & 63);
         if (sw == ew) {
-            out.add(head & tail);
+            acc |= head & tail;
             continue;
         }
-        out.add(head);
-        out.next();
-        while (out.word() < ew) {
-            out.add(kAll);
-            out.next();
+        storeRowWord(row, rowBytes, word, acc | head);
+        for (std::size_t w = sw + 1; w < ew; ++w) {
+            storeRowWord(row, rowBytes, w, kAll);
         }
-        out.add(tail);
+        word = ew;
+        acc = tail;
     }
-    out.finish();
+    storeRowWord(row, rowBytes, word, acc);
 }
 
 } // namespace tvx::g4
