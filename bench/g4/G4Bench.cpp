@@ -5,6 +5,8 @@
 #include "imaging/core/g4/tests/support/LibTiffG4.h"
 #include "imaging/core/g4/tests/support/SamplePages.h"
 
+#include "bench/g4/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -93,39 +95,6 @@ void encodeLibTiff(benchmark::State& state, const std::string& kind, int dpi)
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-// Keeps each run's time so that ours can be set against libtiff's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const
-    {
-        std::printf("\nlibtiff CPU time / our CPU time (goal: at least 2.0)\n");
-        for (const auto& [name, ours] : times_) {
-            const auto pos = name.find("/ours");
-            if (pos == std::string::npos) {
-                continue;
-            }
-            std::string peer = name;
-            peer.replace(pos, 5, "/libtiff");
-            const auto it = times_.find(peer);
-            if (it != times_.end() && ours > 0) {
-                std::printf("  %-28s %6.2f\n", name.substr(0, pos).c_str(), it->second / ours);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,9 +113,9 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    tvx::bench::RatioReporter reporter("libtiff");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printRatios("libtiff CPU time / our CPU time (goal: at least 2.0)");
     benchmark::Shutdown();
     return 0;
 }

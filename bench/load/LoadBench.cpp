@@ -7,6 +7,8 @@
 #include "imaging/core/slots/SlotTable.h"
 #include "testsupport/TempDir.h"
 
+#include "bench/g4/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -79,36 +81,6 @@ void loadLibTiff(benchmark::State& state, const std::string& kind, int dpi)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const
-    {
-        std::printf("\nlibtiff CPU time / KVLoadImage CPU time\n");
-        for (const auto& [name, ours] : times_) {
-            const auto pos = name.find("/ours");
-            if (pos == std::string::npos) {
-                continue;
-            }
-            const auto it = times_.find(name.substr(0, pos) + "/libtiff");
-            if (it != times_.end() && ours > 0) {
-                std::printf("  %-28s %6.2f\n", name.substr(0, pos).c_str(), it->second / ours);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,9 +95,9 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    tvx::bench::RatioReporter reporter("libtiff");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printRatios("libtiff CPU time / KVLoadImage CPU time");
     benchmark::Shutdown();
     return 0;
 }
