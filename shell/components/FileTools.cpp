@@ -183,8 +183,15 @@ QString FileTools::GetDrive(const QString& Path)
     // is answered for the part of it that does.
     QString absolute = QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
     QFileInfo existing(absolute);
+    // Walk up to the nearest folder that exists; stop when a step no longer
+    // moves (an empty or odd path would otherwise spin here for ever).
     while (!existing.exists() && existing.absoluteFilePath() != QLatin1String("/")) {
-        existing = QFileInfo(existing.absolutePath());
+        QFileInfo parent(existing.absolutePath());
+        if (parent.absoluteFilePath() == existing.absoluteFilePath() ||
+            parent.absoluteFilePath().isEmpty()) {
+            break;
+        }
+        existing = parent;
     }
     QString resolved = existing.canonicalFilePath().isEmpty() ? absolute : existing.canonicalFilePath();
     QString best = QStringLiteral("/");

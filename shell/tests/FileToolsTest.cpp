@@ -73,4 +73,7 @@ TEST_F(FileToolsTest, DriveIsTheMountPointHoldingThePath)
     EXPECT_EQ(fileTools().GetDrive("/"), "/");
     // A share that is not mounted has no drive.
     EXPECT_EQ(fileTools().GetDrive("\\\\no-such-server\\share\\docs"), "");
+    // An empty path (no archive open yet) is answered, not walked for ever.
+    EXPECT_EQ(fileTools().GetDrive(""), "/");
+    EXPECT_FALSE(fileTools().GetDrive("relative/not/there").isEmpty());
 }
