@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "imaging/core/kvscan_io.h"
+#include "imaging/core/kvscan_palvera.h"
 
 #ifdef __cplusplus
 extern "C" {

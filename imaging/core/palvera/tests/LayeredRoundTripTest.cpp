@@ -1,0 +1,302 @@
+// Slots saved as layered pages (KVSaveImage format 12) and loaded back with
+// KVLoadImage, with each choice of layers.
+
+#include "imaging/core/extradata/IndexRecord.h"
+#include "imaging/core/palvera/PvCompression.h"
+#include "imaging/core/palvera/tests/LayeredFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace tvx::kvscan;
+using namespace tvx::kvscan::test;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+bool isGreySlot(int16_t slot)
+{
+    const ImageSlot& s = *usedSlot(slot);
+    for (int y = 0; y < s.Height; ++y) {
+        const uint8_t* row = slotRowFromTop(s, y);
+        for (int x = 0; x < s.Width; ++x) {
+            if (row[3 * x] != row[3 * x + 1] || row[3 * x] != row[3 * x + 2]) {
+                return false;
+            }
+        }
+    }
+    return s.BitsPerPixel == 24;
+}
+
+// The codec's classifier fences the first and last column of a page: what
+// is dark there never reaches the mask. Scanned pages have white margins;
+// the fixtures get them too.
+Bitmap withWhiteSideColumns(Bitmap page)
+{
+    for (int y = 0; y < page.height; ++y) {
+        page.set(0, y, false);
+        page.set(page.width - 1, y, false);
+    }
+    return page;
+}
+
+class LayeredRoundTrip : public LayeredTest {
+protected:
+    std::string saved(int16_t slot, const std::string& name)
+    {
+        const auto file = path(name);
+        EXPECT_EQ(KVSaveImage(nullptr, file.c_str(), slot, 12), 1);
+        return file;
+    }
+};
+
+} // namespace
+
+TEST_F(LayeredRoundTrip, BilevelSlotComesBackBitExactAsBilevelSlot)
+{
+    for (const Bitmap& page :
+         {sample::textPage(1001, 700, 3), withWhiteSideColumns(sample::ditheredPage(333, 250, 4))}) {
+        const int16_t slot = slotOf(page, 300, 300);
+        const auto file = saved(slot, "bilevel.tif");
+        EXPECT_EQ(KVGetFileType(file.c_str()), 12);
+        EXPECT_EQ(KVLoadImage(nullptr, file.c_str(), 0), 1); // the tail is a private page
+        const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+        ASSERT_GT(back, 0);
+        // Coded as a grey page without foreground, whose background is the
+        // 256 bytes of blank paper that mark a bilevel page.
+        const palvera::PVInfo info = pageInfo();
+        EXPECT_EQ(info.colourType, 101u);
+        EXPECT_EQ(info.maskPresent, -1);
+        EXPECT_EQ(info.foregroundPresent, 0);
+        EXPECT_EQ(info.backgroundBytes, 256u);
+        const ImageSlot& s = *usedSlot(back);
+        EXPECT_EQ(s.BitsPerPixel, 1);
+        EXPECT_EQ(s.Type, 12);
+        EXPECT_EQ(s.TypeAsCreated, 12);
+        EXPECT_EQ(s.OutputFile, 0);
+        EXPECT_EQ(s.FileBytes, bytesOf(file).size());
+        EXPECT_STREQ(s.FileName, file.c_str());
+        EXPECT_TRUE(slotBitmap(back) == page);
+        KVUnloadImage(back);
+        KVUnloadImage(slot);
+    }
+}
+
+TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail)
+{
+    const int16_t slot = makeColourPage(kWidth, kHeight);
+    const auto file = saved(slot, "colour.tif");
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+    ASSERT_GT(back, 0);
+    ASSERT_EQ(usedSlot(back)->BitsPerPixel, 24);
+    ASSERT_EQ(usedSlot(back)->Width, kWidth);
+    ASSERT_EQ(usedSlot(back)->Height, kHeight);
+    // Hard colour edges cost the layered coding most; the page as a whole
+    // and its photo area keep their floors.
+    EXPECT_GE(psnr(slot, back), 20.0);
+    EXPECT_GE(psnr(slot, back, 170, 130, 310, 230), 27.0);
+    // The red heading stays red: blue, green, red in the slot's order.
+    const uint8_t* red = colourPixel(back, 14, 15);
+    EXPECT_GT(red[2], 150);
+    EXPECT_LT(red[0], 90);
+    EXPECT_LT(red[1], 90);
+
+    const palvera::PVInfo info = pageInfo();
+    EXPECT_EQ(info.colourType, 103u);
+    EXPECT_EQ(info.bitsPerSample, 8u);
+    EXPECT_GT(info.headerBytes, 8u);
+    EXPECT_EQ(info.maskPresent, -1);
+    EXPECT_EQ(info.foregroundPresent, -1);
+    EXPECT_EQ(info.backgroundPresent, -1);
+    EXPECT_EQ(info.thumbnailPresent, -1);
+    EXPECT_GT(info.maskBytes, 0u);
+    EXPECT_GT(info.foregroundBytes, 0u);
+    EXPECT_GT(info.backgroundBytes, 0u);
+    EXPECT_GT(info.thumbnailBytes, 0u);
+    EXPECT_LT(info.headerBytes + info.maskBytes + info.foregroundBytes + info.backgroundBytes + info.thumbnailBytes,
+              bytesOf(file).size());
+}
+
+TEST_F(LayeredRoundTrip, GreySlotComesBackGrey)
+{
+    const int16_t slot = makeGreyPage(kWidth, kHeight);
+    const auto file = saved(slot, "grey.tif");
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+    ASSERT_GT(back, 0);
+    EXPECT_EQ(pageInfo().colourType, 101u);
+    EXPECT_EQ(usedSlot(back)->RequestedSamplesPerPixel, 1);
+    EXPECT_TRUE(isGreySlot(back));
+    EXPECT_GE(psnr(slot, back), 20.0);
+    EXPECT_GE(psnr(slot, back, 170, 130, 310, 230), 27.0);
+}
+
+// Each choice of layers of the decompression settings on a colour page.
+struct LayerChoice {
+    const char* name;
+    int bitonal, background, foreground, thumbnail;
+    int page;         // 1, or -2 for the reduced picture
+    int bitsPerPixel; // of the new slot; 0: the load is refused
+};
+
+class LayerChoices : public LayeredRoundTrip, public ::testing::WithParamInterface<LayerChoice> {};
+
+TEST_P(LayerChoices, ComposeWhatWasChosen)
+{
+    const LayerChoice c = GetParam();
+    const int16_t slot = makeColourPage(kWidth, kHeight);
+    const auto file = saved(slot, "layers.tif");
+    ASSERT_EQ(setDecompression(c.bitonal, c.background, c.foreground, c.thumbnail), 1);
+    const int slotsBefore = usedSlotCount();
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), c.page);
+    if (c.bitsPerPixel == 0) {
+        EXPECT_EQ(back, -493);
+        EXPECT_EQ(usedSlotCount(), slotsBefore);
+        return;
+    }
+    ASSERT_GT(back, 0) << c.name;
+    const ImageSlot& s = *usedSlot(back);
+    EXPECT_EQ(s.BitsPerPixel, c.bitsPerPixel);
+    if (c.thumbnail != 0 || c.page == -2) {
+        // The thumbnail fits into the 112 x 159 of the compression settings.
+        EXPECT_GT(s.Width, 56);
+        EXPECT_LE(s.Width, 112);
+        EXPECT_LE(s.Height, 159);
+        return;
+    }
+    ASSERT_EQ(s.Width, kWidth);
+    ASSERT_EQ(s.Height, kHeight);
+    // A pixel of the dark text and one of the paper beside it.
+    const int tx = 9, ty = 48, px = 9, py = 57;
+    ASSERT_EQ(colourPagePixel(tx, ty, kWidth, kHeight).b, 90);
+    ASSERT_EQ(colourPagePixel(px, py, kWidth, kHeight).r, 250);
+    if (c.bitsPerPixel == 1) {
+        EXPECT_TRUE(bilevelPixel(back, tx, ty));
+        EXPECT_FALSE(bilevelPixel(back, px, py));
+        return;
+    }
+    const uint8_t* text = colourPixel(back, tx, ty);
+    const uint8_t* paper = colourPixel(back, px, py);
+    EXPECT_GT(paper[1], 200) << "paper";
+    if (c.bitonal == 0) {
+        EXPECT_GT(text[1], 200) << "the background alone holds no text";
+    } else if (c.foreground == 0) {
+        EXPECT_LT(text[2] + text[1] + text[0], 30) << "text without its foreground is black";
+    } else {
+        EXPECT_LT(text[1], 100) << "text in its colour";
+        EXPECT_GT(text[0], text[2]) << "dark blue text";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colour, LayerChoices,
+    ::testing::Values(LayerChoice{"all layers", 1, 1, 1, 0, 1, 24}, LayerChoice{"mask only", 1, 0, 0, 0, 1, 1},
+                      LayerChoice{"mask and background", 1, 1, 0, 0, 1, 24},
+                      LayerChoice{"mask and foreground", 1, 0, 1, 0, 1, 24},
+                      LayerChoice{"background only", 0, 1, 0, 0, 1, 24},
+                      LayerChoice{"foreground without mask", 0, 0, 1, 0, 1, 0},
+                      LayerChoice{"no layer", 0, 0, 0, 0, 1, 0},
+                      LayerChoice{"thumbnail setting", 1, 1, 1, 1, 1, 24},
+                      LayerChoice{"reduced picture (page -2)", 1, 1, 1, 0, -2, 24},
+                      LayerChoice{"thumbnail with layers off", 1, 0, 0, 1, 1, 24}),
+    [](const ::testing::TestParamInfo<LayerChoice>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return n;
+    });
+
+TEST_F(LayeredRoundTrip, BilevelPageThumbnailIsGrey)
+{
+    const int16_t slot = slotOf(sample::textPage(800, 1100, 5), 300, 300);
+    const auto file = saved(slot, "thumb.tif");
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), -2);
+    ASSERT_GT(back, 0);
+    EXPECT_TRUE(isGreySlot(back));
+    EXPECT_LE(usedSlot(back)->Width, 112);
+    EXPECT_LE(usedSlot(back)->Height, 159);
+    EXPECT_GT(usedSlot(back)->Height, 100);
+}
+
+TEST_F(LayeredRoundTrip, DoubledRowsAreCodedOnceAndComeBackDoubled)
+{
+    // 200 x 100 dpi: every scanned row is held twice.
+    const Bitmap page = sample::textPage(600, 1100, 6);
+    const int16_t slot = slotOf(page, 200, 100);
+    ASSERT_EQ(usedSlot(slot)->Height, 2200);
+    const auto file = saved(slot, "fax.tif");
+    const std::string f = bytesOf(file);
+    EXPECT_EQ(get32(f, entryAt(f, 8, 257) + 8), 1100u);               // lines coded
+    EXPECT_EQ(get32(f, get32(f, entryAt(f, 8, 283) + 8)), 100u);      // YResolution
+    EXPECT_EQ(get32(f, get32(f, entryAt(f, 8, 282) + 8)), 200u);      // XResolution
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+    ASSERT_GT(back, 0);
+    EXPECT_EQ(usedSlot(back)->Height, 2200);
+    EXPECT_EQ(usedSlot(back)->DpiY, 100);
+    for (int y = 0; y < 2200; ++y) {
+        ASSERT_EQ(std::memcmp(slotRowFromTop(*usedSlot(back), y), page.row(y / 2), page.stride), 0) << "row " << y;
+    }
+    // The thumbnail was coded at half the height (159 / 2 = 79 lines) and
+    // comes back with doubled rows too.
+    const int16_t thumb = KVLoadImage(nullptr, file.c_str(), -2);
+    ASSERT_GT(thumb, 0);
+    EXPECT_LE(usedSlot(thumb)->Height, 2 * 79);
+    EXPECT_GT(usedSlot(thumb)->Height, 2 * 60);
+    EXPECT_EQ(usedSlot(thumb)->Height % 2, 0);
+}
+
+TEST_F(LayeredRoundTrip, IndexRecordTravelsInTheTailPage)
+{
+    const int16_t slot = makeColourPage(64, 48);
+    std::vector<uint8_t> record(kIndexRecordBytes, ' ');
+    std::memcpy(record.data(), "Torvanex2000 _KV-IMAGE_", 23);
+    std::memcpy(record.data() + 40, "Invoice 4711", 12);
+    ASSERT_EQ(KVSetImageIndexData(slot, record.data()), 1);
+    const auto file = saved(slot, "indexed.tif");
+    std::vector<uint8_t> read(kIndexRecordBytes, 0);
+    ASSERT_EQ(KVGetImageIndexData(file.c_str(), read.data()), 1);
+    EXPECT_EQ(read, record);
+    EXPECT_EQ(KVTestTiff(file.c_str()), 1);
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+    EXPECT_GT(back, 0);
+}
+
+TEST_F(LayeredRoundTrip, SlotCreatedWithTypeTwelveWritesItsPageAsRowsArrive)
+{
+    const auto file = path("streamed.tif");
+    const Bitmap page = sample::textPage(500, 300, 8);
+    const int16_t slot = KVCreateImage(nullptr, page.width, page.height, 300, 300, file.c_str(), 12);
+    ASSERT_GT(slot, 0);
+    ASSERT_TRUE(palvera::compressionRunning());
+    const ImageSlot& s = *usedSlot(slot);
+    palvera::CompressionContext& run = palvera::compressionContext();
+    for (int y = 0; y < page.height; ++y) {
+        std::memcpy(slotRowFromTop(s, y), page.row(y), page.stride);
+        ASSERT_EQ(palvera::CompressPVRow(run), 1);
+    }
+    // Unloading the slot finishes the run and closes the file.
+    EXPECT_EQ(KVUnloadImage(slot), 1);
+    EXPECT_FALSE(palvera::compressionRunning());
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+    ASSERT_GT(back, 0);
+    EXPECT_TRUE(slotBitmap(back) == page);
+}
+
+TEST_F(LayeredRoundTrip, SecondRunFinishesTheFirst)
+{
+    const auto first = path("first.tif");
+    const int16_t streamed = KVCreateImage(nullptr, 100, 80, 300, 300, first.c_str(), 12);
+    ASSERT_GT(streamed, 0);
+    EXPECT_EQ(palvera::CompressPVRow(palvera::compressionContext()), 1);
+    // Saving another slot in format 12 ends the open run, whose page never
+    // got its rows: its file is no layered page.
+    const int16_t other = makeColourPage(64, 48);
+    const auto second = saved(other, "second.tif");
+    EXPECT_FALSE(palvera::compressionRunning());
+    EXPECT_GT(KVLoadImage(nullptr, second.c_str(), 1), 0);
+    EXPECT_LT(KVLoadImage(nullptr, first.c_str(), 1), 0);
+    EXPECT_EQ(palvera::CompressPVRow(palvera::compressionContext()), -2);
+}
