@@ -70,6 +70,9 @@ dao::Recordset openTableView(dao::Database& db, const char* table)
 // is called without its drive part.
 QString pathWithoutDrive(const QString& path)
 {
+    if (path.isEmpty()) {
+        return path;
+    }
     const QString drive = shell::fileTools().GetDrive(path);
     QString rest = path;
     if (!drive.isEmpty() && drive != QLatin1String("/") && rest.startsWith(drive)) {
@@ -321,16 +324,11 @@ void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t 
     const bool postMode = Hooks.postindexMode ? Hooks.postindexMode() : false;
     ImageIndexData& r = SharedIndexData;
     r.setIdentification(programIdentification(postMode ? kImportTag : kImageTag));
-    int row = 0;
-    if (IndexSource >= 1 && IndexSource <= 3) {
-        row = IndexSource;
-    } else if (IndexSource == (postMode ? -1 : 0)) {
-        row = 4;
-    }
-    if (row != 0) {
-        for (int i = 0; i < 5; ++i) {
-            r.setField(i, Hooks.fieldText ? Hooks.fieldText(row, i) : QString());
-        }
+    // 1 scan, 2 search, 3 edit row; any other source names the post-index
+    // row, which is what the post-index writers pass.
+    const int row = IndexSource >= 1 && IndexSource <= 3 ? IndexSource : 4;
+    for (int i = 0; i < 5; ++i) {
+        r.setField(i, Hooks.fieldText ? Hooks.fieldText(row, i) : QString());
     }
     r.Connect = Connect;
     const std::int32_t today = todayDayNumber();

@@ -28,6 +28,10 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent)
     forms::registerForm(*this, QStringLiteral("frm_Archiv"));
     store::ArchiveStore& store = store::archiveStore();
     store.ResetWindowValues();
+    if (shell::programState().ArchivePath.isEmpty()) {
+        closed_ = true; // loaded without an archive: nothing to open or close
+        return;
+    }
     if (store.Open_DB() == 0) {
         const shell::ProgramState& s = shell::programState();
         shell::Show_Message(shell::Get_Text(89) + s.CrLf + shell::Get_Text(13250), forms::vbOKOnly | forms::vbExclamation);
@@ -61,6 +65,9 @@ void frm_Archiv::Form_Activate()
 void frm_Archiv::Action(qint16 ActionNumber)
 {
     store::ArchiveStore& store = store::archiveStore();
+    if (!store.IsOpen() && ActionNumber != kOpenArchiveDatabase) {
+        return; // loaded without an archive
+    }
     switch (ActionNumber) {
     case kCloseArchiveDatabase: store.Close_DB(); break;
     case kOpenArchiveDatabase: store.Open_DB(); break;

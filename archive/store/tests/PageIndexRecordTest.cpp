@@ -96,12 +96,11 @@ TEST_F(FillIndexTest, RowsChooseTheFieldsAndThePostIndexModeTheTag)
     EXPECT_EQ(r.ScanDay, r.ChangeDay);
     EXPECT_EQ(r.ScanDay, store::todayDayNumber());
 
-    // A source that names no row keeps the previous fields; the post-index
-    // row is taken when the source equals the mode flag.
-    store_->Fill_ImageIndexData_Struc(11, 2, 500, 7, 2);
-    EXPECT_EQ(r.field(0), "r3f0");
-    store_->Fill_ImageIndexData_Struc(11, 2, 500, 0, 2);
-    EXPECT_EQ(r.field(0), "r4f0");
+    // Any other source takes the post-index row.
+    for (std::int16_t source : {0, -1, 4, 7}) {
+        store_->Fill_ImageIndexData_Struc(11, 2, 500, source, 2);
+        EXPECT_EQ(r.field(0), "r4f0") << source;
+    }
     post = true;
     store_->Fill_ImageIndexData_Struc(11, 2, 500, 3, 2);
     EXPECT_EQ(r.identification(), "Torvanex2000 v5.0.265 _KV-IMPORT_");
