@@ -1,24 +1,9 @@
 #include "shell/palvera/PvDecompression.h"
 
+#include "imaging/core/kvscan_palvera.h"
 #include "shell/components/IniAccess.h"
 
-#include <dlfcn.h>
-
 namespace tvx::shell {
-
-namespace {
-
-using SetPvDecompression = std::int16_t (*)(const void*);
-
-// Bound by name at the first call, as every export of the imaging library.
-SetPvDecompression boundEntry()
-{
-    static SetPvDecompression entry =
-        reinterpret_cast<SetPvDecompression>(dlsym(RTLD_DEFAULT, "KVSetPVDecompression"));
-    return entry;
-}
-
-} // namespace
 
 std::array<std::uint8_t, 28> PVDecompressionParams::toBytes() const
 {
@@ -41,12 +26,8 @@ PVDecompressionParams& pvDecompressionParams()
 
 std::int16_t Pass_PvDecompression(const PVDecompressionParams& params)
 {
-    SetPvDecompression entry = boundEntry();
-    if (entry == nullptr) {
-        return 0;
-    }
     const auto bytes = params.toBytes();
-    return entry(bytes.data());
+    return KVSetPVDecompression(bytes.data());
 }
 
 void Set_PvDecompression(const QString& Name, const QString& IniFile, std::int16_t /*Unused*/)

@@ -30,8 +30,7 @@ PVDecompressionParams& pvDecompressionParams();
 // library. The third argument is not used.
 void Set_PvDecompression(const QString& Name, const QString& IniFile, std::int16_t Unused = 0);
 
-// Passes the record to the imaging library; its result, or 0 when the
-// library has no such entry yet.
+// Passes the record to the imaging library; its result.
 std::int16_t Pass_PvDecompression(const PVDecompressionParams& params);
 
 } // namespace tvx::shell

@@ -80,6 +80,7 @@ TEST_F(StoreServicesTest, DecompressionSettingsMakeTheTwentyEightByteRecord)
     EXPECT_EQ(p.thumbnail, 1);
     EXPECT_EQ(p.rotation, 90);
     EXPECT_EQ(p.information, 0);
+    EXPECT_EQ(shell::Pass_PvDecompression(p), 1); // the imaging library takes the record
 }
 
 class AnnotationsTest : public StoreTest {
