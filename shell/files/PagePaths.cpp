@@ -2,6 +2,8 @@
 
 #include "shell/components/FileTools.h"
 
+#include "archive/store/ArchiveFolder.h"
+
 #include "platform/vbrt/NumberFormat.h"
 #include "platform/vbrt/RuntimeError.h"
 
@@ -27,7 +29,8 @@ QString archiveFolder(const QString& archivePath)
     if (tail == QLatin1String(".QBX") || tail == QLatin1String(".QBF")) {
         return archivePath;
     }
-    return archivePath + QStringLiteral(".QBX");
+    // Archives made elsewhere may spell the folder ".qbx": use the one on disk.
+    return store::archiveFolderPath(archivePath);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "shell/files/TempFiles.h"
 #include "shell/state/ProgramState.h"
 
+#include "archive/store/ArchiveFolder.h"
+
 #include "platform/vbrt/RuntimeError.h"
 
 #include <QFile>
@@ -20,7 +22,7 @@ void Update_VersionFile()
     if (s.LibraryMode) {
         return;
     }
-    const QString folder = s.ArchivePath + QStringLiteral(".QBX/");
+    const QString folder = store::archiveFolderPath(s.ArchivePath) + u'/';
     QStringList markers;
     fileTools().FindFirst(folder + QStringLiteral("*.ver"), &markers);
     // The new name is taken by creating it: it cannot belong to anyone else.

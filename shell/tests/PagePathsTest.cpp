@@ -49,6 +49,8 @@ TEST_F(PagePathsTest, ContainerPathCreatesTheMissingLevels)
     EXPECT_EQ(Get_ContainerImagePath(archive, 100000000), "");
     dir_.write("ARCH.QBX/11", "a file where a folder must go");
     EXPECT_EQ(Get_ContainerImagePath(archive, 11000000), "");
+    // An archive path without extension finds a folder spelt ".qbx" on disk.
+    EXPECT_EQ(Get_ContainerImagePath(file("LOWER"), 10205), file("LOWER.qbx/00/01/02/00010205.TIF"));
 }
 
 TEST_F(PagePathsTest, VersionMarkerIsCreatedThenRenamed)
@@ -67,6 +69,11 @@ TEST_F(PagePathsTest, VersionMarkerIsCreatedThenRenamed)
     Update_VersionFile();
     EXPECT_EQ(fileTools().FindFirst(file("ARCH.QBX/*.ver"), &markers), 1);
     programState().LibraryMode = false;
+    // The marker of an archive whose folder is spelt ".qbx" lands in that folder.
+    fs::create_directory(dir_ / "small.qbx");
+    programState().ArchivePath = file("small");
+    Update_VersionFile();
+    EXPECT_EQ(fileTools().FindFirst(file("small.qbx/*.ver"), &markers), 1);
     programState().ArchivePath = file("MISSING");
     EXPECT_THROW(Update_VersionFile(), tvx::vbrt::RuntimeError);
 }
