@@ -59,9 +59,9 @@ int16_t startLayeredCompression(int16_t slot)
     return g_layeredStart == nullptr ? rc::Unsupported : g_layeredStart(slot);
 }
 
-void finishLayeredCompressionIfOpen()
+void finishLayeredCompressionIfOpen(int16_t slot)
 {
-    if (g_layeredFinish != nullptr && (g_layeredRunning == nullptr || g_layeredRunning())) {
+    if (g_layeredFinish != nullptr && (g_layeredRunning == nullptr || g_layeredRunning(slot))) {
         g_layeredFinish();
     }
 }

@@ -27,13 +27,16 @@ void setDeviceContextRelease(DeviceContextRelease release);
 void releaseDeviceContext(ImageSlot& slot);
 
 // The layered codec binding: starting a compression run on a slot's page
-// file, and finishing a run that is still open in the process.
+// file, and finishing a run that is still open in the process. `running`
+// answers whether a run is open on the slot (0: on any slot).
 using LayeredStart = int16_t (*)(int16_t slot);
 using LayeredFinish = void (*)();
-using LayeredRunning = bool (*)();
+using LayeredRunning = bool (*)(int16_t slot);
 void setLayeredCompressionHooks(LayeredStart start, LayeredFinish finish, LayeredRunning running);
 // 1, or the binding's code; -501 when no binding is registered.
 int16_t startLayeredCompression(int16_t slot);
-void finishLayeredCompressionIfOpen();
+// Finishes the open run; given a slot, only the run that codes that slot,
+// so that unloading another layered page leaves a page being written alone.
+void finishLayeredCompressionIfOpen(int16_t slot = 0);
 
 } // namespace tvx::kvscan

@@ -22,13 +22,13 @@ int PVFree(void* block, void* user);
 // again through the file table at every access because the slot may close
 // it.
 class CodecFile {
-public:
+  public:
     CodecFile() = default;
     static CodecFile held(OpenFile& file);
     static CodecFile ofTable(int32_t handle);
     OpenFile* get() const;
 
-private:
+  private:
     OpenFile* held_ = nullptr;
     int32_t handle_ = 0;
 };
@@ -54,8 +54,8 @@ struct ChangedBytes {
 // Puts the codec's own bytes back into `buffer`, which holds the page bytes
 // from `offset` on, `count` of them.
 template <std::size_t N>
-void restoreCodecBytes(uint8_t* buffer, uint64_t offset, std::size_t count, const std::array<ChangedBytes, N>& places)
-{
+void restoreCodecBytes(uint8_t* buffer, uint64_t offset, std::size_t count,
+                       const std::array<ChangedBytes, N>& places) {
     for (const ChangedBytes& c : places) {
         for (uint32_t i = 0; i < c.length; ++i) {
             const uint64_t at = static_cast<uint64_t>(c.at) + i;

@@ -31,7 +31,8 @@ CompressionContext& compressionContext();
 // Forgets the run without touching the codec or the file; releases the
 // handle when one is still held.
 void clearCompressionContext(CompressionContext& context);
-bool compressionRunning();
+// Whether a run is open, on `slot` or (0) on any slot.
+bool compressionRunning(int16_t slot = 0);
 
 // Starts a run on `file` for `slot`. 1 or a negative code (-11 bad slot,
 // -200 no row buffer).

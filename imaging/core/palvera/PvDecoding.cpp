@@ -20,21 +20,18 @@ constexpr int kStatusOffset = 490;
 constexpr int32_t kMaxBilevelWidth = 32767;
 constexpr int32_t kMaxColourSide = 10100;
 
-int16_t statusFailure(int status)
-{
+int16_t statusFailure(int status) {
     return static_cast<int16_t>(-kStatusOffset - status);
 }
 
-void* asValue(auto function)
-{
+void* asValue(auto function) {
     return reinterpret_cast<void*>(function);
 }
 
 class DecodeHandle {
-public:
+  public:
     DecodeHandle() { IPV_Decompress_StartProcess(&h_, &PVAllocate, nullptr); }
-    ~DecodeHandle()
-    {
+    ~DecodeHandle() {
         if (h_ != nullptr) {
             IPV_Decompress_EndProcess(h_);
         }
@@ -43,35 +40,31 @@ public:
     DecodeHandle& operator=(const DecodeHandle&) = delete;
     IPV_DecompressProcess* get() const { return h_; }
 
-private:
+  private:
     IPV_DecompressProcess* h_ = nullptr;
 };
 
 // A property whose status must be 0; the status when it is not.
-int readProp(IPV_DecompressProcess* h, int id, int32_t& value)
-{
+int readProp(IPV_DecompressProcess* h, int id, int32_t& value) {
     int status = IPV_Status_Error;
     value = 0;
     IPV_Decompress_GetProp(h, id, &value, &status);
     return status;
 }
 
-int32_t readPropUnchecked(IPV_DecompressProcess* h, int id)
-{
+int32_t readPropUnchecked(IPV_DecompressProcess* h, int id) {
     int status = IPV_Status_Error;
     int32_t value = 0;
     IPV_Decompress_GetProp(h, id, &value, &status);
     return status == IPV_Status_Done ? value : 0;
 }
 
-int32_t presence(int32_t layers, int flag)
-{
+int32_t presence(int32_t layers, int flag) {
     return (layers & flag) != 0 ? -1 : 0;
 }
 
 // Packs one bilevel slot row (1 black) from a delivered line.
-void packBilevel(const uint8_t* line, const OutputTarget& t, uint8_t* out)
-{
+void packBilevel(const uint8_t* line, const OutputTarget& t, uint8_t* out) {
     const int rowBytes = (t.width + 7) / 8;
     if (t.colourType == IPV_Colour_Bitonal) {
         // The codec sets a bit for white; the slot holds 1 for black.
@@ -94,8 +87,7 @@ void packBilevel(const uint8_t* line, const OutputTarget& t, uint8_t* out)
 
 } // namespace
 
-int PVOutputRows(const void* lines, int32_t count, void* user)
-{
+int PVOutputRows(const void* lines, int32_t count, void* user) {
     auto* t = static_cast<OutputTarget*>(user);
     if (t == nullptr || lines == nullptr || count <= 0 || t->lineStride <= 0) {
         return 0;
@@ -107,16 +99,21 @@ int PVOutputRows(const void* lines, int32_t count, void* user)
     const ImageSlot& s = *sp;
     const bool doubled = hasDoubledRows(s);
     const auto* line = static_cast<const uint8_t*>(lines);
-    for (int32_t n = count / t->lineStride; n > 0 && t->nextRow < s.Height; --n, line += t->lineStride) {
+    for (int32_t n = count / t->lineStride; n > 0 && t->nextRow < s.Height;
+         --n, line += t->lineStride) {
         uint8_t* out = slotRowFromTop(s, t->nextRow);
         switch (t->format) {
-        case SlotFormat::Colour: std::memcpy(out, line, 3u * static_cast<std::size_t>(t->width)); break;
+        case SlotFormat::Colour:
+            std::memcpy(out, line, 3u * static_cast<std::size_t>(t->width));
+            break;
         case SlotFormat::Grey:
             for (int x = 0; x < t->width; ++x) {
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = line[x];
             }
             break;
-        case SlotFormat::Bilevel: packBilevel(line, *t, out); break;
+        case SlotFormat::Bilevel:
+            packBilevel(line, *t, out);
+            break;
         }
         ++t->nextRow;
         if (doubled && t->nextRow < s.Height) {
@@ -127,8 +124,7 @@ int PVOutputRows(const void* lines, int32_t count, void* user)
     return 0;
 }
 
-int16_t DecodePVPage(const DecodeRequest& request)
-{
+int16_t DecodePVPage(const DecodeRequest& request) {
     PageInput input;
     input.page = request.page;
     input.pageStart = request.pageStart;
@@ -160,9 +156,10 @@ int16_t DecodePVPage(const DecodeRequest& request)
     int32_t height = 0;
     int32_t colourType = 0;
     int32_t bits = 0;
-    for (auto [id, value] : {std::pair{thumbnail ? IPV_Prop_ThumbnailWidth : IPV_Prop_Width, &width},
-                             std::pair{thumbnail ? IPV_Prop_ThumbnailHeight : IPV_Prop_Lines, &height},
-                             std::pair{IPV_Prop_ColourType, &colourType}, std::pair{IPV_Prop_BitsPerSample, &bits}}) {
+    for (auto [id, value] :
+         {std::pair{thumbnail ? IPV_Prop_ThumbnailWidth : IPV_Prop_Width, &width},
+          std::pair{thumbnail ? IPV_Prop_ThumbnailHeight : IPV_Prop_Lines, &height},
+          std::pair{IPV_Prop_ColourType, &colourType}, std::pair{IPV_Prop_BitsPerSample, &bits}}) {
         status = readProp(h, id, *value);
         if (status != IPV_Status_Done) {
             return statusFailure(status);
@@ -188,7 +185,8 @@ int16_t DecodePVPage(const DecodeRequest& request)
     if (thumbnail && (layers & IPV_Layer_Thumbnail) == 0) {
         return statusFailure(IPV_Status_Error); // the page has no thumbnail
     }
-    if (width <= 0 || height <= 0 || colourType < IPV_Colour_Bitonal || colourType > IPV_Colour_BGR) {
+    if (width <= 0 || height <= 0 || colourType < IPV_Colour_Bitonal ||
+        colourType > IPV_Colour_BGR) {
         return statusFailure(IPV_Status_Error);
     }
 
@@ -204,7 +202,8 @@ int16_t DecodePVPage(const DecodeRequest& request)
         stride = width;
         const bool bilevelPage =
             !hasForeground && (layers & IPV_Layer_Background) != 0 && info.backgroundBytes == 256;
-        format = !thumbnail && (bilevelPage || noColourLayers) ? SlotFormat::Bilevel : SlotFormat::Grey;
+        format =
+            !thumbnail && (bilevelPage || noColourLayers) ? SlotFormat::Bilevel : SlotFormat::Grey;
     } else if (!thumbnail && noColourLayers) {
         format = SlotFormat::Bilevel;
     }
@@ -215,8 +214,8 @@ int16_t DecodePVPage(const DecodeRequest& request)
 
     const int bitsPerSample = format == SlotFormat::Bilevel ? 1 : 8;
     const int samples = format == SlotFormat::Colour ? 3 : 1;
-    const int16_t slot = KVCreateImage_Ext(request.window, width, height, request.xdpi, request.ydpi, "", 0,
-                                           bitsPerSample, samples);
+    const int16_t slot = KVCreateImage_Ext(request.window, width, height, request.xdpi,
+                                           request.ydpi, "", 0, bitsPerSample, samples);
     if (slot < 0) {
         return slot;
     }
@@ -247,8 +246,8 @@ int16_t DecodePVPage(const DecodeRequest& request)
         const bool background = settings.background != 0 && format != SlotFormat::Bilevel;
         IPV_Rect whole{0, 0, 0, 0};
         int32_t merged = 0;
-        r = IPV_Decompress_Merge(h, settings.bitonal != 0, settings.foreground != 0, background, 1, 1, &whole,
-                                 &status, &merged);
+        r = IPV_Decompress_Merge(h, settings.bitonal != 0, settings.foreground != 0, background, 1,
+                                 1, &whole, &status, &merged);
     } else {
         r = IPV_Decompress_Thumbnail(h, &status);
     }

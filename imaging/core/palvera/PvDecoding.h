@@ -12,8 +12,8 @@ namespace tvx::kvscan::palvera {
 struct DecodeRequest {
     void* window = nullptr;
     const PageSource* page = nullptr;
-    uint64_t pageStart = 0;     // added to every offset the codec reads
-    uint32_t dataSize = 0;      // the tail directory's offset: reads stop there
+    uint64_t pageStart = 0; // added to every offset the codec reads
+    uint32_t dataSize = 0;  // the tail directory's offset: reads stop there
     bool thumbnailRequest = false;
     int xdpi = 300;
     int ydpi = 300;

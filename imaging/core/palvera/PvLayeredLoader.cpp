@@ -9,8 +9,7 @@
 
 namespace tvx::kvscan::palvera {
 
-int16_t LoadLayeredPage(const load::LayeredPageRequest& request)
-{
+int16_t LoadLayeredPage(const load::LayeredPageRequest& request) {
     if (request.page == nullptr) {
         return rc::BadArgument;
     }
@@ -19,8 +18,10 @@ int16_t LoadLayeredPage(const load::LayeredPageRequest& request)
     }
     const PageSource& page = *request.page;
     FirstDirectory dir;
-    const int16_t r = readFirstDirectory(
-        [&page](uint64_t at, void* buffer, std::size_t count) { return page.readAt(at, buffer, count); }, dir);
+    const int16_t r =
+        readFirstDirectory([&page](uint64_t at, void* buffer,
+                                   std::size_t count) { return page.readAt(at, buffer, count); },
+                           dir);
     if (r != rc::Ok) {
         return r == rc::Refused ? rc::Refused : rc::BadFileStructure;
     }
@@ -28,8 +29,9 @@ int16_t LoadLayeredPage(const load::LayeredPageRequest& request)
     // past the page (a damaged file) leaves the whole page to the codec,
     // which checks its own structures.
     const uint64_t pageSize = std::min<uint64_t>(page.size(), UINT32_MAX);
-    const uint32_t dataSize =
-        dir.nextValue == 0 || dir.nextValue > pageSize ? static_cast<uint32_t>(pageSize) : dir.nextValue;
+    const uint32_t dataSize = dir.nextValue == 0 || dir.nextValue > pageSize
+                                  ? static_cast<uint32_t>(pageSize)
+                                  : dir.nextValue;
     if (dataSize < dir.nextFieldAt + 4) {
         return rc::BadFileStructure;
     }

@@ -7,8 +7,8 @@
 // data), and the vertical resolution is corrected where it differs from the
 // horizontal one.
 
-#include "imaging/core/palvera/PvCallbacks.h"
 #include "imaging/core/pagefile/TiffDirectory.h"
+#include "imaging/core/palvera/PvCallbacks.h"
 
 #include <cstdint>
 #include <optional>
@@ -42,7 +42,8 @@ int16_t readFirstDirectory(const tiff::ReadAt& read, FirstDirectory& out);
 // next-directory field, "QPV" with count 4 as DocumentName, the codec's
 // second directory with count 4 as ImageDescription, and, when given, the
 // YResolution numerator.
-RestorationRecord kvscanMarks(const FirstDirectory& dir, uint32_t tailAt, std::optional<uint32_t> yNumerator);
+RestorationRecord kvscanMarks(const FirstDirectory& dir, uint32_t tailAt,
+                              std::optional<uint32_t> yNumerator);
 
 // The codec's bytes for the same places, as a page marked by kvscan shows
 // them: the next-directory field from ImageDescription, count 1 and value 0

@@ -212,7 +212,7 @@ int16_t FreeImageSlot(int slot, bool forced)
     freeHandle(s->IndexData);
     s->IndexDataLength = 0;
     if (s->Type == 12) {
-        finishLayeredCompressionIfOpen();
+        finishLayeredCompressionIfOpen(static_cast<int16_t>(slot));
     }
     if (s->OutputFile != 0 && s->OutputFile != -1) {
         closeOpenFile(s->OutputFile);

@@ -3,12 +3,17 @@
 // a grey and a colour page with text over a tint, a photo-like area and
 // coloured headings, and the measures the tests compare them by.
 
+#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/g4/tests/support/SamplePages.h"
 #include "imaging/core/kvscan.h"
 #include "imaging/core/load/tests/LoadFixtures.h"
+#include "imaging/core/palvera/PvCallbacks.h"
+#include "imaging/core/palvera/PvPageMarks.h"
 #include "imaging/core/palvera/PvRecords.h"
 #include "imaging/core/tests/CoreTestSupport.h"
 #include "testsupport/TempDir.h"
+
+#include "codec/pvcodec.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,8 +25,7 @@ namespace tvx::kvscan::test {
 struct Rgb {
     uint8_t r, g, b;
 };
-inline Rgb colourPagePixel(int x, int y, int width, int height)
-{
+inline Rgb colourPagePixel(int x, int y, int width, int height) {
     // Paper with a light warm tint.
     Rgb c{250, 244, 226};
     // A photo-like area: smooth gradients in the lower right quarter.
@@ -34,15 +38,15 @@ inline Rgb colourPagePixel(int x, int y, int width, int height)
     if (y >= 8 && y < 24 && x >= 8 && x < width / 2 && (x / 6) % 4 != 3) {
         c = Rgb{200, 20, 30};
     }
-    if (y >= 40 && y < height / 2 && (y % 16) < 9 && x >= 8 && x < width - 8 && ((x / 3) * 7 + y / 16) % 5 != 0) {
+    if (y >= 40 && y < height / 2 && (y % 16) < 9 && x >= 8 && x < width - 8 &&
+        ((x / 3) * 7 + y / 16) % 5 != 0) {
         c = Rgb{20, 20, 90};
     }
     return c;
 }
 
 // A 24-bit slot (bytes blue, green, red in memory).
-inline int16_t makeColourPage(int width, int height, int xdpi = 300, int ydpi = 300)
-{
+inline int16_t makeColourPage(int width, int height, int xdpi = 300, int ydpi = 300) {
     const int16_t slot = KVCreateImage_Ext(nullptr, width, height, xdpi, ydpi, nullptr, 0, 8, 3);
     const ImageSlot& s = *usedSlot(slot);
     for (int y = 0; y < s.Height; ++y) {
@@ -58,8 +62,7 @@ inline int16_t makeColourPage(int width, int height, int xdpi = 300, int ydpi = 
 }
 
 // A grey slot (one sample of 8 bits, held as three equal bytes).
-inline int16_t makeGreyPage(int width, int height)
-{
+inline int16_t makeGreyPage(int width, int height) {
     const int16_t slot = KVCreateImage_Ext(nullptr, width, height, 300, 300, nullptr, 0, 8, 1);
     const ImageSlot& s = *usedSlot(slot);
     for (int y = 0; y < s.Height; ++y) {
@@ -75,8 +78,7 @@ inline int16_t makeGreyPage(int width, int height)
 
 // Peak signal-to-noise ratio of two 24-bit slots of one size, in dB, over
 // the whole page or the columns x0..x1 - 1 of rows y0..y1 - 1.
-inline double psnr(int16_t a, int16_t b, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1)
-{
+inline double psnr(int16_t a, int16_t b, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
     const ImageSlot& sa = *usedSlot(a);
     const ImageSlot& sb = *usedSlot(b);
     x1 = x1 < 0 ? sa.Width : x1;
@@ -95,8 +97,8 @@ inline double psnr(int16_t a, int16_t b, int x0 = 0, int y0 = 0, int x1 = -1, in
 }
 
 // The settings records as a client hands them over.
-inline int16_t setDecompression(int bitonal, int background, int foreground, int thumbnail, int infoValid = 1)
-{
+inline int16_t setDecompression(int bitonal, int background, int foreground, int thumbnail,
+                                int infoValid = 1) {
     palvera::PVDecompressionParams p;
     p.bitonal = bitonal;
     p.background = background;
@@ -106,13 +108,14 @@ inline int16_t setDecompression(int bitonal, int background, int foreground, int
     return KVSetPVDecompression(p.toBytes().data());
 }
 
-inline palvera::PVInfo pageInfo()
-{
+inline palvera::PVInfo pageInfo() {
     std::array<uint8_t, 68> bytes{};
     bytes[0] = 68;
     KVPVInfo(bytes.data());
     palvera::PVInfo info;
-    auto u = [&bytes](std::size_t at) { return get32(std::string(bytes.begin(), bytes.end()), at); };
+    auto u = [&bytes](std::size_t at) {
+        return get32(std::string(bytes.begin(), bytes.end()), at);
+    };
     info.headerBytes = u(20);
     info.colourType = u(24);
     info.bitsPerSample = u(28);
@@ -127,16 +130,73 @@ inline palvera::PVInfo pageInfo()
     return info;
 }
 
+// A page the codec writes alone, from lines of its input colour type.
+struct CodecPage {
+    int colourType = IPV_Colour_Grey;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<uint8_t> lines;
+};
+
+// Writes `page` through the codec into `file`; with `marked` the page then
+// gets kvscan's marks and tail page, so the loader takes it. False when
+// anything fails.
+inline bool writeCodecPage(const std::string& file, const CodecPage& page, bool marked) {
+    auto opened = createFile(file);
+    if (!opened) {
+        return false;
+    }
+    palvera::PageOutput out;
+    out.file = palvera::CodecFile::held(*opened);
+    IPV_CompressProcess* h = nullptr;
+    IPV_Compress_StartProcess(&h, &palvera::PVAllocate, nullptr);
+    IPV_Compress_SetCallback(h, IPV_Callback_Write, reinterpret_cast<void*>(&palvera::PVWriteFile));
+    IPV_Compress_SetCallback(h, IPV_Callback_WriteUser, &out);
+    for (auto [id, v] :
+         {std::pair{IPV_Prop_BufferSize, 65536}, std::pair{IPV_Prop_Width, page.width},
+          std::pair{IPV_Prop_Lines, page.height}, std::pair{IPV_Prop_ColourType, page.colourType},
+          std::pair{IPV_Prop_MaskCompression, 4},
+          std::pair{IPV_Prop_ThumbnailCompression, 34692}}) {
+        IPV_Compress_SetProp(h, id, v);
+    }
+    int r = 0;
+    for (int y = 0; y < page.height && r == 0; ++y) {
+        r = IPV_Compress_Compress(h, page.lines.data() + static_cast<std::size_t>(y) * page.stride,
+                                  nullptr, 1);
+    }
+    IPV_Compress_EndProcess(h);
+    if (r != 0) {
+        return false;
+    }
+    if (!marked) {
+        return true;
+    }
+    palvera::FirstDirectory dir;
+    const tiff::ReadAt read = [&opened](uint64_t at, void* b, std::size_t n) {
+        return opened->readAt(at, b, n);
+    };
+    if (palvera::readFirstDirectory(read, dir) != 1) {
+        return false;
+    }
+    const uint32_t tail = palvera::tailPosition(out.endOfData);
+    for (const palvera::ChangedBytes& c : palvera::kvscanMarks(dir, tail, std::nullopt)) {
+        if (c.length != 0 && !opened->writeAt(c.at, c.codecBytes.data(), c.length)) {
+            return false;
+        }
+    }
+    const auto tailPage = palvera::buildTailPage(tail, palvera::emptyExtraData());
+    return opened->writeAt(tail, tailPage.data(), tailPage.size());
+}
+
 // Every test starts from the library's default settings.
 class LayeredTest : public SlotTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         SlotTest::SetUp();
         palvera::ResetPVSettings();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         palvera::ResetPVSettings();
         SlotTest::TearDown();
     }

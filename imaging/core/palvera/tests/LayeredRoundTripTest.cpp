@@ -17,8 +17,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-bool isGreySlot(int16_t slot)
-{
+bool isGreySlot(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     for (int y = 0; y < s.Height; ++y) {
         const uint8_t* row = slotRowFromTop(s, y);
@@ -34,8 +33,7 @@ bool isGreySlot(int16_t slot)
 // The codec's classifier fences the first and last column of a page: what
 // is dark there never reaches the mask. Scanned pages have white margins;
 // the fixtures get them too.
-Bitmap withWhiteSideColumns(Bitmap page)
-{
+Bitmap withWhiteSideColumns(Bitmap page) {
     for (int y = 0; y < page.height; ++y) {
         page.set(0, y, false);
         page.set(page.width - 1, y, false);
@@ -44,9 +42,8 @@ Bitmap withWhiteSideColumns(Bitmap page)
 }
 
 class LayeredRoundTrip : public LayeredTest {
-protected:
-    std::string saved(int16_t slot, const std::string& name)
-    {
+  protected:
+    std::string saved(int16_t slot, const std::string& name) {
         const auto file = path(name);
         EXPECT_EQ(KVSaveImage(nullptr, file.c_str(), slot, 12), 1);
         return file;
@@ -55,10 +52,9 @@ protected:
 
 } // namespace
 
-TEST_F(LayeredRoundTrip, BilevelSlotComesBackBitExactAsBilevelSlot)
-{
-    for (const Bitmap& page :
-         {sample::textPage(1001, 700, 3), withWhiteSideColumns(sample::ditheredPage(333, 250, 4))}) {
+TEST_F(LayeredRoundTrip, BilevelSlotComesBackBitExactAsBilevelSlot) {
+    for (const Bitmap& page : {sample::textPage(1001, 700, 3),
+                               withWhiteSideColumns(sample::ditheredPage(333, 250, 4))}) {
         const int16_t slot = slotOf(page, 300, 300);
         const auto file = saved(slot, "bilevel.tif");
         EXPECT_EQ(KVGetFileType(file.c_str()), 12);
@@ -85,8 +81,7 @@ TEST_F(LayeredRoundTrip, BilevelSlotComesBackBitExactAsBilevelSlot)
     }
 }
 
-TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail)
-{
+TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail) {
     const int16_t slot = makeColourPage(kWidth, kHeight);
     const auto file = saved(slot, "colour.tif");
     const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
@@ -116,12 +111,12 @@ TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail)
     EXPECT_GT(info.foregroundBytes, 0u);
     EXPECT_GT(info.backgroundBytes, 0u);
     EXPECT_GT(info.thumbnailBytes, 0u);
-    EXPECT_LT(info.headerBytes + info.maskBytes + info.foregroundBytes + info.backgroundBytes + info.thumbnailBytes,
+    EXPECT_LT(info.headerBytes + info.maskBytes + info.foregroundBytes + info.backgroundBytes +
+                  info.thumbnailBytes,
               bytesOf(file).size());
 }
 
-TEST_F(LayeredRoundTrip, GreySlotComesBackGrey)
-{
+TEST_F(LayeredRoundTrip, GreySlotComesBackGrey) {
     const int16_t slot = makeGreyPage(kWidth, kHeight);
     const auto file = saved(slot, "grey.tif");
     const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
@@ -143,8 +138,7 @@ struct LayerChoice {
 
 class LayerChoices : public LayeredRoundTrip, public ::testing::WithParamInterface<LayerChoice> {};
 
-TEST_P(LayerChoices, ComposeWhatWasChosen)
-{
+TEST_P(LayerChoices, ComposeWhatWasChosen) {
     const LayerChoice c = GetParam();
     const int16_t slot = makeColourPage(kWidth, kHeight);
     const auto file = saved(slot, "layers.tif");
@@ -192,7 +186,8 @@ TEST_P(LayerChoices, ComposeWhatWasChosen)
 
 INSTANTIATE_TEST_SUITE_P(
     Colour, LayerChoices,
-    ::testing::Values(LayerChoice{"all layers", 1, 1, 1, 0, 1, 24}, LayerChoice{"mask only", 1, 0, 0, 0, 1, 1},
+    ::testing::Values(LayerChoice{"all layers", 1, 1, 1, 0, 1, 24},
+                      LayerChoice{"mask only", 1, 0, 0, 0, 1, 1},
                       LayerChoice{"mask and background", 1, 1, 0, 0, 1, 24},
                       LayerChoice{"mask and foreground", 1, 0, 1, 0, 1, 24},
                       LayerChoice{"background only", 0, 1, 0, 0, 1, 24},
@@ -209,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(LayeredRoundTrip, BilevelPageThumbnailIsGrey)
-{
+TEST_F(LayeredRoundTrip, BilevelPageThumbnailIsGrey) {
     const int16_t slot = slotOf(sample::textPage(800, 1100, 5), 300, 300);
     const auto file = saved(slot, "thumb.tif");
     const int16_t back = KVLoadImage(nullptr, file.c_str(), -2);
@@ -221,23 +215,23 @@ TEST_F(LayeredRoundTrip, BilevelPageThumbnailIsGrey)
     EXPECT_GT(usedSlot(back)->Height, 100);
 }
 
-TEST_F(LayeredRoundTrip, DoubledRowsAreCodedOnceAndComeBackDoubled)
-{
+TEST_F(LayeredRoundTrip, DoubledRowsAreCodedOnceAndComeBackDoubled) {
     // 200 x 100 dpi: every scanned row is held twice.
     const Bitmap page = sample::textPage(600, 1100, 6);
     const int16_t slot = slotOf(page, 200, 100);
     ASSERT_EQ(usedSlot(slot)->Height, 2200);
     const auto file = saved(slot, "fax.tif");
     const std::string f = bytesOf(file);
-    EXPECT_EQ(get32(f, entryAt(f, 8, 257) + 8), 1100u);               // lines coded
-    EXPECT_EQ(get32(f, get32(f, entryAt(f, 8, 283) + 8)), 100u);      // YResolution
-    EXPECT_EQ(get32(f, get32(f, entryAt(f, 8, 282) + 8)), 200u);      // XResolution
+    EXPECT_EQ(get32(f, entryAt(f, 8, 257) + 8), 1100u);          // lines coded
+    EXPECT_EQ(get32(f, get32(f, entryAt(f, 8, 283) + 8)), 100u); // YResolution
+    EXPECT_EQ(get32(f, get32(f, entryAt(f, 8, 282) + 8)), 200u); // XResolution
     const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
     ASSERT_GT(back, 0);
     EXPECT_EQ(usedSlot(back)->Height, 2200);
     EXPECT_EQ(usedSlot(back)->DpiY, 100);
     for (int y = 0; y < 2200; ++y) {
-        ASSERT_EQ(std::memcmp(slotRowFromTop(*usedSlot(back), y), page.row(y / 2), page.stride), 0) << "row " << y;
+        ASSERT_EQ(std::memcmp(slotRowFromTop(*usedSlot(back), y), page.row(y / 2), page.stride), 0)
+            << "row " << y;
     }
     // The thumbnail was coded at half the height (159 / 2 = 79 lines) and
     // comes back with doubled rows too.
@@ -248,8 +242,7 @@ TEST_F(LayeredRoundTrip, DoubledRowsAreCodedOnceAndComeBackDoubled)
     EXPECT_EQ(usedSlot(thumb)->Height % 2, 0);
 }
 
-TEST_F(LayeredRoundTrip, IndexRecordTravelsInTheTailPage)
-{
+TEST_F(LayeredRoundTrip, IndexRecordTravelsInTheTailPage) {
     const int16_t slot = makeColourPage(64, 48);
     std::vector<uint8_t> record(kIndexRecordBytes, ' ');
     std::memcpy(record.data(), "Torvanex2000 _KV-IMAGE_", 23);
@@ -264,11 +257,11 @@ TEST_F(LayeredRoundTrip, IndexRecordTravelsInTheTailPage)
     EXPECT_GT(back, 0);
 }
 
-TEST_F(LayeredRoundTrip, SlotCreatedWithTypeTwelveWritesItsPageAsRowsArrive)
-{
+TEST_F(LayeredRoundTrip, SlotCreatedWithTypeTwelveWritesItsPageAsRowsArrive) {
     const auto file = path("streamed.tif");
     const Bitmap page = sample::textPage(500, 300, 8);
-    const int16_t slot = KVCreateImage(nullptr, page.width, page.height, 300, 300, file.c_str(), 12);
+    const int16_t slot =
+        KVCreateImage(nullptr, page.width, page.height, 300, 300, file.c_str(), 12);
     ASSERT_GT(slot, 0);
     ASSERT_TRUE(palvera::compressionRunning());
     const ImageSlot& s = *usedSlot(slot);
@@ -285,8 +278,34 @@ TEST_F(LayeredRoundTrip, SlotCreatedWithTypeTwelveWritesItsPageAsRowsArrive)
     EXPECT_TRUE(slotBitmap(back) == page);
 }
 
-TEST_F(LayeredRoundTrip, SecondRunFinishesTheFirst)
-{
+TEST_F(LayeredRoundTrip, UnloadingAnotherLayeredPageLeavesTheRunOpen) {
+    const int16_t shown = makeColourPage(64, 48);
+    const auto other = saved(shown, "shown.tif");
+    const auto file = path("streamed.tif");
+    const Bitmap page = sample::textPage(300, 200, 14);
+    const int16_t slot =
+        KVCreateImage(nullptr, page.width, page.height, 300, 300, file.c_str(), 12);
+    ASSERT_GT(slot, 0);
+    const ImageSlot& s = *usedSlot(slot);
+    for (int y = 0; y < page.height; ++y) {
+        std::memcpy(slotRowFromTop(s, y), page.row(y), page.stride);
+        ASSERT_EQ(palvera::CompressPVRow(palvera::compressionContext()), 1);
+        if (y == page.height / 2) {
+            // The viewer drops a layered page it showed meanwhile.
+            const int16_t loaded = KVLoadImage(nullptr, other.c_str(), 1);
+            ASSERT_GT(loaded, 0);
+            ASSERT_EQ(usedSlot(loaded)->Type, 12);
+            EXPECT_EQ(KVUnloadImage(loaded), 1);
+            EXPECT_TRUE(palvera::compressionRunning(slot));
+        }
+    }
+    EXPECT_EQ(KVUnloadImage(slot), 1);
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+    ASSERT_GT(back, 0);
+    EXPECT_TRUE(slotBitmap(back) == page);
+}
+
+TEST_F(LayeredRoundTrip, SecondRunFinishesTheFirst) {
     const auto first = path("first.tif");
     const int16_t streamed = KVCreateImage(nullptr, 100, 80, 300, 300, first.c_str(), 12);
     ASSERT_GT(streamed, 0);
