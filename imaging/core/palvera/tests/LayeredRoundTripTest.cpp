@@ -128,6 +128,21 @@ TEST_F(LayeredRoundTrip, GreySlotComesBackGrey) {
     EXPECT_GE(psnr(slot, back, 170, 130, 310, 230), 27.0);
 }
 
+TEST_F(LayeredRoundTrip, GreyPageWithoutForegroundKeepsItsBackground) {
+    // Compression settings without a foreground layer: the picture lives in
+    // the background, which decoding composes like any other grey page's.
+    palvera::PVCompressionParams p;
+    p.foregroundCompression = 0;
+    ASSERT_EQ(KVSetPVCompression(p.toBytes().data()), 1);
+    const int16_t slot = makeGreyPage(kWidth, kHeight);
+    const auto file = saved(slot, "grey-no-fore.tif");
+    const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+    ASSERT_GT(back, 0);
+    EXPECT_EQ(pageInfo().foregroundPresent, 0);
+    EXPECT_TRUE(isGreySlot(back));
+    EXPECT_GE(psnr(slot, back, 170, 130, 310, 230), 27.0);
+}
+
 // Each choice of layers of the decompression settings on a colour page.
 struct LayerChoice {
     const char* name;
