@@ -9,7 +9,8 @@
 
 namespace tvx::kvscan::palvera {
 
-int16_t LoadLayeredPage(const load::LayeredPageRequest& request) {
+int16_t LoadLayeredPage(const load::LayeredPageRequest& request)
+{
     if (request.page == nullptr) {
         return rc::BadArgument;
     }
