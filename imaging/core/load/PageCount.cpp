@@ -22,7 +22,10 @@ bool isPrivatePage(const PageSource& source, const tiff::Directory& dir)
             continue;
         }
         char text[7] = {};
-        if (e.value >= dir.offset && e.value + 7 <= dir.offset + dir.size) {
+        // In 64 bits: an offset near the top of the 32-bit range must not
+        // wrap round into the directory's bytes.
+        const uint64_t at = e.value;
+        if (at >= dir.offset && at + 7 <= uint64_t{dir.offset} + dir.size) {
             std::memcpy(text, dir.bytes.data() + (e.value - dir.offset), 7);
         } else if (source.readAt(e.value, text, 7) != 7) {
             continue;

@@ -165,3 +165,30 @@ TEST_F(PageCountTest, NamesAndMissingFiles)
     EXPECT_EQ(KVLoadImage(nullptr, empty.c_str(), 1), -103);
     EXPECT_EQ(KVGetFileType(empty.c_str()), -103);
 }
+
+TEST_F(PageCountTest, DescriptionOffsetNearTheTopOfTheRangeIsNotFollowedIntoTheDirectory)
+{
+    const auto file = pageFile("00000002.TIF");
+    std::string f = TempDir::read(file);
+    // Point every ImageDescription of every directory at 0xFFFFFFFC: added
+    // to its length in 32 bits that offset wraps round to a small number.
+    int patched = 0;
+    for (uint32_t d = get32(f, 4); d != 0 && d + 2 <= f.size();) {
+        const std::size_t entries = get16(f, d);
+        for (std::size_t i = 0; i < entries; ++i) {
+            const std::size_t at = d + 2 + 12 * i;
+            if (get16(f, at) == 270 && get32(f, at + 4) >= 5) {
+                put32(f, at + 8, 0xFFFFFFFCu);
+                ++patched;
+            }
+        }
+        d = get32(f, d + 2 + 12 * entries);
+    }
+    ASSERT_GT(patched, 0);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << f;
+    // Private pages are no longer recognised, but nothing reads outside what
+    // was read from the file.
+    EXPECT_GE(KVLoadImage(nullptr, file.c_str(), 0), 0);
+    EXPECT_GE(KVLoadImage(nullptr, file.c_str(), -1), 0);
+    KVTestTiff(file.c_str());
+}
