@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,23 @@ TEST(CenterForm, MiddleOfTheScreenSizeUnchanged)
     EXPECT_EQ(w.size(), QSize(300, 200));
     EXPECT_NEAR(w.frameGeometry().center().x(), area.center().x(), 1);
     EXPECT_NEAR(w.frameGeometry().center().y(), area.center().y(), 1);
+}
+
+TEST(CenterForm, AWindowNotYetSizedIsCentredAtTheSizeItsLayoutGives)
+{
+    tvx::test::ensureOffscreenApp();
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* content = new QWidget(&w);
+    content->setFixedSize(420, 330);
+    layout->addWidget(content);
+    Center_Form(w);
+    w.show();
+    QRect area = w.screen()->availableGeometry();
+    EXPECT_GE(w.width(), 420);
+    // The frame is only known once the window is shown: allow its margin.
+    EXPECT_NEAR(w.frameGeometry().center().x(), area.center().x(), 3);
+    EXPECT_NEAR(w.frameGeometry().center().y(), area.center().y(), 3);
 }
 
 TEST(MsgBox, HandlerReceivesTheRequest)
