@@ -93,7 +93,8 @@ void frm_Main::buildIndicator()
     panIndicator_ = new kvcontrols::KVFloodBar(conIndicator_);
     panIndicator_->setObjectName(QStringLiteral("panIndicator"));
     panIndicator_->setShowPercentage(true);
-    panIndicator_->setMinimumSize(160, 16);
+    // Tall enough for the percentage text inside its bevel.
+    panIndicator_->setMinimumSize(160, panIndicator_->fontMetrics().height() + 8);
     lblCapacity_ = new QLabel(conIndicator_);
     lblCapacity_->setObjectName(QStringLiteral("lblCapacity"));
     lblCapacity_->setVisible(false);
