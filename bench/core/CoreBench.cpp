@@ -3,6 +3,7 @@
 // QImage::scaled (smooth) from a mono image, and a quarter turn against
 // QImage::transformed. The ratios are printed at the end.
 
+#include "bench/common/RatioReporter.h"
 #include "imaging/core/display/RenderMinipic.h"
 #include "imaging/core/display/ScaleSlotRegion.h"
 #include "imaging/core/kvscan.h"
@@ -139,38 +140,6 @@ void quarterTurnQImage(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const
-    {
-        std::printf("\nQImage time / our time (above 1.0: ours is faster)\n");
-        for (const auto& [name, ours] : times_) {
-            const auto pos = name.find("/ours");
-            if (pos == std::string::npos) {
-                continue;
-            }
-            std::string peer = name;
-            peer.replace(pos, 5, "/qimage");
-            const auto it = times_.find(peer);
-            if (it != times_.end() && ours > 0) {
-                std::printf("  %-26s %7.2f\n", name.substr(0, pos).c_str(), it->second / ours);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,9 +151,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("quarter_turn/ours", quarterTurnOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("quarter_turn/qimage", quarterTurnQImage)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    tvx::bench::RatioReporter reporter("qimage", tvx::bench::RatioReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printRatios("QImage time / our time (above 1.0: ours is faster)");
     benchmark::Shutdown();
     return 0;
 }

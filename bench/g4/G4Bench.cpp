@@ -5,7 +5,7 @@
 #include "imaging/core/g4/tests/support/LibTiffG4.h"
 #include "imaging/core/g4/tests/support/SamplePages.h"
 
-#include "bench/g4/RatioReporter.h"
+#include "bench/common/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "imaging/core/slots/SlotTable.h"
 #include "testsupport/TempDir.h"
 
-#include "bench/g4/RatioReporter.h"
+#include "bench/common/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>

@@ -5,6 +5,7 @@
 //
 // TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000).
 
+#include "bench/common/RatioReporter.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/PageIndexRecord.h"
 #include "shell/files/PagePaths.h"
@@ -282,38 +283,6 @@ void openSqlite(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const
-    {
-        std::printf("\nour time / hand-written SQLite time\n");
-        for (const auto& [name, ours] : times_) {
-            const auto pos = name.find("/ours");
-            if (pos == std::string::npos) {
-                continue;
-            }
-            std::string peer = name;
-            peer.replace(pos, 5, "/sqlite");
-            const auto it = times_.find(peer);
-            if (it != times_.end() && it->second > 0) {
-                std::printf("  %-28s %6.2f\n", name.substr(0, pos).c_str(), ours / it->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -338,9 +307,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("open/ours", openOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("open/sqlite", openSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    tvx::bench::RatioReporter reporter("sqlite", tvx::bench::RatioReporter::Clock::Real,
+                                       tvx::bench::RatioReporter::Ratio::OursOverPeer);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printRatios("our time / hand-written SQLite time");
     benchmark::Shutdown();
     workDir.reset();
     return 0;
