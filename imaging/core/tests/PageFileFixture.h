@@ -4,29 +4,12 @@
 // (private) directory whose Software entry points at the extra-data block,
 // and whatever the test puts around them.
 
+#include "imaging/core/tests/StringBytes.h"
+
 #include <cstdint>
 #include <string>
 
 namespace tvx::kvscan::test {
-
-inline void put16(std::string& s, std::size_t at, uint32_t v)
-{
-    s[at] = static_cast<char>(v & 0xFF);
-    s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-inline void put32(std::string& s, std::size_t at, uint32_t v)
-{
-    put16(s, at, v & 0xFFFF);
-    put16(s, at + 2, v >> 16);
-}
-inline uint32_t get16(const std::string& s, std::size_t at)
-{
-    return static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8);
-}
-inline uint32_t get32(const std::string& s, std::size_t at)
-{
-    return get16(s, at) | (get16(s, at + 2) << 16);
-}
 
 struct PageFileSpec {
     std::string block = std::string("_KV-IMAGE_\0\0", 12);

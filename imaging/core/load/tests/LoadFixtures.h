@@ -2,6 +2,8 @@
 // Files for the loader's tests, made at test time: TIFF files of every kind
 // the loader reads (through libtiff), and byte-level edits of them.
 
+#include "imaging/core/tests/StringBytes.h"
+
 #include "imaging/core/g4/tests/support/SamplePages.h"
 #include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
@@ -101,25 +103,6 @@ inline int16_t slotOf(const Bitmap& page, int xdpi = 300, int ydpi = 300)
         std::memcpy(slotRowFromTop(s, y), page.row(y / step), page.stride);
     }
     return slot;
-}
-
-inline void put16(std::string& s, std::size_t at, uint32_t v)
-{
-    s[at] = static_cast<char>(v & 0xFF);
-    s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-inline void put32(std::string& s, std::size_t at, uint32_t v)
-{
-    put16(s, at, v & 0xFFFF);
-    put16(s, at + 2, v >> 16);
-}
-inline uint32_t get16(const std::string& s, std::size_t at)
-{
-    return static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8);
-}
-inline uint32_t get32(const std::string& s, std::size_t at)
-{
-    return get16(s, at) | (get16(s, at + 2) << 16);
 }
 
 // Position of the entry of `tag` in the little-endian directory at `dir`.
