@@ -138,7 +138,8 @@ int IPV_Compress_AppendPage(IPV_CompressProcess* handle);
 int IPV_Compress_SetProp(IPV_CompressProcess* handle, int id, int32_t value);
 int IPV_Compress_GetProp(IPV_CompressProcess* handle, int id, int32_t* value);
 int IPV_Compress_SetCallback(IPV_CompressProcess* handle, int id, void* value);
-int IPV_Compress_Compress(IPV_CompressProcess* handle, const void* lines, const uint8_t* overridePlane, int32_t count);
+int IPV_Compress_Compress(IPV_CompressProcess* handle, const void* lines,
+                          const uint8_t* overridePlane, int32_t count);
 int IPV_Compress_EndProcess(IPV_CompressProcess* handle);
 
 /* Decompression. */
@@ -150,8 +151,9 @@ int IPV_Decompress_Decompress(IPV_DecompressProcess* handle, const void* buffer,
 int IPV_Decompress_GetNumberPages(IPV_DecompressProcess* handle, int32_t* pages, int* status);
 int IPV_Decompress_SetPage(IPV_DecompressProcess* handle, int32_t page, int* status);
 int IPV_Decompress_GetLayers(IPV_DecompressProcess* handle, int32_t* layerFlags);
-int IPV_Decompress_Merge(IPV_DecompressProcess* handle, int useMask, int useForeground, int useBackground,
-                         int32_t num, int32_t den, IPV_Rect* rect, int* status, int32_t* layerFlags);
+int IPV_Decompress_Merge(IPV_DecompressProcess* handle, int useMask, int useForeground,
+                         int useBackground, int32_t num, int32_t den, IPV_Rect* rect, int* status,
+                         int32_t* layerFlags);
 int IPV_Decompress_Rotation(IPV_DecompressProcess* handle, int kind, int* status);
 int IPV_Decompress_CommitChanges(IPV_DecompressProcess* handle, int* status);
 int IPV_Decompress_Thumbnail(IPV_DecompressProcess* handle, int* status);

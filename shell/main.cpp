@@ -3,8 +3,7 @@
 
 #include "platform/vbrt/RuntimeError.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     tvx::shell::ProgramApplication app(argc, argv);
     try {
         return tvx::shell::Main(app);

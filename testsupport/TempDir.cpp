@@ -8,8 +8,7 @@
 
 namespace tvx::test {
 
-TempDir::TempDir(const std::string& prefix)
-{
+TempDir::TempDir(const std::string& prefix) {
     std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (mkdtemp(tmpl.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
@@ -17,14 +16,13 @@ TempDir::TempDir(const std::string& prefix)
     path_ = tmpl;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
 
-std::filesystem::path TempDir::write(const std::filesystem::path& name, const std::string& bytes) const
-{
+std::filesystem::path TempDir::write(const std::filesystem::path& name,
+                                     const std::string& bytes) const {
     auto file = path_ / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -32,8 +30,7 @@ std::filesystem::path TempDir::write(const std::filesystem::path& name, const st
     return file;
 }
 
-std::string TempDir::read(const std::filesystem::path& file)
-{
+std::string TempDir::read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();

@@ -8,14 +8,16 @@
 namespace tvx::test {
 
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& prefix = "tvx-test");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const {
+        return path_ / name;
+    }
 
     // Writes `bytes` to a file below the folder (creating sub-folders) and
     // returns its path.
@@ -23,7 +25,7 @@ public:
     // The whole content of a file, or an empty string when it cannot be read.
     static std::string read(const std::filesystem::path& file);
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -4,8 +4,7 @@
 
 namespace tvx::windows {
 
-frm_PopUp::frm_PopUp(QWidget* parent) : QWidget(parent)
-{
+frm_PopUp::frm_PopUp(QWidget* parent) : QWidget(parent) {
     forms::registerForm(*this, QStringLiteral("frm_PopUp"));
 }
 

@@ -9,7 +9,7 @@ namespace tvx::windows {
 
 class frm_PopUp : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit frm_PopUp(QWidget* parent = nullptr);
 };
 

@@ -5,24 +5,20 @@
 
 namespace tvx::store {
 
-bool mayWriteArchive(const ArchiveStore& store)
-{
+bool mayWriteArchive(const ArchiveStore& store) {
     return store.IsOpen() && !store.ReadOnlyArchive;
 }
 
-bool maySplitRecords(const ArchiveStore& store)
-{
+bool maySplitRecords(const ArchiveStore& store) {
     const shell::ProgramState& s = shell::programState();
     return s.UserLevel >= kSplitLevel && !s.LibraryMode && mayWriteArchive(store);
 }
 
-bool mayHideRecords(const ArchiveStore& store)
-{
+bool mayHideRecords(const ArchiveStore& store) {
     return shell::programState().UserLevel >= kHideLevel && mayWriteArchive(store);
 }
 
-bool mayMovePages(const ArchiveStore& store)
-{
+bool mayMovePages(const ArchiveStore& store) {
     const shell::ProgramState& s = shell::programState();
     return s.UserLevel >= kMoveLevel && !s.LibraryMode && mayWriteArchive(store);
 }

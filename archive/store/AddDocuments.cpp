@@ -28,9 +28,8 @@ enum class GiveUp { Ask, Tell };
 // cancelled), so a retry never adds a row twice. `failedTries` runs over
 // the caller's whole call. False when the user (or the rule) gave up.
 template <typename Fill>
-bool addRow(ArchiveStore& store, dao::Database& db, dao::Recordset& view, Fill&& fill, const QString& timeoutText,
-            GiveUp giveUp, int& failedTries)
-{
+bool addRow(ArchiveStore& store, dao::Database& db, dao::Recordset& view, Fill&& fill,
+            const QString& timeoutText, GiveUp giveUp, int& failedTries) {
     for (;;) {
         QString lastError;
         try {
@@ -65,8 +64,7 @@ bool addRow(ArchiveStore& store, dao::Database& db, dao::Recordset& view, Fill&&
 
 // The columns every new record gets: its page count, now as scan and change
 // time, the user, no changer, no changes and a visible note.
-void setNewRecordColumns(dao::Recordset& view, std::int16_t pages, const QString& user)
-{
+void setNewRecordColumns(dao::Recordset& view, std::int16_t pages, const QString& user) {
     const double now = nowAsDate();
     view.SetValue("Pages", dao::Variant::integer(pages));
     view.SetValue("ScanDateTime", dao::Variant::date(now));
@@ -77,8 +75,7 @@ void setNewRecordColumns(dao::Recordset& view, std::int16_t pages, const QString
     view.SetValue("Note", "    ");
 }
 
-QString rtrim(const QString& text)
-{
+QString rtrim(const QString& text) {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == u' ') {
         --end;
@@ -88,8 +85,7 @@ QString rtrim(const QString& text)
 
 } // namespace
 
-std::int32_t ArchiveStore::Write_IndexInfo(std::int16_t Pages)
-{
+std::int32_t ArchiveStore::Write_IndexInfo(std::int16_t Pages) {
     if (!mayWriteArchive(*this) || Busy()) {
         return 0;
     }
@@ -103,18 +99,21 @@ std::int32_t ArchiveStore::Write_IndexInfo(std::int16_t Pages)
     auto fill = [&](dao::Recordset& view) {
         RecordCellText.clear();
         for (int i = 0; i < 5; ++i) {
-            view.Fields(i).SetValue(toAnsi(rtrim(Hooks.fieldText ? Hooks.fieldText(row, i) : QString())));
+            view.Fields(i).SetValue(
+                toAnsi(rtrim(Hooks.fieldText ? Hooks.fieldText(row, i) : QString())));
         }
         setNewRecordColumns(view, Pages, s.UserName);
         QString cellText;
         if (cells) {
-            const std::vector<KeywordMark> marks = Hooks.keywords ? Hooks.keywords() : std::vector<KeywordMark>{};
+            const std::vector<KeywordMark> marks =
+                Hooks.keywords ? Hooks.keywords() : std::vector<KeywordMark>{};
             int selected = 0;
             for (const KeywordMark& m : marks) {
                 selected += m.selected ? 1 : 0;
             }
             if (selected > kMaxCells) {
-                shell::Show_Message(shell::Get_Text(kTextTooManyKeywords), forms::vbOKOnly | forms::vbExclamation);
+                shell::Show_Message(shell::Get_Text(kTextTooManyKeywords),
+                                    forms::vbOKOnly | forms::vbExclamation);
             } else {
                 for (const KeywordMark& m : marks) {
                     if (m.selected) {
@@ -131,7 +130,8 @@ std::int32_t ArchiveStore::Write_IndexInfo(std::int16_t Pages)
         RecordCellText = cellText;
     };
     if (!addRow(*this, ArchiveDatabase, SearchView, fill,
-                QStringLiteral("'Write index info timed out'. Too much network traffic!"), GiveUp::Ask, failed)) {
+                QStringLiteral("'Write index info timed out'. Too much network traffic!"),
+                GiveUp::Ask, failed)) {
         return 0;
     }
     try {
@@ -142,9 +142,9 @@ std::int32_t ArchiveStore::Write_IndexInfo(std::int16_t Pages)
     return connect;
 }
 
-std::int16_t ArchiveStore::Write_ImageInfo(std::int32_t Connect, std::int16_t CountNumber, std::int16_t BatchOffset,
-                                           std::int32_t ImageNumber, std::int16_t IndexSource, std::int16_t Side)
-{
+std::int16_t ArchiveStore::Write_ImageInfo(std::int32_t Connect, std::int16_t CountNumber,
+                                           std::int16_t BatchOffset, std::int32_t ImageNumber,
+                                           std::int16_t IndexSource, std::int16_t Side) {
     if (!mayWriteArchive(*this) || Busy()) {
         return 0;
     }
@@ -154,18 +154,22 @@ std::int16_t ArchiveStore::Write_ImageInfo(std::int32_t Connect, std::int16_t Co
     for (int i = 1; i <= CountNumber; ++i) {
         auto fill = [&](dao::Recordset& view) {
             view.SetValue("Connect", dao::Variant::longValue(Connect));
-            view.SetValue("Number", dao::Variant::integer(static_cast<std::int16_t>(BatchOffset + i)));
+            view.SetValue("Number",
+                          dao::Variant::integer(static_cast<std::int16_t>(BatchOffset + i)));
             view.SetValue("ImageFile", dao::Variant::longValue(ImageNumber + i - 1));
             if (HasSideColumn) {
-                view.SetValue("Side", dao::Variant::integer(static_cast<std::int16_t>(Side + i - 1)));
+                view.SetValue("Side",
+                              dao::Variant::integer(static_cast<std::int16_t>(Side + i - 1)));
             }
         };
         if (!addRow(*this, ArchiveDatabase, ImagesView, fill,
-                    QStringLiteral("'Write image info timed out'. Too much network traffic!"), GiveUp::Ask, failed)) {
+                    QStringLiteral("'Write image info timed out'. Too much network traffic!"),
+                    GiveUp::Ask, failed)) {
             return 0;
         }
         const QString path = pagePathOf(*this, ImageNumber + i - 1);
-        Fill_ImageIndexData_Struc(Connect, static_cast<std::int16_t>(BatchOffset + i), ImageNumber + i - 1, IndexSource,
+        Fill_ImageIndexData_Struc(Connect, static_cast<std::int16_t>(BatchOffset + i),
+                                  ImageNumber + i - 1, IndexSource,
                                   static_cast<std::int16_t>(Side + i - 1));
         writePageIndex(path, SharedIndexData);
         const std::string file = pathBytes(path);
@@ -174,8 +178,8 @@ std::int16_t ArchiveStore::Write_ImageInfo(std::int32_t Connect, std::int16_t Co
     return 1;
 }
 
-std::int32_t ArchiveStore::WriteImportIndex(const std::array<QString, 5>& Fields, std::int16_t PageCount)
-{
+std::int32_t ArchiveStore::WriteImportIndex(const std::array<QString, 5>& Fields,
+                                            std::int16_t PageCount) {
     if (!mayWriteArchive(*this) || Busy()) {
         return 0;
     }
@@ -185,21 +189,23 @@ std::int32_t ArchiveStore::WriteImportIndex(const std::array<QString, 5>& Fields
     int failed = 0;
     auto fill = [&](dao::Recordset& view) {
         for (int i = 0; i < 5; ++i) {
-            view.SetValue("Field" + std::to_string(i + 1), toAnsi(Fields[static_cast<std::size_t>(i)]));
+            view.SetValue("Field" + std::to_string(i + 1),
+                          toAnsi(Fields[static_cast<std::size_t>(i)]));
         }
         setNewRecordColumns(view, PageCount, s.UserName);
         connect = longOf(view.Value("Connect"));
     };
     if (!addRow(*this, ArchiveDatabase, SearchView, fill,
-                QStringLiteral("'Write import index timed out'. Too much network traffic!"), GiveUp::Tell, failed)) {
+                QStringLiteral("'Write import index timed out'. Too much network traffic!"),
+                GiveUp::Tell, failed)) {
         return 0;
     }
     return connect;
 }
 
-std::int16_t ArchiveStore::WriteImportImage(std::int32_t Connect, std::int16_t ContNumber, std::int32_t ImageNumber,
-                                            const std::array<QString, 5>& Fields)
-{
+std::int16_t ArchiveStore::WriteImportImage(std::int32_t Connect, std::int16_t ContNumber,
+                                            std::int32_t ImageNumber,
+                                            const std::array<QString, 5>& Fields) {
     if (!mayWriteArchive(*this) || Busy()) {
         return 0;
     }
@@ -213,9 +219,10 @@ std::int16_t ArchiveStore::WriteImportImage(std::int32_t Connect, std::int16_t C
             view.SetValue("Side", dao::Variant::integer(1));
         }
     };
-    const bool saved = addRow(*this, ArchiveDatabase, ImagesView, fill,
-                              QStringLiteral("'Write import image timed out'. Too much network traffic!"), GiveUp::Tell,
-                              failed);
+    const bool saved =
+        addRow(*this, ArchiveDatabase, ImagesView, fill,
+               QStringLiteral("'Write import image timed out'. Too much network traffic!"),
+               GiveUp::Tell, failed);
     // The page file carries its record even when its row was given up, so
     // the page can still be matched to its document by hand.
     ImageIndexData& r = SharedIndexData;

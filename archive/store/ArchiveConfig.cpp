@@ -21,12 +21,15 @@ constexpr std::int32_t kPanelMin = 2000;
 constexpr std::int32_t kPanelMax = 6975;
 constexpr std::int32_t kWideBox = 6615;
 
-QString key(const char* name, int i) { return QLatin1String(name) + QString::number(i); }
+QString key(const char* name, int i) {
+    return QLatin1String(name) + QString::number(i);
+}
 
-std::int32_t wholeTwips(double v) { return static_cast<std::int32_t>(std::lrint(v)); }
+std::int32_t wholeTwips(double v) {
+    return static_cast<std::int32_t>(std::lrint(v));
+}
 
-std::int16_t barcodeTypeOf(const QString& name)
-{
+std::int16_t barcodeTypeOf(const QString& name) {
     const QString n = name.toUpper();
     if (n == QLatin1String("2/5I")) {
         return 2;
@@ -42,10 +45,11 @@ std::int16_t barcodeTypeOf(const QString& name)
 
 } // namespace
 
-std::int32_t leadingNumber(const QString& text) { return vbrt::CLng(vbrt::Val(text)); }
+std::int32_t leadingNumber(const QString& text) {
+    return vbrt::CLng(vbrt::Val(text));
+}
 
-std::int64_t parseMaximumSize(const QString& text)
-{
+std::int64_t parseMaximumSize(const QString& text) {
     const qsizetype comma = text.indexOf(u',');
     if (comma >= 0) {
         return static_cast<std::int64_t>(std::llround(vbrt::Val(text.left(comma)))) * 1024 * 1024;
@@ -53,8 +57,8 @@ std::int64_t parseMaximumSize(const QString& text)
     return static_cast<std::int64_t>(std::llround(vbrt::Val(text)));
 }
 
-FieldRowLayout computeFieldRowLayout(const std::array<FieldDefinition, 5>& fields, const FieldRowMetrics& metrics)
-{
+FieldRowLayout computeFieldRowLayout(const std::array<FieldDefinition, 5>& fields,
+                                     const FieldRowMetrics& metrics) {
     FieldRowLayout l;
     auto width = [&](std::int32_t letters) {
         return metrics.textWidth ? metrics.textWidth(letters) : letters * 120;
@@ -87,7 +91,8 @@ FieldRowLayout computeFieldRowLayout(const std::array<FieldDefinition, 5>& field
     } else {
         l.panelHeight = 2 * h + l.lastTop + 1905;
         for (int k = 0; k < 6; ++k) {
-            l.buttonTop[static_cast<std::size_t>(k)] = k < 3 ? l.lastTop + 360 : l.lastTop + wholeTwips(h + 420.0);
+            l.buttonTop[static_cast<std::size_t>(k)] =
+                k < 3 ? l.lastTop + 360 : l.lastTop + wholeTwips(h + 420.0);
         }
     }
     l.rowWidth = wholeTwips(l.panelWidth - 360.0);
@@ -96,8 +101,7 @@ FieldRowLayout computeFieldRowLayout(const std::array<FieldDefinition, 5>& field
     return l;
 }
 
-bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList)
-{
+bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList) {
     shell::IniAccess& ini = shell::iniAccess();
     const shell::ProgramState& s = shell::programState();
     const QString& file = m_IniFile;
@@ -129,36 +133,45 @@ bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList)
             } catch (const std::exception&) {
                 // A damaged size marker: the used size stays as it was.
             }
-            MaximumSize = parseMaximumSize(ini.ReadText(as, QStringLiteral("Maximum Size"), QString(), file));
-            UsableSize = MaximumSize - static_cast<std::int64_t>(std::llround(static_cast<double>(MaximumSize) * 0.02));
+            MaximumSize =
+                parseMaximumSize(ini.ReadText(as, QStringLiteral("Maximum Size"), QString(), file));
+            UsableSize = MaximumSize - static_cast<std::int64_t>(
+                                           std::llround(static_cast<double>(MaximumSize) * 0.02));
 
-            const QString checksum = ini.ReadText(u + QStringLiteral("Barcode"), QStringLiteral("Barcode Checksum"),
-                                                  QString(), file);
+            const QString checksum = ini.ReadText(
+                u + QStringLiteral("Barcode"), QStringLiteral("Barcode Checksum"), QString(), file);
             QString barcodeSection = as;
             if (!checksum.isEmpty()) {
                 barcodeSection = u + QStringLiteral("Barcode");
                 c.BarcodeChecksum = checksum.toUpper() == QLatin1String("TRUE");
             } else {
-                c.BarcodeChecksum = ini.ReadBool(as, QStringLiteral("Barcode Checksum"), false, file);
+                c.BarcodeChecksum =
+                    ini.ReadBool(as, QStringLiteral("Barcode Checksum"), false, file);
             }
-            c.BarcodeNeedleprint = ini.ReadBool(barcodeSection, QStringLiteral("Barcode Needleprint"), false, file);
-            c.BarcodeRotation = ini.ReadBool(barcodeSection, QStringLiteral("Barcode Rotation"), false, file);
-            c.BarcodeType = barcodeTypeOf(ini.ReadText(barcodeSection, QStringLiteral("Barcode"), QString(), file));
+            c.BarcodeNeedleprint =
+                ini.ReadBool(barcodeSection, QStringLiteral("Barcode Needleprint"), false, file);
+            c.BarcodeRotation =
+                ini.ReadBool(barcodeSection, QStringLiteral("Barcode Rotation"), false, file);
+            c.BarcodeType = barcodeTypeOf(
+                ini.ReadText(barcodeSection, QStringLiteral("Barcode"), QString(), file));
 
             const QString filter = u + QStringLiteral("Imagefilter");
             c.ImageFilterUse = ini.ReadBool(filter, QStringLiteral("Use Filter"), false, file);
             const QString p = ini.ReadText(filter, QStringLiteral("ParameterX"), QString(), file);
             if (!p.isEmpty()) {
                 for (int k = 0; k < 9; ++k) {
-                    c.ImageFilterWeights[static_cast<std::size_t>(k)] = leadingNumber(p.mid(4 * k, 4));
+                    c.ImageFilterWeights[static_cast<std::size_t>(k)] =
+                        leadingNumber(p.mid(4 * k, 4));
                 }
                 c.ImageFilterThreshold = leadingNumber(p.mid(36, 4));
             } else {
                 const std::array<int, 9> defaults{1, 2, 1, 2, 3, 2, 1, 2, 1};
-                c.ImageFilterThreshold = ini.ReadInteger(QStringLiteral("Imagefilter"), QStringLiteral("Threshold"), 6, file);
+                c.ImageFilterThreshold = ini.ReadInteger(QStringLiteral("Imagefilter"),
+                                                         QStringLiteral("Threshold"), 6, file);
                 for (int k = 0; k < 9; ++k) {
-                    c.ImageFilterWeights[static_cast<std::size_t>(k)] = ini.ReadInteger(
-                        QStringLiteral("Imagefilter"), key("Parameter", k), defaults[static_cast<std::size_t>(k)], file);
+                    c.ImageFilterWeights[static_cast<std::size_t>(k)] =
+                        ini.ReadInteger(QStringLiteral("Imagefilter"), key("Parameter", k),
+                                        defaults[static_cast<std::size_t>(k)], file);
                 }
             }
             shell::Empty_ArchivConfigHook(file);
@@ -166,10 +179,12 @@ bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList)
             const QString lib = u + QStringLiteral("Library Window Settings");
             LibraryWindowOptions& o = c.library;
             o.FolderListShown = !ini.ReadBool(lib, QStringLiteral("Show Folderlist"), true, file);
-            o.SearchAllFolders = ini.ReadText(lib, QStringLiteral("Searchmode"), QStringLiteral("ALL"), file).toUpper() ==
-                                 QLatin1String("ALL");
+            o.SearchAllFolders =
+                ini.ReadText(lib, QStringLiteral("Searchmode"), QStringLiteral("ALL"), file)
+                    .toUpper() == QLatin1String("ALL");
             o.CombineWithAnd =
-                ini.ReadText(lib, QStringLiteral("AndOr"), QStringLiteral("AND"), file).toUpper() == QLatin1String("AND");
+                ini.ReadText(lib, QStringLiteral("AndOr"), QStringLiteral("AND"), file).toUpper() ==
+                QLatin1String("AND");
             o.LastFolderIndex = ini.ReadInteger(lib, QStringLiteral("LastFolder"), 0, file);
             o.ShowFolderNames = ini.ReadBool(lib, QStringLiteral("Show Foldername"), false, file);
             o.ShowMediaIDs = ini.ReadBool(lib, QStringLiteral("Show MediaID"), false, file);
@@ -182,7 +197,8 @@ bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList)
             }
         }
 
-        QString t = ini.ReadText(u + QStringLiteral("Import"), QStringLiteral("Importpath"), QString(), file);
+        QString t = ini.ReadText(u + QStringLiteral("Import"), QStringLiteral("Importpath"),
+                                 QString(), file);
         if (t.isEmpty()) {
             t = ini.ReadText(as, QStringLiteral("Importpath"), s.ProgramDir, file);
         }
@@ -194,15 +210,22 @@ bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList)
             t = ini.ReadText(as, QStringLiteral("Exportpath"), s.ProgramDir, file);
         }
         c.ExportPath = shell::Map_UncPath(t);
-        c.ExportDelimiter = ini.ReadText(exportSection, QStringLiteral("Delimiter"), QStringLiteral(","), file);
-        c.ExportCounter = ini.ReadText(exportSection, QStringLiteral("Export-Counter"), QStringLiteral("1500"), file);
+        c.ExportDelimiter =
+            ini.ReadText(exportSection, QStringLiteral("Delimiter"), QStringLiteral(","), file);
+        c.ExportCounter = ini.ReadText(exportSection, QStringLiteral("Export-Counter"),
+                                       QStringLiteral("1500"), file);
         c.ExportMultiPages = ini.ReadBool(exportSection, QStringLiteral("MultiPages"), false, file);
         const QString ext = u + QStringLiteral("Extended Search Settings");
         c.ExtSearchAndOr =
-            ini.ReadText(ext, QStringLiteral("AndOr"), QStringLiteral("AND"), file).toUpper() == QLatin1String("AND") ? 0 : 1;
+            ini.ReadText(ext, QStringLiteral("AndOr"), QStringLiteral("AND"), file).toUpper() ==
+                    QLatin1String("AND")
+                ? 0
+                : 1;
         c.ExtSearchShowFields = ini.ReadBool(ext, QStringLiteral("ShowFields"), true, file);
-        c.ImportStorageFormat = ini.ReadInteger(as, QStringLiteral("Import storage format"), 0, file);
-        c.ExtSearchUseKeywords = ini.ReadBool(ext, QStringLiteral("UseKeywords"), false, file) ? 1 : 0;
+        c.ImportStorageFormat =
+            ini.ReadInteger(as, QStringLiteral("Import storage format"), 0, file);
+        c.ExtSearchUseKeywords =
+            ini.ReadBool(ext, QStringLiteral("UseKeywords"), false, file) ? 1 : 0;
         c.ImportDefinitionFile = file.left(file.size() - 3) + QStringLiteral("imp");
     } catch (const std::exception&) {
         return true;

@@ -26,7 +26,7 @@ struct FieldDefinition {
 // Sizes of the archive window's field area, in twips.
 struct FieldRowLayout {
     std::array<std::int32_t, 5> boxWidth{};
-    std::int32_t panelWidth = 2000;  // panText
+    std::int32_t panelWidth = 2000; // panText
     std::int32_t panelHeight = 0;
     std::int32_t lastTop = 0;
     std::array<std::int32_t, 6> buttonTop{};
@@ -44,7 +44,8 @@ struct FieldRowMetrics {
     bool cellsShown = false; // CellsInUse and not HideCells
 };
 
-FieldRowLayout computeFieldRowLayout(const std::array<FieldDefinition, 5>& fields, const FieldRowMetrics& metrics);
+FieldRowLayout computeFieldRowLayout(const std::array<FieldDefinition, 5>& fields,
+                                     const FieldRowMetrics& metrics);
 
 struct LibraryWindowOptions {
     bool FolderListShown = false;

@@ -9,13 +9,13 @@ namespace {
 
 // The entry of `folder` whose name equals `name` ignoring case; the exact
 // spelling wins when both exist.
-QString findEntry(const QString& folder, const QString& name)
-{
+QString findEntry(const QString& folder, const QString& name) {
     QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
     if (QFileInfo::exists(dir.filePath(name))) {
         return name;
     }
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0) {
             return entry;
@@ -26,8 +26,7 @@ QString findEntry(const QString& folder, const QString& name)
 
 } // namespace
 
-QString archiveFolderPath(const QString& archivePath, bool library)
-{
+QString archiveFolderPath(const QString& archivePath, bool library) {
     const QString extension = library ? QStringLiteral(".QBL") : QStringLiteral(".QBX");
     QFileInfo info(archivePath);
     const QString parent = info.path();
@@ -39,8 +38,7 @@ QString archiveFolderPath(const QString& archivePath, bool library)
     return archivePath.left(archivePath.size() - info.fileName().size()) + found;
 }
 
-QString fileInFolder(const QString& folder, const QString& name)
-{
+QString fileInFolder(const QString& folder, const QString& name) {
     const QString found = findEntry(folder, name);
     QString base = folder;
     if (!base.endsWith(u'/')) {
@@ -49,8 +47,7 @@ QString fileInFolder(const QString& folder, const QString& name)
     return base + (found.isEmpty() ? name : found);
 }
 
-QString folderOfIni(const QString& iniPath)
-{
+QString folderOfIni(const QString& iniPath) {
     const qsizetype slash = iniPath.lastIndexOf(u'/');
     return slash < 0 ? QString() : iniPath.left(slash + 1);
 }

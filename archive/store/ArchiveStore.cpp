@@ -28,8 +28,7 @@ struct PendingError {
     explicit operator bool() const { return number != 0; }
 };
 
-template <typename Step> void step(PendingError& pending, Step&& run)
-{
+template <typename Step> void step(PendingError& pending, Step&& run) {
     try {
         run();
     } catch (const dao::DaoError& e) {
@@ -41,26 +40,24 @@ template <typename Step> void step(PendingError& pending, Step&& run)
     }
 }
 
-template <typename Step> void quietly(Step&& run)
-{
+template <typename Step> void quietly(Step&& run) {
     try {
         run();
     } catch (const std::exception&) {
     }
 }
 
-bool hasColumn(const dao::Recordset& view, const char* name)
-{
+bool hasColumn(const dao::Recordset& view, const char* name) {
     for (int i = 0; i < view.FieldCount(); ++i) {
-        if (QString::fromStdString(view.Fields(i).Name()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+        if (QString::fromStdString(view.Fields(i).Name())
+                .compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
             return true;
         }
     }
     return false;
 }
 
-dao::Recordset openTableView(dao::Database& db, const char* table)
-{
+dao::Recordset openTableView(dao::Database& db, const char* table) {
     dao::Recordset view = db.OpenRecordset(table, dao::RecordsetType::Table);
     view.SetLockEdits(false);
     return view;
@@ -68,8 +65,7 @@ dao::Recordset openTableView(dao::Database& db, const char* table)
 
 // The path below its root (the mount point it lies on): what the archive
 // is called without its drive part.
-QString pathWithoutDrive(const QString& path)
-{
+QString pathWithoutDrive(const QString& path) {
     if (path.isEmpty()) {
         return path;
     }
@@ -86,14 +82,12 @@ QString pathWithoutDrive(const QString& path)
 
 } // namespace
 
-ArchiveStore& archiveStore()
-{
+ArchiveStore& archiveStore() {
     static ArchiveStore store;
     return store;
 }
 
-void ArchiveStore::ResetWindowValues()
-{
+void ArchiveStore::ResetWindowValues() {
     UsedSize = 0;
     MaximumSize = 0;
     UsableSize = 0;
@@ -103,8 +97,7 @@ void ArchiveStore::ResetWindowValues()
     ShownConnect = 0;
 }
 
-std::int16_t ArchiveStore::Open_DB()
-{
+std::int16_t ArchiveStore::Open_DB() {
     shell::ProgramState& s = shell::programState();
     const bool library = s.LibraryMode;
     PendingError pending;
@@ -121,7 +114,8 @@ std::int16_t ArchiveStore::Open_DB()
     } else {
         m_AktDatabaseName = fileInFolder(folder, QStringLiteral("QBXDATA.mdb"));
         m_IniFile = fileInFolder(folder, QStringLiteral("QBXDATA.INI"));
-        ReadOnlyArchive = shell::fileTools().FileExists(fileInFolder(folder, QStringLiteral("CLUSTER.CDX")));
+        ReadOnlyArchive =
+            shell::fileTools().FileExists(fileInFolder(folder, QStringLiteral("CLUSTER.CDX")));
         if (!shell::fileTools().IsWritable(m_AktDatabaseName)) {
             ReadOnlyArchive = true;
         }
@@ -136,7 +130,8 @@ std::int16_t ArchiveStore::Open_DB()
         options.readOnly = ReadOnlyArchive;
         ArchiveDatabase = dao::Database::Open(dbPath, options);
     });
-    if (pending.number == dao::JetError::CouldNotLockFile || pending.number == dao::JetError::CannotOpenFile) {
+    if (pending.number == dao::JetError::CouldNotLockFile ||
+        pending.number == dao::JetError::CannotOpenFile) {
         pending.clear();
         quietly([&] {
             dao::OpenOptions options;
@@ -160,12 +155,14 @@ std::int16_t ArchiveStore::Open_DB()
             try {
                 UpgradeDB(level);
             } catch (const dao::DaoError& e) {
-                if (e.number() == dao::JetError::ReadOnly || e.number() == dao::JetError::CannotOpenFile) {
+                if (e.number() == dao::JetError::ReadOnly ||
+                    e.number() == dao::JetError::CannotOpenFile) {
                     return; // the database turned out read-only: opened with its old layout
                 }
                 // The archive stays usable with its old layout; the next
                 // opening tries again.
-                shell::Show_Message(QStringLiteral("Error: ") + QString::fromStdString(e.description()),
+                shell::Show_Message(QStringLiteral("Error: ") +
+                                        QString::fromStdString(e.description()),
                                     forms::vbOKOnly | forms::vbExclamation);
             }
         };
@@ -185,7 +182,8 @@ std::int16_t ArchiveStore::Open_DB()
 
     // 9-10: the empty page list.
     step(pending, [&] {
-        PageRows = ArchiveDatabase.OpenRecordset("SELECT * FROM Images WHERE Connect = 0", dao::RecordsetType::Dynaset);
+        PageRows = ArchiveDatabase.OpenRecordset("SELECT * FROM Images WHERE Connect = 0",
+                                                 dao::RecordsetType::Dynaset);
         PageRows.SetLockEdits(false);
     });
     step(pending, [&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
@@ -221,8 +219,7 @@ std::int16_t ArchiveStore::Open_DB()
     return result;
 }
 
-void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel)
-{
+void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
     shell::Show_Message(shell::Get_Text(kTextUpgrading), forms::vbOKOnly);
     const char* table = UpgradeLevel == 1 ? "Search" : "Images";
     if (UpgradeLevel < 1 || UpgradeLevel > 3) {
@@ -236,8 +233,7 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel)
     // the new ones.
     struct Reopen {
         ArchiveStore& store;
-        ~Reopen()
-        {
+        ~Reopen() {
             quietly([&] {
                 const std::filesystem::path file = store.ArchiveDatabase.Name();
                 dao::OpenOptions options;
@@ -256,7 +252,8 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel)
     dao::TableDef def = ArchiveDatabase.TableDefs(table);
     auto has = [&](const char* name) {
         for (const dao::FieldDef& f : def.Fields()) {
-            if (QString::fromStdString(f.name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            if (QString::fromStdString(f.name).compare(QLatin1String(name), Qt::CaseInsensitive) ==
+                0) {
                 return true;
             }
         }
@@ -278,7 +275,8 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel)
             }
         } else if (UpgradeLevel == 2) {
             if (!has("Annotations")) {
-                dao::FieldDef annotations = def.CreateField("Annotations", dao::DataType::Binary, 0);
+                dao::FieldDef annotations =
+                    def.CreateField("Annotations", dao::DataType::Binary, 0);
                 annotations.allowZeroLength = true;
                 def.AppendField(annotations);
             }
@@ -292,8 +290,7 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel)
     }
 }
 
-std::int16_t ArchiveStore::Close_DB()
-{
+std::int16_t ArchiveStore::Close_DB() {
     quietly([&] { SearchView.Close(); });
     quietly([&] { ImagesView.Close(); });
     quietly([&] { PageRows.Close(); });
@@ -318,9 +315,9 @@ std::int16_t ArchiveStore::Close_DB()
     return 0;
 }
 
-void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t Number, std::int32_t ImageFile,
-                                             std::int16_t IndexSource, std::int16_t Side)
-{
+void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t Number,
+                                             std::int32_t ImageFile, std::int16_t IndexSource,
+                                             std::int16_t Side) {
     const bool postMode = Hooks.postindexMode ? Hooks.postindexMode() : false;
     ImageIndexData& r = SharedIndexData;
     r.setIdentification(programIdentification(postMode ? kImportTag : kImageTag));
@@ -342,8 +339,7 @@ void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t 
     r.Side = HasSideColumn ? Side : 0;
 }
 
-UsedSizeIndicator* ArchiveStore::indicator() const
-{
+UsedSizeIndicator* ArchiveStore::indicator() const {
     if (Indicator != nullptr) {
         return Indicator;
     }

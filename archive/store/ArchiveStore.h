@@ -29,10 +29,10 @@ class UsedSizeIndicator;
 
 // What a split or move did, for the caller and the tests.
 struct RestructureOutcome {
-    std::int32_t error = 0;          // 0 when every step went through
-    QString message;                 // the message shown for the error
-    std::int32_t newConnect = 0;     // the split's new record
-    QStringList unwrittenPages;      // page files whose index record could not be rewritten
+    std::int32_t error = 0;      // 0 when every step went through
+    QString message;             // the message shown for the error
+    std::int32_t newConnect = 0; // the split's new record
+    QStringList unwrittenPages;  // page files whose index record could not be rewritten
 };
 
 struct SplitRequest {
@@ -46,7 +46,7 @@ struct SplitRequest {
 };
 
 class ArchiveStore {
-public:
+  public:
     ArchiveStore() = default;
     ArchiveStore(const ArchiveStore&) = delete;
     ArchiveStore& operator=(const ArchiveStore&) = delete;
@@ -74,12 +74,14 @@ public:
     std::int16_t Get_Config();
 
     // ---- Page index record -------------------------------------------------
-    void Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t Number, std::int32_t ImageFile,
-                                   std::int16_t IndexSource, std::int16_t Side);
+    void Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t Number,
+                                   std::int32_t ImageFile, std::int16_t IndexSource,
+                                   std::int16_t Side);
 
     // ---- Used size -----------------------------------------------------------
     std::int64_t Get_ArchivUsedsize(const QString& TargetIni = QString());
-    std::int64_t Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute = false, const QString& TargetIni = QString());
+    std::int64_t Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute = false,
+                              const QString& TargetIni = QString());
     bool Check_UsedSize(std::int64_t PlusSize);
     void UpdateIndicator(std::int64_t AddSize = 0);
 
@@ -91,11 +93,12 @@ public:
 
     // ---- Adding documents ------------------------------------------------------
     std::int32_t Write_IndexInfo(std::int16_t Pages);
-    std::int16_t Write_ImageInfo(std::int32_t Connect, std::int16_t CountNumber, std::int16_t BatchOffset,
-                                 std::int32_t ImageNumber, std::int16_t IndexSource, std::int16_t Side);
+    std::int16_t Write_ImageInfo(std::int32_t Connect, std::int16_t CountNumber,
+                                 std::int16_t BatchOffset, std::int32_t ImageNumber,
+                                 std::int16_t IndexSource, std::int16_t Side);
     std::int32_t WriteImportIndex(const std::array<QString, 5>& Fields, std::int16_t PageCount);
-    std::int16_t WriteImportImage(std::int32_t Connect, std::int16_t ContNumber, std::int32_t ImageNumber,
-                                  const std::array<QString, 5>& Fields);
+    std::int16_t WriteImportImage(std::int32_t Connect, std::int16_t ContNumber,
+                                  std::int32_t ImageNumber, const std::array<QString, 5>& Fields);
 
     // True while a split, move or write runs (their waits let window events
     // run): the window refuses commands that would interleave, and its
@@ -161,7 +164,7 @@ public:
     // Resets the window values to a fresh load.
     void ResetWindowValues();
 
-private:
+  private:
     friend class BusyScope;
     UsedSizeIndicator* indicator() const;
     dao::Database& splitDatabase(const SplitRequest& request);
@@ -174,13 +177,13 @@ ArchiveStore& archiveStore();
 
 // While an object lives, the store counts as busy.
 class BusyScope {
-public:
+  public:
     explicit BusyScope(ArchiveStore& store) : store_(store) { ++store_.busy_; }
     ~BusyScope() { --store_.busy_; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
-private:
+  private:
     ArchiveStore& store_;
 };
 

@@ -25,30 +25,30 @@ constexpr std::int16_t kTextNewPosition = 13110;
 constexpr std::int16_t kTextChangePosition = 13109;
 constexpr std::int16_t kTextInvalidNumbers = 12294;
 
-std::string num(std::int64_t v) { return std::to_string(v); }
+std::string num(std::int64_t v) {
+    return std::to_string(v);
+}
 
 // Renumbers one page's rows of a table: `numberColumn` of the rows of the
 // record (`keyColumn` = connect) from `from` to `to`.
 void renumber(dao::Database& db, const char* table, const char* keyColumn, const char* numberColumn,
-              std::int32_t connect, std::int32_t from, std::int32_t to)
-{
-    db.Execute(std::string("UPDATE ") + table + " SET [" + numberColumn + "] = " + num(to) + " WHERE [" + keyColumn +
-               "] = " + num(connect) + " AND [" + numberColumn + "] = " + num(from));
+              std::int32_t connect, std::int32_t from, std::int32_t to) {
+    db.Execute(std::string("UPDATE ") + table + " SET [" + numberColumn + "] = " + num(to) +
+               " WHERE [" + keyColumn + "] = " + num(connect) + " AND [" + numberColumn +
+               "] = " + num(from));
 }
 
 } // namespace
 
 // The input box of the position question. The window may put its own in
 // place through the hooks.
-QString Show_InputBox(const QString& prompt, const QString& title)
-{
+QString Show_InputBox(const QString& prompt, const QString& title) {
     bool ok = false;
     QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, QString(), &ok);
     return ok ? text : QString();
 }
 
-void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex)
-{
+void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
     lastOutcome_ = {};
     RestructureOutcome& out = lastOutcome_;
     shell::ProgramState& s = shell::programState();
@@ -58,7 +58,8 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex)
         shell::Show_Message(message, forms::vbOKOnly);
     };
     if (Busy()) {
-        refuse(dao::JetError::CurrentlyLocked, QStringLiteral("Error: another change of this folder is still running."));
+        refuse(dao::JetError::CurrentlyLocked,
+               QStringLiteral("Error: another change of this folder is still running."));
         return;
     }
     if (!mayMovePages(*this)) {
@@ -74,8 +75,8 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex)
         answer = QString::number(NewIndex);
     } else {
         oldPage = m_AktImage;
-        const QString prompt = shell::Get_Text(kTextNewPosition) + QStringLiteral(" (1-") + QString::number(pageCount) +
-                               QStringLiteral(")");
+        const QString prompt = shell::Get_Text(kTextNewPosition) + QStringLiteral(" (1-") +
+                               QString::number(pageCount) + QStringLiteral(")");
         const QString title = shell::Get_Text(kTextChangePosition);
         answer = Hooks.inputBox ? Hooks.inputBox(prompt, title) : Show_InputBox(prompt, title);
     }
@@ -84,7 +85,8 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex)
     }
     const double value = vbrt::Val(answer);
     const double nearest = std::nearbyint(value); // halves go to the even number
-    if (value < 1 || value > pageCount || oldPage < 1 || oldPage > pageCount || nearest == oldPage) {
+    if (value < 1 || value > pageCount || oldPage < 1 || oldPage > pageCount ||
+        nearest == oldPage) {
         refuse(5, shell::Get_Text(kTextInvalidNumbers));
         return;
     }
@@ -99,8 +101,9 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex)
     std::vector<PageRow> affected;
     try {
         db.Idle(dao::dbFreeLocks);
-        affected = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(connect) +
-                                      " AND [Number] BETWEEN " + num(low) + " AND " + num(high));
+        affected = pageRowsOf(
+            db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(connect) +
+                    " AND [Number] BETWEEN " + num(low) + " AND " + num(high));
         const bool fulltext = hasTableNamed(db, "OCRIMAGES");
         db.BeginTrans();
         try {
@@ -117,7 +120,10 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex)
             }
             db.CommitTrans();
         } catch (...) {
-            try { db.Rollback(); } catch (const std::exception&) {}
+            try {
+                db.Rollback();
+            } catch (const std::exception&) {
+            }
             throw;
         }
     } catch (const dao::DaoError& e) {
@@ -128,7 +134,8 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex)
     }
 
     for (const PageRow& row : affected) {
-        const std::int16_t moved = static_cast<std::int16_t>(row.number == oldPage ? newPage : row.number - step);
+        const std::int16_t moved =
+            static_cast<std::int16_t>(row.number == oldPage ? newPage : row.number - step);
         const QString path = pagePathOf(*this, row.imageFile);
         ImageIndexData r;
         if (readPageIndex(path, r) != 1) {
@@ -140,8 +147,9 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex)
         }
     }
     if (!out.unwrittenPages.isEmpty()) {
-        out.message = QStringLiteral("The index data of these page files could not be updated:\r\n") +
-                      out.unwrittenPages.join(QStringLiteral("\r\n"));
+        out.message =
+            QStringLiteral("The index data of these page files could not be updated:\r\n") +
+            out.unwrittenPages.join(QStringLiteral("\r\n"));
         showError(out.message);
     }
     try {

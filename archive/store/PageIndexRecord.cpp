@@ -23,28 +23,25 @@ constexpr std::size_t kNumberAt = 1582;
 constexpr std::size_t kImageFileAt = 1584;
 constexpr std::size_t kSideAt = 1588;
 
-std::string fixedWidth(const QString& text, std::size_t width)
-{
+std::string fixedWidth(const QString& text, std::size_t width) {
     std::string bytes = toAnsi(text);
     bytes.resize(width, ' ');
     return bytes;
 }
 
-QString unpadded(const std::string& bytes)
-{
+QString unpadded(const std::string& bytes) {
     std::size_t end = bytes.find_last_not_of(std::string(" \0", 2));
-    return end == std::string::npos ? QString() : fromAnsi(std::string_view(bytes).substr(0, end + 1));
+    return end == std::string::npos ? QString()
+                                    : fromAnsi(std::string_view(bytes).substr(0, end + 1));
 }
 
-void put(std::uint8_t* out, std::size_t at, std::uint32_t value, int bytes)
-{
+void put(std::uint8_t* out, std::size_t at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 }
 
-std::uint32_t get(const std::uint8_t* in, std::size_t at, int bytes)
-{
+std::uint32_t get(const std::uint8_t* in, std::size_t at, int bytes) {
     std::uint32_t value = 0;
     for (int i = 0; i < bytes; ++i) {
         value |= static_cast<std::uint32_t>(in[at + static_cast<std::size_t>(i)]) << (8 * i);
@@ -52,34 +49,44 @@ std::uint32_t get(const std::uint8_t* in, std::size_t at, int bytes)
     return value;
 }
 
-void putText(std::uint8_t* out, std::size_t at, const std::string& text, std::size_t width)
-{
+void putText(std::uint8_t* out, std::size_t at, const std::string& text, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i) {
         out[at + i] = static_cast<std::uint8_t>(i < text.size() ? text[i] : ' ');
     }
 }
 
-std::string getText(const std::uint8_t* in, std::size_t at, std::size_t width)
-{
+std::string getText(const std::uint8_t* in, std::size_t at, std::size_t width) {
     return std::string(reinterpret_cast<const char*>(in + at), width);
 }
 
 } // namespace
 
-void ImageIndexData::setIdentification(const QString& text) { Identification = fixedWidth(text, kIndexTextWidth); }
-void ImageIndexData::setField(int index, const QString& text)
-{
+void ImageIndexData::setIdentification(const QString& text) {
+    Identification = fixedWidth(text, kIndexTextWidth);
+}
+void ImageIndexData::setField(int index, const QString& text) {
     Fields.at(static_cast<std::size_t>(index)) = fixedWidth(text, kIndexTextWidth);
 }
-void ImageIndexData::setUser(const QString& name) { User = fixedWidth(name, kIndexNameWidth); }
-void ImageIndexData::setChanger(const QString& name) { Changer = fixedWidth(name, kIndexNameWidth); }
-QString ImageIndexData::field(int index) const { return unpadded(Fields.at(static_cast<std::size_t>(index))); }
-QString ImageIndexData::identification() const { return unpadded(Identification); }
-QString ImageIndexData::user() const { return unpadded(User); }
-QString ImageIndexData::changer() const { return unpadded(Changer); }
+void ImageIndexData::setUser(const QString& name) {
+    User = fixedWidth(name, kIndexNameWidth);
+}
+void ImageIndexData::setChanger(const QString& name) {
+    Changer = fixedWidth(name, kIndexNameWidth);
+}
+QString ImageIndexData::field(int index) const {
+    return unpadded(Fields.at(static_cast<std::size_t>(index)));
+}
+QString ImageIndexData::identification() const {
+    return unpadded(Identification);
+}
+QString ImageIndexData::user() const {
+    return unpadded(User);
+}
+QString ImageIndexData::changer() const {
+    return unpadded(Changer);
+}
 
-std::array<std::uint8_t, kIndexRecordSize> ImageIndexData::toBytes() const
-{
+std::array<std::uint8_t, kIndexRecordSize> ImageIndexData::toBytes() const {
     std::array<std::uint8_t, kIndexRecordSize> out{};
     putText(out.data(), kIdentificationAt, Identification, kIndexTextWidth);
     for (std::size_t i = 0; i < Fields.size(); ++i) {
@@ -97,8 +104,7 @@ std::array<std::uint8_t, kIndexRecordSize> ImageIndexData::toBytes() const
     return out;
 }
 
-ImageIndexData ImageIndexData::fromBytes(const std::uint8_t* bytes, std::size_t size)
-{
+ImageIndexData ImageIndexData::fromBytes(const std::uint8_t* bytes, std::size_t size) {
     std::array<std::uint8_t, kIndexRecordSize> in;
     in.fill(' ');
     for (std::size_t i = 0; i < size && i < kIndexRecordSize; ++i) {
@@ -121,12 +127,15 @@ ImageIndexData ImageIndexData::fromBytes(const std::uint8_t* bytes, std::size_t 
     return r;
 }
 
-std::int32_t indexDayNumber(const QDateTime& moment) { return vbrt::OleDayNumber(moment.date()); }
+std::int32_t indexDayNumber(const QDateTime& moment) {
+    return vbrt::OleDayNumber(moment.date());
+}
 
-std::int32_t todayDayNumber() { return indexDayNumber(QDateTime::currentDateTime()); }
+std::int32_t todayDayNumber() {
+    return indexDayNumber(QDateTime::currentDateTime());
+}
 
-std::int16_t readPageIndex(const QString& pagePath, ImageIndexData& record)
-{
+std::int16_t readPageIndex(const QString& pagePath, ImageIndexData& record) {
     std::array<std::uint8_t, kIndexRecordSize> bytes{};
     const std::string path = pathBytes(pagePath);
     std::int16_t rc = KVGetImageIndexData(path.c_str(), bytes.data());
@@ -136,15 +145,13 @@ std::int16_t readPageIndex(const QString& pagePath, ImageIndexData& record)
     return rc;
 }
 
-std::int16_t writePageIndex(const QString& pagePath, const ImageIndexData& record)
-{
+std::int16_t writePageIndex(const QString& pagePath, const ImageIndexData& record) {
     const auto bytes = record.toBytes();
     const std::string path = pathBytes(pagePath);
     return KVUpdateImageIndexData(path.c_str(), bytes.data());
 }
 
-QString programIdentification(const QString& tag)
-{
+QString programIdentification(const QString& tag) {
     const shell::ProgramState& s = shell::programState();
     return s.ExeNameText + s.LongVersionText + tag;
 }

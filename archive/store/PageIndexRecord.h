@@ -26,9 +26,10 @@ inline const QString kAsciiImportTag = QStringLiteral(" _KV-ASCIIIMPORT_");
 struct ImageIndexData {
     // Fixed-width byte fields, always exactly their width.
     std::string Identification = std::string(kIndexTextWidth, ' ');
-    std::array<std::string, 5> Fields{std::string(kIndexTextWidth, ' '), std::string(kIndexTextWidth, ' '),
-                                      std::string(kIndexTextWidth, ' '), std::string(kIndexTextWidth, ' '),
-                                      std::string(kIndexTextWidth, ' ')};
+    std::array<std::string, 5> Fields{
+        std::string(kIndexTextWidth, ' '), std::string(kIndexTextWidth, ' '),
+        std::string(kIndexTextWidth, ' '), std::string(kIndexTextWidth, ' '),
+        std::string(kIndexTextWidth, ' ')};
     std::int32_t Connect = 0;
     std::int32_t ScanDay = 0;
     std::string User = std::string(kIndexNameWidth, ' ');

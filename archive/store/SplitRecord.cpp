@@ -28,25 +28,24 @@ constexpr std::int32_t kNotAllowed = 70; // permission denied
 constexpr std::int32_t kBusy = 3218;     // another restructuring runs
 
 // A failure of one try that another try may get past.
-bool retryable(int number)
-{
+bool retryable(int number) {
     return number == dao::JetError::CurrentlyLocked || number == dao::JetError::WriteConflict;
 }
 
 struct IllegalConnect {};
 struct RecordGone {};
 
-std::string num(std::int64_t v) { return std::to_string(v); }
+std::string num(std::int64_t v) {
+    return std::to_string(v);
+}
 
 } // namespace
 
-dao::Database& ArchiveStore::splitDatabase(const SplitRequest& request)
-{
+dao::Database& ArchiveStore::splitDatabase(const SplitRequest& request) {
     return request.Database != nullptr ? *request.Database : ArchiveDatabase;
 }
 
-std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
-{
+std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
     lastOutcome_ = {};
     RestructureOutcome& out = lastOutcome_;
     shell::ProgramState& s = shell::programState();
@@ -57,7 +56,8 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
         return number;
     };
     if (Busy()) {
-        return fail(kBusy, QStringLiteral("Error: another change of this folder is still running."));
+        return fail(kBusy,
+                    QStringLiteral("Error: another change of this folder is still running."));
     }
     if (!maySplitRecords(*this)) {
         return fail(kNotAllowed, QStringLiteral("Error: splitting records is not allowed here."));
@@ -72,7 +72,8 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
     dao::Database& db = splitDatabase(request);
     const std::int32_t oldConnect = request.OldConnect;
     const bool personal = request.PersonalList;
-    const QString recordGone = shell::Get_Text(kTextWriteError, QStringLiteral("#3, ") + QString::number(oldConnect));
+    const QString recordGone =
+        shell::Get_Text(kTextWriteError, QStringLiteral("#3, ") + QString::number(oldConnect));
 
     bool fulltext = false;
     bool ascent = false;
@@ -81,7 +82,8 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
         fulltext = !personal && hasTableNamed(db, "OCRIMAGES");
         ascent = !personal && AscentPresent && hasTableNamed(db, "ASCENT");
     } catch (const dao::DaoError& e) {
-        return fail(e.number(), QStringLiteral("Error: ") + QString::fromStdString(e.description()));
+        return fail(e.number(),
+                    QStringLiteral("Error: ") + QString::fromStdString(e.description()));
     }
 
     s.SuppressReposition = true;
@@ -112,18 +114,21 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
             search.Edit();
             search.SetValue("Pages", dao::Variant::integer(static_cast<std::int16_t>(S - 1)));
             search.SetValue("Changer", user);
-            search.SetValue("Changes", dao::Variant::integer(static_cast<std::int16_t>(longOf(search.Value("Changes")) + 1)));
+            search.SetValue("Changes", dao::Variant::integer(static_cast<std::int16_t>(
+                                           longOf(search.Value("Changes")) + 1)));
             search.SetValue("LastChangeDateTime", dao::Variant::date(now));
             search.Update();
 
             search.AddNew();
             for (std::size_t i = 0; i < oldFields.size(); ++i) {
                 if (!oldFields[i].isNull()) {
-                    search.SetValue("Field" + std::to_string(i + 1), dao::Variant::text(oldFields[i].toText()));
+                    search.SetValue("Field" + std::to_string(i + 1),
+                                    dao::Variant::text(oldFields[i].toText()));
                 }
             }
             const int moving = N - S + 1;
-            search.SetValue("Pages", dao::Variant::integer(static_cast<std::int16_t>(moving > 0 ? moving : 0)));
+            search.SetValue(
+                "Pages", dao::Variant::integer(static_cast<std::int16_t>(moving > 0 ? moving : 0)));
             search.SetValue("ScanDateTime", dao::Variant::date(now));
             search.SetValue("UserName", user);
             search.SetValue("LastChangeDateTime", dao::Variant::date(now));
@@ -159,47 +164,66 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
                 }
             }
             if (fulltext) {
-                db.Execute("UPDATE OCRImages SET [Unique] = " + num(newConnect) + " WHERE [Unique] = " + num(oldConnect) +
+                db.Execute("UPDATE OCRImages SET [Unique] = " + num(newConnect) +
+                           " WHERE [Unique] = " + num(oldConnect) +
                            " AND ImageNumber >= " + num(S));
                 db.Execute("UPDATE OCRImages SET ImageNumber = ImageNumber - " + num(S - 1) +
                            " WHERE [Unique] = " + num(newConnect));
             }
             // One statement moves the pages: the new Connect is free, so no
             // two rows of a record ever share a number.
-            db.Execute("UPDATE Images SET Connect = " + num(newConnect) + ", [Number] = [Number] - " + num(S - 1) +
+            db.Execute("UPDATE Images SET Connect = " + num(newConnect) +
+                       ", [Number] = [Number] - " + num(S - 1) +
                        " WHERE Connect = " + num(oldConnect) + " AND [Number] >= " + num(S));
-            staying = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(oldConnect) +
-                                         " ORDER BY [Number]");
+            staying = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " +
+                                         num(oldConnect) + " ORDER BY [Number]");
             db.CommitTrans();
             inTransaction = false;
             break;
         } catch (const RecordGone&) {
             if (inTransaction) {
-                try { db.Rollback(); } catch (const std::exception&) {}
+                try {
+                    db.Rollback();
+                } catch (const std::exception&) {
+                }
             }
             s.SuppressReposition = false;
             fail(0, recordGone);
             return 0;
         } catch (const IllegalConnect&) {
             if (inTransaction) {
-                try { db.Rollback(); } catch (const std::exception&) {}
+                try {
+                    db.Rollback();
+                } catch (const std::exception&) {
+                }
             }
             if (tries >= SplitRetry.tries) {
                 s.SuppressReposition = false;
-                return fail(kTextWriteError, shell::Get_Text(kTextWriteError, QStringLiteral("#1, ") + QString::number(newConnect)));
+                return fail(kTextWriteError,
+                            shell::Get_Text(kTextWriteError,
+                                            QStringLiteral("#1, ") + QString::number(newConnect)));
             }
-            shell::Show_Message(QStringLiteral("Illegal connect detected. Will try again!"), forms::vbOKOnly);
+            shell::Show_Message(QStringLiteral("Illegal connect detected. Will try again!"),
+                                forms::vbOKOnly);
         } catch (const dao::DaoError& e) {
             if (inTransaction) {
-                try { db.Rollback(); } catch (const std::exception&) {}
+                try {
+                    db.Rollback();
+                } catch (const std::exception&) {
+                }
             }
             if (!retryable(e.number()) || tries >= SplitRetry.tries) {
                 s.SuppressReposition = false;
-                return fail(e.number(), shell::Get_Text(kTextWriteError, QStringLiteral("#2, ") + QString::number(oldConnect)) +
-                                            QStringLiteral("\r\n") + QString::fromStdString(e.description()));
+                return fail(e.number(),
+                            shell::Get_Text(kTextWriteError,
+                                            QStringLiteral("#2, ") + QString::number(oldConnect)) +
+                                QStringLiteral("\r\n") + QString::fromStdString(e.description()));
             }
         }
-        try { db.Idle(dao::dbFreeLocks); } catch (const std::exception&) {}
+        try {
+            db.Idle(dao::dbFreeLocks);
+        } catch (const std::exception&) {
+        }
         forms::Wait_Seconds(SplitRetry.pauseSeconds, true);
     }
     out.newConnect = newConnect;
@@ -223,8 +247,8 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
     }
     std::vector<PageRow> moved;
     try {
-        moved = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(newConnect) +
-                                   " ORDER BY [Number]");
+        moved = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " +
+                                   num(newConnect) + " ORDER BY [Number]");
     } catch (const dao::DaoError&) {
     }
     for (const PageRow& row : moved) {
@@ -241,10 +265,14 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request)
             out.unwrittenPages << path;
         }
     }
-    try { db.Idle(dao::dbFreeLocks); } catch (const std::exception&) {}
+    try {
+        db.Idle(dao::dbFreeLocks);
+    } catch (const std::exception&) {
+    }
     if (!out.unwrittenPages.isEmpty()) {
-        out.message = QStringLiteral("The index data of these page files could not be updated:\r\n") +
-                      out.unwrittenPages.join(QStringLiteral("\r\n"));
+        out.message =
+            QStringLiteral("The index data of these page files could not be updated:\r\n") +
+            out.unwrittenPages.join(QStringLiteral("\r\n"));
         showError(out.message);
     }
     if (s.HitlistShown && Hooks.requeryHitlist) {

@@ -11,17 +11,19 @@
 
 namespace tvx::store {
 
-QString pagePathOf(const ArchiveStore& store, std::int32_t number)
-{
+QString pagePathOf(const ArchiveStore& store, std::int32_t number) {
     return shell::Get_ImagePath(archiveFolderPath(store.m_FullArchivName), number);
 }
 
-double nowAsDate() { return vbrt::ToOleDate(QDateTime::currentDateTime()); }
+double nowAsDate() {
+    return vbrt::ToOleDate(QDateTime::currentDateTime());
+}
 
-std::int32_t longOf(const dao::Variant& v) { return v.isNull() ? 0 : v.toLong(); }
+std::int32_t longOf(const dao::Variant& v) {
+    return v.isNull() ? 0 : v.toLong();
+}
 
-bool hasTableNamed(dao::Database& db, const char* upperName)
-{
+bool hasTableNamed(dao::Database& db, const char* upperName) {
     for (const dao::TableDef& t : db.TableDefs()) {
         if (QString::fromStdString(t.Name()).toUpper() == QLatin1String(upperName)) {
             return true;
@@ -30,20 +32,20 @@ bool hasTableNamed(dao::Database& db, const char* upperName)
     return false;
 }
 
-std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql)
-{
+std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql) {
     std::vector<PageRow> rows;
     dao::Recordset rs = db.OpenRecordset(sql, dao::RecordsetType::Snapshot);
     while (!rs.Eof()) {
-        rows.push_back({static_cast<std::int16_t>(longOf(rs.Value("Number"))), longOf(rs.Value("ImageFile"))});
+        rows.push_back(
+            {static_cast<std::int16_t>(longOf(rs.Value("Number"))), longOf(rs.Value("ImageFile"))});
         rs.MoveNext();
     }
     return rows;
 }
 
-void showError(const QString& description)
-{
-    shell::Show_Message(QStringLiteral("Error: ") + description, forms::vbOKOnly | forms::vbExclamation);
+void showError(const QString& description) {
+    shell::Show_Message(QStringLiteral("Error: ") + description,
+                        forms::vbOKOnly | forms::vbExclamation);
 }
 
 } // namespace tvx::store

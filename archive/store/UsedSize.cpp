@@ -30,8 +30,7 @@ const QString kUsedSizeKey = QStringLiteral("Used Size");
 const QString kMarkerSuffix = QStringLiteral(".size");
 
 // The first "*.size" marker of the folder, or "".
-QString firstMarker(const QString& folder)
-{
+QString firstMarker(const QString& folder) {
     QStringList names;
     shell::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
     return names.isEmpty() ? QString() : names.first();
@@ -39,30 +38,33 @@ QString firstMarker(const QString& folder)
 
 // A stored total: whole bytes, written as plain digits. Anything else is a
 // type mismatch, so a damaged marker is never taken for 0.
-std::int64_t parseTotal(const QString& text)
-{
+std::int64_t parseTotal(const QString& text) {
     bool ok = false;
     const QString trimmed = text.trimmed();
     std::int64_t value = trimmed.toLongLong(&ok);
     if (!ok) {
         double d = trimmed.toDouble(&ok);
         if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e14) {
-            throw vbrt::RuntimeError(kTypeMismatch, "The used size \"" + text.toStdString() + "\" is not a number.");
+            throw vbrt::RuntimeError(kTypeMismatch, "The used size \"" + text.toStdString() +
+                                                        "\" is not a number.");
         }
         value = std::llround(d);
     }
     return value;
 }
 
-QString totalText(std::int64_t total) { return QString::number(total); }
+QString totalText(std::int64_t total) {
+    return QString::number(total);
+}
 
 // Round half to even, as the percentage is taken.
-long roundEven(double v) { return std::lrint(v); }
+long roundEven(double v) {
+    return std::lrint(v);
+}
 
 } // namespace
 
-std::int64_t ArchiveStore::Get_ArchivUsedsize(const QString& TargetIni)
-{
+std::int64_t ArchiveStore::Get_ArchivUsedsize(const QString& TargetIni) {
     const QString ini = TargetIni.isEmpty() ? m_IniFile : TargetIni;
     const QString folder = folderOfIni(ini);
     std::int64_t used = 0;
@@ -70,7 +72,8 @@ std::int64_t ArchiveStore::Get_ArchivUsedsize(const QString& TargetIni)
     if (!marker.isEmpty()) {
         used = parseTotal(marker.left(marker.size() - kMarkerSuffix.size()));
     } else {
-        used = parseTotal(shell::iniAccess().ReadText(kArchiveSettings, kUsedSizeKey, QStringLiteral("0"), ini));
+        used = parseTotal(
+            shell::iniAccess().ReadText(kArchiveSettings, kUsedSizeKey, QStringLiteral("0"), ini));
     }
     if (TargetIni.isEmpty()) {
         UsedSize = used;
@@ -78,8 +81,8 @@ std::int64_t ArchiveStore::Get_ArchivUsedsize(const QString& TargetIni)
     return used;
 }
 
-std::int64_t ArchiveStore::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute, const QString& TargetIni)
-{
+std::int64_t ArchiveStore::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
+                                        const QString& TargetIni) {
     const QString ini = TargetIni.isEmpty() ? m_IniFile : TargetIni;
     if (TargetIni.isEmpty() && ReadOnlyArchive) {
         return UsedSize; // a read-only archive is never written
@@ -122,8 +125,7 @@ std::int64_t ArchiveStore::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
     return total;
 }
 
-bool ArchiveStore::Check_UsedSize(std::int64_t PlusSize)
-{
+bool ArchiveStore::Check_UsedSize(std::int64_t PlusSize) {
     const bool fits = UsedSize + PlusSize <= UsableSize;
     if (UsableSize <= 0 || fits) {
         UpdateIndicator(PlusSize);
@@ -133,8 +135,7 @@ bool ArchiveStore::Check_UsedSize(std::int64_t PlusSize)
     return false;
 }
 
-void ArchiveStore::UpdateIndicator(std::int64_t AddSize)
-{
+void ArchiveStore::UpdateIndicator(std::int64_t AddSize) {
     if (shell::programState().LibraryMode) {
         return;
     }
@@ -148,7 +149,8 @@ void ArchiveStore::UpdateIndicator(std::int64_t AddSize)
     std::int64_t freeSpace = -1;
     if (!m_FullArchivName.isEmpty()) {
         try {
-            freeSpace = shell::fileTools().DriveFreeSpace(shell::fileTools().GetDrive(m_FullArchivName));
+            freeSpace =
+                shell::fileTools().DriveFreeSpace(shell::fileTools().GetDrive(m_FullArchivName));
         } catch (const std::exception&) {
         }
         if (freeSpace >= 0 && (noMaximum || freeSpace < MaximumSize)) {
@@ -188,8 +190,9 @@ void ArchiveStore::UpdateIndicator(std::int64_t AddSize)
     for (float& t : WarningThresholds) {
         const double level = static_cast<double>(limit) * std::fabs(static_cast<double>(t)) / 100.0;
         if (t > 0 && static_cast<double>(shown) >= level) {
-            shell::Show_Message(shell::Get_Text(kTextSizeWarning, QString::number(static_cast<int>(t))),
-                                forms::vbOKOnly | forms::vbInformation);
+            shell::Show_Message(
+                shell::Get_Text(kTextSizeWarning, QString::number(static_cast<int>(t))),
+                forms::vbOKOnly | forms::vbInformation);
             t = -t;
         } else if (t <= 0 && static_cast<double>(shown) < level) {
             t = std::fabs(t);

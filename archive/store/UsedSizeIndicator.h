@@ -10,7 +10,7 @@
 namespace tvx::store {
 
 class UsedSizeIndicator {
-public:
+  public:
     virtual ~UsedSizeIndicator() = default;
     virtual bool captionVisible() const = 0;
     virtual void setCaption(const QString& caption) = 0;

@@ -13,37 +13,43 @@ namespace {
 
 const QString kPosKey = QStringLiteral("Pos");
 
-QString boolText(bool v) { return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+QString boolText(bool v) {
+    return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
 
 // One field of a stored window position: "0000" and the number, of which
 // the last five characters count.
-QString posField(std::int32_t v) { return (QStringLiteral("0000") + QString::number(v)).right(5); }
+QString posField(std::int32_t v) {
+    return (QStringLiteral("0000") + QString::number(v)).right(5);
+}
 
-QString windowSection()
-{
+QString windowSection() {
     return shell::programState().LibraryMode ? QStringLiteral("Library Window Settings")
                                              : QStringLiteral("Window Settings");
 }
 
 } // namespace
 
-void ArchiveStore::Save_Config()
-{
+void ArchiveStore::Save_Config() {
     shell::IniAccess& ini = shell::iniAccess();
     const shell::ProgramState& s = shell::programState();
     const QString& file = ArchiveIniPath;
     const QString u = s.UserSectionPrefix;
     const ViewSettings& v = View;
     ini.WriteValue(windowSection(), kPosKey,
-                   posField(v.Left) + posField(v.Top) + posField(v.Width) + posField(v.Height) + posField(v.WindowState),
+                   posField(v.Left) + posField(v.Top) + posField(v.Width) + posField(v.Height) +
+                       posField(v.WindowState),
                    file);
     if (!s.LibraryMode) {
-        ini.WriteValue(s.ArchiveUserPrefix + QStringLiteral("Scanner Settings"), QStringLiteral("Scanner Model"),
-                       QString::number(v.ScannerModel), file);
+        ini.WriteValue(s.ArchiveUserPrefix + QStringLiteral("Scanner Settings"),
+                       QStringLiteral("Scanner Model"), QString::number(v.ScannerModel), file);
         const QString settings = u + QStringLiteral("Settings");
-        ini.WriteValue(settings, QStringLiteral("Detailed Hitlist"), boolText(v.DetailedHitlist), file);
-        ini.WriteValue(settings, QStringLiteral("Hits in Hitlist"), boolText(v.HitsInHitlist), file);
-        ini.WriteValue(settings, QStringLiteral("Phonetic Search"), boolText(v.PhoneticSearch), file);
+        ini.WriteValue(settings, QStringLiteral("Detailed Hitlist"), boolText(v.DetailedHitlist),
+                       file);
+        ini.WriteValue(settings, QStringLiteral("Hits in Hitlist"), boolText(v.HitsInHitlist),
+                       file);
+        ini.WriteValue(settings, QStringLiteral("Phonetic Search"), boolText(v.PhoneticSearch),
+                       file);
         QString edit, post;
         for (std::size_t k = 0; k < 5; ++k) {
             edit += v.EditImageAreas[k];
@@ -55,24 +61,26 @@ void ArchiveStore::Save_Config()
         const LibraryWindowOptions& o = Config.library;
         const QString lib = u + QStringLiteral("Library Window Settings");
         ini.WriteValue(lib, QStringLiteral("Show Folderlist"), boolText(o.FolderListShown), file);
-        ini.WriteValue(lib, QStringLiteral("Searchmode"), o.SearchAllFolders ? QStringLiteral("ALL") : QStringLiteral("ONE"),
-                       file);
-        ini.WriteValue(lib, QStringLiteral("AndOr"), o.CombineWithAnd ? QStringLiteral("AND") : QStringLiteral("OR"), file);
+        ini.WriteValue(lib, QStringLiteral("Searchmode"),
+                       o.SearchAllFolders ? QStringLiteral("ALL") : QStringLiteral("ONE"), file);
+        ini.WriteValue(lib, QStringLiteral("AndOr"),
+                       o.CombineWithAnd ? QStringLiteral("AND") : QStringLiteral("OR"), file);
         ini.WriteValue(lib, QStringLiteral("LastFolder"),
-                       (o.LastFolderIndex >= 0 ? QStringLiteral(" ") : QString()) + QString::number(o.LastFolderIndex),
+                       (o.LastFolderIndex >= 0 ? QStringLiteral(" ") : QString()) +
+                           QString::number(o.LastFolderIndex),
                        file);
         ini.WriteValue(lib, QStringLiteral("Show Foldername"), boolText(o.ShowFolderNames), file);
         ini.WriteValue(lib, QStringLiteral("Show MediaID"), boolText(o.ShowMediaIDs), file);
     }
     const QString ext = u + QStringLiteral("Extended Search Settings");
-    ini.WriteValue(ext, QStringLiteral("AndOr"), Config.ExtSearchAndOr == 0 ? QStringLiteral("AND") : QStringLiteral("OR"),
-                   file);
+    ini.WriteValue(ext, QStringLiteral("AndOr"),
+                   Config.ExtSearchAndOr == 0 ? QStringLiteral("AND") : QStringLiteral("OR"), file);
     ini.WriteValue(ext, QStringLiteral("ShowFields"), boolText(Config.ExtSearchShowFields), file);
-    ini.WriteValue(ext, QStringLiteral("UseKeywords"), boolText(Config.ExtSearchUseKeywords == 1), file);
+    ini.WriteValue(ext, QStringLiteral("UseKeywords"), boolText(Config.ExtSearchUseKeywords == 1),
+                   file);
 }
 
-std::int16_t ArchiveStore::Get_Config()
-{
+std::int16_t ArchiveStore::Get_Config() {
     shell::IniAccess& ini = shell::iniAccess();
     const shell::ProgramState& s = shell::programState();
     const QString& file = ArchiveIniPath;
@@ -99,25 +107,28 @@ std::int16_t ArchiveStore::Get_Config()
     });
     if (!s.LibraryMode) {
         attempt([&] {
-            const QString fx = ini.ReadText(u + QStringLiteral("Brightness"), QStringLiteral("FX"), QString(), file);
+            const QString fx = ini.ReadText(u + QStringLiteral("Brightness"), QStringLiteral("FX"),
+                                            QString(), file);
             if (!fx.isEmpty()) {
                 for (int k = 0; k < 5; ++k) {
-                    v.BrightnessLevels[static_cast<std::size_t>(k)] = leadingNumber(fx.mid(4 * k, 4));
+                    v.BrightnessLevels[static_cast<std::size_t>(k)] =
+                        leadingNumber(fx.mid(4 * k, 4));
                 }
             } else {
                 const std::array<int, 5> defaults{15, 60, 128, 195, 240};
                 for (int k = 0; k < 5; ++k) {
-                    v.BrightnessLevels[static_cast<std::size_t>(k)] =
-                        ini.ReadInteger(QStringLiteral("Brightness"), QStringLiteral("F") + QString::number(k + 2),
-                                        defaults[static_cast<std::size_t>(k)], file);
+                    v.BrightnessLevels[static_cast<std::size_t>(k)] = ini.ReadInteger(
+                        QStringLiteral("Brightness"), QStringLiteral("F") + QString::number(k + 2),
+                        defaults[static_cast<std::size_t>(k)], file);
                 }
             }
         });
         attempt([&] {
-            const QString edit = ini.ReadText(u + QStringLiteral("Edit Imagearea"), QStringLiteral("FieldX"), QString(), file);
+            const QString edit = ini.ReadText(u + QStringLiteral("Edit Imagearea"),
+                                              QStringLiteral("FieldX"), QString(), file);
             if (!edit.isEmpty()) {
-                const QString post =
-                    ini.ReadText(u + QStringLiteral("Post Imagearea"), QStringLiteral("FieldX"), QString(), file);
+                const QString post = ini.ReadText(u + QStringLiteral("Post Imagearea"),
+                                                  QStringLiteral("FieldX"), QString(), file);
                 for (int k = 0; k < 5; ++k) {
                     v.EditImageAreas[static_cast<std::size_t>(k)] = edit.mid(36 * k, 36);
                     v.PostImageAreas[static_cast<std::size_t>(k)] = post.mid(36 * k, 36);
@@ -128,17 +139,21 @@ std::int16_t ArchiveStore::Get_Config()
                 for (int k = 1; k <= 5; ++k) {
                     const QString name = QStringLiteral("Field") + QString::number(k);
                     v.EditImageAreas[static_cast<std::size_t>(k - 1)] = QStringLiteral("%1").arg(
-                        ini.ReadInteger(QStringLiteral("Edit Imagearea"), name, 0, file), 6, 10, QLatin1Char('0'));
+                        ini.ReadInteger(QStringLiteral("Edit Imagearea"), name, 0, file), 6, 10,
+                        QLatin1Char('0'));
                     v.PostImageAreas[static_cast<std::size_t>(k - 1)] = QStringLiteral("%1").arg(
-                        ini.ReadInteger(QStringLiteral("Post Imagearea"), name, 0, file), 6, 10, QLatin1Char('0'));
+                        ini.ReadInteger(QStringLiteral("Post Imagearea"), name, 0, file), 6, 10,
+                        QLatin1Char('0'));
                 }
             }
         });
         attempt([&] {
             std::int32_t model =
-                ini.ReadInteger(s.ArchiveUserPrefix + QStringLiteral("Scanner Settings"), QStringLiteral("Scanner Model"), -1, file);
+                ini.ReadInteger(s.ArchiveUserPrefix + QStringLiteral("Scanner Settings"),
+                                QStringLiteral("Scanner Model"), -1, file);
             if (model == -1) {
-                model = ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("Scanner Model"), v.ScannerModel, file);
+                model = ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("Scanner Model"),
+                                        v.ScannerModel, file);
             }
             v.ScannerModel = model;
         });

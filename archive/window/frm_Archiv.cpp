@@ -23,8 +23,7 @@ const QString kPalveraSettings = QStringLiteral("Palvera Settings");
 
 } // namespace
 
-frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent)
-{
+frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
     forms::registerForm(*this, QStringLiteral("frm_Archiv"));
     store::ArchiveStore& store = store::archiveStore();
     store.ResetWindowValues();
@@ -34,7 +33,8 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent)
     }
     if (store.Open_DB() == 0) {
         const shell::ProgramState& s = shell::programState();
-        shell::Show_Message(shell::Get_Text(89) + s.CrLf + shell::Get_Text(13250), forms::vbOKOnly | forms::vbExclamation);
+        shell::Show_Message(shell::Get_Text(89) + s.CrLf + shell::Get_Text(13250),
+                            forms::vbOKOnly | forms::vbExclamation);
         store.Close_DB();
         closed_ = true;
         forms::unloadForm(this);
@@ -44,44 +44,51 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent)
     store.Get_ArchivConfig(shell::programState().LibraryMode);
 }
 
-frm_Archiv::~frm_Archiv()
-{
+frm_Archiv::~frm_Archiv() {
     if (!closed_) {
         store::archiveStore().Close_DB();
     }
 }
 
-qint16 frm_Archiv::Open_DB() { return store::archiveStore().Open_DB(); }
+qint16 frm_Archiv::Open_DB() {
+    return store::archiveStore().Open_DB();
+}
 
-qint16 frm_Archiv::Close_DB() { return store::archiveStore().Close_DB(); }
+qint16 frm_Archiv::Close_DB() {
+    return store::archiveStore().Close_DB();
+}
 
-void frm_Archiv::Form_Activate()
-{
+void frm_Archiv::Form_Activate() {
     store::ArchiveStore& store = store::archiveStore();
     shell::Set_PvDecompression(kPalveraSettings, store.m_IniFile, 3);
     store.UpdateIndicator(0);
 }
 
-void frm_Archiv::Action(qint16 ActionNumber)
-{
+void frm_Archiv::Action(qint16 ActionNumber) {
     store::ArchiveStore& store = store::archiveStore();
     if (!store.IsOpen() && ActionNumber != kOpenArchiveDatabase) {
         return; // loaded without an archive
     }
     switch (ActionNumber) {
-    case kCloseArchiveDatabase: store.Close_DB(); break;
-    case kOpenArchiveDatabase: store.Open_DB(); break;
-    case kReinitArchiveWindow: Form_Activate(); break;
+    case kCloseArchiveDatabase:
+        store.Close_DB();
+        break;
+    case kOpenArchiveDatabase:
+        store.Open_DB();
+        break;
+    case kReinitArchiveWindow:
+        Form_Activate();
+        break;
     case kReloadArchiveSettings:
         store.Get_ArchivConfig(shell::programState().LibraryMode);
         store.UpdateIndicator(0);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-void frm_Archiv::closeEvent(QCloseEvent* e)
-{
+void frm_Archiv::closeEvent(QCloseEvent* e) {
     store::ArchiveStore& store = store::archiveStore();
     if (store.Busy()) {
         e->ignore(); // a split or move is still writing: the archive stays open

@@ -10,7 +10,7 @@ namespace tvx::archive {
 
 class frm_Archiv : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Form_Load: opens the archive named by ArchivePath. When it cannot be
     // opened the window says so and unloads itself.
     explicit frm_Archiv(QWidget* parent = nullptr);
@@ -24,11 +24,11 @@ public:
     Q_INVOKABLE qint16 Open_DB();
     Q_INVOKABLE qint16 Close_DB();
 
-protected:
+  protected:
     // Form_Unload: waits while the store restructures a record.
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     void Form_Activate();
     bool closed_ = false;
 };

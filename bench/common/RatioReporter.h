@@ -15,7 +15,7 @@
 namespace tvx::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     // CPU time suits work that stays in the process; real time suits work
     // that waits on files.
     enum class Clock { Cpu, Real };
@@ -25,12 +25,9 @@ public:
 
     explicit RatioReporter(std::string peer, Clock clock = Clock::Cpu,
                            Ratio ratio = Ratio::PeerOverOurs)
-        : peer_(std::move(peer)), clock_(clock), ratio_(ratio)
-    {
-    }
+        : peer_(std::move(peer)), clock_(clock), ratio_(ratio) {}
 
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 times_[run.benchmark_name()] =
@@ -41,8 +38,7 @@ public:
     }
 
     // Prints "<title>" and one line per pair.
-    void printRatios(const char* title) const
-    {
+    void printRatios(const char* title) const {
         std::printf("\n%s\n", title);
         for (const auto& [name, ours] : times_) {
             const auto pos = name.find("/ours");
@@ -53,12 +49,13 @@ public:
             if (it == times_.end() || ours <= 0 || it->second <= 0) {
                 continue;
             }
-            const double value = ratio_ == Ratio::PeerOverOurs ? it->second / ours : ours / it->second;
+            const double value =
+                ratio_ == Ratio::PeerOverOurs ? it->second / ours : ours / it->second;
             std::printf("  %-28s %6.2f\n", name.substr(0, pos).c_str(), value);
         }
     }
 
-private:
+  private:
     std::string peer_;
     Clock clock_;
     Ratio ratio_;

@@ -23,17 +23,17 @@ using namespace tvx::kvscan;
 
 namespace {
 
-constexpr int kWidth = 2480;  // A4 at 300 dpi
+constexpr int kWidth = 2480; // A4 at 300 dpi
 constexpr int kHeight = 3508;
 constexpr int kDisplayWidth = 620; // a quarter of the page
 constexpr int kDisplayHeight = 877;
 
 // A page of text lines: short dark strokes on white, margins left free.
-std::vector<std::vector<uint8_t>> textPage()
-{
+std::vector<std::vector<uint8_t>> textPage() {
     std::mt19937 random(42);
     const int rowBytes = (kWidth + 7) / 8;
-    std::vector<std::vector<uint8_t>> rows(kHeight, std::vector<uint8_t>(static_cast<std::size_t>(rowBytes)));
+    std::vector<std::vector<uint8_t>> rows(
+        kHeight, std::vector<uint8_t>(static_cast<std::size_t>(rowBytes)));
     for (int line = 300; line + 40 < kHeight - 300; line += 60) {
         for (int x = 300; x < kWidth - 300; x += 28) {
             if (random() % 7 == 0) {
@@ -51,14 +51,12 @@ std::vector<std::vector<uint8_t>> textPage()
     return rows;
 }
 
-const std::vector<std::vector<uint8_t>>& page()
-{
+const std::vector<std::vector<uint8_t>>& page() {
     static const auto rows = textPage();
     return rows;
 }
 
-int16_t pageSlot()
-{
+int16_t pageSlot() {
     int16_t slot = KVCreateImage(nullptr, kWidth, kHeight, 300, 300, nullptr, 0);
     const ImageSlot& s = *usedSlot(slot);
     for (int y = 0; y < kHeight; ++y) {
@@ -67,8 +65,7 @@ int16_t pageSlot()
     return slot;
 }
 
-QImage monoImage()
-{
+QImage monoImage() {
     QImage image(kWidth, kHeight, QImage::Format_Mono);
     image.setColor(0, qRgb(255, 255, 255));
     image.setColor(1, qRgb(0, 0, 0));
@@ -78,8 +75,7 @@ QImage monoImage()
     return image;
 }
 
-void minipicOurs(benchmark::State& state)
-{
+void minipicOurs(benchmark::State& state) {
     int16_t slot = pageSlot();
     for (auto _ : state) {
         benchmark::DoNotOptimize(RenderMinipic(slot));
@@ -87,8 +83,7 @@ void minipicOurs(benchmark::State& state)
     KVUnloadImage(slot);
 }
 
-void minipicQImage(benchmark::State& state)
-{
+void minipicQImage(benchmark::State& state) {
     QImage image = monoImage();
     for (auto _ : state) {
         QImage thumb = image.scaled(112, 159, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -96,8 +91,7 @@ void minipicQImage(benchmark::State& state)
     }
 }
 
-void displayOurs(benchmark::State& state)
-{
+void displayOurs(benchmark::State& state) {
     int16_t slot = pageSlot();
     int16_t display = AllocGraySlot(kDisplayWidth, kDisplayHeight, 8, slot, 0);
     usedSlot(display)->ZoomedWidth = kDisplayWidth;
@@ -110,8 +104,7 @@ void displayOurs(benchmark::State& state)
     KVUnloadImage(slot);
 }
 
-void displayQImage(benchmark::State& state)
-{
+void displayQImage(benchmark::State& state) {
     QImage image = monoImage();
     for (auto _ : state) {
         QImage shown = image.scaled(kDisplayWidth, kDisplayHeight, Qt::IgnoreAspectRatio,
@@ -120,8 +113,7 @@ void displayQImage(benchmark::State& state)
     }
 }
 
-void quarterTurnOurs(benchmark::State& state)
-{
+void quarterTurnOurs(benchmark::State& state) {
     int16_t slot = pageSlot();
     int16_t angle = 0;
     for (auto _ : state) {
@@ -131,8 +123,7 @@ void quarterTurnOurs(benchmark::State& state)
     KVUnloadImage(slot);
 }
 
-void quarterTurnQImage(benchmark::State& state)
-{
+void quarterTurnQImage(benchmark::State& state) {
     QImage image = monoImage();
     for (auto _ : state) {
         QImage turned = image.transformed(QTransform().rotate(90));
@@ -142,14 +133,19 @@ void quarterTurnQImage(benchmark::State& state)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::RegisterBenchmark("minipic_a4_300dpi/ours", minipicOurs)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("minipic_a4_300dpi/qimage", minipicQImage)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("display_quarter_size/ours", displayOurs)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("display_quarter_size/qimage", displayQImage)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("quarter_turn/ours", quarterTurnOurs)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("quarter_turn/qimage", quarterTurnQImage)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("minipic_a4_300dpi/ours", minipicOurs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("minipic_a4_300dpi/qimage", minipicQImage)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("display_quarter_size/ours", displayOurs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("display_quarter_size/qimage", displayQImage)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("quarter_turn/ours", quarterTurnOurs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("quarter_turn/qimage", quarterTurnQImage)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     tvx::bench::RatioReporter reporter("qimage", tvx::bench::RatioReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -26,8 +26,7 @@ struct Page {
     std::vector<std::uint8_t> libtiffFile;
 };
 
-const Page& page(const std::string& kind, int dpi)
-{
+const Page& page(const std::string& kind, int dpi) {
     static std::map<std::string, std::unique_ptr<Page>> cache;
     const std::string key = kind + std::to_string(dpi);
     auto& slot = cache[key];
@@ -41,8 +40,7 @@ const Page& page(const std::string& kind, int dpi)
     return *slot;
 }
 
-void decodeOurs(benchmark::State& state, const std::string& kind, int dpi)
-{
+void decodeOurs(benchmark::State& state, const std::string& kind, int dpi) {
     const Page& p = page(kind, dpi);
     Bitmap out(p.bitmap.width, p.bitmap.height);
     for (auto _ : state) {
@@ -55,8 +53,7 @@ void decodeOurs(benchmark::State& state, const std::string& kind, int dpi)
     }
 }
 
-void decodeLibTiff(benchmark::State& state, const std::string& kind, int dpi)
-{
+void decodeLibTiff(benchmark::State& state, const std::string& kind, int dpi) {
     const Page& p = page(kind, dpi);
     Bitmap out(p.bitmap.width, p.bitmap.height);
     libtiff::MemoryTiffReader reader(p.libtiffFile);
@@ -69,22 +66,20 @@ void decodeLibTiff(benchmark::State& state, const std::string& kind, int dpi)
     }
 }
 
-void encodeOurs(benchmark::State& state, const std::string& kind, int dpi)
-{
+void encodeOurs(benchmark::State& state, const std::string& kind, int dpi) {
     const Page& p = page(kind, dpi);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        auto code = tvx::g4::encodePage(p.bitmap.bits.data(),
-                                        static_cast<std::ptrdiff_t>(p.bitmap.stride),
-                                        p.bitmap.width, p.bitmap.height);
+        auto code =
+            tvx::g4::encodePage(p.bitmap.bits.data(), static_cast<std::ptrdiff_t>(p.bitmap.stride),
+                                p.bitmap.width, p.bitmap.height);
         bytes = code.size();
         benchmark::DoNotOptimize(code.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void encodeLibTiff(benchmark::State& state, const std::string& kind, int dpi)
-{
+void encodeLibTiff(benchmark::State& state, const std::string& kind, int dpi) {
     const Page& p = page(kind, dpi);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -97,18 +92,19 @@ void encodeLibTiff(benchmark::State& state, const std::string& kind, int dpi)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     for (const char* kind : {"text", "dithered"}) {
         for (int dpi : {200, 300}) {
             const std::string tag = std::string(kind) + "_" + std::to_string(dpi) + "dpi";
             benchmark::RegisterBenchmark(("decode_" + tag + "/ours").c_str(), decodeOurs, kind, dpi)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("decode_" + tag + "/libtiff").c_str(), decodeLibTiff, kind, dpi)
+            benchmark::RegisterBenchmark(("decode_" + tag + "/libtiff").c_str(), decodeLibTiff,
+                                         kind, dpi)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("encode_" + tag + "/ours").c_str(), encodeOurs, kind, dpi)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("encode_" + tag + "/libtiff").c_str(), encodeLibTiff, kind, dpi)
+            benchmark::RegisterBenchmark(("encode_" + tag + "/libtiff").c_str(), encodeLibTiff,
+                                         kind, dpi)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -30,8 +30,7 @@ struct PageFile {
 };
 
 // One page file per kind and resolution, written by the library.
-const PageFile& pageFile(const std::string& kind, int dpi)
-{
+const PageFile& pageFile(const std::string& kind, int dpi) {
     static tvx::test::TempDir dir("tvx-bench-load");
     static std::map<std::string, PageFile> files;
     const std::string key = kind + std::to_string(dpi);
@@ -52,8 +51,7 @@ const PageFile& pageFile(const std::string& kind, int dpi)
     return files[key] = f;
 }
 
-void loadOurs(benchmark::State& state, const std::string& kind, int dpi)
-{
+void loadOurs(benchmark::State& state, const std::string& kind, int dpi) {
     const PageFile& f = pageFile(kind, dpi);
     for (auto _ : state) {
         const int16_t slot = KVLoadImage(nullptr, f.path.c_str(), 1);
@@ -65,14 +63,14 @@ void loadOurs(benchmark::State& state, const std::string& kind, int dpi)
     }
 }
 
-void loadLibTiff(benchmark::State& state, const std::string& kind, int dpi)
-{
+void loadLibTiff(benchmark::State& state, const std::string& kind, int dpi) {
     const PageFile& f = pageFile(kind, dpi);
     TIFFSetWarningHandler(nullptr);
     std::vector<uint8_t> rows(static_cast<std::size_t>((f.width + 7) / 8) * f.height);
     for (auto _ : state) {
         TIFF* tif = TIFFOpen(f.path.c_str(), "r");
-        if (!tif || TIFFReadEncodedStrip(tif, 0, rows.data(), static_cast<tmsize_t>(rows.size())) < 0) {
+        if (!tif ||
+            TIFFReadEncodedStrip(tif, 0, rows.data(), static_cast<tmsize_t>(rows.size())) < 0) {
             state.SkipWithError("libtiff failed");
             break;
         }
@@ -83,11 +81,11 @@ void loadLibTiff(benchmark::State& state, const std::string& kind, int dpi)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     for (const char* kind : {"text", "dithered"}) {
         for (int dpi : {200, 300}) {
-            const std::string tag = std::string("load_g4_") + kind + "_" + std::to_string(dpi) + "dpi";
+            const std::string tag =
+                std::string("load_g4_") + kind + "_" + std::to_string(dpi) + "dpi";
             benchmark::RegisterBenchmark((tag + "/ours").c_str(), loadOurs, kind, dpi)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((tag + "/libtiff").c_str(), loadLibTiff, kind, dpi)

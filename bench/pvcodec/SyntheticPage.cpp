@@ -8,8 +8,7 @@ namespace {
 
 struct Painter {
     RgbPage& page;
-    void put(int x, int y, int r, int g, int b)
-    {
+    void put(int x, int y, int r, int g, int b) {
         if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
             return;
         }
@@ -19,8 +18,7 @@ struct Painter {
         p[2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
     }
     // A stroke of a glyph: a thick line with soft (anti-aliased) edges.
-    void stroke(double x0, double y0, double x1, double y1, double width, int r, int g, int b)
-    {
+    void stroke(double x0, double y0, double x1, double y1, double width, int r, int g, int b) {
         const int minX = static_cast<int>(std::min(x0, x1) - width - 1);
         const int maxX = static_cast<int>(std::max(x0, x1) + width + 1);
         const int minY = static_cast<int>(std::min(y0, y1) - width - 1);
@@ -48,23 +46,32 @@ struct Painter {
 };
 
 // A made-up glyph: two to four strokes inside its cell.
-void glyph(Painter& paint, std::mt19937& rng, int x, int y, int w, int h, double pen, int r, int g, int b)
-{
+void glyph(Painter& paint, std::mt19937& rng, int x, int y, int w, int h, double pen, int r, int g,
+           int b) {
     std::uniform_real_distribution<double> fx(x + 1, x + w - 2), fy(y, y + h);
     const int strokes = 2 + static_cast<int>(rng() % 3);
     for (int i = 0; i < strokes; ++i) {
         switch (rng() % 3) {
-        case 0: { const double sx = fx(rng); paint.stroke(sx, y, sx, y + h, pen, r, g, b); break; }
-        case 1: { const double sy = fy(rng); paint.stroke(x, sy, x + w - 2, sy, pen, r, g, b); break; }
-        default: paint.stroke(fx(rng), y, fx(rng), y + h, pen, r, g, b); break;
+        case 0: {
+            const double sx = fx(rng);
+            paint.stroke(sx, y, sx, y + h, pen, r, g, b);
+            break;
+        }
+        case 1: {
+            const double sy = fy(rng);
+            paint.stroke(x, sy, x + w - 2, sy, pen, r, g, b);
+            break;
+        }
+        default:
+            paint.stroke(fx(rng), y, fx(rng), y + h, pen, r, g, b);
+            break;
         }
     }
 }
 
 } // namespace
 
-RgbPage makeA4Page(uint32_t seed)
-{
+RgbPage makeA4Page(uint32_t seed) {
     RgbPage page;
     page.width = 2480;
     page.height = 3508;
@@ -97,7 +104,8 @@ RgbPage makeA4Page(uint32_t seed)
                 b = 50;
             }
             const double n = grain(rng) * 2;
-            paint.put(px0 + x, py0 + y, static_cast<int>(r + n), static_cast<int>(g + n), static_cast<int>(b + n));
+            paint.put(px0 + x, py0 + y, static_cast<int>(r + n), static_cast<int>(g + n),
+                      static_cast<int>(b + n));
         }
     }
     // Coloured headings.

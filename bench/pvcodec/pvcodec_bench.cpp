@@ -29,8 +29,7 @@ struct Bytes {
     std::vector<uint8_t> data;
 };
 
-int32_t readBytes(void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t readBytes(void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* b = static_cast<Bytes*>(user);
     if (offset >= b->data.size() || count <= 0) {
         return 0;
@@ -40,8 +39,7 @@ int32_t readBytes(void* buffer, uint32_t offset, int32_t count, void* user)
     return static_cast<int32_t>(n);
 }
 
-int32_t writeBytes(const void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t writeBytes(const void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* b = static_cast<Bytes*>(user);
     if (b->data.size() < static_cast<size_t>(offset) + count) {
         b->data.resize(static_cast<size_t>(offset) + count);
@@ -50,8 +48,7 @@ int32_t writeBytes(const void* buffer, uint32_t offset, int32_t count, void* use
     return count;
 }
 
-int appendOutput(const void* buffer, int32_t count, void* user)
-{
+int appendOutput(const void* buffer, int32_t count, void* user) {
     auto* b = static_cast<Bytes*>(user);
     const auto* p = static_cast<const uint8_t*>(buffer);
     b->data.insert(b->data.end(), p, p + count);
@@ -63,8 +60,7 @@ struct Compressed {
     int32_t maskBytes = 0;
 };
 
-Compressed compressPage(const RgbPage& page)
-{
+Compressed compressPage(const RgbPage& page) {
     Compressed out;
     IPV_CompressProcess* h = nullptr;
     IPV_Compress_StartProcess(&h, nullptr, nullptr);
@@ -89,8 +85,8 @@ Compressed compressPage(const RgbPage& page)
 }
 
 // Decodes the whole page for display: every layer, RGB, zoom 1/1.
-std::vector<uint8_t> decodePage(const Bytes& file, int type = IPV_Colour_RGB, bool fore = true, bool back = true)
-{
+std::vector<uint8_t> decodePage(const Bytes& file, int type = IPV_Colour_RGB, bool fore = true,
+                                bool back = true) {
     Bytes input = file;
     Bytes output;
     IPV_DecompressProcess* h = nullptr;
@@ -104,7 +100,8 @@ std::vector<uint8_t> decodePage(const Bytes& file, int type = IPV_Colour_RGB, bo
     IPV_Decompress_SetProp(h, IPV_Prop_ColourType, type, &status);
     int32_t width = 0;
     IPV_Decompress_GetProp(h, IPV_Prop_Width, &width, &status);
-    const int32_t stride = type == IPV_Colour_Bitonal ? (width + 7) / 8 : width * (type == IPV_Colour_Grey ? 1 : 3);
+    const int32_t stride =
+        type == IPV_Colour_Bitonal ? (width + 7) / 8 : width * (type == IPV_Colour_Grey ? 1 : 3);
     IPV_Decompress_SetProp(h, IPV_Prop_LineStride, stride, &status);
     IPV_Decompress_SetProp(h, IPV_Prop_BufferSize, stride * 64, &status);
     output.data.reserve(static_cast<size_t>(stride) * 3600);
@@ -115,8 +112,7 @@ std::vector<uint8_t> decodePage(const Bytes& file, int type = IPV_Colour_RGB, bo
     return std::move(output.data);
 }
 
-double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) {
         return 0;
     }
@@ -128,8 +124,7 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return se == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / se);
 }
 
-std::vector<uint8_t> jpegCompress(const RgbPage& page, int quality)
-{
+std::vector<uint8_t> jpegCompress(const RgbPage& page, int quality) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -145,7 +140,8 @@ std::vector<uint8_t> jpegCompress(const RgbPage& page, int quality)
     jpeg_set_quality(&c, quality, TRUE);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(page.pixels.data() + static_cast<size_t>(c.next_scanline) * page.width * 3);
+        JSAMPROW row = const_cast<JSAMPROW>(page.pixels.data() +
+                                            static_cast<size_t>(c.next_scanline) * page.width * 3);
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -155,8 +151,7 @@ std::vector<uint8_t> jpegCompress(const RgbPage& page, int quality)
     return bytes;
 }
 
-std::vector<uint8_t> jpegDecompress(const std::vector<uint8_t>& bytes)
-{
+std::vector<uint8_t> jpegDecompress(const std::vector<uint8_t>& bytes) {
     jpeg_decompress_struct d;
     jpeg_error_mgr err;
     d.err = jpeg_std_error(&err);
@@ -174,62 +169,64 @@ std::vector<uint8_t> jpegDecompress(const std::vector<uint8_t>& bytes)
     return pixels;
 }
 
-std::string workFile(const std::string& name) { return "/tmp/pvcodec_bench_" + std::to_string(getpid()) + "_" + name; }
-
-void writeFile(const std::string& path, const std::string& header, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << header;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+std::string workFile(const std::string& name) {
+    return "/tmp/pvcodec_bench_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::vector<uint8_t> readFile(const std::string& path)
-{
+void writeFile(const std::string& path, const std::string& header,
+               const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << header;
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 // The pixels of a binary PPM.
-std::vector<uint8_t> readPpm(const std::string& path)
-{
+std::vector<uint8_t> readPpm(const std::string& path) {
     std::vector<uint8_t> f = readFile(path);
     int w = 0, h = 0, max = 0, used = 0;
-    if (f.size() < 16 || std::sscanf(reinterpret_cast<const char*>(f.data()), "P6 %d %d %d%n", &w, &h, &max, &used) != 3) {
+    if (f.size() < 16 || std::sscanf(reinterpret_cast<const char*>(f.data()), "P6 %d %d %d%n", &w,
+                                     &h, &max, &used) != 3) {
         return {};
     }
     return std::vector<uint8_t>(f.begin() + used + 1, f.end());
 }
 
-double seconds(const std::function<void()>& work, int runs = 3)
-{
+double seconds(const std::function<void()>& work, int runs = 3) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
 
-bool tool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0; }
+bool tool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
+}
 
-const RgbPage& page()
-{
+const RgbPage& page() {
     static const RgbPage p = makeA4Page(300);
     return p;
 }
 
-const Compressed& ours()
-{
+const Compressed& ours() {
     static const Compressed c = compressPage(page());
     return c;
 }
 
 int g_jpegQuality = 75;
 
-void BM_PvcodecCompress(benchmark::State& state)
-{
+void BM_PvcodecCompress(benchmark::State& state) {
     for (auto _ : state) {
         Compressed c = compressPage(page());
         benchmark::DoNotOptimize(c.file.data.data());
@@ -237,24 +234,21 @@ void BM_PvcodecCompress(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(ours().file.data.size());
 }
 
-void BM_PvcodecDecodeForDisplay(benchmark::State& state)
-{
+void BM_PvcodecDecodeForDisplay(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<uint8_t> px = decodePage(ours().file);
         benchmark::DoNotOptimize(px.data());
     }
 }
 
-void BM_JpegCompressSamePsnr(benchmark::State& state)
-{
+void BM_JpegCompressSamePsnr(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<uint8_t> j = jpegCompress(page(), g_jpegQuality);
         benchmark::DoNotOptimize(j.data());
     }
 }
 
-void BM_JpegDecodeSamePsnr(benchmark::State& state)
-{
+void BM_JpegDecodeSamePsnr(benchmark::State& state) {
     const std::vector<uint8_t> j = jpegCompress(page(), g_jpegQuality);
     for (auto _ : state) {
         std::vector<uint8_t> px = jpegDecompress(j);
@@ -262,8 +256,7 @@ void BM_JpegDecodeSamePsnr(benchmark::State& state)
     }
 }
 
-void report()
-{
+void report() {
     const RgbPage& p = page();
     const Compressed& c = ours();
     const size_t ourBytes = c.file.data.size();
@@ -271,9 +264,11 @@ void report()
     const double ourDecode = seconds([&] { decoded = decodePage(c.file); });
     const double ourEncode = seconds([&] { compressPage(p); }, 1);
     const double ourPsnr = psnr(decoded, p.pixels);
-    std::printf("\n== Layered codec on a 2480 x 3508 colour page (raw %zu bytes) ==\n", p.pixels.size());
-    std::printf("pvcodec:        %8zu bytes (mask %d)  PSNR %.2f dB  compress %.3f s  decode %.3f s\n", ourBytes,
-                c.maskBytes, ourPsnr, ourEncode, ourDecode);
+    std::printf("\n== Layered codec on a 2480 x 3508 colour page (raw %zu bytes) ==\n",
+                p.pixels.size());
+    std::printf(
+        "pvcodec:        %8zu bytes (mask %d)  PSNR %.2f dB  compress %.3f s  decode %.3f s\n",
+        ourBytes, c.maskBytes, ourPsnr, ourEncode, ourDecode);
 
     // libjpeg-turbo at the same PSNR: the smallest quality that reaches it.
     int lo = 1, hi = 100;
@@ -289,19 +284,20 @@ void report()
     const std::vector<uint8_t> jpeg = jpegCompress(p, lo);
     const double jpegPsnr = psnr(jpegDecompress(jpeg), p.pixels);
     const double jpegDecode = seconds([&] { jpegDecompress(jpeg); });
-    std::printf("libjpeg-turbo:  %8zu bytes (quality %d)  PSNR %.2f dB  decode %.3f s\n", jpeg.size(), lo, jpegPsnr,
-                jpegDecode);
+    std::printf("libjpeg-turbo:  %8zu bytes (quality %d)  PSNR %.2f dB  decode %.3f s\n",
+                jpeg.size(), lo, jpegPsnr, jpegDecode);
     std::printf("  ratio jpeg bytes / pvcodec bytes at equal PSNR: %.2f\n",
                 static_cast<double>(jpeg.size()) / static_cast<double>(ourBytes));
 
     if (tool("c44") && tool("ddjvu")) {
-        const std::string ppm = workFile("page.ppm"), djvu = workFile("page.djvu"), back = workFile("back.ppm");
+        const std::string ppm = workFile("page.ppm"), djvu = workFile("page.djvu"),
+                          back = workFile("back.ppm");
         writeFile(ppm, "P6\n2480 3508\n255\n", p.pixels);
         // c44's size target counts its wavelet chunk only: the largest target
         // whose whole file is no larger than ours.
         auto runC44 = [&](size_t target) {
-            const std::string c44 = "c44 -dpi 300 -size " + std::to_string(target) + " " + ppm + " " + djvu +
-                                    " >/dev/null 2>&1";
+            const std::string c44 = "c44 -dpi 300 -size " + std::to_string(target) + " " + ppm +
+                                    " " + djvu + " >/dev/null 2>&1";
             const double t = seconds([&] { std::system(c44.c_str()); }, 1);
             return std::make_pair(readFile(djvu).size(), t);
         };
@@ -328,14 +324,16 @@ void report()
         const double ddTime = seconds([&] { std::system(dd.c_str()); });
         const double djvuPsnr = psnr(readPpm(back), p.pixels);
         // PSNR of c44 at exactly our byte count, interpolated between the two.
-        const double t = aboveBytes > djvuBytes
-                             ? static_cast<double>(ourBytes - djvuBytes) / static_cast<double>(aboveBytes - djvuBytes)
-                             : 0.0;
+        const double t = aboveBytes > djvuBytes ? static_cast<double>(ourBytes - djvuBytes) /
+                                                      static_cast<double>(aboveBytes - djvuBytes)
+                                                : 0.0;
         const double c44AtOurs = djvuPsnr + t * (abovePsnr - djvuPsnr);
-        std::printf("c44 (<= ours):  %8zu bytes  PSNR %.2f dB  compress %.3f s  ddjvu decode %.3f s\n", djvuBytes,
-                    djvuPsnr, c44Time, ddTime);
+        std::printf(
+            "c44 (<= ours):  %8zu bytes  PSNR %.2f dB  compress %.3f s  ddjvu decode %.3f s\n",
+            djvuBytes, djvuPsnr, c44Time, ddTime);
         std::printf("c44 (> ours):   %8zu bytes  PSNR %.2f dB\n", aboveBytes, abovePsnr);
-        std::printf("  PSNR pvcodec - c44 at our byte count: %+.2f dB   decode time ddjvu / pvcodec: %.2f\n",
+        std::printf("  PSNR pvcodec - c44 at our byte count: %+.2f dB   decode time ddjvu / "
+                    "pvcodec: %.2f\n",
                     ourPsnr - c44AtOurs, ddTime / ourDecode);
         std::remove(ppm.c_str());
         std::remove(djvu.c_str());
@@ -354,8 +352,9 @@ void report()
         writeFile(pbmPath, "P4\n2480 3508\n", pbm);
         std::system(("cjb2 -dpi 300 " + pbmPath + " " + jb2 + " >/dev/null 2>&1").c_str());
         const size_t jb2Bytes = readFile(jb2).size();
-        std::printf("cjb2 on our mask: %zu bytes, our JBIG mask %d bytes: ratio cjb2 / pvcodec %.2f\n", jb2Bytes,
-                    c.maskBytes, static_cast<double>(jb2Bytes) / std::max(1, c.maskBytes));
+        std::printf(
+            "cjb2 on our mask: %zu bytes, our JBIG mask %d bytes: ratio cjb2 / pvcodec %.2f\n",
+            jb2Bytes, c.maskBytes, static_cast<double>(jb2Bytes) / std::max(1, c.maskBytes));
         std::remove(pbmPath.c_str());
         std::remove(jb2.c_str());
     }
@@ -369,8 +368,7 @@ BENCHMARK(BM_PvcodecDecodeForDisplay)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_JpegCompressSamePsnr)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JpegDecodeSamePsnr)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     report();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,9 +5,9 @@
 //
 // TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000).
 
-#include "bench/common/RatioReporter.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/PageIndexRecord.h"
+#include "bench/common/RatioReporter.h"
 #include "shell/files/PagePaths.h"
 #include "shell/openarchive/ArchiveChoice.h"
 #include "shell/state/ProgramState.h"
@@ -36,8 +36,7 @@ constexpr int kSplitPages = 1000;
 
 std::unique_ptr<QTemporaryDir> workDir;
 
-void exec(sqlite3* db, const std::string& sql)
-{
+void exec(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
@@ -49,14 +48,14 @@ void exec(sqlite3* db, const std::string& sql)
 // A plain connection to an archive file. The archive's text columns are
 // ordered by the layer's collation; the hand-written side brings its own of
 // the same name.
-sqlite3* openRaw(const QString& file)
-{
+sqlite3* openRaw(const QString& file) {
     sqlite3* db = nullptr;
     sqlite3_open(file.toStdString().c_str(), &db);
     sqlite3_create_collation(db, "NOCASE1252", SQLITE_UTF8, nullptr,
                              [](void*, int la, const void* a, int lb, const void* b) {
                                  const int n = la < lb ? la : lb;
-                                 const int c = sqlite3_strnicmp(static_cast<const char*>(a), static_cast<const char*>(b), n);
+                                 const int c = sqlite3_strnicmp(static_cast<const char*>(a),
+                                                                static_cast<const char*>(b), n);
                                  return c != 0 ? c : la - lb;
                              });
     return db;
@@ -70,8 +69,7 @@ struct SplitArchive {
     QString database;
 };
 
-const SplitArchive& splitArchive()
-{
+const SplitArchive& splitArchive() {
     static SplitArchive a = [] {
         SplitArchive s;
         s.archivePath = workDir->path() + "/SPLIT";
@@ -80,11 +78,12 @@ const SplitArchive& splitArchive()
         QDir().mkpath(s.folder);
         demo::SchemaOptions schema;
         dao::Database db = demo::createArchiveDatabase(s.database.toStdString(), schema);
-        db.Execute("INSERT INTO Search (Field1, Pages, UserName, Changes, Note) VALUES ('Long record', 1000, 'Demo', 0, '    ')");
+        db.Execute("INSERT INTO Search (Field1, Pages, UserName, Changes, Note) VALUES ('Long "
+                   "record', 1000, 'Demo', 0, '    ')");
         db.BeginTrans();
         for (int page = 1; page <= kSplitPages; ++page) {
-            db.Execute("INSERT INTO Images (Connect, [Number], ImageFile, Side) VALUES (1, " + std::to_string(page) + ", " +
-                       std::to_string(page) + ", 1)");
+            db.Execute("INSERT INTO Images (Connect, [Number], ImageFile, Side) VALUES (1, " +
+                       std::to_string(page) + ", " + std::to_string(page) + ", 1)");
             store::ImageIndexData r;
             r.setIdentification("Torvanex2000 v5.0.265 _KV-IMAGE_");
             r.setField(0, "Long record");
@@ -92,8 +91,9 @@ const SplitArchive& splitArchive()
             r.Number = static_cast<std::int16_t>(page);
             r.ImageFile = page;
             const auto bytes = r.toBytes();
-            demo::writeTextPage(shell::Get_ImagePath(s.folder, page), demo::PageGeometry{64, 64, 72},
-                                {"Page", {QString::number(page)}}, bytes.data());
+            demo::writeTextPage(shell::Get_ImagePath(s.folder, page),
+                                demo::PageGeometry{64, 64, 72}, {"Page", {QString::number(page)}},
+                                bytes.data());
         }
         db.CommitTrans();
         return s;
@@ -102,8 +102,7 @@ const SplitArchive& splitArchive()
 }
 
 // Puts the split pages back into record 1.
-void undoSplit(const SplitArchive& a)
-{
+void undoSplit(const SplitArchive& a) {
     sqlite3* db = openRaw(a.database);
     exec(db, "BEGIN");
     exec(db, "UPDATE Images SET Connect = 1, Number = Number + 1 WHERE Connect <> 1");
@@ -113,10 +112,10 @@ void undoSplit(const SplitArchive& a)
     sqlite3_close(db);
 }
 
-void rewritePageFiles(const SplitArchive& a, sqlite3* db, int newConnect)
-{
+void rewritePageFiles(const SplitArchive& a, sqlite3* db, int newConnect) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Connect, Number, ImageFile FROM Images WHERE Connect IN (1, ?)", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT Connect, Number, ImageFile FROM Images WHERE Connect IN (1, ?)",
+                       -1, &st, nullptr);
     sqlite3_bind_int(st, 1, newConnect);
     while (sqlite3_step(st) == SQLITE_ROW) {
         const QString path = shell::Get_ImagePath(a.folder, sqlite3_column_int(st, 2));
@@ -132,8 +131,7 @@ void rewritePageFiles(const SplitArchive& a, sqlite3* db, int newConnect)
     sqlite3_finalize(st);
 }
 
-void splitOurs(benchmark::State& state)
-{
+void splitOurs(benchmark::State& state) {
     const SplitArchive& a = splitArchive();
     shell::programState().ArchivePath = a.archivePath;
     shell::programState().UserLevel = 80;
@@ -158,16 +156,18 @@ void splitOurs(benchmark::State& state)
     }
 }
 
-void splitSqlite(benchmark::State& state)
-{
+void splitSqlite(benchmark::State& state) {
     const SplitArchive& a = splitArchive();
     for (auto _ : state) {
         sqlite3* db = openRaw(a.database);
         exec(db, "PRAGMA synchronous=FULL");
         exec(db, "BEGIN IMMEDIATE");
-        exec(db, "UPDATE Search SET Pages = 1, Changer = 'Guest', Changes = Changes + 1 WHERE Connect = 1");
-        exec(db, "INSERT INTO Search (Field1, Field2, Field3, Field4, Field5, Pages, UserName, Changer, Changes, Note) "
-                 "SELECT Field1, Field2, Field3, Field4, Field5, 999, 'Guest', '', 0, '    ' FROM Search WHERE Connect = 1");
+        exec(db, "UPDATE Search SET Pages = 1, Changer = 'Guest', Changes = Changes + 1 WHERE "
+                 "Connect = 1");
+        exec(db, "INSERT INTO Search (Field1, Field2, Field3, Field4, Field5, Pages, UserName, "
+                 "Changer, Changes, Note) "
+                 "SELECT Field1, Field2, Field3, Field4, Field5, 999, 'Guest', '', 0, '    ' FROM "
+                 "Search WHERE Connect = 1");
         const int fresh = static_cast<int>(sqlite3_last_insert_rowid(db));
         exec(db, "UPDATE Images SET Connect = " + std::to_string(fresh) +
                      ", Number = Number - 1 WHERE Connect = 1 AND Number >= 2");
@@ -188,14 +188,12 @@ struct LargeArchive {
     QString pristine; // the old layout, copied over before each upgrade
 };
 
-int largeRecords()
-{
+int largeRecords() {
     const QByteArray v = qgetenv("TVX_BENCH_RECORDS");
     return v.isEmpty() ? 1'000'000 : v.toInt();
 }
 
-const LargeArchive& largeArchive()
-{
+const LargeArchive& largeArchive() {
     static LargeArchive a = [] {
         demo::LargeOptions o;
         o.root = workDir->path();
@@ -212,14 +210,12 @@ const LargeArchive& largeArchive()
     return a;
 }
 
-void restorePristine(const LargeArchive& a)
-{
+void restorePristine(const LargeArchive& a) {
     QFile::remove(a.database);
     QFile::copy(a.pristine, a.database);
 }
 
-void upgradeOurs(benchmark::State& state)
-{
+void upgradeOurs(benchmark::State& state) {
     const LargeArchive& a = largeArchive();
     shell::programState().ArchivePath = a.archivePath;
     store::ArchiveStore store;
@@ -235,8 +231,7 @@ void upgradeOurs(benchmark::State& state)
     }
 }
 
-void upgradeSqlite(benchmark::State& state)
-{
+void upgradeSqlite(benchmark::State& state) {
     const LargeArchive& a = largeArchive();
     for (auto _ : state) {
         state.PauseTiming();
@@ -254,8 +249,7 @@ void upgradeSqlite(benchmark::State& state)
     }
 }
 
-void openOurs(benchmark::State& state)
-{
+void openOurs(benchmark::State& state) {
     const LargeArchive& a = largeArchive();
     shell::programState().ArchivePath = a.archivePath;
     store::ArchiveStore store;
@@ -269,8 +263,7 @@ void openOurs(benchmark::State& state)
     }
 }
 
-void openSqlite(benchmark::State& state)
-{
+void openSqlite(benchmark::State& state) {
     const LargeArchive& a = largeArchive();
     for (auto _ : state) {
         sqlite3* db = openRaw(a.database);
@@ -285,8 +278,7 @@ void openSqlite(benchmark::State& state)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -300,12 +292,24 @@ int main(int argc, char** argv)
     s.LongVersionText = "v5.0.265";
     forms::setMessageBoxHandler([](const forms::MessageBoxRequest&) { return int(forms::vbOK); });
 
-    benchmark::RegisterBenchmark("split_1000_pages/ours", splitOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("split_1000_pages/sqlite", splitSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("open_and_upgrade/ours", upgradeOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("open_and_upgrade/sqlite", upgradeSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("open/ours", openOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("open/sqlite", openSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("split_1000_pages/ours", splitOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("split_1000_pages/sqlite", splitSqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("open_and_upgrade/ours", upgradeOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("open_and_upgrade/sqlite", upgradeSqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("open/ours", openOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("open/sqlite", openSqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::Initialize(&argc, argv);
     tvx::bench::RatioReporter reporter("sqlite", tvx::bench::RatioReporter::Clock::Real,
                                        tvx::bench::RatioReporter::Ratio::OursOverPeer);

@@ -12,13 +12,16 @@ namespace {
 constexpr int kDy[8] = {-1, 1, 0, 0, -1, -1, 1, 1};
 constexpr int kDx[8] = {0, 0, 1, -1, -1, 1, 1, -1};
 
-inline uint8_t classOf(uint8_t segClass) { return static_cast<uint8_t>(segClass & ~1u); }
-inline int countOf(uint8_t work) { return work & 0x0F; }
+inline uint8_t classOf(uint8_t segClass) {
+    return static_cast<uint8_t>(segClass & ~1u);
+}
+inline int countOf(uint8_t work) {
+    return work & 0x0F;
+}
 
 } // namespace
 
-void Classifier::setup(const ClassifyParams& params)
-{
+void Classifier::setup(const ClassifyParams& params) {
     params_ = params;
     const int p = std::max(1, params.resolution);
     if (params.mode == 203) {
@@ -31,9 +34,11 @@ void Classifier::setup(const ClassifyParams& params)
     connectivity_ = p <= 150 ? 8 : 4;
     speck_ = p / 75 - 1;
     const int64_t pp = static_cast<int64_t>(p) * p;
-    const int64_t window = std::max<int64_t>(1, std::min<int64_t>(params.height, 2 * static_cast<int64_t>(p) / 3));
+    const int64_t window =
+        std::max<int64_t>(1, std::min<int64_t>(params.height, 2 * static_cast<int64_t>(p) / 3));
     // No component can list more pixels than the window holds.
-    capacity_ = static_cast<int>(std::clamp<int64_t>(pp / 3, 16, static_cast<int64_t>(params.width) * window + 16));
+    capacity_ = static_cast<int>(
+        std::clamp<int64_t>(pp / 3, 16, static_cast<int64_t>(params.width) * window + 16));
     small_ = static_cast<int>(std::min<int64_t>(pp / 3, INT32_MAX) / 30);
     if (kind_ == Kind::Light || kind_ == Kind::Full) {
         window_ = static_cast<int>(window);
@@ -46,8 +51,7 @@ void Classifier::setup(const ClassifyParams& params)
     highest_ = -1;
 }
 
-size_t Classifier::memorySize() const
-{
+size_t Classifier::memorySize() const {
     if (ring_ == 0) {
         return 0;
     }
@@ -61,8 +65,7 @@ size_t Classifier::memorySize() const
     return c.used();
 }
 
-void Classifier::layout(uint8_t* block)
-{
+void Classifier::layout(uint8_t* block) {
     if (ring_ == 0) {
         return;
     }
@@ -76,8 +79,8 @@ void Classifier::layout(uint8_t* block)
     std::memset(summary_, 255, static_cast<size_t>(params_.width));
 }
 
-bool Classifier::line(int n, const uint8_t* segLine, const uint8_t* analysis, int bpp, uint8_t* out)
-{
+bool Classifier::line(int n, const uint8_t* segLine, const uint8_t* analysis, int bpp,
+                      uint8_t* out) {
     const int width = params_.width;
     if (kind_ == Kind::None) {
         std::memset(out, kClassPlainOther, static_cast<size_t>(width));
@@ -116,8 +119,7 @@ bool Classifier::line(int n, const uint8_t* segLine, const uint8_t* analysis, in
     return false;
 }
 
-void Classifier::process(int g)
-{
+void Classifier::process(int g) {
     const int width = params_.width;
     uint8_t* w = work(g);
     const uint8_t* s = seg(g);
@@ -136,8 +138,7 @@ void Classifier::process(int g)
     }
 }
 
-void Classifier::markNeighbours(int y, int x, uint8_t cls)
-{
+void Classifier::markNeighbours(int y, int x, uint8_t cls) {
     for (int k = 0; k < 8; ++k) {
         int ny = y + kDy[k];
         int nx = x + kDx[k];
@@ -150,8 +151,7 @@ void Classifier::markNeighbours(int y, int x, uint8_t cls)
     }
 }
 
-int Classifier::gradient(int y, int x)
-{
+int Classifier::gradient(int y, int x) {
     auto at = [&](int yy, int xx) {
         if (!inWindow(yy)) {
             yy = y;
@@ -168,8 +168,7 @@ int Classifier::gradient(int y, int x)
     return std::max({g1, g2, g3});
 }
 
-void Classifier::trace(int g, int startX)
-{
+void Classifier::trace(int g, int startX) {
     const int width = params_.width;
     const bool light = kind_ == Kind::Light;
     const uint8_t cls = classOf(seg(g)[startX]);
@@ -244,7 +243,8 @@ void Classifier::trace(int g, int startX)
         }
         const bool small = !joined && count < small_;
         for (int i = 0; i < count; ++i) {
-            pixel(i) = static_cast<uint8_t>((pixel(i) & kClassEdge) | kClassExamined | (small ? kClassSmall : 0));
+            pixel(i) = static_cast<uint8_t>((pixel(i) & kClassEdge) | kClassExamined |
+                                            (small ? kClassSmall : 0));
         }
     };
 
@@ -323,7 +323,8 @@ void Classifier::trace(int g, int startX)
                         s2 += static_cast<int64_t>(v) * v;
                     }
                 }
-                text = k * 2 <= count || (k > 0 && (k * s2 - s1 * s1) / (k * k) <= params_.limits.varianceLimit);
+                text = k * 2 <= count ||
+                       (k > 0 && (k * s2 - s1 * s1) / (k * k) <= params_.limits.varianceLimit);
             }
         }
         if (text) {
@@ -337,7 +338,8 @@ void Classifier::trace(int g, int startX)
             }
             const bool dropEdges = interior * 15 < count;
             for (int i = 0; i < count; ++i) {
-                uint8_t v = countOf(pixel(i)) > 4 ? (kClassMask | kClassEdge) : (kClassMask | (pixel(i) & kClassEdge));
+                uint8_t v = countOf(pixel(i)) > 4 ? (kClassMask | kClassEdge)
+                                                  : (kClassMask | (pixel(i) & kClassEdge));
                 pixel(i) = dropEdges ? static_cast<uint8_t>(v & ~kClassEdge) : v;
             }
             return;

@@ -26,13 +26,13 @@ struct ClassifyParams {
     int width = 0;
     int height = 0;
     int resolution = 150;
-    int mode = 201;        // property 26
-    bool layers = true;    // a foreground or background layer is compressed
+    int mode = 201;     // property 26
+    bool layers = true; // a foreground or background layer is compressed
     EdgeLimits limits;
 };
 
 class Classifier {
-public:
+  public:
     void setup(const ClassifyParams& params);
     int latency() const { return window_; }
     size_t memorySize() const;
@@ -41,12 +41,15 @@ public:
     // Gives segmentation line n (n >= height for the flush steps, with null
     // lines) and, when one is due, writes the class line of page line n - d
     // into `out` and returns true.
-    bool line(int n, const uint8_t* segLine, const uint8_t* analysis, int bytesPerPixel, uint8_t* out);
+    bool line(int n, const uint8_t* segLine, const uint8_t* analysis, int bytesPerPixel,
+              uint8_t* out);
 
-private:
+  private:
     enum class Kind { None, Plain, Light, Full };
 
-    bool inWindow(int y) const { return y >= lowest_ && y <= highest_ && y >= 0 && y < params_.height; }
+    bool inWindow(int y) const {
+        return y >= lowest_ && y <= highest_ && y >= 0 && y < params_.height;
+    }
     uint8_t* work(int y) { return work_ + static_cast<size_t>(y % ring_) * params_.width; }
     uint8_t* seg(int y) { return seg_ + static_cast<size_t>(y % ring_) * params_.width; }
     uint8_t* grey(int y) { return grey_ + static_cast<size_t>(y % ring_) * params_.width; }

@@ -4,8 +4,7 @@
 
 namespace pvc {
 
-bool lineConvert(int colourType, int width, const uint8_t* in, uint8_t* out)
-{
+bool lineConvert(int colourType, int width, const uint8_t* in, uint8_t* out) {
     switch (colourType) {
     case 100:
         for (int x = 0; x < width; ++x) {

@@ -7,8 +7,7 @@
 namespace pvc {
 
 // Luma/chroma form of one R, G, B pixel.
-inline void toLumaChroma(int r, int g, int b, uint8_t* out)
-{
+inline void toLumaChroma(int r, int g, int b, uint8_t* out) {
     int y = (306 * r + 601 * g + 117 * b) >> 10;
     int cb = ((b - y) * 504 + 130048) >> 10;
     int cr = ((r - y) * 898) / 1024 + 127;

@@ -5,8 +5,7 @@
 
 namespace pvc {
 
-EdgeLimits edgeLimitsFor(int b)
-{
+EdgeLimits edgeLimitsFor(int b) {
     EdgeLimits e;
     e.edgeMin = b * 100 / 50;
     e.strongEdge = b * 160 / 50;
@@ -15,8 +14,7 @@ EdgeLimits edgeLimitsFor(int b)
     return e;
 }
 
-void Segmenter::setup(const SegmentParams& params)
-{
+void Segmenter::setup(const SegmentParams& params) {
     params_ = params;
     contrastThreshold_ = params.sensitivity * 20 / 50 + 30;
     w2_ = (params.width + 1) / 2;
@@ -25,13 +23,13 @@ void Segmenter::setup(const SegmentParams& params)
     enlargeReady_ = false;
     if (latency() > 0) {
         const ResampleRect all{0, 0, params.width, params.height};
-        enlargeReady_ = Resampler_Setup(&enlarge_, nullptr, w2_, h2_, kOrientationStored, kResampleGrey, 2, 1, &all,
-                                        this, &Segmenter::fetchSurfaceLine) == 0;
+        enlargeReady_ =
+            Resampler_Setup(&enlarge_, nullptr, w2_, h2_, kOrientationStored, kResampleGrey, 2, 1,
+                            &all, this, &Segmenter::fetchSurfaceLine) == 0;
     }
 }
 
-size_t Segmenter::memorySize() const
-{
+size_t Segmenter::memorySize() const {
     if (latency() == 0) {
         return 0;
     }
@@ -48,8 +46,7 @@ size_t Segmenter::memorySize() const
     return c.used();
 }
 
-void Segmenter::layout(uint8_t* block)
-{
+void Segmenter::layout(uint8_t* block) {
     if (latency() == 0) {
         return;
     }
@@ -66,8 +63,7 @@ void Segmenter::layout(uint8_t* block)
     Resampler_Layout(&enlarge_, c.takeBlock(static_cast<size_t>(Resampler_MemorySize(&enlarge_))));
 }
 
-void Segmenter::pushLine(int i, const uint8_t* line, int bpp)
-{
+void Segmenter::pushLine(int i, const uint8_t* line, int bpp) {
     if (latency() == 0) {
         return;
     }
@@ -85,8 +81,7 @@ void Segmenter::pushLine(int i, const uint8_t* line, int bpp)
     }
 }
 
-void Segmenter::computeMeans(int r, const uint8_t* upperGrey, const uint8_t* line, int bpp)
-{
+void Segmenter::computeMeans(int r, const uint8_t* upperGrey, const uint8_t* line, int bpp) {
     uint8_t* out = row(means_, r);
     const int lines = upperGrey != nullptr ? 2 : 1;
     for (int c = 0; c < w2_; ++c) {
@@ -104,8 +99,7 @@ void Segmenter::computeMeans(int r, const uint8_t* upperGrey, const uint8_t* lin
     meansDone_ = r + 1;
 }
 
-void Segmenter::ensureContrast(int r)
-{
+void Segmenter::ensureContrast(int r) {
     r = std::min(r, h2_ - 1);
     while (contrastDone_ <= r) {
         const int y = contrastDone_;
@@ -138,8 +132,7 @@ void Segmenter::ensureContrast(int r)
     }
 }
 
-void Segmenter::ensureSmooth(int r)
-{
+void Segmenter::ensureSmooth(int r) {
     r = std::min(r, h2_ - 1);
     while (smoothDone_ <= r) {
         const int y = smoothDone_;
@@ -168,8 +161,7 @@ void Segmenter::ensureSmooth(int r)
     }
 }
 
-void Segmenter::ensureFill(int r)
-{
+void Segmenter::ensureFill(int r) {
     r = std::min(r, h2_ - 1);
     while (fillDone_ <= r) {
         const int y = fillDone_;
@@ -198,8 +190,7 @@ void Segmenter::ensureFill(int r)
     }
 }
 
-void Segmenter::ensureFinal(int r)
-{
+void Segmenter::ensureFinal(int r) {
     r = std::min(r, h2_ - 1);
     while (finalDone_ <= r) {
         const int y = finalDone_;
@@ -245,15 +236,15 @@ void Segmenter::ensureFinal(int r)
 
 // The enlarging resampler asks for surface lines as it needs them; each is
 // made final first.
-void Segmenter::fetchSurfaceLine(void* owner, uint8_t* destination, int32_t line, int32_t first, int32_t end)
-{
+void Segmenter::fetchSurfaceLine(void* owner, uint8_t* destination, int32_t line, int32_t first,
+                                 int32_t end) {
     auto* self = static_cast<Segmenter*>(owner);
     self->ensureFinal(line);
-    std::memcpy(destination, self->row(self->fill_, line) + first, static_cast<size_t>(end - first));
+    std::memcpy(destination, self->row(self->fill_, line) + first,
+                static_cast<size_t>(end - first));
 }
 
-void Segmenter::classLine(int n, const uint8_t* line, int bpp, uint8_t* out)
-{
+void Segmenter::classLine(int n, const uint8_t* line, int bpp, uint8_t* out) {
     const int width = params_.width;
     if (params_.none) {
         std::memset(out, kSegNone, static_cast<size_t>(width));
@@ -261,7 +252,8 @@ void Segmenter::classLine(int n, const uint8_t* line, int bpp, uint8_t* out)
     }
     if (!params_.adaptive) {
         for (int x = 0; x < width; ++x) {
-            out[x] = line[static_cast<size_t>(x) * bpp] <= params_.threshold ? kSegDarkContrast : kSegLightContrast;
+            out[x] = line[static_cast<size_t>(x) * bpp] <= params_.threshold ? kSegDarkContrast
+                                                                             : kSegLightContrast;
         }
         return;
     }

@@ -22,9 +22,9 @@ struct SegmentParams {
     int width = 0;
     int height = 0;
     bool adaptive = false;
-    bool none = false;      // mode 203: no segmentation at all
-    int threshold = 128;    // property 29
-    int sensitivity = 50;   // b = 100 - property 28
+    bool none = false;    // mode 203: no segmentation at all
+    int threshold = 128;  // property 29
+    int sensitivity = 50; // b = 100 - property 28
 };
 
 // The limits handed on to the classification.
@@ -38,7 +38,7 @@ struct EdgeLimits {
 EdgeLimits edgeLimitsFor(int sensitivity);
 
 class Segmenter {
-public:
+  public:
     static constexpr int kAdaptiveLatency = 15;
 
     void setup(const SegmentParams& params);
@@ -51,7 +51,7 @@ public:
     // The SegmentClass line of page line n, whose analysis line is given.
     void classLine(int n, const uint8_t* line, int bytesPerPixel, uint8_t* out);
 
-private:
+  private:
     static constexpr int kRing = 16;
     uint8_t* row(uint8_t* ring, int r) const { return ring + static_cast<size_t>(r % kRing) * w2_; }
     void computeMeans(int r, const uint8_t* a, const uint8_t* b, int bytesPerPixel);
@@ -59,7 +59,8 @@ private:
     void ensureSmooth(int r);
     void ensureFill(int r);
     void ensureFinal(int r);
-    static void fetchSurfaceLine(void* owner, uint8_t* destination, int32_t line, int32_t first, int32_t end);
+    static void fetchSurfaceLine(void* owner, uint8_t* destination, int32_t line, int32_t first,
+                                 int32_t end);
 
     SegmentParams params_;
     int contrastThreshold_ = 50;

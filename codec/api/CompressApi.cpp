@@ -8,10 +8,11 @@ using namespace pvc;
 
 namespace {
 
-IPV_CompressProcess* handleOf(IPV_CompressProcess* h) { return checkedHandle(h, kCompressMagic); }
+IPV_CompressProcess* handleOf(IPV_CompressProcess* h) {
+    return checkedHandle(h, kCompressMagic);
+}
 
-int minimumStride(int type, int32_t width)
-{
+int minimumStride(int type, int32_t width) {
     if (type == IPV_Colour_Bitonal) {
         return (width + 7) / 8;
     }
@@ -19,8 +20,7 @@ int minimumStride(int type, int32_t width)
 }
 
 // Fixes the automatic values and checks the settings before the first line.
-int settle(IPV_CompressProcess* h)
-{
+int settle(IPV_CompressProcess* h) {
     CompressProps& p = h->props;
     for (int id : {IPV_Prop_BufferSize, IPV_Prop_ColourType, IPV_Prop_Lines, IPV_Prop_Width}) {
         if (!p.isSet(id)) {
@@ -36,7 +36,8 @@ int settle(IPV_CompressProcess* h)
         return kErrStrideTooSmall;
     }
     if (!p.isSet(IPV_Prop_SegmentationMode)) {
-        p.value[IPV_Prop_SegmentationMode] = type == IPV_Colour_Bitonal ? IPV_Segment_Light : IPV_Segment_FullColumnLimited;
+        p.value[IPV_Prop_SegmentationMode] =
+            type == IPV_Colour_Bitonal ? IPV_Segment_Light : IPV_Segment_FullColumnLimited;
     }
     if (!p.isSet(IPV_Prop_AdaptiveSegmentation)) {
         p.value[IPV_Prop_AdaptiveSegmentation] = type == IPV_Colour_Bitonal ? 0 : 1;
@@ -64,8 +65,7 @@ int settle(IPV_CompressProcess* h)
     return kOk;
 }
 
-int startPipeline(IPV_CompressProcess* h)
-{
+int startPipeline(IPV_CompressProcess* h) {
     int rc = h->pipelineBlock.allocate(sizeof(Pipeline));
     if (rc != 0) {
         return rc;
@@ -78,8 +78,7 @@ int startPipeline(IPV_CompressProcess* h)
     return rc;
 }
 
-int fail(IPV_CompressProcess* h, int rc)
-{
+int fail(IPV_CompressProcess* h, int rc) {
     h->releasePipeline();
     h->failed = true;
     return rc == kErrNoMemory || rc == kErrCoder ? rc : (rc > 0 || rc < -100 ? rc : kErrCoder);
@@ -89,13 +88,11 @@ int fail(IPV_CompressProcess* h, int rc)
 
 extern "C" {
 
-int IPV_Compress_StartProcess(IPV_CompressProcess** handle, IPV_AllocFn alloc, void* allocUser)
-{
+int IPV_Compress_StartProcess(IPV_CompressProcess** handle, IPV_AllocFn alloc, void* allocUser) {
     return createHandle(handle, alloc, allocUser);
 }
 
-int IPV_Compress_AppendPage(IPV_CompressProcess* handle)
-{
+int IPV_Compress_AppendPage(IPV_CompressProcess* handle) {
     IPV_CompressProcess* h = handleOf(handle);
     if (h == nullptr) {
         return kErrBadHandle;
@@ -107,8 +104,7 @@ int IPV_Compress_AppendPage(IPV_CompressProcess* handle)
     return kOk;
 }
 
-int IPV_Compress_SetProp(IPV_CompressProcess* handle, int id, int32_t value)
-{
+int IPV_Compress_SetProp(IPV_CompressProcess* handle, int id, int32_t value) {
     IPV_CompressProcess* h = handleOf(handle);
     if (h == nullptr) {
         return kErrBadHandle;
@@ -136,8 +132,7 @@ int IPV_Compress_SetProp(IPV_CompressProcess* handle, int id, int32_t value)
     return kOk;
 }
 
-int IPV_Compress_GetProp(IPV_CompressProcess* handle, int id, int32_t* value)
-{
+int IPV_Compress_GetProp(IPV_CompressProcess* handle, int id, int32_t* value) {
     IPV_CompressProcess* h = handleOf(handle);
     if (h == nullptr) {
         return kErrBadHandle;
@@ -152,29 +147,38 @@ int IPV_Compress_GetProp(IPV_CompressProcess* handle, int id, int32_t* value)
     return kOk;
 }
 
-int IPV_Compress_SetCallback(IPV_CompressProcess* handle, int id, void* value)
-{
+int IPV_Compress_SetCallback(IPV_CompressProcess* handle, int id, void* value) {
     IPV_CompressProcess* h = handleOf(handle);
     if (h == nullptr) {
         return kErrBadHandle;
     }
     switch (id) {
     case IPV_Callback_Realloc:
-        h->allocator.realloc = value != nullptr ? reinterpret_cast<IPV_ReallocFn>(value) : defaultRealloc;
+        h->allocator.realloc =
+            value != nullptr ? reinterpret_cast<IPV_ReallocFn>(value) : defaultRealloc;
         return kOk;
     case IPV_Callback_Free:
         h->allocator.free = value != nullptr ? reinterpret_cast<IPV_FreeFn>(value) : defaultFree;
         return kOk;
-    case IPV_Callback_Read: h->read = reinterpret_cast<IPV_ReadFn>(value); return kOk;
-    case IPV_Callback_ReadUser: h->readUser = value; return kOk;
-    case IPV_Callback_Write: h->write = reinterpret_cast<IPV_WriteFn>(value); return kOk;
-    case IPV_Callback_WriteUser: h->writeUser = value; return kOk;
-    default: return kErrBadCallback;
+    case IPV_Callback_Read:
+        h->read = reinterpret_cast<IPV_ReadFn>(value);
+        return kOk;
+    case IPV_Callback_ReadUser:
+        h->readUser = value;
+        return kOk;
+    case IPV_Callback_Write:
+        h->write = reinterpret_cast<IPV_WriteFn>(value);
+        return kOk;
+    case IPV_Callback_WriteUser:
+        h->writeUser = value;
+        return kOk;
+    default:
+        return kErrBadCallback;
     }
 }
 
-int IPV_Compress_Compress(IPV_CompressProcess* handle, const void* lines, const uint8_t* overridePlane, int32_t count)
-{
+int IPV_Compress_Compress(IPV_CompressProcess* handle, const void* lines,
+                          const uint8_t* overridePlane, int32_t count) {
     IPV_CompressProcess* h = handleOf(handle);
     if (h == nullptr) {
         return kErrBadHandle;
@@ -212,7 +216,8 @@ int IPV_Compress_Compress(IPV_CompressProcess* handle, const void* lines, const 
     const int64_t stride = p[IPV_Prop_LineStride];
     const int64_t width = p[IPV_Prop_Width];
     for (int32_t i = 0; i < count; ++i) {
-        int rc = h->pipeline->feed(input + stride * i, overridePlane != nullptr ? overridePlane + width * i : nullptr);
+        int rc = h->pipeline->feed(input + stride * i,
+                                   overridePlane != nullptr ? overridePlane + width * i : nullptr);
         if (rc != 0) {
             return fail(h, rc);
         }
@@ -234,8 +239,7 @@ int IPV_Compress_Compress(IPV_CompressProcess* handle, const void* lines, const 
     return kOk;
 }
 
-int IPV_Compress_EndProcess(IPV_CompressProcess* handle)
-{
+int IPV_Compress_EndProcess(IPV_CompressProcess* handle) {
     IPV_CompressProcess* h = handleOf(handle);
     if (h == nullptr) {
         return kErrBadHandle;

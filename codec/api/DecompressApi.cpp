@@ -4,16 +4,14 @@
 
 using namespace pvc;
 
-IPV_DecompressProcess::IPV_DecompressProcess(const Allocator& a) : allocator(a), decoder(a)
-{
+IPV_DecompressProcess::IPV_DecompressProcess(const Allocator& a) : allocator(a), decoder(a) {
     std::memcpy(magic, kDecompressMagic, 4);
 }
 
 namespace {
 
 // The built-in reader of push mode: the handle's temporary file.
-int32_t readTempFile(void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t readTempFile(void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* h = static_cast<IPV_DecompressProcess*>(user);
     Decoder& d = h->decoder;
     if (count <= 0 || offset >= d.total) {
@@ -24,18 +22,18 @@ int32_t readTempFile(void* buffer, uint32_t offset, int32_t count, void* user)
     return got < 0 ? 0 : static_cast<int32_t>(got);
 }
 
-Decoder* decoderOf(IPV_DecompressProcess* h)
-{
+Decoder* decoderOf(IPV_DecompressProcess* h) {
     IPV_DecompressProcess* checked = checkedHandle(h, kDecompressMagic);
     return checked != nullptr ? &checked->decoder : nullptr;
 }
 
-bool quarterTurn(const Decoder& d) { return d.orientation == 0 || d.orientation == 2; }
+bool quarterTurn(const Decoder& d) {
+    return d.orientation == 0 || d.orientation == 2;
+}
 
 // The shape every call with a status out-parameter shares: the status is 3
 // before the handle is checked, and the pointer is required.
-template <class Call> int withStatus(IPV_DecompressProcess* handle, int* status, Call&& call)
-{
+template <class Call> int withStatus(IPV_DecompressProcess* handle, int* status, Call&& call) {
     if (status != nullptr) {
         *status = kStatusError;
     }
@@ -53,8 +51,8 @@ template <class Call> int withStatus(IPV_DecompressProcess* handle, int* status,
 
 extern "C" {
 
-int IPV_Decompress_StartProcess(IPV_DecompressProcess** handle, IPV_AllocFn alloc, void* allocUser)
-{
+int IPV_Decompress_StartProcess(IPV_DecompressProcess** handle, IPV_AllocFn alloc,
+                                void* allocUser) {
     int rc = createHandle(handle, alloc, allocUser);
     if (rc != 0) {
         return rc;
@@ -73,8 +71,7 @@ int IPV_Decompress_StartProcess(IPV_DecompressProcess** handle, IPV_AllocFn allo
     return kOk;
 }
 
-int IPV_Decompress_SetProp(IPV_DecompressProcess* handle, int id, int32_t value, int* status)
-{
+int IPV_Decompress_SetProp(IPV_DecompressProcess* handle, int id, int32_t value, int* status) {
     if (status != nullptr) {
         *status = kStatusError;
     }
@@ -92,7 +89,8 @@ int IPV_Decompress_SetProp(IPV_DecompressProcess* handle, int id, int32_t value,
         }
         break;
     case IPV_Prop_BufferSize:
-        if (value < 1 || (d->props[IPV_Prop_LineStride] != kUnset && value < d->props[IPV_Prop_LineStride])) {
+        if (value < 1 ||
+            (d->props[IPV_Prop_LineStride] != kUnset && value < d->props[IPV_Prop_LineStride])) {
             return kErrBadValue;
         }
         break;
@@ -109,15 +107,15 @@ int IPV_Decompress_SetProp(IPV_DecompressProcess* handle, int id, int32_t value,
             return kErrBadValue;
         }
         break;
-    default: return kErrBadProperty;
+    default:
+        return kErrBadProperty;
     }
     d->props[id] = value;
     *status = kStatusDone;
     return kOk;
 }
 
-int IPV_Decompress_GetProp(IPV_DecompressProcess* handle, int id, int32_t* value, int* status)
-{
+int IPV_Decompress_GetProp(IPV_DecompressProcess* handle, int id, int32_t* value, int* status) {
     if (status != nullptr) {
         *status = kStatusError;
     }
@@ -132,8 +130,8 @@ int IPV_Decompress_GetProp(IPV_DecompressProcess* handle, int id, int32_t* value
         *status = kStatusMoreInput;
         return kOk;
     }
-    if (id == IPV_Prop_AdaptiveSegmentation || id == IPV_Prop_SegmentationMode || id == IPV_Prop_Sensitivity ||
-        id == IPV_Prop_Threshold) {
+    if (id == IPV_Prop_AdaptiveSegmentation || id == IPV_Prop_SegmentationMode ||
+        id == IPV_Prop_Sensitivity || id == IPV_Prop_Threshold) {
         *value = -1;
         return kErrNotReadable;
     }
@@ -144,11 +142,20 @@ int IPV_Decompress_GetProp(IPV_DecompressProcess* handle, int id, int32_t* value
     int source = id;
     if (turned) {
         switch (id) {
-        case IPV_Prop_Lines: source = IPV_Prop_Width; break;
-        case IPV_Prop_Width: source = IPV_Prop_Lines; break;
-        case IPV_Prop_ThumbnailHeight: source = IPV_Prop_ThumbnailWidth; break;
-        case IPV_Prop_ThumbnailWidth: source = IPV_Prop_ThumbnailHeight; break;
-        default: break;
+        case IPV_Prop_Lines:
+            source = IPV_Prop_Width;
+            break;
+        case IPV_Prop_Width:
+            source = IPV_Prop_Lines;
+            break;
+        case IPV_Prop_ThumbnailHeight:
+            source = IPV_Prop_ThumbnailWidth;
+            break;
+        case IPV_Prop_ThumbnailWidth:
+            source = IPV_Prop_ThumbnailHeight;
+            break;
+        default:
+            break;
         }
     }
     *value = d->props[source];
@@ -156,15 +163,15 @@ int IPV_Decompress_GetProp(IPV_DecompressProcess* handle, int id, int32_t* value
     return kOk;
 }
 
-int IPV_Decompress_SetCallback(IPV_DecompressProcess* handle, int id, void* value)
-{
+int IPV_Decompress_SetCallback(IPV_DecompressProcess* handle, int id, void* value) {
     Decoder* d = decoderOf(handle);
     if (d == nullptr) {
         return kErrBadHandle;
     }
     switch (id) {
     case IPV_Callback_Realloc:
-        d->allocator.realloc = value != nullptr ? reinterpret_cast<IPV_ReallocFn>(value) : defaultRealloc;
+        d->allocator.realloc =
+            value != nullptr ? reinterpret_cast<IPV_ReallocFn>(value) : defaultRealloc;
         return kOk;
     case IPV_Callback_Free:
         d->allocator.free = value != nullptr ? reinterpret_cast<IPV_FreeFn>(value) : defaultFree;
@@ -187,18 +194,30 @@ int IPV_Decompress_SetCallback(IPV_DecompressProcess* handle, int id, void* valu
             d->readUser = value;
         }
         return kOk;
-    case IPV_Callback_Write: d->write = reinterpret_cast<IPV_WriteFn>(value); return kOk;
-    case IPV_Callback_WriteUser: d->writeUser = value; return kOk;
-    case IPV_Callback_Output: d->output = reinterpret_cast<IPV_OutputFn>(value); return kOk;
-    case IPV_Callback_OutputUser: d->outputUser = value; return kOk;
-    case IPV_Callback_Abort: d->abort.fn = reinterpret_cast<IPV_AbortFn>(value); return kOk;
-    case IPV_Callback_AbortUser: d->abort.user = value; return kOk;
-    default: return kErrBadCallback;
+    case IPV_Callback_Write:
+        d->write = reinterpret_cast<IPV_WriteFn>(value);
+        return kOk;
+    case IPV_Callback_WriteUser:
+        d->writeUser = value;
+        return kOk;
+    case IPV_Callback_Output:
+        d->output = reinterpret_cast<IPV_OutputFn>(value);
+        return kOk;
+    case IPV_Callback_OutputUser:
+        d->outputUser = value;
+        return kOk;
+    case IPV_Callback_Abort:
+        d->abort.fn = reinterpret_cast<IPV_AbortFn>(value);
+        return kOk;
+    case IPV_Callback_AbortUser:
+        d->abort.user = value;
+        return kOk;
+    default:
+        return kErrBadCallback;
     }
 }
 
-int IPV_Decompress_Decompress(IPV_DecompressProcess* handle, const void* buffer, int32_t length)
-{
+int IPV_Decompress_Decompress(IPV_DecompressProcess* handle, const void* buffer, int32_t length) {
     Decoder* d = decoderOf(handle);
     if (d == nullptr) {
         return kErrBadHandle;
@@ -206,20 +225,17 @@ int IPV_Decompress_Decompress(IPV_DecompressProcess* handle, const void* buffer,
     return d->push(static_cast<const uint8_t*>(buffer), length);
 }
 
-int IPV_Decompress_GetNumberPages(IPV_DecompressProcess* handle, int32_t* pages, int* status)
-{
+int IPV_Decompress_GetNumberPages(IPV_DecompressProcess* handle, int32_t* pages, int* status) {
     return withStatus(handle, status, [&](Decoder& d, int& st) {
         return pages == nullptr ? kErrNullPointer : d.getNumberPages(*pages, st);
     });
 }
 
-int IPV_Decompress_SetPage(IPV_DecompressProcess* handle, int32_t page, int* status)
-{
+int IPV_Decompress_SetPage(IPV_DecompressProcess* handle, int32_t page, int* status) {
     return withStatus(handle, status, [&](Decoder& d, int& st) { return d.setPage(page, st); });
 }
 
-int IPV_Decompress_GetLayers(IPV_DecompressProcess* handle, int32_t* layerFlags)
-{
+int IPV_Decompress_GetLayers(IPV_DecompressProcess* handle, int32_t* layerFlags) {
     if (layerFlags != nullptr) {
         *layerFlags = 0;
     }
@@ -233,9 +249,9 @@ int IPV_Decompress_GetLayers(IPV_DecompressProcess* handle, int32_t* layerFlags)
     return d->getLayers(*layerFlags);
 }
 
-int IPV_Decompress_Merge(IPV_DecompressProcess* handle, int useMask, int useForeground, int useBackground,
-                         int32_t num, int32_t den, IPV_Rect* rect, int* status, int32_t* layerFlags)
-{
+int IPV_Decompress_Merge(IPV_DecompressProcess* handle, int useMask, int useForeground,
+                         int useBackground, int32_t num, int32_t den, IPV_Rect* rect, int* status,
+                         int32_t* layerFlags) {
     if (layerFlags != nullptr) {
         *layerFlags = 0;
     }
@@ -243,27 +259,24 @@ int IPV_Decompress_Merge(IPV_DecompressProcess* handle, int useMask, int useFore
         if (layerFlags == nullptr) {
             return kErrNullPointer;
         }
-        return d.merge(useMask != 0, useForeground != 0, useBackground != 0, num, den, rect, st, *layerFlags);
+        return d.merge(useMask != 0, useForeground != 0, useBackground != 0, num, den, rect, st,
+                       *layerFlags);
     });
 }
 
-int IPV_Decompress_Rotation(IPV_DecompressProcess* handle, int kind, int* status)
-{
+int IPV_Decompress_Rotation(IPV_DecompressProcess* handle, int kind, int* status) {
     return withStatus(handle, status, [&](Decoder& d, int& st) { return d.rotate(kind, st); });
 }
 
-int IPV_Decompress_CommitChanges(IPV_DecompressProcess* handle, int* status)
-{
+int IPV_Decompress_CommitChanges(IPV_DecompressProcess* handle, int* status) {
     return withStatus(handle, status, [](Decoder& d, int& st) { return d.commit(st); });
 }
 
-int IPV_Decompress_Thumbnail(IPV_DecompressProcess* handle, int* status)
-{
+int IPV_Decompress_Thumbnail(IPV_DecompressProcess* handle, int* status) {
     return withStatus(handle, status, [](Decoder& d, int& st) { return d.thumbnail(st); });
 }
 
-int IPV_Decompress_NoTempFile(IPV_DecompressProcess* handle)
-{
+int IPV_Decompress_NoTempFile(IPV_DecompressProcess* handle) {
     Decoder* d = decoderOf(handle);
     if (d == nullptr) {
         return kErrBadHandle;
@@ -272,8 +285,7 @@ int IPV_Decompress_NoTempFile(IPV_DecompressProcess* handle)
     return kOk;
 }
 
-int IPV_Decompress_EndProcess(IPV_DecompressProcess* handle)
-{
+int IPV_Decompress_EndProcess(IPV_DecompressProcess* handle) {
     IPV_DecompressProcess* h = checkedHandle(handle, kDecompressMagic);
     if (h == nullptr) {
         return kErrBadHandle;

@@ -30,14 +30,13 @@ struct IPV_CompressProcess {
     pvc::Block pipelineBlock;
     pvc::Pipeline* pipeline = nullptr;
 
-    explicit IPV_CompressProcess(const pvc::Allocator& a) : allocator(a), pipelineBlock(&allocator)
-    {
+    explicit IPV_CompressProcess(const pvc::Allocator& a)
+        : allocator(a), pipelineBlock(&allocator) {
         std::memcpy(magic, kCompressMagic, 4);
         props.reset();
     }
     ~IPV_CompressProcess() { releasePipeline(); }
-    void releasePipeline()
-    {
+    void releasePipeline() {
         if (pipeline != nullptr) {
             pipeline->~Pipeline();
             pipeline = nullptr;
@@ -48,8 +47,7 @@ struct IPV_CompressProcess {
 
 namespace pvc {
 
-template <class Handle> Handle* checkedHandle(Handle* h, const char (&magic)[4])
-{
+template <class Handle> Handle* checkedHandle(Handle* h, const char (&magic)[4]) {
     if (h == nullptr || std::memcmp(h, magic, 4) != 0) {
         return nullptr;
     }
@@ -57,8 +55,7 @@ template <class Handle> Handle* checkedHandle(Handle* h, const char (&magic)[4])
 }
 
 // Creates a handle in one zero-filled block from the allocate callback.
-template <class Handle> int createHandle(Handle** out, IPV_AllocFn alloc, void* user)
-{
+template <class Handle> int createHandle(Handle** out, IPV_AllocFn alloc, void* user) {
     if (out == nullptr) {
         return kErrNullPointer;
     }
@@ -80,8 +77,7 @@ template <class Handle> int createHandle(Handle** out, IPV_AllocFn alloc, void* 
 
 // `allocator` is the one in force for the handle's memory, copied before the
 // handle goes away.
-template <class Handle> void destroyHandle(Handle* h, Allocator allocator)
-{
+template <class Handle> void destroyHandle(Handle* h, Allocator allocator) {
     std::memset(h->magic, 0, 4);
     h->~Handle();
     allocator.release(h);

@@ -15,8 +15,7 @@ struct CompressProps {
     void reset();
     int32_t operator[](int id) const { return value[id]; }
     bool isSet(int id) const { return set[id]; }
-    void put(int id, int32_t v)
-    {
+    void put(int id, int32_t v) {
         value[id] = v;
         set[id] = true;
     }

@@ -19,10 +19,11 @@ constexpr int64_t kMinLayerBudget = 256;
 constexpr int64_t kStripModeBytes = 1048576;
 constexpr uint8_t kOverrideClass = 32;
 
-bool colourScheme(int32_t s) { return s == 0 || s == IPV_Scheme_Embedded || s == IPV_Scheme_Baseline; }
+bool colourScheme(int32_t s) {
+    return s == 0 || s == IPV_Scheme_Embedded || s == IPV_Scheme_Baseline;
+}
 
-int thumbnailLevels(int width, int height)
-{
+int thumbnailLevels(int width, int height) {
     int m = std::max(width, height);
     int levels = 1;
     if (m >= 2) {
@@ -37,12 +38,10 @@ int thumbnailLevels(int width, int height)
 } // namespace
 
 Pipeline::Pipeline(const Allocator* allocator)
-    : allocator_(allocator), analysisBlock_(allocator), codingBlock_(allocator), overrideRing_(allocator)
-{
-}
+    : allocator_(allocator), analysisBlock_(allocator), codingBlock_(allocator),
+      overrideRing_(allocator) {}
 
-int Pipeline::start(const CompressProps& props, int channels)
-{
+int Pipeline::start(const CompressProps& props, int channels) {
     props_ = props;
     width_ = props[IPV_Prop_Width];
     height_ = props[IPV_Prop_Lines];
@@ -52,7 +51,8 @@ int Pipeline::start(const CompressProps& props, int channels)
     const int32_t fg = props[IPV_Prop_ForegroundCompression];
     const int32_t bg = props[IPV_Prop_BackgroundCompression];
     const int32_t mask = props[IPV_Prop_MaskCompression];
-    if (!colourScheme(fg) || !colourScheme(bg) || !colourScheme(props[IPV_Prop_ThumbnailCompression]) ||
+    if (!colourScheme(fg) || !colourScheme(bg) ||
+        !colourScheme(props[IPV_Prop_ThumbnailCompression]) ||
         !(mask == 0 || mask == IPV_Scheme_Group4 || mask == IPV_Scheme_Jbig) ||
         (mask == 0 && (bg == 0 || fg != 0))) {
         return kErrCoder;
@@ -152,18 +152,15 @@ int Pipeline::start(const CompressProps& props, int channels)
     return kOk;
 }
 
-uint8_t* Pipeline::history(int line)
-{
+uint8_t* Pipeline::history(int line) {
     return history_ + static_cast<size_t>(line % historyLines_) * width_ * channels_;
 }
 
-uint8_t* Pipeline::overrideSlot(int line)
-{
+uint8_t* Pipeline::overrideSlot(int line) {
     return overrideRing_.data() + static_cast<size_t>(line % overrideLines_) * width_;
 }
 
-int Pipeline::feed(const uint8_t* input, const uint8_t* overrideLine)
-{
+int Pipeline::feed(const uint8_t* input, const uint8_t* overrideLine) {
     const int i = inputLines_;
     if (i == 0 && overrideLine != nullptr) {
         overrideLines_ = analysisLatency() + 1;
@@ -189,8 +186,7 @@ int Pipeline::feed(const uint8_t* input, const uint8_t* overrideLine)
     return analyse(i);
 }
 
-int Pipeline::analyse(int i)
-{
+int Pipeline::analyse(int i) {
     const int n = i - segmenter_.latency();
     if (n < 0) {
         return kOk;
@@ -211,8 +207,7 @@ int Pipeline::analyse(int i)
     return kOk;
 }
 
-void Pipeline::codeLine(int d, const uint8_t* analysis, const uint8_t* classes)
-{
+void Pipeline::codeLine(int d, const uint8_t* analysis, const uint8_t* classes) {
     uint8_t* cls = classLine_;
     if (classes != cls) {
         std::memcpy(cls, classes, static_cast<size_t>(width_));
@@ -234,8 +229,7 @@ void Pipeline::codeLine(int d, const uint8_t* analysis, const uint8_t* classes)
 // MaskLine_Pack: a 0 bit for a mask pixel, most significant bit first, the
 // last byte padded with 0 bits; inverted, padding included, when the mask's
 // photometric value is not 1.
-void Pipeline::packMask(int d, const uint8_t* classes)
-{
+void Pipeline::packMask(int d, const uint8_t* classes) {
     if (!maskOn_) {
         return;
     }
@@ -249,8 +243,7 @@ void Pipeline::packMask(int d, const uint8_t* classes)
     }
 }
 
-int Pipeline::finish(const PipelineIo& io, PageWritten& written)
-{
+int Pipeline::finish(const PipelineIo& io, PageWritten& written) {
     const int flushEnd = height_ + analysisLatency();
     for (int i = height_; i < flushEnd; ++i) {
         analyse(i);
@@ -274,8 +267,7 @@ int Pipeline::finish(const PipelineIo& io, PageWritten& written)
     return rc;
 }
 
-void Pipeline::fillDescriptor(PageDescriptor& page, uint16_t index, uint16_t count) const
-{
+void Pipeline::fillDescriptor(PageDescriptor& page, uint16_t index, uint16_t count) const {
     page = PageDescriptor{};
     page.pageIndex = index;
     page.pageCount = count;
@@ -318,9 +310,9 @@ void Pipeline::fillDescriptor(PageDescriptor& page, uint16_t index, uint16_t cou
     }
 }
 
-int Pipeline::writeColourLayer(const ColourBuilder* builder, const ThumbBuilder* thumb, LayerRecord& record,
-                               int64_t budget, int quality, int levels, ByteWriter& out)
-{
+int Pipeline::writeColourLayer(const ColourBuilder* builder, const ThumbBuilder* thumb,
+                               LayerRecord& record, int64_t budget, int quality, int levels,
+                               ByteWriter& out) {
     const uint32_t before = out.position;
     record.bytes = 0;
     if (record.scheme == 0 || budget < 1) {
@@ -331,9 +323,11 @@ int Pipeline::writeColourLayer(const ColourBuilder* builder, const ThumbBuilder*
     rq.height = static_cast<int>(record.height);
     rq.channels = record.photometric == 2 ? 3 : 1;
     rq.samples = builder != nullptr ? builder->layer() : thumb->image();
-    const int factor = builder != nullptr ? std::max(1, props_[builder == &foreground_ ? IPV_Prop_ForegroundFactor
-                                                                                        : IPV_Prop_BackgroundFactor])
-                                          : thumb->factor();
+    const int factor =
+        builder != nullptr
+            ? std::max(1, props_[builder == &foreground_ ? IPV_Prop_ForegroundFactor
+                                                         : IPV_Prop_BackgroundFactor])
+            : thumb->factor();
     rq.resolution = props_[IPV_Prop_Resolution] / factor;
     rq.levels = std::clamp(levels, kMinWaveletLevels, kMaxWaveletLevels);
     rq.stripMode = static_cast<int64_t>(rq.height) * rq.width * rq.channels >= kStripModeBytes ||
@@ -353,8 +347,7 @@ int Pipeline::writeColourLayer(const ColourBuilder* builder, const ThumbBuilder*
     return kOk;
 }
 
-int Pipeline::writePage(const PipelineIo& io, PageWritten& written)
-{
+int Pipeline::writePage(const PipelineIo& io, PageWritten& written) {
     ByteWriter out{io.write, io.writeUser, 0, false};
     AppendPlan plan;
     bool appending = false;
@@ -397,7 +390,8 @@ int Pipeline::writePage(const PipelineIo& io, PageWritten& written)
     out.position = pageStart + blockSize;
 
     rc = writeColourLayer(nullptr, &thumb_, page.thumb, props_[IPV_Prop_ThumbnailBytes],
-                          props_[IPV_Prop_ThumbnailQuality], thumbnailLevels(thumb_.width(), thumb_.height()), out);
+                          props_[IPV_Prop_ThumbnailQuality],
+                          thumbnailLevels(thumb_.width(), thumb_.height()), out);
     if (rc != 0) {
         return rc;
     }
@@ -429,14 +423,16 @@ int Pipeline::writePage(const PipelineIo& io, PageWritten& written)
     const int64_t used = static_cast<int64_t>(out.position) - pageStart;
     int64_t fgBudget = page.back.scheme != 0 ? (total - used) / 3 : total - used;
     fgBudget = std::max(fgBudget, kMinLayerBudget);
-    rc = writeColourLayer(&foreground_, nullptr, page.fore, fgBudget, props_[IPV_Prop_ForegroundQuality],
-                          props_[IPV_Prop_ForegroundLevels], out);
+    rc = writeColourLayer(&foreground_, nullptr, page.fore, fgBudget,
+                          props_[IPV_Prop_ForegroundQuality], props_[IPV_Prop_ForegroundLevels],
+                          out);
     if (rc != 0) {
         return rc;
     }
     const int64_t bgBudget = std::max(total - (used + page.fore.bytes), kMinLayerBudget);
-    rc = writeColourLayer(&background_, nullptr, page.back, bgBudget, props_[IPV_Prop_BackgroundQuality],
-                          props_[IPV_Prop_BackgroundLevels], out);
+    rc = writeColourLayer(&background_, nullptr, page.back, bgBudget,
+                          props_[IPV_Prop_BackgroundQuality], props_[IPV_Prop_BackgroundLevels],
+                          out);
     if (rc != 0) {
         return rc;
     }

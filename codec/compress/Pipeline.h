@@ -34,7 +34,7 @@ struct PageWritten {
 };
 
 class Pipeline {
-public:
+  public:
     explicit Pipeline(const Allocator* allocator);
 
     // Plans both stages from the settled properties; 0, -1 or the allocator's
@@ -47,7 +47,7 @@ public:
     // After the last input line: flushes both stages and writes the page.
     int finish(const PipelineIo& io, PageWritten& written);
 
-private:
+  private:
     uint8_t* history(int line);
     uint8_t* overrideSlot(int line);
     int analyse(int i);
@@ -55,8 +55,9 @@ private:
     void packMask(int d, const uint8_t* classes);
     int writePage(const PipelineIo& io, PageWritten& written);
     void fillDescriptor(PageDescriptor& page, uint16_t index, uint16_t count) const;
-    int writeColourLayer(const ColourBuilder* builder, const ThumbBuilder* thumb, LayerRecord& record,
-                         int64_t budget, int quality, int levels, ByteWriter& out);
+    int writeColourLayer(const ColourBuilder* builder, const ThumbBuilder* thumb,
+                         LayerRecord& record, int64_t budget, int quality, int levels,
+                         ByteWriter& out);
 
     const Allocator* allocator_;
     CompressProps props_{};

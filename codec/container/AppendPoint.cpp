@@ -16,8 +16,7 @@ namespace {
 constexpr uint32_t kProbeBlock = 2048;
 constexpr uint32_t kMaxDirectories = 65535u * 8u;
 
-bool readExact(IPV_ReadFn read, void* user, uint64_t offset, uint8_t* buffer, uint32_t count)
-{
+bool readExact(IPV_ReadFn read, void* user, uint64_t offset, uint8_t* buffer, uint32_t count) {
     if (offset + count > UINT32_MAX) {
         return false;
     }
@@ -30,10 +29,10 @@ bool readExact(IPV_ReadFn read, void* user, uint64_t offset, uint8_t* buffer, ui
 // run backwards. Returns the offset of the last next-offset field and the end
 // of the last directory, or false when the file cannot take a page.
 bool walkChain(IPV_ReadFn read, void* user, const std::function<bool(uint32_t, uint16_t)>& onCount,
-               uint32_t& linkOffset, uint64_t& lastEnd, uint32_t& pageNumbers)
-{
+               uint32_t& linkOffset, uint64_t& lastEnd, uint32_t& pageNumbers) {
     uint8_t header[8];
-    if (!readExact(read, user, 0, header, 8) || header[0] != 'I' || header[1] != 'I' || le16(header + 2) != kMagic) {
+    if (!readExact(read, user, 0, header, 8) || header[0] != 'I' || header[1] != 'I' ||
+        le16(header + 2) != kMagic) {
         return false;
     }
     uint64_t dir = le32(header + 4);
@@ -95,8 +94,7 @@ bool walkChain(IPV_ReadFn read, void* user, const std::function<bool(uint32_t, u
 
 } // namespace
 
-int findAppendPoint(IPV_ReadFn read, void* user, AppendPlan& plan)
-{
+int findAppendPoint(IPV_ReadFn read, void* user, AppendPlan& plan) {
     plan = AppendPlan{};
     uint32_t linkOffset = 0;
     uint64_t lastEnd = 0;
@@ -134,8 +132,7 @@ int findAppendPoint(IPV_ReadFn read, void* user, AppendPlan& plan)
     return kOk;
 }
 
-int patchAppend(IPV_ReadFn read, void* user, const AppendPlan& plan, ByteWriter& out)
-{
+int patchAppend(IPV_ReadFn read, void* user, const AppendPlan& plan, ByteWriter& out) {
     uint32_t linkOffset = 0;
     uint64_t lastEnd = 0;
     uint32_t pageNumbers = 0;

@@ -11,11 +11,11 @@
 namespace pvc {
 
 struct AppendPlan {
-    uint32_t fileLength = 0;   // where the old file ends
-    uint32_t pageStart = 0;    // even offset at or after the end
+    uint32_t fileLength = 0; // where the old file ends
+    uint32_t pageStart = 0;  // even offset at or after the end
     uint16_t pageIndex = 0;
     uint16_t pageCount = 0;
-    uint32_t linkOffset = 0;   // the last directory's next-offset field
+    uint32_t linkOffset = 0; // the last directory's next-offset field
 };
 
 // 0 with the plan, or -23 when the file cannot take another page.

@@ -36,22 +36,28 @@ struct PageDescriptor {
 
 // The orientation state of a decoded page: -1 as stored, 0 a quarter turn,
 // 1 a half turn, 2 three quarter turns.
-inline int orientationStateFromTag(uint32_t tag)
-{
+inline int orientationStateFromTag(uint32_t tag) {
     switch (tag) {
-    case 6: return 0;
-    case 3: return 1;
-    case 8: return 2;
-    default: return -1;
+    case 6:
+        return 0;
+    case 3:
+        return 1;
+    case 8:
+        return 2;
+    default:
+        return -1;
     }
 }
-inline uint16_t orientationTagFromState(int state)
-{
+inline uint16_t orientationTagFromState(int state) {
     switch (state) {
-    case 0: return 6;
-    case 1: return 3;
-    case 2: return 8;
-    default: return 1;
+    case 0:
+        return 6;
+    case 1:
+        return 3;
+    case 2:
+        return 8;
+    default:
+        return 1;
     }
 }
 

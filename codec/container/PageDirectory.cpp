@@ -19,20 +19,18 @@ constexpr uint32_t kResolutionBytes = 16;
 
 // Writes directory entries one after the other.
 class EntryWriter {
-public:
+  public:
     explicit EntryWriter(uint8_t* at) : at_(at) {}
     void shortValue(uint16_t tag, uint16_t value) { entry(tag, kTypeShort, 1, value); }
     void longValue(uint16_t tag, uint32_t value) { entry(tag, kTypeLong, 1, value); }
-    void entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
-    {
+    void entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
         putLe16(at_, tag);
         putLe16(at_ + 2, type);
         putLe32(at_ + 4, count);
         putLe32(at_ + 8, value);
         at_ += kEntryBytes;
     }
-    void pageNumber(uint16_t index, uint16_t count)
-    {
+    void pageNumber(uint16_t index, uint16_t count) {
         putLe16(at_, kTagPageNumber);
         putLe16(at_ + 2, kTypeShort);
         putLe32(at_ + 4, 2);
@@ -40,8 +38,7 @@ public:
         putLe16(at_ + 10, count);
         at_ += kEntryBytes;
     }
-    void layerName(const char* name)
-    {
+    void layerName(const char* name) {
         putLe16(at_, kTagLayerName);
         putLe16(at_ + 2, kTypeAscii);
         putLe32(at_ + 4, 4);
@@ -50,8 +47,7 @@ public:
     }
     // A name text: count 1 and value 0 when empty; held in the value field
     // when it fits there, as TIFF readers expect; otherwise by offset.
-    void text(uint16_t tag, const char* text, uint32_t offset)
-    {
+    void text(uint16_t tag, const char* text, uint32_t offset) {
         uint32_t length = static_cast<uint32_t>(std::strlen(text));
         if (length == 0) {
             entry(tag, kTypeAscii, 1, 0);
@@ -70,24 +66,21 @@ public:
     }
     uint8_t* position() const { return at_; }
 
-private:
+  private:
     uint8_t* at_;
 };
 
-uint32_t nameLength(const char* text)
-{
+uint32_t nameLength(const char* text) {
     uint32_t n = static_cast<uint32_t>(std::strlen(text));
     return n == 0 ? 0 : n + 1;
 }
 
-uint8_t* startDirectory(uint8_t* at, uint32_t entries)
-{
+uint8_t* startDirectory(uint8_t* at, uint32_t entries) {
     putLe16(at, entries);
     return at + 2;
 }
 
-void writeLayerDirectory(EntryWriter& w, const LayerRecord& layer, const char* name)
-{
+void writeLayerDirectory(EntryWriter& w, const LayerRecord& layer, const char* name) {
     w.longValue(kTagWidth, layer.width);
     w.longValue(kTagHeight, layer.height);
     w.shortValue(kTagBits, 8);
@@ -101,8 +94,7 @@ void writeLayerDirectory(EntryWriter& w, const LayerRecord& layer, const char* n
 
 } // namespace
 
-PageLayout pageLayoutOf(const PageDescriptor& page, bool firstPage)
-{
+PageLayout pageLayoutOf(const PageDescriptor& page, bool firstPage) {
     PageLayout l;
     l.firstPage = firstPage;
     l.mask = page.mask.scheme != 0;
@@ -114,8 +106,7 @@ PageLayout pageLayoutOf(const PageDescriptor& page, bool firstPage)
     return l;
 }
 
-uint32_t pageDirectorySize(const PageDescriptor& page, bool firstPage)
-{
+uint32_t pageDirectorySize(const PageDescriptor& page, bool firstPage) {
     PageLayout l = pageLayoutOf(page, firstPage);
     uint32_t size = l.firstPage ? kHeaderBytes : 0;
     size += directoryBytes(l.mask ? kBitEntriesWithMask : kBitEntriesWithoutMask);
@@ -126,8 +117,8 @@ uint32_t pageDirectorySize(const PageDescriptor& page, bool firstPage)
     return size + kResolutionBytes + l.nameBytes;
 }
 
-void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStart, uint32_t nextOffset)
-{
+void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStart,
+                        uint32_t nextOffset) {
     const bool first = pageStart == 0;
     const PageLayout l = pageLayoutOf(page, first);
     const uint32_t blockSize = pageDirectorySize(page, first);
@@ -141,7 +132,9 @@ void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStar
         putLe32(at + 4, kFirstDirectory);
         at += kHeaderBytes;
     }
-    auto fileOffset = [&](const uint8_t* p) { return pageStart + static_cast<uint32_t>(p - buffer); };
+    auto fileOffset = [&](const uint8_t* p) {
+        return pageStart + static_cast<uint32_t>(p - buffer);
+    };
 
     // Where the values after the directories go.
     uint32_t dirsEnd = blockSize - kResolutionBytes - l.nameBytes;
@@ -171,10 +164,14 @@ void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStar
 
     const char* order[4] = {nullptr, nullptr, nullptr, nullptr};
     int dirCount = 0;
-    if (l.text) order[dirCount++] = "txt";
-    if (l.thumb) order[dirCount++] = "thm";
-    if (l.fore) order[dirCount++] = "for";
-    if (l.back) order[dirCount++] = "bac";
+    if (l.text)
+        order[dirCount++] = "txt";
+    if (l.thumb)
+        order[dirCount++] = "thm";
+    if (l.fore)
+        order[dirCount++] = "for";
+    if (l.back)
+        order[dirCount++] = "bac";
 
     // "bit"
     uint32_t bitEntries = l.mask ? kBitEntriesWithMask : kBitEntriesWithoutMask;
@@ -213,7 +210,8 @@ void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStar
             t.layerName("txt");
             at = t.position();
         } else {
-            LayerRecord& layer = name[0] == 't' ? page.thumb : (name[0] == 'f' ? page.fore : page.back);
+            LayerRecord& layer =
+                name[0] == 't' ? page.thumb : (name[0] == 'f' ? page.fore : page.back);
             EntryWriter t(startDirectory(at, kLayerEntries));
             writeLayerDirectory(t, layer, name);
             at = t.position();
@@ -230,8 +228,7 @@ void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStar
     std::memcpy(buffer + (descAt - pageStart), page.description, nameLength(page.description));
 }
 
-bool chainRelocate(uint8_t* dir, size_t available, int64_t shift)
-{
+bool chainRelocate(uint8_t* dir, size_t available, int64_t shift) {
     if (available < 2) {
         return false;
     }

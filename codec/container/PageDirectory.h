@@ -30,7 +30,8 @@ uint32_t pageDirectorySize(const PageDescriptor& page, bool firstPage);
 // Page_WriteDirectory: fills `buffer` (pageDirectorySize bytes) and assigns the
 // layer data offsets in `page` in the order text, thumbnail, mask, foreground,
 // background. `pageStart` 0 writes the file header.
-void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStart, uint32_t nextOffset);
+void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStart,
+                        uint32_t nextOffset);
 
 // Chain_Relocate: moves every offset held in one directory (at `dir`, with
 // `available` bytes readable from there) by `shift`. Returns false for a

@@ -11,8 +11,7 @@ namespace pvc {
 
 using namespace tiff;
 
-const uint8_t* findEntry(const uint8_t* bytes, size_t size, uint32_t dir, uint16_t tag)
-{
+const uint8_t* findEntry(const uint8_t* bytes, size_t size, uint32_t dir, uint16_t tag) {
     if (!inside(dir, 2, size)) {
         return nullptr;
     }
@@ -29,29 +28,29 @@ const uint8_t* findEntry(const uint8_t* bytes, size_t size, uint32_t dir, uint16
     return nullptr;
 }
 
-uint32_t entryValue(const uint8_t* entry)
-{
+uint32_t entryValue(const uint8_t* entry) {
     if (entry == nullptr) {
         return 0;
     }
     switch (le16(entry + 2)) {
-    case kTypeByte: return entry[8];
-    case kTypeShort: return le16(entry + 8);
-    default: return le32(entry + 8);
+    case kTypeByte:
+        return entry[8];
+    case kTypeShort:
+        return le16(entry + 8);
+    default:
+        return le32(entry + 8);
     }
 }
 
 namespace {
 
-bool isNamed(const uint8_t* bytes, size_t size, uint32_t dir, const char* name)
-{
+bool isNamed(const uint8_t* bytes, size_t size, uint32_t dir, const char* name) {
     const uint8_t* e = findEntry(bytes, size, dir, kTagLayerName);
     return e != nullptr && std::memcmp(e + 8, name, 4) == 0;
 }
 
 // The first back-to-back directory of the page carrying the layer name, or -1.
-int64_t findDirectory(const uint8_t* bytes, size_t size, const PageScan& scan, const char* name)
-{
+int64_t findDirectory(const uint8_t* bytes, size_t size, const PageScan& scan, const char* name) {
     for (int i = 0; i < scan.dirCount; ++i) {
         if (isNamed(bytes, size, scan.dirs[i], name)) {
             return scan.dirs[i];
@@ -62,8 +61,7 @@ int64_t findDirectory(const uint8_t* bytes, size_t size, const PageScan& scan, c
 
 // Where a name text lies relative to the page start: 2 when it has not all
 // arrived, 0 otherwise (texts outside the page are not followed).
-int textState(const uint8_t* entry, size_t size, uint32_t pageStart)
-{
+int textState(const uint8_t* entry, size_t size, uint32_t pageStart) {
     uint32_t count = le32(entry + 4);
     if (count <= 4) {
         return kCheckComplete;
@@ -75,8 +73,8 @@ int textState(const uint8_t* entry, size_t size, uint32_t pageStart)
     return inside(offset - pageStart, count, size) ? kCheckComplete : kCheckMoreBytes;
 }
 
-void readText(const uint8_t* bytes, size_t size, uint32_t pageStart, const uint8_t* entry, char* out)
-{
+void readText(const uint8_t* bytes, size_t size, uint32_t pageStart, const uint8_t* entry,
+              char* out) {
     out[0] = 0;
     if (entry == nullptr || le16(entry + 2) != kTypeAscii) {
         return;
@@ -100,13 +98,14 @@ void readText(const uint8_t* bytes, size_t size, uint32_t pageStart, const uint8
     out[n] = 0;
 }
 
-void readLayer(const uint8_t* bytes, size_t size, int64_t dir, LayerRecord& layer)
-{
+void readLayer(const uint8_t* bytes, size_t size, int64_t dir, LayerRecord& layer) {
     layer = LayerRecord{};
     if (dir < 0) {
         return;
     }
-    auto v = [&](uint16_t tag) { return entryValue(findEntry(bytes, size, static_cast<uint32_t>(dir), tag)); };
+    auto v = [&](uint16_t tag) {
+        return entryValue(findEntry(bytes, size, static_cast<uint32_t>(dir), tag));
+    };
     layer.width = v(kTagWidth);
     layer.height = v(kTagHeight);
     layer.bits = static_cast<uint16_t>(v(kTagBits));
@@ -117,9 +116,8 @@ void readLayer(const uint8_t* bytes, size_t size, int64_t dir, LayerRecord& laye
     layer.bytes = v(kTagStripBytes);
 }
 
-bool readRational(const uint8_t* bytes, size_t size, uint32_t pageStart, const uint8_t* entry, uint32_t& num,
-                  uint32_t& den)
-{
+bool readRational(const uint8_t* bytes, size_t size, uint32_t pageStart, const uint8_t* entry,
+                  uint32_t& num, uint32_t& den) {
     num = 0;
     den = 0;
     if (entry == nullptr) {
@@ -134,18 +132,17 @@ bool readRational(const uint8_t* bytes, size_t size, uint32_t pageStart, const u
     return true;
 }
 
-bool colourLayerAcceptable(const LayerRecord& l)
-{
+bool colourLayerAcceptable(const LayerRecord& l) {
     if (l.bytes == 0) {
         return true;
     }
-    return l.bits == 8 && (l.samples == 1 || l.samples == 3) && (l.photometric == 1 || l.photometric == 2) &&
+    return l.bits == 8 && (l.samples == 1 || l.samples == 3) &&
+           (l.photometric == 1 || l.photometric == 2) &&
            (l.scheme == IPV_Scheme_Embedded || l.scheme == IPV_Scheme_Baseline);
 }
 
 // A present layer must have a size and lie at or after the page start.
-bool layerPlaced(const LayerRecord& l, uint32_t pageStart)
-{
+bool layerPlaced(const LayerRecord& l, uint32_t pageStart) {
     if (l.bytes == 0) {
         return true;
     }
@@ -155,8 +152,7 @@ bool layerPlaced(const LayerRecord& l, uint32_t pageStart)
 
 } // namespace
 
-int pageCheck(const uint8_t* bytes, size_t size, uint32_t pageStart, PageScan& scan)
-{
+int pageCheck(const uint8_t* bytes, size_t size, uint32_t pageStart, PageScan& scan) {
     scan = PageScan{};
     if (size < 8) {
         return kCheckMoreBytes;
@@ -211,33 +207,37 @@ int pageCheck(const uint8_t* bytes, size_t size, uint32_t pageStart, PageScan& s
     if (doc == nullptr || desc == nullptr) {
         return kCheckInvalid;
     }
-    if (textState(doc, size, pageStart) != kCheckComplete || textState(desc, size, pageStart) != kCheckComplete) {
+    if (textState(doc, size, pageStart) != kCheckComplete ||
+        textState(desc, size, pageStart) != kCheckComplete) {
         return kCheckMoreBytes;
     }
-    for (uint16_t tag : {kTagWidth, kTagHeight, kTagStripBytes, kTagLayerName, kTagXResolution, kTagYResolution}) {
+    for (uint16_t tag :
+         {kTagWidth, kTagHeight, kTagStripBytes, kTagLayerName, kTagXResolution, kTagYResolution}) {
         if (findEntry(bytes, size, b, tag) == nullptr) {
             return kCheckInvalid;
         }
     }
     uint32_t num = 0;
     uint32_t den = 0;
-    if (!readRational(bytes, size, pageStart, findEntry(bytes, size, b, kTagYResolution), num, den)) {
+    if (!readRational(bytes, size, pageStart, findEntry(bytes, size, b, kTagYResolution), num,
+                      den)) {
         return kCheckInvalid;
     }
     return kCheckComplete;
 }
 
-int pageParse(const uint8_t* bytes, size_t size, uint32_t pageStart, const PageScan& scan, uint16_t knownCount,
-              PageDescriptor& page)
-{
+int pageParse(const uint8_t* bytes, size_t size, uint32_t pageStart, const PageScan& scan,
+              uint16_t knownCount, PageDescriptor& page) {
     page = PageDescriptor{};
     int64_t bit = findDirectory(bytes, size, scan, "bit");
     if (bit < 0) {
         return kCheckInvalid;
     }
     uint32_t b = static_cast<uint32_t>(bit);
-    readRational(bytes, size, pageStart, findEntry(bytes, size, b, kTagXResolution), page.xResNum, page.xResDen);
-    readRational(bytes, size, pageStart, findEntry(bytes, size, b, kTagYResolution), page.yResNum, page.yResDen);
+    readRational(bytes, size, pageStart, findEntry(bytes, size, b, kTagXResolution), page.xResNum,
+                 page.xResDen);
+    readRational(bytes, size, pageStart, findEntry(bytes, size, b, kTagYResolution), page.yResNum,
+                 page.yResDen);
 
     const uint8_t* number = findEntry(bytes, size, b, kTagPageNumber);
     if (number != nullptr && le16(number + 2) == kTypeShort && le32(number + 4) >= 2) {
@@ -250,11 +250,13 @@ int pageParse(const uint8_t* bytes, size_t size, uint32_t pageStart, const PageS
         page.pageIndex = 0;
         page.pageCount = knownCount != 0 ? knownCount : 1;
     }
-    page.orientation = static_cast<uint16_t>(entryValue(findEntry(bytes, size, b, kTagOrientation)));
+    page.orientation =
+        static_cast<uint16_t>(entryValue(findEntry(bytes, size, b, kTagOrientation)));
     if (page.orientation == 0) {
         page.orientation = 1;
     }
-    readText(bytes, size, pageStart, findEntry(bytes, size, b, kTagDocumentName), page.documentName);
+    readText(bytes, size, pageStart, findEntry(bytes, size, b, kTagDocumentName),
+             page.documentName);
     readText(bytes, size, pageStart, findEntry(bytes, size, b, kTagDescription), page.description);
 
     readLayer(bytes, size, bit, page.mask);
@@ -263,13 +265,16 @@ int pageParse(const uint8_t* bytes, size_t size, uint32_t pageStart, const PageS
     readLayer(bytes, size, findDirectory(bytes, size, scan, "bac"), page.back);
     int64_t txt = findDirectory(bytes, size, scan, "txt");
     if (txt >= 0) {
-        auto v = [&](uint16_t tag) { return entryValue(findEntry(bytes, size, static_cast<uint32_t>(txt), tag)); };
+        auto v = [&](uint16_t tag) {
+            return entryValue(findEntry(bytes, size, static_cast<uint32_t>(txt), tag));
+        };
         page.hasText = true;
         page.textScheme = static_cast<uint16_t>(v(kTagCompression));
         page.textOffset = v(kTagStripOffsets);
         page.textBytes = v(kTagStripBytes);
         if (page.textBytes > 0 &&
-            (page.textOffset < pageStart || static_cast<uint64_t>(page.textOffset) + page.textBytes > UINT32_MAX)) {
+            (page.textOffset < pageStart ||
+             static_cast<uint64_t>(page.textOffset) + page.textBytes > UINT32_MAX)) {
             return kCheckInvalid;
         }
     }

@@ -35,17 +35,31 @@ inline constexpr uint16_t kTypeLong = 4;
 inline constexpr uint16_t kTypeRational = 5;
 
 // Bytes of one directory with n entries: count, entries, next offset.
-inline constexpr uint32_t directoryBytes(uint32_t entries) { return 2 + kEntryBytes * entries + 4; }
+inline constexpr uint32_t directoryBytes(uint32_t entries) {
+    return 2 + kEntryBytes * entries + 4;
+}
 
 // Size in bytes of one value of a TIFF field type (0 for an unknown type).
-inline uint32_t typeSize(uint16_t type)
-{
+inline uint32_t typeSize(uint16_t type) {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+        return 1;
+    case 3:
+    case 8:
+        return 2;
+    case 4:
+    case 9:
+    case 11:
+        return 4;
+    case 5:
+    case 10:
+    case 12:
+        return 8;
+    default:
+        return 0;
     }
 }
 

@@ -6,8 +6,7 @@
 
 namespace pvc {
 
-int defaultAlloc(void** block, size_t count, size_t size, void* /*user*/)
-{
+int defaultAlloc(void** block, size_t count, size_t size, void* /*user*/) {
     if (block == nullptr) {
         return kErrNullPointer;
     }
@@ -20,8 +19,7 @@ int defaultAlloc(void** block, size_t count, size_t size, void* /*user*/)
     return *block == nullptr ? kErrNoMemory : kOk;
 }
 
-int defaultRealloc(void** block, size_t count, size_t size, void* /*user*/)
-{
+int defaultRealloc(void** block, size_t count, size_t size, void* /*user*/) {
     if (block == nullptr) {
         return kErrNullPointer;
     }
@@ -37,14 +35,12 @@ int defaultRealloc(void** block, size_t count, size_t size, void* /*user*/)
     return kOk;
 }
 
-int defaultFree(void* block, void* /*user*/)
-{
+int defaultFree(void* block, void* /*user*/) {
     std::free(block);
     return kOk;
 }
 
-int Allocator::allocate(void** block, size_t bytes) const
-{
+int Allocator::allocate(void** block, size_t bytes) const {
     *block = nullptr;
     int rc = alloc(block, 1, bytes, user);
     if (rc != 0) {
@@ -54,8 +50,7 @@ int Allocator::allocate(void** block, size_t bytes) const
     return *block == nullptr ? kErrNoMemory : kOk;
 }
 
-int Allocator::reallocate(void** block, size_t bytes) const
-{
+int Allocator::reallocate(void** block, size_t bytes) const {
     void* moved = *block;
     int rc = realloc(&moved, 1, bytes, user);
     if (rc != 0) {
@@ -68,15 +63,13 @@ int Allocator::reallocate(void** block, size_t bytes) const
     return kOk;
 }
 
-void Allocator::release(void* block) const
-{
+void Allocator::release(void* block) const {
     if (block != nullptr) {
         free(block, user);
     }
 }
 
-int Block::allocate(size_t bytes)
-{
+int Block::allocate(size_t bytes) {
     reset();
     void* p = nullptr;
     int rc = allocator_->allocate(&p, bytes);
@@ -89,8 +82,7 @@ int Block::allocate(size_t bytes)
     return kOk;
 }
 
-int Block::resize(size_t bytes)
-{
+int Block::resize(size_t bytes) {
     if (data_ == nullptr) {
         return allocate(bytes);
     }
@@ -107,8 +99,7 @@ int Block::resize(size_t bytes)
     return kOk;
 }
 
-void Block::reset()
-{
+void Block::reset() {
     if (data_ != nullptr && allocator_ != nullptr) {
         allocator_->release(data_);
     }

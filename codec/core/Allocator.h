@@ -30,14 +30,13 @@ struct Allocator {
 
 // One block of bytes owned through an Allocator. Moves, never copies.
 class Block {
-public:
+  public:
     Block() = default;
     explicit Block(const Allocator* allocator) : allocator_(allocator) {}
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
     Block(Block&& other) noexcept { swap(other); }
-    Block& operator=(Block&& other) noexcept
-    {
+    Block& operator=(Block&& other) noexcept {
         if (this != &other) {
             reset();
             swap(other);
@@ -54,8 +53,7 @@ public:
     // Grows or shrinks, keeping the leading contents; new bytes are zero.
     int resize(size_t bytes);
     void reset();
-    void zero()
-    {
+    void zero() {
         if (data_ != nullptr) {
             std::memset(data_, 0, size_);
         }
@@ -69,9 +67,8 @@ public:
     template <class T> T* as() { return reinterpret_cast<T*>(data_); }
     template <class T> const T* as() const { return reinterpret_cast<const T*>(data_); }
 
-private:
-    void swap(Block& other) noexcept
-    {
+  private:
+    void swap(Block& other) noexcept {
         std::swap(allocator_, other.allocator_);
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
@@ -85,18 +82,16 @@ private:
 // Carves aligned areas out of one block: the MemorySize/Layout pairs of the
 // analysis stages count with it first and then place their areas with it.
 class Carver {
-public:
+  public:
     explicit Carver(uint8_t* base = nullptr) : base_(base) {}
-    template <class T> T* take(size_t count)
-    {
+    template <class T> T* take(size_t count) {
         offset_ = (offset_ + alignof(T) - 1) / alignof(T) * alignof(T);
         T* p = base_ != nullptr ? reinterpret_cast<T*>(base_ + offset_) : nullptr;
         offset_ += count * sizeof(T);
         return p;
     }
     // A sub-block for another part's own layout, on a 16-byte boundary.
-    uint8_t* takeBlock(size_t bytes)
-    {
+    uint8_t* takeBlock(size_t bytes) {
         offset_ = (offset_ + 15) / 16 * 16;
         uint8_t* p = base_ != nullptr ? base_ + offset_ : nullptr;
         offset_ += bytes;
@@ -104,7 +99,7 @@ public:
     }
     size_t used() const { return offset_ + 16; }
 
-private:
+  private:
     uint8_t* base_;
     size_t offset_ = 0;
 };

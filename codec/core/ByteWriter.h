@@ -15,12 +15,12 @@ struct ByteWriter {
     uint32_t position = 0;
     bool failed = false;
 
-    bool writeAt(uint32_t offset, const void* data, size_t count)
-    {
+    bool writeAt(uint32_t offset, const void* data, size_t count) {
         if (count == 0) {
             return true;
         }
-        if (fn == nullptr || count > INT32_MAX || static_cast<uint64_t>(offset) + count > UINT32_MAX) {
+        if (fn == nullptr || count > INT32_MAX ||
+            static_cast<uint64_t>(offset) + count > UINT32_MAX) {
             failed = true;
             return false;
         }
@@ -31,8 +31,7 @@ struct ByteWriter {
         }
         return true;
     }
-    bool append(const void* data, size_t count)
-    {
+    bool append(const void* data, size_t count) {
         if (!writeAt(position, data, count)) {
             return false;
         }

@@ -33,7 +33,7 @@ struct DecodedLayer {
 };
 
 class Decoder {
-public:
+  public:
     explicit Decoder(const Allocator& allocator);
 
     Allocator allocator;
@@ -110,13 +110,13 @@ public:
 
     // Output.
     int thumbnail(int& status);
-    int merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_t den, IPV_Rect* rect, int& status,
-              int32_t& flags);
+    int merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_t den, IPV_Rect* rect,
+              int& status, int32_t& flags);
     int rotate(int kind, int& status);
     int commit(int& status);
     int pageRewrite();
 
-private:
+  private:
     int pageDerive();
     int plainTiffFallback();
     int trackLayers();

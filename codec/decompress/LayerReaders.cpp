@@ -10,17 +10,19 @@ namespace pvc {
 
 namespace {
 
-uint8_t clampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+uint8_t clampByte(int v) {
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 } // namespace
 
-int Decoder::readColourLayer(LayerId id)
-{
+int Decoder::readColourLayer(LayerId id) {
     DecodedLayer& layer = id == kLayerThumb ? thumb : (id == kLayerFore ? fore : back);
     if (layer.decoded) {
         return kOk;
     }
-    const LayerRecord& record = id == kLayerThumb ? page.thumb : (id == kLayerFore ? page.fore : page.back);
+    const LayerRecord& record =
+        id == kLayerThumb ? page.thumb : (id == kLayerFore ? page.fore : page.back);
     if (record.bytes == 0) {
         return kErrBadData;
     }
@@ -31,9 +33,10 @@ int Decoder::readColourLayer(LayerId id)
     const int64_t pageH = page.mask.height;
     const int res = props[IPV_Prop_Resolution];
     LayerDecodeResult result;
-    int rc = waveletDecodeLayer(allocator, pageBytes.data() + (record.offset - pageStart), record.bytes, w, h,
-                                channels, static_cast<int>(w * static_cast<int64_t>(res) / pageW),
-                                static_cast<int>(h * static_cast<int64_t>(res) / pageH), abort, layer.data, result);
+    int rc = waveletDecodeLayer(
+        allocator, pageBytes.data() + (record.offset - pageStart), record.bytes, w, h, channels,
+        static_cast<int>(w * static_cast<int64_t>(res) / pageW),
+        static_cast<int>(h * static_cast<int64_t>(res) / pageH), abort, layer.data, result);
     if (rc != 0) {
         layer.data.reset();
         return rc;
@@ -66,8 +69,8 @@ int Decoder::readColourLayer(LayerId id)
 }
 
 // Layer_ToOutput. The background's first channel is stored inverted.
-int Decoder::layerToOutput(bool invert, int width, int height, DecodedLayer& layer, int sourceChannels)
-{
+int Decoder::layerToOutput(bool invert, int width, int height, DecodedLayer& layer,
+                           int sourceChannels) {
     const int out = props[IPV_Prop_ColourType];
     if (out < IPV_Colour_Bitonal || out > IPV_Colour_BGR) {
         return kErrBadData;
@@ -87,10 +90,18 @@ int Decoder::layerToOutput(bool invert, int width, int height, DecodedLayer& lay
         int y = invert ? 255 - s[0] : s[0];
         if (sourceChannels == 1) {
             switch (out) {
-            case IPV_Colour_LumaChroma: d[0] = static_cast<uint8_t>(y); d[1] = 128; d[2] = 128; break;
+            case IPV_Colour_LumaChroma:
+                d[0] = static_cast<uint8_t>(y);
+                d[1] = 128;
+                d[2] = 128;
+                break;
             case IPV_Colour_RGB:
-            case IPV_Colour_BGR: d[0] = d[1] = d[2] = static_cast<uint8_t>(y); break;
-            default: d[0] = static_cast<uint8_t>(y); break;
+            case IPV_Colour_BGR:
+                d[0] = d[1] = d[2] = static_cast<uint8_t>(y);
+                break;
+            default:
+                d[0] = static_cast<uint8_t>(y);
+                break;
             }
             continue;
         }
@@ -112,7 +123,9 @@ int Decoder::layerToOutput(bool invert, int width, int height, DecodedLayer& lay
             d[2] = out == IPV_Colour_RGB ? b : r;
             break;
         }
-        default: d[0] = static_cast<uint8_t>(y); break;
+        default:
+            d[0] = static_cast<uint8_t>(y);
+            break;
         }
     }
     layer.data = std::move(converted);

@@ -20,9 +20,8 @@ constexpr int kBlendSpan = 511; // d = -255 .. 255
 
 } // namespace
 
-int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_t den, IPV_Rect* rect, int& status,
-                   int32_t& flags)
-{
+int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_t den,
+                   IPV_Rect* rect, int& status, int32_t& flags) {
     status = kStatusError;
     flags = 0;
     int rc = headerEnsure(status);
@@ -127,9 +126,12 @@ int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_
         Resampler_Layout(&r, at);
         at += size;
     };
-    if (m) place(rm, sizes[0]);
-    if (f) place(rf, sizes[1]);
-    if (b) place(rb, sizes[2]);
+    if (m)
+        place(rm, sizes[0]);
+    if (f)
+        place(rf, sizes[1]);
+    if (b)
+        place(rb, sizes[2]);
 
     if ((f || b) && blend.empty()) {
         rc = blend.allocate(sizeof(int16_t) * 256 * kBlendSpan);
@@ -161,11 +163,21 @@ int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_
             for (int x = 0; x < width; ++x) {
                 bool white = false;
                 switch (layers) {
-                case Layers::MaskForeBack: white = (255 - ml[x]) * fl[x] + ml[x] * bl[x] > kBlendThreshold; break;
-                case Layers::MaskBack: white = ml[x] * bl[x] > kBlendThreshold; break;
-                case Layers::MaskFore: white = (255 - ml[x]) * fl[x] + 255 * ml[x] > kBlendThreshold; break;
-                case Layers::MaskOnly: white = ml[x] > kPlainThreshold; break;
-                case Layers::BackOnly: white = bl[x] > kPlainThreshold; break;
+                case Layers::MaskForeBack:
+                    white = (255 - ml[x]) * fl[x] + ml[x] * bl[x] > kBlendThreshold;
+                    break;
+                case Layers::MaskBack:
+                    white = ml[x] * bl[x] > kBlendThreshold;
+                    break;
+                case Layers::MaskFore:
+                    white = (255 - ml[x]) * fl[x] + 255 * ml[x] > kBlendThreshold;
+                    break;
+                case Layers::MaskOnly:
+                    white = ml[x] > kPlainThreshold;
+                    break;
+                case Layers::BackOnly:
+                    white = bl[x] > kPlainThreshold;
+                    break;
                 }
                 if (white) {
                     out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
@@ -205,8 +217,9 @@ int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_
             for (int x = 0; x < width; ++x) {
                 const int mv = ml[x];
                 for (int k = x * c; k < x * c + c; ++k) {
-                    out[k] = static_cast<uint8_t>(c == 1 ? ((255 - mv) * fl[k] + 255 * mv) / 255
-                                                         : (mv == 255 ? 255 : 255 + tableAt(mv, fl[k] - 255)));
+                    out[k] = static_cast<uint8_t>(
+                        c == 1 ? ((255 - mv) * fl[k] + 255 * mv) / 255
+                               : (mv == 255 ? 255 : 255 + tableAt(mv, fl[k] - 255)));
                 }
             }
             break;
@@ -215,14 +228,16 @@ int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_
                 std::memset(out + x * c, ml[x], static_cast<size_t>(c));
             }
             break;
-        case Layers::BackOnly: std::memcpy(out, bl, static_cast<size_t>(width) * c); break;
+        case Layers::BackOnly:
+            std::memcpy(out, bl, static_cast<size_t>(width) * c);
+            break;
         }
     });
     if (rc != 0) {
         return rc;
     }
-    flags = (m ? IPV_Layer_Mask : 0) | (f ? IPV_Layer_Foreground : 0) | (b ? IPV_Layer_Background : 0) |
-            (pageComplete ? IPV_Layer_PageComplete : 0);
+    flags = (m ? IPV_Layer_Mask : 0) | (f ? IPV_Layer_Foreground : 0) |
+            (b ? IPV_Layer_Background : 0) | (pageComplete ? IPV_Layer_PageComplete : 0);
     status = kStatusDone;
     return kOk;
 }

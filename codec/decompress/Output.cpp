@@ -7,8 +7,7 @@
 
 namespace pvc {
 
-int Decoder::deliverLines(int lines, const std::function<void(int, uint8_t*)>& makeLine)
-{
+int Decoder::deliverLines(int lines, const std::function<void(int, uint8_t*)>& makeLine) {
     const int32_t capacity = props[IPV_Prop_BufferSize];
     const int32_t stride = props[IPV_Prop_LineStride];
     int rc = outputBuffer.allocate(static_cast<size_t>(capacity));
@@ -38,8 +37,7 @@ int Decoder::deliverLines(int lines, const std::function<void(int, uint8_t*)>& m
     return kOk;
 }
 
-int Decoder::thumbnail(int& status)
-{
+int Decoder::thumbnail(int& status) {
     status = kStatusError;
     int rc = headerEnsure(status);
     if (status != kStatusDone) {
@@ -78,10 +76,20 @@ int Decoder::thumbnail(int& status)
         int x = i;
         int y = j;
         switch (orientation) {
-        case 0: x = j; y = h - 1 - i; break;
-        case 1: x = w - 1 - i; y = h - 1 - j; break;
-        case 2: x = w - 1 - j; y = i; break;
-        default: break;
+        case 0:
+            x = j;
+            y = h - 1 - i;
+            break;
+        case 1:
+            x = w - 1 - i;
+            y = h - 1 - j;
+            break;
+        case 2:
+            x = w - 1 - j;
+            y = i;
+            break;
+        default:
+            break;
         }
         return src + (static_cast<size_t>(y) * w + x) * pixelBytes;
     };

@@ -18,39 +18,42 @@ namespace {
 // Layer samples the readers accept at most; larger geometry is bad data.
 constexpr uint64_t kMaxLayerSamples = 512ull * 1024 * 1024;
 
-LayerRecord* recordOf(PageDescriptor& page, int layer)
-{
+LayerRecord* recordOf(PageDescriptor& page, int layer) {
     switch (layer) {
-    case kLayerThumb: return &page.thumb;
-    case kLayerMask: return &page.mask;
-    case kLayerFore: return &page.fore;
-    case kLayerBack: return &page.back;
-    default: return nullptr;
+    case kLayerThumb:
+        return &page.thumb;
+    case kLayerMask:
+        return &page.mask;
+    case kLayerFore:
+        return &page.fore;
+    case kLayerBack:
+        return &page.back;
+    default:
+        return nullptr;
     }
 }
 
-uint64_t layerBytes(const PageDescriptor& page, int layer)
-{
+uint64_t layerBytes(const PageDescriptor& page, int layer) {
     if (layer == kLayerText) {
         return page.hasText ? page.textBytes : 0;
     }
     return recordOf(const_cast<PageDescriptor&>(page), layer)->bytes;
 }
 
-uint64_t layerOffset(const PageDescriptor& page, int layer)
-{
+uint64_t layerOffset(const PageDescriptor& page, int layer) {
     if (layer == kLayerText) {
         return page.textOffset;
     }
     return recordOf(const_cast<PageDescriptor&>(page), layer)->offset;
 }
 
-int32_t clampInt(uint64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
+int32_t clampInt(uint64_t v) {
+    return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
 
 } // namespace
 
-Decoder::Decoder(const Allocator& a) : allocator(a)
-{
+Decoder::Decoder(const Allocator& a) : allocator(a) {
     input.bind(&allocator);
     pageBytes.bind(&allocator);
     text.bind(&allocator);
@@ -66,8 +69,7 @@ Decoder::Decoder(const Allocator& a) : allocator(a)
     }
 }
 
-int64_t Decoder::inputRead(uint64_t offset, uint8_t* buffer, size_t count)
-{
+int64_t Decoder::inputRead(uint64_t offset, uint8_t* buffer, size_t count) {
     size_t done = 0;
     const uint64_t accEnd = static_cast<uint64_t>(pageStart) + pageLen;
     if (offset >= pageStart && offset < accEnd) {
@@ -82,12 +84,14 @@ int64_t Decoder::inputRead(uint64_t offset, uint8_t* buffer, size_t count)
             if (at >= total || !temp.isOpen()) {
                 break;
             }
-            got = temp.readAt(at, buffer + done, static_cast<size_t>(std::min<uint64_t>(want, total - at)));
+            got = temp.readAt(at, buffer + done,
+                              static_cast<size_t>(std::min<uint64_t>(want, total - at)));
         } else {
             if (read == nullptr || at > UINT32_MAX) {
                 break;
             }
-            got = read(buffer + done, static_cast<uint32_t>(at), static_cast<int32_t>(want), readUser);
+            got = read(buffer + done, static_cast<uint32_t>(at), static_cast<int32_t>(want),
+                       readUser);
             got = std::min<int64_t>(got, static_cast<int64_t>(want));
         }
         if (got <= 0) {
@@ -98,8 +102,7 @@ int64_t Decoder::inputRead(uint64_t offset, uint8_t* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
-bool Decoder::spoolWrite(uint64_t offset, const uint8_t* data, size_t count)
-{
+bool Decoder::spoolWrite(uint64_t offset, const uint8_t* data, size_t count) {
     size_t done = 0;
     const uint64_t accEnd = static_cast<uint64_t>(pageStart) + pageLen;
     const uint64_t end = offset + count;
@@ -107,7 +110,8 @@ bool Decoder::spoolWrite(uint64_t offset, const uint8_t* data, size_t count)
     if (end > pageStart && offset < accEnd) {
         const uint64_t from = std::max<uint64_t>(offset, pageStart);
         const uint64_t to = std::min(end, accEnd);
-        std::memcpy(pageBytes.data() + (from - pageStart), data + (from - offset), static_cast<size_t>(to - from));
+        std::memcpy(pageBytes.data() + (from - pageStart), data + (from - offset),
+                    static_cast<size_t>(to - from));
         done += static_cast<size_t>(to - from);
     }
     if (!temp.isOpen()) {
@@ -123,8 +127,7 @@ bool Decoder::spoolWrite(uint64_t offset, const uint8_t* data, size_t count)
     return true;
 }
 
-int64_t Decoder::pullOnce()
-{
+int64_t Decoder::pullOnce() {
     const int64_t got = inputRead(parsePos, input.data(), input.size());
     if (got <= 0) {
         return 0;
@@ -137,8 +140,7 @@ int64_t Decoder::pullOnce()
     return got;
 }
 
-int Decoder::push(const uint8_t* data, int32_t length)
-{
+int Decoder::push(const uint8_t* data, int32_t length) {
     if (pull) {
         return kErrBadCallback;
     }
@@ -151,7 +153,8 @@ int Decoder::push(const uint8_t* data, int32_t length)
     const uint64_t pieceStart = received;
     received += static_cast<uint64_t>(length);
     if (tempWanted) {
-        if (!temp.open() || (length > 0 && !temp.writeAt(pieceStart, data, static_cast<size_t>(length)))) {
+        if (!temp.open() ||
+            (length > 0 && !temp.writeAt(pieceStart, data, static_cast<size_t>(length)))) {
             return kErrCoder;
         }
     }
@@ -177,8 +180,7 @@ int Decoder::push(const uint8_t* data, int32_t length)
 
 // The file is complete once the bytes received reach the furthest end among
 // the last directory's out-of-line values and its strip.
-void Decoder::detectWholeFile()
-{
+void Decoder::detectWholeFile() {
     uint8_t head[8];
     uint64_t dir = highestDirectory;
     if (dir == 0) {
@@ -235,8 +237,7 @@ void Decoder::detectWholeFile()
     }
 }
 
-int Decoder::pumpFeed(const uint8_t* bytes, size_t count)
-{
+int Decoder::pumpFeed(const uint8_t* bytes, size_t count) {
     if (pageComplete) {
         return kOk;
     }
@@ -264,8 +265,8 @@ int Decoder::pumpFeed(const uint8_t* bytes, size_t count)
             if (pageCount == 0) {
                 pageCount = (pageStart == 0 && scan.nextPage == 0) ? 1 : kPageCountUnknown;
             }
-            if (pageParse(pageBytes.data(), pageLen, pageStart, scan, static_cast<uint16_t>(pageCount), page) !=
-                kCheckComplete) {
+            if (pageParse(pageBytes.data(), pageLen, pageStart, scan,
+                          static_cast<uint16_t>(pageCount), page) != kCheckComplete) {
                 return kErrBadData;
             }
             plainTiff = false;
@@ -289,8 +290,7 @@ int Decoder::pumpFeed(const uint8_t* bytes, size_t count)
     return trackLayers();
 }
 
-int Decoder::plainTiffFallback()
-{
+int Decoder::plainTiffFallback() {
     if (pageStart != 0) {
         return kErrBadData;
     }
@@ -353,8 +353,7 @@ int Decoder::plainTiffFallback()
     return kOk;
 }
 
-int Decoder::pageDerive()
-{
+int Decoder::pageDerive() {
     const LayerRecord& m = page.mask;
     const bool hasFore = page.fore.bytes > 0;
     const bool hasBack = page.back.bytes > 0;
@@ -370,22 +369,24 @@ int Decoder::pageDerive()
         if (l->bytes > 0) {
             channels = std::max<int>(channels, l->samples);
             // A colour layer is a reduction of the page.
-            if (l->width > w || l->height > h || static_cast<uint64_t>(l->width) * l->height * 3 > kMaxLayerSamples) {
+            if (l->width > w || l->height > h ||
+                static_cast<uint64_t>(l->width) * l->height * 3 > kMaxLayerSamples) {
                 return kErrBadData;
             }
         }
     }
-    if (page.thumb.bytes > 0 &&
-        (page.thumb.width > w || page.thumb.height > h || page.thumb.width == 0 || page.thumb.height == 0)) {
+    if (page.thumb.bytes > 0 && (page.thumb.width > w || page.thumb.height > h ||
+                                 page.thumb.width == 0 || page.thumb.height == 0)) {
         return kErrBadData;
     }
     const int bits = (hasFore || hasBack) ? 8 : 1;
     props[IPV_Prop_BitsPerSample] = bits;
-    pageType = (!hasFore && !hasBack) ? IPV_Colour_Bitonal : (channels > 1 ? IPV_Colour_LumaChroma : IPV_Colour_Grey);
+    pageType = (!hasFore && !hasBack) ? IPV_Colour_Bitonal
+                                      : (channels > 1 ? IPV_Colour_LumaChroma : IPV_Colour_Grey);
     if (props[IPV_Prop_ColourType] == kUnset) {
         props[IPV_Prop_ColourType] = pageType == IPV_Colour_Bitonal ? IPV_Colour_Bitonal
-                                     : pageType == IPV_Colour_Grey   ? IPV_Colour_Grey
-                                                                     : IPV_Colour_RGB;
+                                     : pageType == IPV_Colour_Grey  ? IPV_Colour_Grey
+                                                                    : IPV_Colour_RGB;
     }
     props[IPV_Prop_Lines] = static_cast<int32_t>(h);
     props[IPV_Prop_Started] = 1;
@@ -415,15 +416,18 @@ int Decoder::pageDerive()
     props[IPV_Prop_ThumbnailHeight] = static_cast<int32_t>(page.thumb.height);
     props[IPV_Prop_ThumbnailBytes] = static_cast<int32_t>(page.thumb.bytes);
     props[IPV_Prop_MaskBytes] = static_cast<int32_t>(std::min<uint32_t>(m.bytes, INT32_MAX));
-    props[IPV_Prop_ForegroundBytes] = static_cast<int32_t>(std::min<uint32_t>(page.fore.bytes, INT32_MAX));
-    props[IPV_Prop_BackgroundBytes] = static_cast<int32_t>(std::min<uint32_t>(page.back.bytes, INT32_MAX));
+    props[IPV_Prop_ForegroundBytes] =
+        static_cast<int32_t>(std::min<uint32_t>(page.fore.bytes, INT32_MAX));
+    props[IPV_Prop_BackgroundBytes] =
+        static_cast<int32_t>(std::min<uint32_t>(page.back.bytes, INT32_MAX));
     uint64_t first = UINT64_MAX;
     for (int l = kLayerText; l < kLayerCount; ++l) {
         if (layerBytes(page, l) > 0) {
             first = std::min(first, layerOffset(page, l));
         }
     }
-    props[IPV_Prop_HeaderBytes] = plainTiff || first == UINT64_MAX ? 0 : clampInt(first - pageStart);
+    props[IPV_Prop_HeaderBytes] =
+        plainTiff || first == UINT64_MAX ? 0 : clampInt(first - pageStart);
     thumbFactor = 1;
     if (page.thumb.bytes > 0) {
         thumbFactor = static_cast<int>(std::max((w + page.thumb.width - 1) / page.thumb.width,
@@ -433,8 +437,7 @@ int Decoder::pageDerive()
     return kOk;
 }
 
-int Decoder::trackLayers()
-{
+int Decoder::trackLayers() {
     const uint64_t end = static_cast<uint64_t>(pageStart) + pageLen;
     bool any = false;
     for (int l = kLayerText; l < kLayerCount; ++l) {
@@ -459,7 +462,8 @@ int Decoder::trackLayers()
             if (rc != 0) {
                 return rc;
             }
-            std::memcpy(text.data(), pageBytes.data() + (offset - pageStart), static_cast<size_t>(bytes));
+            std::memcpy(text.data(), pageBytes.data() + (offset - pageStart),
+                        static_cast<size_t>(bytes));
         } else if (l == kLayerMask) {
             int rc = maskRead();
             if (rc != 0) {
@@ -469,8 +473,8 @@ int Decoder::trackLayers()
             if (plainTiff) {
                 page.mask.bytes = static_cast<uint32_t>(pageLen);
                 props[IPV_Prop_MaskBytes] = clampInt(pageLen);
-                props[IPV_Prop_CompressionRatio] =
-                    clampInt(static_cast<uint64_t>(page.mask.width) * page.mask.height / (8 * pageLen));
+                props[IPV_Prop_CompressionRatio] = clampInt(static_cast<uint64_t>(page.mask.width) *
+                                                            page.mask.height / (8 * pageLen));
             }
         }
         state.complete = true;
@@ -482,20 +486,21 @@ int Decoder::trackLayers()
     return kOk;
 }
 
-int Decoder::maskRead()
-{
+int Decoder::maskRead() {
     if (mask.decoded) {
         return kOk;
     }
     const LayerRecord& m = page.mask;
     int rc = kOk;
     if (plainTiff) {
-        rc = maskReadCcitt(pageBytes.data(), pageLen, m.width, m.height, maskInvert, abort, mask.data, maskRow);
+        rc = maskReadCcitt(pageBytes.data(), pageLen, m.width, m.height, maskInvert, abort,
+                           mask.data, maskRow);
     } else if (m.scheme == IPV_Scheme_Jbig) {
-        rc = maskReadJbig(allocator, pageBytes.data() + (m.offset - pageStart), m.bytes, m.width, m.height,
-                          static_cast<uint32_t>(props[IPV_Prop_Resolution]), mask.data);
+        rc = maskReadJbig(allocator, pageBytes.data() + (m.offset - pageStart), m.bytes, m.width,
+                          m.height, static_cast<uint32_t>(props[IPV_Prop_Resolution]), mask.data);
     } else if (pageStart == 0) {
-        rc = maskReadCcitt(pageBytes.data(), pageLen, m.width, m.height, true, abort, mask.data, maskRow);
+        rc = maskReadCcitt(pageBytes.data(), pageLen, m.width, m.height, true, abort, mask.data,
+                           maskRow);
     } else {
         // A later page: a TIFF of its own made from the header and the page's
         // bytes up to the end of its mask, its first directory relocated.
@@ -511,12 +516,14 @@ int Decoder::maskRead()
             putLe16(c + 2, tiff::kMagic);
             putLe32(c + 4, 8);
             std::memcpy(c + 8, pageBytes.data(), static_cast<size_t>(span));
-            if (!chainRelocate(c + 8, static_cast<size_t>(span), 8 - static_cast<int64_t>(pageStart))) {
+            if (!chainRelocate(c + 8, static_cast<size_t>(span),
+                               8 - static_cast<int64_t>(pageStart))) {
                 return kErrBadData;
             }
             putLe32(c + 8 + tiff::directoryBytes(le16(c + 8)) - 4, 0);
         }
-        rc = maskReadCcitt(group4Copy.data(), group4Copy.size(), m.width, m.height, true, abort, mask.data, maskRow);
+        rc = maskReadCcitt(group4Copy.data(), group4Copy.size(), m.width, m.height, true, abort,
+                           mask.data, maskRow);
     }
     if (rc != 0) {
         return rc;
@@ -527,8 +534,7 @@ int Decoder::maskRead()
     return kOk;
 }
 
-void Decoder::clearPageState()
-{
+void Decoder::clearPageState() {
     headerParsed = false;
     pageComplete = false;
     plainTiff = false;
@@ -537,16 +543,14 @@ void Decoder::clearPageState()
     }
 }
 
-void Decoder::dropDecoded()
-{
+void Decoder::dropDecoded() {
     for (DecodedLayer* l : {&thumb, &fore, &back}) {
         l->data.reset();
         l->decoded = false;
     }
 }
 
-void Decoder::pageRelease()
-{
+void Decoder::pageRelease() {
     if (pageLen > 0 && temp.isOpen() && (modified || copiedToTemp)) {
         temp.writeAt(pageStart, pageBytes.data(), pageLen);
     }
@@ -561,8 +565,7 @@ void Decoder::pageRelease()
     outputBuffer.reset();
 }
 
-void Decoder::pageReset()
-{
+void Decoder::pageReset() {
     pageIndex = 0;
     parsing = false;
     parsePos = 0;
@@ -572,8 +575,7 @@ void Decoder::pageReset()
     modified = false;
 }
 
-int Decoder::headerEnsure(int& status)
-{
+int Decoder::headerEnsure(int& status) {
     status = kStatusError;
     while (!headerParsed) {
         const int64_t got = pullOnce();
@@ -603,8 +605,7 @@ int Decoder::headerEnsure(int& status)
     return kOk;
 }
 
-int Decoder::layerComplete(LayerId layer, int& status)
-{
+int Decoder::layerComplete(LayerId layer, int& status) {
     while (!layers[layer].complete) {
         // A layer whose bytes are all here may still be pending: a mask
         // decode stopped by the abort poll continues without new input.
@@ -642,8 +643,7 @@ int Decoder::layerComplete(LayerId layer, int& status)
     return kOk;
 }
 
-int Decoder::getLayers(int32_t& flags)
-{
+int Decoder::getLayers(int32_t& flags) {
     flags = 0;
     int status = kStatusError;
     int rc = headerEnsure(status);
@@ -665,12 +665,12 @@ int Decoder::getLayers(int32_t& flags)
     flags = (layers[kLayerThumb].complete ? IPV_Layer_Thumbnail : 0) |
             (layers[kLayerMask].complete ? IPV_Layer_Mask : 0) |
             (layers[kLayerFore].complete ? IPV_Layer_Foreground : 0) |
-            (layers[kLayerBack].complete ? IPV_Layer_Background : 0) | (pageComplete ? IPV_Layer_PageComplete : 0);
+            (layers[kLayerBack].complete ? IPV_Layer_Background : 0) |
+            (pageComplete ? IPV_Layer_PageComplete : 0);
     return kOk;
 }
 
-int Decoder::getNumberPages(int32_t& pages, int& status)
-{
+int Decoder::getNumberPages(int32_t& pages, int& status) {
     status = kStatusError;
     if (pageCount != 0) {
         status = kStatusDone;
@@ -693,8 +693,7 @@ int Decoder::getNumberPages(int32_t& pages, int& status)
     return rc;
 }
 
-int Decoder::locate(int wanted, uint32_t from, int& status)
-{
+int Decoder::locate(int wanted, uint32_t from, int& status) {
     status = kStatusError;
     if (wanted == 0) {
         pageStart = 0;
@@ -739,7 +738,8 @@ int Decoder::locate(int wanted, uint32_t from, int& status)
             if (le16(e + 2) > tiff::kMaxFieldType) {
                 return kOk;
             }
-            if (le16(e) != tiff::kTagPageNumber || le16(e + 2) != tiff::kTypeShort || le32(e + 4) < 2) {
+            if (le16(e) != tiff::kTagPageNumber || le16(e + 2) != tiff::kTypeShort ||
+                le32(e + 4) < 2) {
                 continue;
             }
             const int v = le16(e + 8);
@@ -773,8 +773,7 @@ int Decoder::locate(int wanted, uint32_t from, int& status)
     return kOk;
 }
 
-int Decoder::setPage(int32_t wanted, int& status)
-{
+int Decoder::setPage(int32_t wanted, int& status) {
     int32_t pages = 0;
     int rc = getNumberPages(pages, status);
     if (rc != 0 || status != kStatusDone) {

@@ -10,8 +10,7 @@
 
 namespace pvc {
 
-int Decoder::rotate(int kind, int& status)
-{
+int Decoder::rotate(int kind, int& status) {
     status = kStatusError;
     int rc = headerEnsure(status);
     if (status != kStatusDone) {
@@ -37,8 +36,7 @@ int Decoder::rotate(int kind, int& status)
 // The orientation is the only thing a rewrite changes, so the new directory
 // block has the old one's size: the Orientation entry of the page's first
 // directory is rewritten in the working copy and nothing moves.
-int Decoder::pageRewrite()
-{
+int Decoder::pageRewrite() {
     if (pull && tempWanted && !copiedToTemp) {
         // The first rewrite of a pulled file copies the whole input into the
         // temporary file, which serves as the working copy from then on.
@@ -50,8 +48,8 @@ int Decoder::pageRewrite()
             if (at > UINT32_MAX || read == nullptr) {
                 break;
             }
-            const int32_t got = read(input.data(), static_cast<uint32_t>(at), static_cast<int32_t>(input.size()),
-                                     readUser);
+            const int32_t got = read(input.data(), static_cast<uint32_t>(at),
+                                     static_cast<int32_t>(input.size()), readUser);
             if (got <= 0) {
                 break;
             }
@@ -67,7 +65,8 @@ int Decoder::pageRewrite()
         copiedToTemp = true;
         wholeFile = true;
     }
-    const uint32_t dir = plainTiff ? le32(pageBytes.data() + 4) : (scan.dirCount > 0 ? scan.dirs[0] : 0);
+    const uint32_t dir =
+        plainTiff ? le32(pageBytes.data() + 4) : (scan.dirCount > 0 ? scan.dirs[0] : 0);
     if (plainTiff && !inside(dir, 2, pageLen)) {
         return kErrWriteFailed;
     }
@@ -80,15 +79,15 @@ int Decoder::pageRewrite()
     putLe16(value, tag);
     page.orientation = tag;
     if (temp.isOpen() && (copiedToTemp || !pull)) {
-        if (!temp.writeAt(static_cast<uint64_t>(pageStart) + (value - pageBytes.data()), value, 2)) {
+        if (!temp.writeAt(static_cast<uint64_t>(pageStart) + (value - pageBytes.data()), value,
+                          2)) {
             return kErrWriteFailed;
         }
     }
     return kOk;
 }
 
-int Decoder::commit(int& status)
-{
+int Decoder::commit(int& status) {
     status = kStatusError;
     if (write == nullptr) {
         return kErrNoCommitWriter;
@@ -112,14 +111,17 @@ int Decoder::commit(int& status)
             return rc;
         }
         status = kStatusError;
-        uint64_t extent = plainTiff ? total : static_cast<uint64_t>(std::max(props[IPV_Prop_HeaderBytes], 0));
+        uint64_t extent =
+            plainTiff ? total : static_cast<uint64_t>(std::max(props[IPV_Prop_HeaderBytes], 0));
         for (const LayerRecord* l : {&page.thumb, &page.mask, &page.fore, &page.back}) {
             if (l->bytes > 0 && !plainTiff) {
-                extent = std::max<uint64_t>(extent, static_cast<uint64_t>(l->offset) + l->bytes - pageStart);
+                extent = std::max<uint64_t>(extent, static_cast<uint64_t>(l->offset) + l->bytes -
+                                                        pageStart);
             }
         }
         if (page.hasText && page.textBytes > 0) {
-            extent = std::max<uint64_t>(extent, static_cast<uint64_t>(page.textOffset) + page.textBytes - pageStart);
+            extent = std::max<uint64_t>(extent, static_cast<uint64_t>(page.textOffset) +
+                                                    page.textBytes - pageStart);
         }
         if (extent > INT32_MAX) {
             return kErrReadFailed;
@@ -128,10 +130,12 @@ int Decoder::commit(int& status)
         if (rc != 0) {
             return rc;
         }
-        if (inputRead(pageStart, copy.data(), static_cast<size_t>(extent)) != static_cast<int64_t>(extent)) {
+        if (inputRead(pageStart, copy.data(), static_cast<size_t>(extent)) !=
+            static_cast<int64_t>(extent)) {
             return kErrReadFailed;
         }
-        if (write(copy.data(), pageStart, static_cast<int32_t>(extent), writeUser) != static_cast<int32_t>(extent)) {
+        if (write(copy.data(), pageStart, static_cast<int32_t>(extent), writeUser) !=
+            static_cast<int32_t>(extent)) {
             return kErrWriteFailed;
         }
     }

@@ -10,8 +10,7 @@ namespace pvc {
 
 namespace {
 
-std::string tempDirectory()
-{
+std::string tempDirectory() {
     for (const char* name : {"TMPDIR", "TEMP", "TMP"}) {
         const char* v = std::getenv(name);
         if (v != nullptr && *v != 0) {
@@ -23,8 +22,7 @@ std::string tempDirectory()
 
 } // namespace
 
-bool TempFile::open()
-{
+bool TempFile::open() {
     if (fd_ >= 0) {
         return true;
     }
@@ -43,22 +41,21 @@ bool TempFile::open()
     return true;
 }
 
-void TempFile::close()
-{
+void TempFile::close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-int64_t TempFile::readAt(uint64_t offset, void* buffer, size_t count) const
-{
+int64_t TempFile::readAt(uint64_t offset, void* buffer, size_t count) const {
     if (fd_ < 0) {
         return -1;
     }
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+        ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
+                            static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -70,8 +67,7 @@ int64_t TempFile::readAt(uint64_t offset, void* buffer, size_t count) const
     return static_cast<int64_t>(done);
 }
 
-bool TempFile::writeAt(uint64_t offset, const void* buffer, size_t count)
-{
+bool TempFile::writeAt(uint64_t offset, const void* buffer, size_t count) {
     if (fd_ < 0) {
         return false;
     }

@@ -9,7 +9,7 @@
 namespace pvc {
 
 class TempFile {
-public:
+  public:
     TempFile() = default;
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -22,7 +22,7 @@ public:
     int64_t readAt(uint64_t offset, void* buffer, size_t count) const;
     bool writeAt(uint64_t offset, const void* buffer, size_t count);
 
-private:
+  private:
     int fd_ = -1;
 };
 

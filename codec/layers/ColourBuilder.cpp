@@ -5,8 +5,7 @@
 
 namespace pvc {
 
-void ColourBuilder::setup(const ColourBuilderParams& params)
-{
+void ColourBuilder::setup(const ColourBuilderParams& params) {
     params_ = params;
     if (!params.enabled || params.factor < 1) {
         params_.enabled = false;
@@ -22,8 +21,7 @@ void ColourBuilder::setup(const ColourBuilderParams& params)
     rowsInBlock_ = 0;
 }
 
-int ColourBuilder::latency() const
-{
+int ColourBuilder::latency() const {
     if (!params_.enabled) {
         return 0;
     }
@@ -31,11 +29,11 @@ int ColourBuilder::latency() const
         return params_.factor - 1;
     }
     const int64_t f = params_.factor;
-    return static_cast<int>(std::min<int64_t>(INT32_MAX / 2, params_.foreground ? 6 * f - 1 : 4 * f - 1));
+    return static_cast<int>(
+        std::min<int64_t>(INT32_MAX / 2, params_.foreground ? 6 * f - 1 : 4 * f - 1));
 }
 
-size_t ColourBuilder::memorySize() const
-{
+size_t ColourBuilder::memorySize() const {
     if (!params_.enabled) {
         return 0;
     }
@@ -53,8 +51,7 @@ size_t ColourBuilder::memorySize() const
     return carver.used();
 }
 
-void ColourBuilder::layout(uint8_t* block)
-{
+void ColourBuilder::layout(uint8_t* block) {
     if (!params_.enabled) {
         return;
     }
@@ -71,8 +68,7 @@ void ColourBuilder::layout(uint8_t* block)
     certain_ = carver.take<uint8_t>(static_cast<size_t>(width_));
 }
 
-bool ColourBuilder::selected(uint8_t cls) const
-{
+bool ColourBuilder::selected(uint8_t cls) const {
     if (params_.wholePage) {
         return true;
     }
@@ -82,8 +78,7 @@ bool ColourBuilder::selected(uint8_t cls) const
     return (cls & 0x60) == 0x20;
 }
 
-void ColourBuilder::line(int n, const uint8_t* analysis, const uint8_t* classes)
-{
+void ColourBuilder::line(int n, const uint8_t* analysis, const uint8_t* classes) {
     if (!params_.enabled) {
         return;
     }
@@ -120,8 +115,7 @@ void ColourBuilder::line(int n, const uint8_t* analysis, const uint8_t* classes)
     }
 }
 
-void ColourBuilder::finishBlockRow(int r)
-{
+void ColourBuilder::finishBlockRow(int r) {
     const int f = params_.factor;
     const int c = params_.channels;
     uint8_t* mean = (params_.wholePage ? layer_ : means_) + static_cast<size_t>(r) * width_ * c;
@@ -146,8 +140,7 @@ void ColourBuilder::finishBlockRow(int r)
     }
 }
 
-void ColourBuilder::smooth()
-{
+void ColourBuilder::smooth() {
     const int c = params_.channels;
     const int w = width_;
     const int h = height_;
@@ -215,7 +208,8 @@ void ColourBuilder::smooth()
                 const int64_t g = 1 + 2 * k;
                 for (int ch = 0; ch < c; ++ch) {
                     const int64_t hval = 64 + total[ch];
-                    pass_[at(y, x) + ch] = static_cast<uint8_t>(std::min<int64_t>(255, (g + 4 * hval) / (2 * g)));
+                    pass_[at(y, x) + ch] =
+                        static_cast<uint8_t>(std::min<int64_t>(255, (g + 4 * hval) / (2 * g)));
                 }
                 flags_[cell] = 128;
             } else if (k > 0) {

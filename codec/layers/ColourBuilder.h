@@ -22,7 +22,7 @@ struct ColourBuilderParams {
 };
 
 class ColourBuilder {
-public:
+  public:
     void setup(const ColourBuilderParams& params);
     int latency() const;
     size_t memorySize() const;
@@ -36,7 +36,7 @@ public:
     int channels() const { return params_.channels; }
     const uint8_t* layer() const { return layer_; }
 
-private:
+  private:
     bool selected(uint8_t cls) const;
     void finishBlockRow(int r);
     void smooth();

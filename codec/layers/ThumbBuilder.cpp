@@ -5,8 +5,7 @@
 
 namespace pvc {
 
-int thumbnailMode(bool colourInput, bool mask, bool background, bool foreground)
-{
+int thumbnailMode(bool colourInput, bool mask, bool background, bool foreground) {
     int mode = 0;
     if (!mask) {
         mode = 5;
@@ -22,8 +21,7 @@ int thumbnailMode(bool colourInput, bool mask, bool background, bool foreground)
     return colourInput ? mode : mode + 5;
 }
 
-void ThumbBuilder::setup(const ThumbParams& params)
-{
+void ThumbBuilder::setup(const ThumbParams& params) {
     params_ = params;
     if (!params.enabled) {
         width_ = height_ = 0;
@@ -34,7 +32,8 @@ void ThumbBuilder::setup(const ThumbParams& params)
     const int h = params.pageHeight;
     const int mw = std::max(1, params.maxWidth);
     const int mh = std::max(1, params.maxHeight);
-    const int64_t f = std::max<int64_t>({1, (static_cast<int64_t>(w) + mw - 1) / mw, (static_cast<int64_t>(h) + mh - 1) / mh});
+    const int64_t f = std::max<int64_t>(
+        {1, (static_cast<int64_t>(w) + mw - 1) / mw, (static_cast<int64_t>(h) + mh - 1) / mh});
     factor_ = static_cast<int>(f);
     width_ = static_cast<int>((w + f - 1) / f);
     height_ = static_cast<int>((h + f - 1) / f);
@@ -43,8 +42,7 @@ void ThumbBuilder::setup(const ThumbParams& params)
     rows_ = 0;
 }
 
-size_t ThumbBuilder::memorySize() const
-{
+size_t ThumbBuilder::memorySize() const {
     if (!params_.enabled) {
         return 0;
     }
@@ -55,8 +53,7 @@ size_t ThumbBuilder::memorySize() const
     return c.used();
 }
 
-void ThumbBuilder::layout(uint8_t* block)
-{
+void ThumbBuilder::layout(uint8_t* block) {
     if (!params_.enabled) {
         return;
     }
@@ -66,8 +63,7 @@ void ThumbBuilder::layout(uint8_t* block)
     counts_ = c.take<int32_t>(static_cast<size_t>(width_));
 }
 
-void ThumbBuilder::line(int n, const uint8_t* analysis, const uint8_t* classes)
-{
+void ThumbBuilder::line(int n, const uint8_t* analysis, const uint8_t* classes) {
     if (!params_.enabled) {
         return;
     }
@@ -87,18 +83,41 @@ void ThumbBuilder::line(int n, const uint8_t* analysis, const uint8_t* classes)
             const bool isMask = (cls & 0x80) != 0;
             switch (mode_) {
             case 1:
-            case 6: v[0] = isMask ? 0 : 255; break;
-            case 2: if (isMask) { v[0] = 0; v[1] = 128; v[2] = 128; } break;
-            case 3: if (!isMask) { v[0] = 255; v[1] = 128; v[2] = 128; } break;
-            case 7: if (isMask) { v[0] = 0; } break;
-            case 8: if ((cls & 0x20) != 0) { v[0] = 255; } break;
+            case 6:
+                v[0] = isMask ? 0 : 255;
+                break;
+            case 2:
+                if (isMask) {
+                    v[0] = 0;
+                    v[1] = 128;
+                    v[2] = 128;
+                }
+                break;
+            case 3:
+                if (!isMask) {
+                    v[0] = 255;
+                    v[1] = 128;
+                    v[2] = 128;
+                }
+                break;
+            case 7:
+                if (isMask) {
+                    v[0] = 0;
+                }
+                break;
+            case 8:
+                if ((cls & 0x20) != 0) {
+                    v[0] = 255;
+                }
+                break;
             case 5:
             case 10:
                 if (cls == 128) {
                     continue;
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             const int bx = x / f;
             for (int k = 0; k < channels_; ++k) {
@@ -112,8 +131,7 @@ void ThumbBuilder::line(int n, const uint8_t* analysis, const uint8_t* classes)
     }
 }
 
-void ThumbBuilder::finishRow(int t)
-{
+void ThumbBuilder::finishRow(int t) {
     uint8_t* out = image_ + static_cast<size_t>(t) * width_ * channels_;
     const bool usable = mode_ == 5 || mode_ == 10;
     for (int x = 0; x < width_; ++x) {

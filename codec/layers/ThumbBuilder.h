@@ -23,10 +23,12 @@ struct ThumbParams {
 
 // Thumbnail mode 1-10 from the pixel kind and the layers of the page.
 int thumbnailMode(bool colourInput, bool mask, bool background, bool foreground);
-inline bool thumbnailIsColour(int mode) { return mode >= 2 && mode <= 5; }
+inline bool thumbnailIsColour(int mode) {
+    return mode >= 2 && mode <= 5;
+}
 
 class ThumbBuilder {
-public:
+  public:
     void setup(const ThumbParams& params);
     int latency() const { return params_.enabled ? factor_ - 1 : 0; }
     size_t memorySize() const;
@@ -41,7 +43,7 @@ public:
     int channels() const { return channels_; }
     const uint8_t* image() const { return image_; }
 
-private:
+  private:
     void finishRow(int t);
 
     ThumbParams params_;

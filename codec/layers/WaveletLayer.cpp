@@ -9,15 +9,13 @@ namespace pvc {
 
 namespace {
 
-int flushToWriter(void* user, const uint8_t* bytes, int64_t count)
-{
+int flushToWriter(void* user, const uint8_t* bytes, int64_t count) {
     auto* out = static_cast<ByteWriter*>(user);
     return count < 0 || !out->append(bytes, static_cast<size_t>(count)) ? 1 : 0;
 }
 
 // The coder's working regions in one block from the caller's allocator.
-int attachRegions(const Allocator& allocator, WaveletState& state, Block& block)
-{
+int attachRegions(const Allocator& allocator, WaveletState& state, Block& block) {
     const int64_t bytes = tvx::wavelet::workingBlockSize(state);
     if (bytes < 0 || bytes > tvx::wavelet::kMaxWorkingBytes) {
         return kErrBadData;
@@ -39,8 +37,7 @@ int attachRegions(const Allocator& allocator, WaveletState& state, Block& block)
 
 } // namespace
 
-int waveletEncodeLayer(const Allocator& allocator, const LayerEncodeRequest& rq, ByteWriter& out)
-{
+int waveletEncodeLayer(const Allocator& allocator, const LayerEncodeRequest& rq, ByteWriter& out) {
     WaveletImage image;
     image.height = rq.height;
     image.width = rq.width;
@@ -81,10 +78,9 @@ int waveletEncodeLayer(const Allocator& allocator, const LayerEncodeRequest& rq,
     return kOk;
 }
 
-int waveletDecodeLayer(const Allocator& allocator, const uint8_t* stream, size_t count, int width, int height,
-                       int channels, int resolutionX, int resolutionY, const AbortPoll& abort, Block& out,
-                       LayerDecodeResult& result)
-{
+int waveletDecodeLayer(const Allocator& allocator, const uint8_t* stream, size_t count, int width,
+                       int height, int channels, int resolutionX, int resolutionY,
+                       const AbortPoll& abort, Block& out, LayerDecodeResult& result) {
     WaveletState state;
     state.magic = tvx::wavelet::kStateMagic;
     if (Wavelet_DecodeReset(&state) < 0) {
@@ -134,7 +130,8 @@ int waveletDecodeLayer(const Allocator& allocator, const uint8_t* stream, size_t
         const int end = std::min(height, first + run);
         params.firstLine = first;
         params.endLine = end;
-        params.flags = (first == 0 ? kWaveletFirstCall : 0u) | (end == height ? kWaveletLastCall : 0u);
+        params.flags =
+            (first == 0 ? kWaveletFirstCall : 0u) | (end == height ? kWaveletLastCall : 0u);
         if (Wavelet_Decode(&image, &params, &state) < 0) {
             return kErrBadData;
         }

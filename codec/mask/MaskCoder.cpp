@@ -22,8 +22,7 @@ struct JbigOutput {
     uint32_t state;
 };
 
-void jbigChunk(unsigned char* start, size_t length, void* context)
-{
+void jbigChunk(unsigned char* start, size_t length, void* context) {
     auto* ctx = static_cast<JbigOutput*>(context);
     uint8_t copy[kScrambleChunk];
     while (length > 0 && !ctx->out->failed) {
@@ -36,8 +35,7 @@ void jbigChunk(unsigned char* start, size_t length, void* context)
     }
 }
 
-uint32_t be32(const uint8_t* p)
-{
+uint32_t be32(const uint8_t* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
            (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
@@ -51,8 +49,8 @@ struct JbigDecoder {
 
 } // namespace
 
-int maskWriteJbig(const uint8_t* plane, uint32_t width, uint32_t height, uint32_t resolution, ByteWriter& out)
-{
+int maskWriteJbig(const uint8_t* plane, uint32_t width, uint32_t height, uint32_t resolution,
+                  ByteWriter& out) {
     JbigOutput ctx{&out, maskScrambleSeed(width, height, resolution)};
     unsigned char* planes[1] = {const_cast<unsigned char*>(plane)};
     jbg_enc_state encoder;
@@ -62,9 +60,8 @@ int maskWriteJbig(const uint8_t* plane, uint32_t width, uint32_t height, uint32_
     return out.failed ? kErrCoder : kOk;
 }
 
-int maskWriteGroup4(const Allocator& allocator, const uint8_t* plane, uint32_t width, uint32_t height,
-                    uint32_t resolution, uint16_t photometric, ByteWriter& out)
-{
+int maskWriteGroup4(const Allocator& allocator, const uint8_t* plane, uint32_t width,
+                    uint32_t height, uint32_t resolution, uint16_t photometric, ByteWriter& out) {
     MemorySink sink(&allocator);
     TiffHandle tiff;
     if (!tiff.openWrite(sink)) {
@@ -101,11 +98,11 @@ int maskWriteGroup4(const Allocator& allocator, const uint8_t* plane, uint32_t w
     return kOk;
 }
 
-int maskReadJbig(const Allocator& allocator, const uint8_t* stream, size_t count, uint32_t width, uint32_t height,
-                 uint32_t resolution, Block& mask)
-{
+int maskReadJbig(const Allocator& allocator, const uint8_t* stream, size_t count, uint32_t width,
+                 uint32_t height, uint32_t resolution, Block& mask) {
     uint64_t rowBytes = maskRowBytes(width);
-    if (width == 0 || height == 0 || rowBytes * height > kMaxMaskPlaneBytes || count < kJbigHeaderBytes) {
+    if (width == 0 || height == 0 || rowBytes * height > kMaxMaskPlaneBytes ||
+        count < kJbigHeaderBytes) {
         return kErrBadData;
     }
     Block copy(&allocator);
@@ -142,9 +139,8 @@ int maskReadJbig(const Allocator& allocator, const uint8_t* stream, size_t count
     return kOk;
 }
 
-int maskReadCcitt(const uint8_t* tiffBytes, size_t count, uint32_t width, uint32_t height, bool invert,
-                  const AbortPoll& abort, Block& mask, uint32_t& row)
-{
+int maskReadCcitt(const uint8_t* tiffBytes, size_t count, uint32_t width, uint32_t height,
+                  bool invert, const AbortPoll& abort, Block& mask, uint32_t& row) {
     uint64_t rowBytes = maskRowBytes(width);
     if (width == 0 || height == 0 || rowBytes * height > kMaxMaskPlaneBytes) {
         return kErrBadData;
@@ -158,7 +154,8 @@ int maskReadCcitt(const uint8_t* tiffBytes, size_t count, uint32_t width, uint32
     uint32_t h = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &h);
-    if (w != width || h != height || static_cast<uint64_t>(TIFFScanlineSize64(tiff.get())) != rowBytes) {
+    if (w != width || h != height ||
+        static_cast<uint64_t>(TIFFScanlineSize64(tiff.get())) != rowBytes) {
         return kErrBadData;
     }
     if (row == 0 || mask.size() != rowBytes * height) {

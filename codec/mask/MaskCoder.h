@@ -16,17 +16,20 @@ namespace pvc {
 // as bad data before anything is allocated.
 inline constexpr uint64_t kMaxMaskPlaneBytes = 256ull * 1024 * 1024;
 
-inline uint64_t maskRowBytes(uint32_t width) { return (static_cast<uint64_t>(width) + 7) / 8; }
+inline uint64_t maskRowBytes(uint32_t width) {
+    return (static_cast<uint64_t>(width) + 7) / 8;
+}
 
 // The plane: rows of (width + 7) / 8 bytes, a 0 bit is a mask pixel.
-int maskWriteJbig(const uint8_t* plane, uint32_t width, uint32_t height, uint32_t resolution, ByteWriter& out);
-int maskWriteGroup4(const Allocator& allocator, const uint8_t* plane, uint32_t width, uint32_t height,
-                    uint32_t resolution, uint16_t photometric, ByteWriter& out);
+int maskWriteJbig(const uint8_t* plane, uint32_t width, uint32_t height, uint32_t resolution,
+                  ByteWriter& out);
+int maskWriteGroup4(const Allocator& allocator, const uint8_t* plane, uint32_t width,
+                    uint32_t height, uint32_t resolution, uint16_t photometric, ByteWriter& out);
 
 // Decodes a JBIG mask stream into `mask` (a 1 bit is black). -13 when the
 // stream does not decode to exactly the page's geometry.
-int maskReadJbig(const Allocator& allocator, const uint8_t* stream, size_t count, uint32_t width, uint32_t height,
-                 uint32_t resolution, Block& mask);
+int maskReadJbig(const Allocator& allocator, const uint8_t* stream, size_t count, uint32_t width,
+                 uint32_t height, uint32_t resolution, Block& mask);
 
 struct AbortPoll {
     IPV_AbortFn fn = nullptr;

@@ -11,30 +11,25 @@ enum Mode : int32_t { kCopy = 1, kEnlarge = 2, kArea = 3 };
 // Accumulated sums of area averaging stay within 32 bits: 255 x den^2.
 constexpr int32_t kMaxDenominator = 4096;
 
-int64_t alignUp(int64_t n)
-{
+int64_t alignUp(int64_t n) {
     return (n + 7) & ~int64_t{7};
 }
 
-bool turned(int32_t orientation)
-{
+bool turned(int32_t orientation) {
     return orientation == kOrientationQuarter || orientation == kOrientationThreeQuarter;
 }
 
-int32_t lineWidth(const Resampler* r)
-{
+int32_t lineWidth(const Resampler* r) {
     return r->rect.right - r->rect.left;
 }
 
-int64_t sourceBytesPerPixel(int32_t kind)
-{
+int64_t sourceBytesPerPixel(int32_t kind) {
     return kind == kResampleBitonal || kind == kResampleGrey ? 1 : 3;
 }
 
 // Bytes a callback writes for one fetch: a run of the source line, or one
 // pixel of it for the turned states.
-int64_t rawBufferBytes(const Resampler* r)
-{
+int64_t rawBufferBytes(const Resampler* r) {
     if (r->source != nullptr) {
         return 0;
     }
@@ -47,8 +42,7 @@ int64_t rawBufferBytes(const Resampler* r)
 
 // Source line `row`, columns [first, end), in the source's own layout: from
 // the raster, or through the caller's line callback into the raw buffer.
-const uint8_t* sourceRun(Resampler* r, int32_t row, int32_t first, int32_t end, int32_t& bitBase)
-{
+const uint8_t* sourceRun(Resampler* r, int32_t row, int32_t first, int32_t end, int32_t& bitBase) {
     if (r->source != nullptr) {
         bitBase = 0;
         return r->source + row * r->sourceStride;
@@ -62,8 +56,8 @@ const uint8_t* sourceRun(Resampler* r, int32_t row, int32_t first, int32_t end, 
     return r->rawBuffer;
 }
 
-void expandPixel(const Resampler* r, const uint8_t* run, int32_t column, int32_t base, uint8_t* to)
-{
+void expandPixel(const Resampler* r, const uint8_t* run, int32_t column, int32_t base,
+                 uint8_t* to) {
     const int32_t at = column - base;
     if (r->pixelKind == kResampleBitonal) {
         const bool black = ((run[at >> 3] >> (7 - (at & 7))) & 1) != 0;
@@ -77,8 +71,7 @@ void expandPixel(const Resampler* r, const uint8_t* run, int32_t column, int32_t
 
 // Oriented line i, oriented columns [fetchFirst, fetchEnd), one byte per
 // component (bitonal as 0 black / 255 white), into the fetch buffer.
-void fetch(Resampler* r, int32_t i)
-{
+void fetch(Resampler* r, int32_t i) {
     const int32_t first = r->fetchFirst;
     const int32_t end = r->fetchEnd;
     const int n = r->components;
@@ -91,7 +84,8 @@ void fetch(Resampler* r, int32_t i)
         const uint8_t* run = sourceRun(r, i, first, end, base);
         for (int32_t c = first; c < end;) {
             const int32_t at = c - base;
-            if (r->pixelKind == kResampleBitonal && (at & 7) == 0 && c + 8 <= end && run[at >> 3] == 0) {
+            if (r->pixelKind == kResampleBitonal && (at & 7) == 0 && c + 8 <= end &&
+                run[at >> 3] == 0) {
                 std::memset(out + (c - first), 255, 8); // eight white pixels at once
                 c += 8;
                 continue;
@@ -123,15 +117,13 @@ void fetch(Resampler* r, int32_t i)
     }
 }
 
-int32_t stepOf(const Resampler* r, int32_t difference)
-{
+int32_t stepOf(const Resampler* r, int32_t difference) {
     return r->stepTable[difference + 255];
 }
 
 // Horizontal pass of oriented line i into a cache line (one value per
 // output column and component).
-void horizontal(Resampler* r, int32_t i, uint32_t* into)
-{
+void horizontal(Resampler* r, int32_t i, uint32_t* into) {
     fetch(r, i);
     const int n = r->components;
     const uint8_t* v = r->fetchBuffer;
@@ -188,8 +180,7 @@ void horizontal(Resampler* r, int32_t i, uint32_t* into)
     }
 }
 
-const uint32_t* cachedLine(Resampler* r, int32_t i)
-{
+const uint32_t* cachedLine(Resampler* r, int32_t i) {
     const int32_t slot = i % r->cacheLines;
     uint32_t* line = r->cache + int64_t{slot} * lineWidth(r) * r->components;
     if (r->cacheTag[slot] != i) {
@@ -199,8 +190,7 @@ const uint32_t* cachedLine(Resampler* r, int32_t i)
     return line;
 }
 
-uint8_t* lineCopy(Resampler* r, int32_t j)
-{
+uint8_t* lineCopy(Resampler* r, int32_t j) {
     const uint32_t* line = cachedLine(r, r->rect.top + j);
     const int64_t count = int64_t{lineWidth(r)} * r->components;
     for (int64_t x = 0; x < count; ++x) {
@@ -209,8 +199,7 @@ uint8_t* lineCopy(Resampler* r, int32_t j)
     return r->outputLine;
 }
 
-uint8_t* lineEnlarge(Resampler* r, int32_t j)
-{
+uint8_t* lineEnlarge(Resampler* r, int32_t j) {
     const int32_t y = r->rect.top + j;
     const int32_t row = y / r->num;
     const int32_t i = y % r->num;
@@ -232,8 +221,7 @@ uint8_t* lineEnlarge(Resampler* r, int32_t j)
     return r->outputLine;
 }
 
-uint8_t* lineArea(Resampler* r, int32_t j)
-{
+uint8_t* lineArea(Resampler* r, int32_t j) {
     const int64_t num = r->num;
     const int64_t den = r->den;
     const int64_t uStart = (r->rect.top + j) * den;
@@ -245,7 +233,8 @@ uint8_t* lineArea(Resampler* r, int32_t j)
     uint32_t* acc = r->cache + int64_t{r->cacheLines} * count;
     std::fill(acc, acc + count, 0u);
     for (int64_t k = uStart / num; k <= last; ++k) {
-        const uint32_t weight = static_cast<uint32_t>(std::min(uEnd, (k + 1) * num) - std::max(uStart, k * num));
+        const uint32_t weight =
+            static_cast<uint32_t>(std::min(uEnd, (k + 1) * num) - std::max(uStart, k * num));
         const uint32_t* line = cachedLine(r, static_cast<int32_t>(k));
         for (int64_t x = 0; x < count; ++x) {
             acc[x] += weight * line[x];
@@ -267,11 +256,10 @@ uint8_t* lineArea(Resampler* r, int32_t j)
 } // namespace
 
 int Resampler_Setup(Resampler* r, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                    int32_t orientation, int32_t pixelKind, int32_t num, int32_t den, const ResampleRect* rect,
-                    void* owner, ResamplerLineFn lineSource)
-{
-    if (r == nullptr || rect == nullptr || sourceWidth < 1 || sourceHeight < 1 || num < 1 || den < 1 ||
-        orientation < kOrientationStored || orientation > kOrientationThreeQuarter ||
+                    int32_t orientation, int32_t pixelKind, int32_t num, int32_t den,
+                    const ResampleRect* rect, void* owner, ResamplerLineFn lineSource) {
+    if (r == nullptr || rect == nullptr || sourceWidth < 1 || sourceHeight < 1 || num < 1 ||
+        den < 1 || orientation < kOrientationStored || orientation > kOrientationThreeQuarter ||
         (source == nullptr && lineSource == nullptr)) {
         return -3;
     }
@@ -290,8 +278,9 @@ int Resampler_Setup(Resampler* r, const uint8_t* source, int32_t sourceWidth, in
     if (s.den > kMaxDenominator) {
         return -3;
     }
-    s.sourceStride = pixelKind == kResampleBitonal ? (int64_t{sourceWidth} + 7) / 8
-                                                   : int64_t{sourceWidth} * sourceBytesPerPixel(pixelKind);
+    s.sourceStride = pixelKind == kResampleBitonal
+                         ? (int64_t{sourceWidth} + 7) / 8
+                         : int64_t{sourceWidth} * sourceBytesPerPixel(pixelKind);
     s.components = pixelKind == kResampleBitonal || pixelKind == kResampleGrey ? 1 : 3;
     s.orientedWidth = turned(orientation) ? sourceHeight : sourceWidth;
     s.orientedHeight = turned(orientation) ? sourceWidth : sourceHeight;
@@ -303,8 +292,8 @@ int Resampler_Setup(Resampler* r, const uint8_t* source, int32_t sourceWidth, in
     }
     s.outputWidth = static_cast<int32_t>(outW);
     s.outputHeight = static_cast<int32_t>(outH);
-    if (s.rect.left < 0 || s.rect.left > s.rect.right || s.rect.right > s.outputWidth || s.rect.top < 0 ||
-        s.rect.top > s.rect.bottom || s.rect.bottom > s.outputHeight) {
+    if (s.rect.left < 0 || s.rect.left > s.rect.right || s.rect.right > s.outputWidth ||
+        s.rect.top < 0 || s.rect.top > s.rect.bottom || s.rect.bottom > s.outputHeight) {
         return -3;
     }
     const int64_t left = s.rect.left;
@@ -322,14 +311,16 @@ int Resampler_Setup(Resampler* r, const uint8_t* source, int32_t sourceWidth, in
         const int64_t half = z / 2;
         const int64_t kFirst = left < half ? 0 : (left - half) / z;
         const int64_t kLast = right - 1 < half ? 0 : (right - 1 - half) / z;
-        s.fetchFirst = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(kFirst, s.orientedWidth - 2)));
+        s.fetchFirst = static_cast<int32_t>(
+            std::max<int64_t>(0, std::min<int64_t>(kFirst, s.orientedWidth - 2)));
         s.fetchEnd = static_cast<int32_t>(std::min<int64_t>(s.orientedWidth, kLast + 2));
         s.cacheLines = 2;
     } else {
         s.mode = kArea;
         s.line = lineArea;
         s.fetchFirst = static_cast<int32_t>(left * s.den / s.num);
-        s.fetchEnd = static_cast<int32_t>(std::min<int64_t>(s.orientedWidth, (right * s.den + s.num - 1) / s.num));
+        s.fetchEnd = static_cast<int32_t>(
+            std::min<int64_t>(s.orientedWidth, (right * s.den + s.num - 1) / s.num));
         s.cacheLines = static_cast<int32_t>((s.den + s.num - 1) / s.num + 2);
     }
     if (s.fetchEnd < s.fetchFirst) {
@@ -339,8 +330,7 @@ int Resampler_Setup(Resampler* r, const uint8_t* source, int32_t sourceWidth, in
     return 0;
 }
 
-int64_t Resampler_MemorySize(const Resampler* r)
-{
+int64_t Resampler_MemorySize(const Resampler* r) {
     const int64_t values = int64_t{lineWidth(r)} * r->components;
     int64_t total = alignUp(int64_t{r->fetchEnd - r->fetchFirst} * r->components + 8);
     total += alignUp(rawBufferBytes(r));
@@ -356,8 +346,7 @@ int64_t Resampler_MemorySize(const Resampler* r)
     return total;
 }
 
-void Resampler_Layout(Resampler* r, void* block)
-{
+void Resampler_Layout(Resampler* r, void* block) {
     auto* at = static_cast<uint8_t*>(block);
     auto take = [&](int64_t bytes) {
         uint8_t* p = at;
@@ -389,8 +378,7 @@ void Resampler_Layout(Resampler* r, void* block)
     r->nextLine = 0;
 }
 
-uint8_t* Resampler_Line(Resampler* r, int32_t j)
-{
+uint8_t* Resampler_Line(Resampler* r, int32_t j) {
     if (r == nullptr || r->line == nullptr || r->outputLine == nullptr || j < 0 ||
         j >= r->rect.bottom - r->rect.top) {
         return nullptr;

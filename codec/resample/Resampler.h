@@ -24,7 +24,7 @@ inline constexpr int32_t kResampleGrey = 101;    // 1 byte
 
 // OrientationState of the output.
 inline constexpr int32_t kOrientationStored = -1;
-inline constexpr int32_t kOrientationQuarter = 0;      // one quarter turn forward
+inline constexpr int32_t kOrientationQuarter = 0; // one quarter turn forward
 inline constexpr int32_t kOrientationHalf = 1;
 inline constexpr int32_t kOrientationThreeQuarter = 2;
 
@@ -39,8 +39,8 @@ struct ResampleRect {
 // [firstColumn, endColumn) of source line `sourceLine` to `destination`, in
 // the source's own pixel layout (bitonal: the packed bytes from the one that
 // holds firstColumn on).
-using ResamplerLineFn = void (*)(void* owner, uint8_t* destination, int32_t sourceLine, int32_t firstColumn,
-                                 int32_t endColumn);
+using ResamplerLineFn = void (*)(void* owner, uint8_t* destination, int32_t sourceLine,
+                                 int32_t firstColumn, int32_t endColumn);
 
 struct Resampler;
 using ResamplerLineFunction = uint8_t* (*)(Resampler* r, int32_t j);
@@ -67,27 +67,27 @@ struct Resampler {
     int32_t components = 1;     // bytes per output pixel
     int32_t orientedWidth = 0;  // the source seen along the output direction
     int32_t orientedHeight = 0;
-    int32_t fetchFirst = 0;     // oriented columns fetched: [fetchFirst, fetchEnd)
+    int32_t fetchFirst = 0; // oriented columns fetched: [fetchFirst, fetchEnd)
     int32_t fetchEnd = 0;
-    int32_t cacheLines = 0;     // ring of horizontally scaled lines
-    int32_t nextLine = 0;       // the line after the one asked for last
+    int32_t cacheLines = 0;               // ring of horizontally scaled lines
+    int32_t nextLine = 0;                 // the line after the one asked for last
     ResamplerLineFunction line = nullptr; // installed by Resampler_Setup
 
     // Working memory, placed by Resampler_Layout.
     uint8_t* fetchBuffer = nullptr;
-    uint8_t* rawBuffer = nullptr;    // callback sources: one source line part
+    uint8_t* rawBuffer = nullptr; // callback sources: one source line part
     uint32_t* cache = nullptr;
     int32_t* cacheTag = nullptr;
     uint8_t* outputLine = nullptr;
-    uint8_t* areaTable = nullptr;    // i / den^2 for den <= 4
-    int16_t* stepTable = nullptr;    // i / num for i = -255 .. 255
+    uint8_t* areaTable = nullptr; // i / den^2 for den <= 4
+    int16_t* stepTable = nullptr; // i / num for i = -255 .. 255
 };
 
 // 0, or -3 for a size, zoom, orientation or rectangle the resampler cannot
 // serve (the rectangle must lie inside the scaled output).
 int Resampler_Setup(Resampler* r, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                    int32_t orientation, int32_t pixelKind, int32_t num, int32_t den, const ResampleRect* rect,
-                    void* owner, ResamplerLineFn lineSource = nullptr);
+                    int32_t orientation, int32_t pixelKind, int32_t num, int32_t den,
+                    const ResampleRect* rect, void* owner, ResamplerLineFn lineSource = nullptr);
 int64_t Resampler_MemorySize(const Resampler* r);
 void Resampler_Layout(Resampler* r, void* block);
 // Output line rect.top + j; null for a line outside the rectangle. Lines

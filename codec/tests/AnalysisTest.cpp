@@ -16,8 +16,8 @@ using namespace pvc;
 namespace {
 
 // Runs the segmenter over a grey page and returns its class lines.
-std::vector<std::vector<uint8_t>> segment(const std::vector<std::vector<uint8_t>>& page, SegmentParams params)
-{
+std::vector<std::vector<uint8_t>> segment(const std::vector<std::vector<uint8_t>>& page,
+                                          SegmentParams params) {
     params.width = static_cast<int>(page[0].size());
     params.height = static_cast<int>(page.size());
     Segmenter s;
@@ -38,8 +38,7 @@ std::vector<std::vector<uint8_t>> segment(const std::vector<std::vector<uint8_t>
     return out;
 }
 
-std::vector<std::vector<uint8_t>> pageWithRectangle(int w, int h, uint8_t paper, uint8_t ink)
-{
+std::vector<std::vector<uint8_t>> pageWithRectangle(int w, int h, uint8_t paper, uint8_t ink) {
     std::vector<std::vector<uint8_t>> page(h, std::vector<uint8_t>(w, paper));
     for (int y = h / 4; y < h / 2; ++y) {
         for (int x = w / 4; x < w / 2; ++x) {
@@ -50,8 +49,7 @@ std::vector<std::vector<uint8_t>> pageWithRectangle(int w, int h, uint8_t paper,
 }
 
 // A colour builder fed a page of one colour with the given class per pixel.
-std::vector<uint8_t> buildLayer(ColourBuilderParams p, uint8_t value, uint8_t cls)
-{
+std::vector<uint8_t> buildLayer(ColourBuilderParams p, uint8_t value, uint8_t cls) {
     ColourBuilder b;
     b.setup(p);
     std::vector<uint8_t> memory(b.memorySize() + 16);
@@ -59,15 +57,16 @@ std::vector<uint8_t> buildLayer(ColourBuilderParams p, uint8_t value, uint8_t cl
     std::vector<uint8_t> line(static_cast<size_t>(p.pageWidth) * p.channels, value);
     std::vector<uint8_t> classes(static_cast<size_t>(p.pageWidth), cls);
     for (int n = 0; n < p.pageHeight + b.latency(); ++n) {
-        b.line(n, n < p.pageHeight ? line.data() : nullptr, n < p.pageHeight ? classes.data() : nullptr);
+        b.line(n, n < p.pageHeight ? line.data() : nullptr,
+               n < p.pageHeight ? classes.data() : nullptr);
     }
-    return std::vector<uint8_t>(b.layer(), b.layer() + static_cast<size_t>(b.width()) * b.height() * p.channels);
+    return std::vector<uint8_t>(b.layer(), b.layer() + static_cast<size_t>(b.width()) * b.height() *
+                                                           p.channels);
 }
 
 } // namespace
 
-TEST(Analysis, LumaChromaForm)
-{
+TEST(Analysis, LumaChromaForm) {
     uint8_t out[3];
     toLumaChroma(255, 255, 255, out);
     EXPECT_EQ(out[0], 255);
@@ -90,8 +89,7 @@ TEST(Analysis, LumaChromaForm)
     EXPECT_FALSE(lineConvert(105, 1, bits, grey));
 }
 
-TEST(Analysis, FixedThresholdMarksTheDarkRectangle)
-{
+TEST(Analysis, FixedThresholdMarksTheDarkRectangle) {
     auto page = pageWithRectangle(40, 20, 230, 40);
     SegmentParams p;
     p.adaptive = false;
@@ -101,8 +99,7 @@ TEST(Analysis, FixedThresholdMarksTheDarkRectangle)
     EXPECT_EQ(classes[19][39], kSegLightContrast);
 }
 
-TEST(Analysis, AdaptiveSegmentation)
-{
+TEST(Analysis, AdaptiveSegmentation) {
     // No contrast anywhere: every pixel is light against the filled surface.
     std::vector<std::vector<uint8_t>> uniform(30, std::vector<uint8_t>(33, 200));
     SegmentParams p;
@@ -125,8 +122,7 @@ TEST(Analysis, AdaptiveSegmentation)
     EXPECT_EQ(segment(one, p).size(), 1u);
 }
 
-TEST(Analysis, SensitivityLimits)
-{
+TEST(Analysis, SensitivityLimits) {
     EdgeLimits high = edgeLimitsFor(0);
     EXPECT_EQ(high.varianceLimit, 12750);
     EdgeLimits low = edgeLimitsFor(100);
@@ -134,8 +130,7 @@ TEST(Analysis, SensitivityLimits)
     EXPECT_EQ(edgeLimitsFor(50).strongEdge, 160);
 }
 
-TEST(Analysis, ClassifierWithoutSegmentation)
-{
+TEST(Analysis, ClassifierWithoutSegmentation) {
     ClassifyParams p;
     p.width = 8;
     p.height = 4;
@@ -154,8 +149,7 @@ TEST(Analysis, ClassifierWithoutSegmentation)
     EXPECT_EQ(out, (std::vector<uint8_t>{128, 128, 32, 32, 128, 128, 32, 32}));
 }
 
-TEST(Analysis, FullClassifierFindsATextStroke)
-{
+TEST(Analysis, FullClassifierFindsATextStroke) {
     // A dark bar with sharp edges on light paper becomes mask; the paper not.
     const int w = 60, h = 40;
     auto page = pageWithRectangle(w, h, 230, 20);
@@ -174,7 +168,8 @@ TEST(Analysis, FullClassifierFindsATextStroke)
     std::vector<std::vector<uint8_t>> classes(h, std::vector<uint8_t>(w));
     std::vector<uint8_t> out(w);
     for (int n = 0; n < h + c.latency(); ++n) {
-        if (c.line(n, n < h ? seg[n].data() : nullptr, n < h ? page[n].data() : nullptr, 1, out.data())) {
+        if (c.line(n, n < h ? seg[n].data() : nullptr, n < h ? page[n].data() : nullptr, 1,
+                   out.data())) {
             classes[n - c.latency()] = out;
         }
     }
@@ -183,8 +178,7 @@ TEST(Analysis, FullClassifierFindsATextStroke)
     EXPECT_EQ(classes[2][30] & 0x60, kClassExamined);
 }
 
-TEST(Analysis, ColourBuilderEdges)
-{
+TEST(Analysis, ColourBuilderEdges) {
     ColourBuilderParams p;
     p.enabled = true;
     p.pageWidth = 10;
@@ -222,8 +216,7 @@ TEST(Analysis, ColourBuilderEdges)
     }
 }
 
-TEST(Analysis, ThumbnailGeometryAndModes)
-{
+TEST(Analysis, ThumbnailGeometryAndModes) {
     ThumbParams p;
     p.enabled = true;
     p.pageWidth = 2480;

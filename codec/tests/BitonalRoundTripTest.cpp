@@ -19,8 +19,7 @@ struct Size {
 };
 
 // The merged lines, cut to the image's own row length.
-std::vector<uint8_t> rows(const Decoded& d, int rowBytes)
-{
+std::vector<uint8_t> rows(const Decoded& d, int rowBytes) {
     std::vector<uint8_t> out;
     for (int y = 0; y < d.height; ++y) {
         const uint8_t* p = d.pixels.data() + static_cast<size_t>(y) * d.lineBytes;
@@ -30,8 +29,7 @@ std::vector<uint8_t> rows(const Decoded& d, int rowBytes)
 }
 
 // Row padding bits carry no pixels.
-std::vector<uint8_t> clearPadding(std::vector<uint8_t> rowsIn, int width, int height)
-{
+std::vector<uint8_t> clearPadding(std::vector<uint8_t> rowsIn, int width, int height) {
     const int rowBytes = (width + 7) / 8;
     if (width % 8 != 0) {
         const uint8_t keep = static_cast<uint8_t>(0xFF << (8 - width % 8));
@@ -42,18 +40,20 @@ std::vector<uint8_t> clearPadding(std::vector<uint8_t> rowsIn, int width, int he
     return rowsIn;
 }
 
-bool haveTool(const char* name) { return run(std::string("command -v ") + name) == 0; }
+bool haveTool(const char* name) {
+    return run(std::string("command -v ") + name) == 0;
+}
 
 } // namespace
 
 class BitonalRoundTrip : public ::testing::TestWithParam<std::tuple<int, Size>> {};
 
-TEST_P(BitonalRoundTrip, ComesBackBitForBit)
-{
+TEST_P(BitonalRoundTrip, ComesBackBitForBit) {
     const auto [scheme, size] = GetParam();
     Image img = bitonalPage(size.width, size.height, 11);
     MemoryFile file;
-    ASSERT_EQ(compress(img, {{IPV_Prop_MaskCompression, scheme}, {IPV_Prop_Resolution, 300}}, file), 0);
+    ASSERT_EQ(compress(img, {{IPV_Prop_MaskCompression, scheme}, {IPV_Prop_Resolution, 300}}, file),
+              0);
     Decoded d = decode(file.bytes);
     ASSERT_EQ(d.result, 0);
     ASSERT_EQ(d.status, 0);
@@ -67,11 +67,10 @@ TEST_P(BitonalRoundTrip, ComesBackBitForBit)
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BitonalRoundTrip,
                          ::testing::Combine(::testing::Values(IPV_Scheme_Jbig, IPV_Scheme_Group4),
-                                            ::testing::Values(Size{1, 1}, Size{13, 7}, Size{200, 150},
-                                                              Size{1203, 611})));
+                                            ::testing::Values(Size{1, 1}, Size{13, 7},
+                                                              Size{200, 150}, Size{1203, 611})));
 
-TEST(BitonalPage, EmptyPageDecodesToWhite)
-{
+TEST(BitonalPage, EmptyPageDecodesToWhite) {
     Image img = bitonalPage(77, 40, 1);
     std::fill(img.pixels.begin(), img.pixels.end(), 0xFF);
     for (int scheme : {IPV_Scheme_Jbig, IPV_Scheme_Group4}) {
@@ -87,15 +86,16 @@ TEST(BitonalPage, EmptyPageDecodesToWhite)
     }
 }
 
-TEST(BitonalPage, OutsideToolsReadTheFile)
-{
+TEST(BitonalPage, OutsideToolsReadTheFile) {
     if (!haveTool("tiffinfo") || !haveTool("tiffcp") || !haveTool("jbgtopbm")) {
         GTEST_SKIP() << "libtiff-tools and jbigkit-bin are needed";
     }
     Image img = bitonalPage(300, 120, 5);
     for (int scheme : {IPV_Scheme_Group4, IPV_Scheme_Jbig}) {
         MemoryFile file;
-        ASSERT_EQ(compress(img, {{IPV_Prop_MaskCompression, scheme}, {IPV_Prop_Resolution, 200}}, file), 0);
+        ASSERT_EQ(
+            compress(img, {{IPV_Prop_MaskCompression, scheme}, {IPV_Prop_Resolution, 200}}, file),
+            0);
         const std::string path = tempPath("page" + std::to_string(scheme) + ".tif");
         writeFile(path, file.bytes);
         std::string out;
@@ -111,8 +111,10 @@ TEST(BitonalPage, OutsideToolsReadTheFile)
         uint32_t bytes = 0;
         for (uint32_t i = 0; i < pvc::le16(bit); ++i) {
             const uint8_t* e = bit + 2 + 12 * i;
-            if (pvc::le16(e) == 273) offset = pvc::le32(e + 8);
-            if (pvc::le16(e) == 279) bytes = pvc::le32(e + 8);
+            if (pvc::le16(e) == 273)
+                offset = pvc::le32(e + 8);
+            if (pvc::le16(e) == 279)
+                bytes = pvc::le32(e + 8);
         }
         ASSERT_GT(bytes, 0u);
         if (scheme == IPV_Scheme_Group4) {
@@ -125,13 +127,16 @@ TEST(BitonalPage, OutsideToolsReadTheFile)
             EXPECT_EQ(photometric, 1);
             std::vector<uint8_t> plane(img.pixels.size());
             for (int y = 0; y < 120; ++y) {
-                ASSERT_EQ(TIFFReadScanline(t, plane.data() + static_cast<size_t>(y) * img.stride(), y, 0), 1);
+                ASSERT_EQ(
+                    TIFFReadScanline(t, plane.data() + static_cast<size_t>(y) * img.stride(), y, 0),
+                    1);
             }
             TIFFClose(t);
             EXPECT_EQ(clearPadding(plane, 300, 120), clearPadding(img.pixels, 300, 120));
             std::remove(plain.c_str());
         } else {
-            std::vector<uint8_t> stream(file.bytes.begin() + offset, file.bytes.begin() + offset + bytes);
+            std::vector<uint8_t> stream(file.bytes.begin() + offset,
+                                        file.bytes.begin() + offset + bytes);
             uint32_t state = pvc::maskScrambleSeed(300, 120, 200);
             pvc::maskScramble(state, stream.data(), stream.size());
             const std::string jbg = tempPath("mask.jbg");
@@ -143,7 +148,9 @@ TEST(BitonalPage, OutsideToolsReadTheFile)
             unsigned long w = 0;
             unsigned long h = 0;
             int used = 0;
-            ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(p.data()), "P4 %lu %lu%n", &w, &h, &used), 2);
+            ASSERT_EQ(
+                std::sscanf(reinterpret_cast<const char*>(p.data()), "P4 %lu %lu%n", &w, &h, &used),
+                2);
             EXPECT_EQ(w, 300u);
             EXPECT_EQ(h, 120u);
             const size_t start = static_cast<size_t>(used) + 1;

@@ -11,8 +11,7 @@
 
 namespace pvctest {
 
-int32_t MemoryFile::read(void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t MemoryFile::read(void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
     if (f == nullptr) {
         return 0;
@@ -26,8 +25,7 @@ int32_t MemoryFile::read(void* buffer, uint32_t offset, int32_t count, void* use
     return static_cast<int32_t>(n);
 }
 
-int32_t MemoryFile::write(const void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t MemoryFile::write(const void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
     if (f->failWritesFrom >= 0 && static_cast<int64_t>(offset) + count > f->failWritesFrom) {
         return 0;
@@ -39,8 +37,7 @@ int32_t MemoryFile::write(const void* buffer, uint32_t offset, int32_t count, vo
     return count;
 }
 
-int Image::stride() const
-{
+int Image::stride() const {
     if (type == IPV_Colour_Bitonal) {
         return (width + 7) / 8;
     }
@@ -48,8 +45,7 @@ int Image::stride() const
 }
 
 int compress(const Image& image, const Settings& settings, MemoryFile& file, bool append,
-             const uint8_t* overridePlane)
-{
+             const uint8_t* overridePlane) {
     IPV_CompressProcess* h = nullptr;
     int rc = IPV_Compress_StartProcess(&h, nullptr, nullptr);
     if (rc != 0) {
@@ -76,8 +72,9 @@ int compress(const Image& image, const Settings& settings, MemoryFile& file, boo
     const int stride = image.stride();
     for (int y = 0; y < image.height && rc == 0; ++y) {
         rc = IPV_Compress_Compress(h, image.pixels.data() + static_cast<size_t>(stride) * y,
-                                   overridePlane != nullptr ? overridePlane + static_cast<size_t>(image.width) * y
-                                                            : nullptr,
+                                   overridePlane != nullptr
+                                       ? overridePlane + static_cast<size_t>(image.width) * y
+                                       : nullptr,
                                    1);
     }
     IPV_Compress_EndProcess(h);
@@ -90,8 +87,7 @@ struct Sink {
     std::vector<uint8_t> bytes;
 };
 
-int collect(const void* buffer, int32_t count, void* user)
-{
+int collect(const void* buffer, int32_t count, void* user) {
     auto* s = static_cast<Sink*>(user);
     const auto* p = static_cast<const uint8_t*>(buffer);
     s->bytes.insert(s->bytes.end(), p, p + count);
@@ -100,9 +96,8 @@ int collect(const void* buffer, int32_t count, void* user)
 
 } // namespace
 
-Decoded decode(const std::vector<uint8_t>& bytes, int page, int outputType, bool mask, bool fore, bool back, int num,
-               int den)
-{
+Decoded decode(const std::vector<uint8_t>& bytes, int page, int outputType, bool mask, bool fore,
+               bool back, int num, int den) {
     Decoded out;
     MemoryFile file{bytes};
     Sink sink;
@@ -137,8 +132,9 @@ Decoded decode(const std::vector<uint8_t>& bytes, int page, int outputType, bool
     IPV_Decompress_GetProp(h, IPV_Prop_Width, &w, &status);
     IPV_Decompress_GetProp(h, IPV_Prop_Lines, &lines, &status);
     const int64_t outW = static_cast<int64_t>(w) * num / den;
-    const int lineBytes = type == IPV_Colour_Bitonal ? static_cast<int>((outW + 7) / 8)
-                                                     : static_cast<int>(outW * (type == IPV_Colour_Grey ? 1 : 3));
+    const int lineBytes = type == IPV_Colour_Bitonal
+                              ? static_cast<int>((outW + 7) / 8)
+                              : static_cast<int>(outW * (type == IPV_Colour_Grey ? 1 : 3));
     const int stride = std::max(lineBytes, 1);
     IPV_Decompress_SetProp(h, IPV_Prop_LineStride, stride, &status);
     IPV_Decompress_SetProp(h, IPV_Prop_BufferSize, stride * 7, &status);
@@ -152,8 +148,7 @@ Decoded decode(const std::vector<uint8_t>& bytes, int page, int outputType, bool
     return out;
 }
 
-Image bitonalPage(int width, int height, uint32_t seed)
-{
+Image bitonalPage(int width, int height, uint32_t seed) {
     Image img;
     img.width = width;
     img.height = height;
@@ -165,15 +160,15 @@ Image bitonalPage(int width, int height, uint32_t seed)
         for (int x = 0; x < width; ++x) {
             bool ink = ((y / 6) % 3 == 0) && ((x / 4 + y / 6) % 5 < 2) && (rng() % 4 != 0);
             if (ink) {
-                img.pixels[static_cast<size_t>(y) * img.stride() + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+                img.pixels[static_cast<size_t>(y) * img.stride() + x / 8] &=
+                    static_cast<uint8_t>(~(0x80 >> (x % 8)));
             }
         }
     }
     return img;
 }
 
-Image greyPage(int width, int height, uint32_t seed)
-{
+Image greyPage(int width, int height, uint32_t seed) {
     Image img;
     img.width = width;
     img.height = height;
@@ -192,8 +187,7 @@ Image greyPage(int width, int height, uint32_t seed)
     return img;
 }
 
-Image colourPage(int width, int height, uint32_t seed, int type)
-{
+Image colourPage(int width, int height, uint32_t seed, int type) {
     Image img;
     img.width = width;
     img.height = height;
@@ -220,8 +214,7 @@ Image colourPage(int width, int height, uint32_t seed, int type)
     return img;
 }
 
-double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) {
         return 0;
     }
@@ -236,8 +229,7 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / se);
 }
 
-int run(const std::string& command, std::string* output)
-{
+int run(const std::string& command, std::string* output) {
     FILE* p = popen((command + " 2>&1").c_str(), "r");
     if (p == nullptr) {
         return -1;
@@ -255,22 +247,22 @@ int run(const std::string& command, std::string* output)
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-std::string tempPath(const std::string& name)
-{
+std::string tempPath(const std::string& name) {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/pvcodec_test_" + std::to_string(getpid()) + "_" + name;
+    return std::string(dir != nullptr ? dir : "/tmp") + "/pvcodec_test_" +
+           std::to_string(getpid()) + "_" + name;
 }
 
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> readFile(const std::string& path)
-{
+std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 } // namespace pvctest

@@ -24,7 +24,7 @@ struct MemoryFile {
 struct Image {
     int width = 0;
     int height = 0;
-    int type = IPV_Colour_Grey; // input colour type
+    int type = IPV_Colour_Grey;  // input colour type
     std::vector<uint8_t> pixels; // rows at the minimum stride
     int stride() const;
 };

@@ -10,16 +10,15 @@ using namespace pvctest;
 namespace {
 
 class CompressHandle : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_EQ(IPV_Compress_StartProcess(&h, nullptr, nullptr), 0);
-        IPV_Compress_SetCallback(h, IPV_Callback_Write, reinterpret_cast<void*>(&MemoryFile::write));
+        IPV_Compress_SetCallback(h, IPV_Callback_Write,
+                                 reinterpret_cast<void*>(&MemoryFile::write));
         IPV_Compress_SetCallback(h, IPV_Callback_WriteUser, &file);
     }
     void TearDown() override { IPV_Compress_EndProcess(h); }
-    void required(int width, int lines, int type)
-    {
+    void required(int width, int lines, int type) {
         IPV_Compress_SetProp(h, IPV_Prop_BufferSize, 4096);
         IPV_Compress_SetProp(h, IPV_Prop_Width, width);
         IPV_Compress_SetProp(h, IPV_Prop_Lines, lines);
@@ -29,16 +28,14 @@ protected:
     MemoryFile file;
 };
 
-int failingAlloc(void** block, size_t, size_t, void*)
-{
+int failingAlloc(void** block, size_t, size_t, void*) {
     *block = nullptr;
     return 77;
 }
 
 } // namespace
 
-TEST(CompressApi, EveryEntryPointRefusesOtherPointers)
-{
+TEST(CompressApi, EveryEntryPointRefusesOtherPointers) {
     IPV_DecompressProcess* d = nullptr;
     ASSERT_EQ(IPV_Decompress_StartProcess(&d, nullptr, nullptr), 0);
     auto* wrong = reinterpret_cast<IPV_CompressProcess*>(d);
@@ -59,24 +56,34 @@ TEST(CompressApi, EveryEntryPointRefusesOtherPointers)
     EXPECT_EQ(h, nullptr);
 }
 
-TEST_F(CompressHandle, PropertyChecks)
-{
+TEST_F(CompressHandle, PropertyChecks) {
     struct Case {
         int id;
         int32_t value;
         int expected;
     } cases[] = {
-        {IPV_Prop_BackgroundCompression, 34690, -2}, {IPV_Prop_BackgroundCompression, 34693, 0},
-        {IPV_Prop_MaskCompression, 34692, -2},       {IPV_Prop_MaskCompression, 4, 0},
-        {IPV_Prop_BitsPerSample, 16, -3},            {IPV_Prop_BitsPerSample, 1, 0},
-        {IPV_Prop_Lines, 0, -3},                     {IPV_Prop_ColourType, 105, -3},
-        {IPV_Prop_ForegroundLevels, 11, -3},         {IPV_Prop_BackgroundQuality, 61, -3},
-        {IPV_Prop_Resolution, 74, -3},               {IPV_Prop_SegmentationMode, 204, -3},
-        {IPV_Prop_Sensitivity, 101, -3},             {IPV_Prop_Threshold, 256, -3},
-        {IPV_Prop_BackgroundFactor, -1, -3},         {IPV_Prop_BackgroundFactor, 0, 0},
-        {IPV_Prop_MaskBytes, 1, -8},                 {IPV_Prop_Started, 1, -8},
-        {16, 1, -2},                                 {27, 1, -2},
-        {35, 1, -2},                                 {0, 1, -2},
+        {IPV_Prop_BackgroundCompression, 34690, -2},
+        {IPV_Prop_BackgroundCompression, 34693, 0},
+        {IPV_Prop_MaskCompression, 34692, -2},
+        {IPV_Prop_MaskCompression, 4, 0},
+        {IPV_Prop_BitsPerSample, 16, -3},
+        {IPV_Prop_BitsPerSample, 1, 0},
+        {IPV_Prop_Lines, 0, -3},
+        {IPV_Prop_ColourType, 105, -3},
+        {IPV_Prop_ForegroundLevels, 11, -3},
+        {IPV_Prop_BackgroundQuality, 61, -3},
+        {IPV_Prop_Resolution, 74, -3},
+        {IPV_Prop_SegmentationMode, 204, -3},
+        {IPV_Prop_Sensitivity, 101, -3},
+        {IPV_Prop_Threshold, 256, -3},
+        {IPV_Prop_BackgroundFactor, -1, -3},
+        {IPV_Prop_BackgroundFactor, 0, 0},
+        {IPV_Prop_MaskBytes, 1, -8},
+        {IPV_Prop_Started, 1, -8},
+        {16, 1, -2},
+        {27, 1, -2},
+        {35, 1, -2},
+        {0, 1, -2},
         {IPV_Prop_LineStride, -5, 0},
     };
     for (const Case& c : cases) {
@@ -95,8 +102,7 @@ TEST_F(CompressHandle, PropertyChecks)
     EXPECT_EQ(IPV_Compress_SetCallback(h, 7, nullptr), -6);
 }
 
-TEST_F(CompressHandle, LinesOfZeroLeaveTheRequiredPropertyUnset)
-{
+TEST_F(CompressHandle, LinesOfZeroLeaveTheRequiredPropertyUnset) {
     IPV_Compress_SetProp(h, IPV_Prop_BufferSize, 4096);
     IPV_Compress_SetProp(h, IPV_Prop_Width, 8);
     IPV_Compress_SetProp(h, IPV_Prop_ColourType, 101);
@@ -105,8 +111,7 @@ TEST_F(CompressHandle, LinesOfZeroLeaveTheRequiredPropertyUnset)
     EXPECT_EQ(IPV_Compress_Compress(h, line, nullptr, 1), -7);
 }
 
-TEST_F(CompressHandle, FirstLineChecks)
-{
+TEST_F(CompressHandle, FirstLineChecks) {
     required(16, 4, IPV_Colour_Grey);
     uint8_t lines[64] = {};
     EXPECT_EQ(IPV_Compress_Compress(h, nullptr, nullptr, 1), -9);
@@ -115,8 +120,7 @@ TEST_F(CompressHandle, FirstLineChecks)
     EXPECT_EQ(IPV_Compress_Compress(h, lines, nullptr, 1), -16);
 }
 
-TEST(CompressApi, MissingWriterAndZeroFactor)
-{
+TEST(CompressApi, MissingWriterAndZeroFactor) {
     IPV_CompressProcess* h = nullptr;
     IPV_Compress_StartProcess(&h, nullptr, nullptr);
     IPV_Compress_SetProp(h, IPV_Prop_BufferSize, 4096);
@@ -133,8 +137,7 @@ TEST(CompressApi, MissingWriterAndZeroFactor)
     IPV_Compress_EndProcess(h);
 }
 
-TEST_F(CompressHandle, SettingsFreezeOnceStarted)
-{
+TEST_F(CompressHandle, SettingsFreezeOnceStarted) {
     required(16, 4, IPV_Colour_Bitonal);
     uint8_t lines[8] = {0xFF, 0xFF};
     ASSERT_EQ(IPV_Compress_Compress(h, lines, nullptr, 1), 0);
@@ -161,8 +164,7 @@ TEST_F(CompressHandle, SettingsFreezeOnceStarted)
     EXPECT_FALSE(file.bytes.empty());
 }
 
-TEST(CompressApi, MasklessForegroundIsRefused)
-{
+TEST(CompressApi, MasklessForegroundIsRefused) {
     Image img = greyPage(32, 32, 1);
     MemoryFile file;
     EXPECT_EQ(compress(img, {{IPV_Prop_MaskCompression, 0}}, file), -100);

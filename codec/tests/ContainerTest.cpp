@@ -15,8 +15,7 @@ using namespace pvc;
 
 namespace {
 
-PageDescriptor maskOnlyPage()
-{
+PageDescriptor maskOnlyPage() {
     PageDescriptor p;
     p.pageIndex = 0;
     p.pageCount = 1;
@@ -29,8 +28,7 @@ PageDescriptor maskOnlyPage()
 
 } // namespace
 
-TEST(Container, DirectoryBlockSizes)
-{
+TEST(Container, DirectoryBlockSizes) {
     PageDescriptor first = maskOnlyPage();
     EXPECT_EQ(pageDirectorySize(first, true), 438u); // 8 + 186 + 114 + 114 + 16
 
@@ -48,8 +46,7 @@ TEST(Container, DirectoryBlockSizes)
     EXPECT_EQ(pageDirectorySize(first, true), 438u + 11u);
 }
 
-TEST(Container, WrittenBlockParsesBack)
-{
+TEST(Container, WrittenBlockParsesBack) {
     PageDescriptor page = maskOnlyPage();
     page.thumb = LayerRecord{69, 98, 8, 34692, 2, 0, 3, 700};
     page.back = LayerRecord{827, 1170, 8, 34693, 2, 0, 3, 5000};
@@ -87,8 +84,7 @@ TEST(Container, WrittenBlockParsesBack)
     }
 }
 
-TEST(Container, PageNumberRules)
-{
+TEST(Container, PageNumberRules) {
     PageDescriptor page = maskOnlyPage();
     std::vector<uint8_t> file(pageDirectorySize(page, true) + 1000, 0);
     struct Case {
@@ -102,12 +98,12 @@ TEST(Container, PageNumberRules)
         PageScan scan;
         ASSERT_EQ(pageCheck(file.data(), file.size(), 0, scan), kCheckComplete);
         PageDescriptor parsed;
-        EXPECT_EQ(pageParse(file.data(), file.size(), 0, scan, 0, parsed), c.expected) << c.index << "/" << c.count;
+        EXPECT_EQ(pageParse(file.data(), file.size(), 0, scan, 0, parsed), c.expected)
+            << c.index << "/" << c.count;
     }
 }
 
-TEST(Container, RelocationMovesOffsetsButNotZeroOrInlineValues)
-{
+TEST(Container, RelocationMovesOffsetsButNotZeroOrInlineValues) {
     PageDescriptor page = maskOnlyPage();
     page.back = LayerRecord{827, 1170, 8, 34692, 2, 0, 3, 500};
     std::strcpy(page.documentName, "Name that is long");
@@ -127,8 +123,7 @@ TEST(Container, RelocationMovesOffsetsButNotZeroOrInlineValues)
     EXPECT_EQ(le32(moved.data() + 2 + 12 * entries), le32(block.data() + 2 + 12 * entries) + 12);
 }
 
-TEST(Container, ScramblingTwiceRestoresTheBytes)
-{
+TEST(Container, ScramblingTwiceRestoresTheBytes) {
     std::vector<uint8_t> bytes(10000);
     std::mt19937 rng(7);
     for (auto& b : bytes) {

@@ -12,11 +12,11 @@ using namespace pvctest;
 
 namespace {
 
-std::vector<uint8_t> layeredFile(int maskScheme)
-{
+std::vector<uint8_t> layeredFile(int maskScheme) {
     MemoryFile file;
     EXPECT_EQ(compress(greyPage(90, 70, 5),
-                       {{IPV_Prop_MaskCompression, maskScheme}, {IPV_Prop_ThumbnailCompression, 34692},
+                       {{IPV_Prop_MaskCompression, maskScheme},
+                        {IPV_Prop_ThumbnailCompression, 34692},
                         {IPV_Prop_CompressionRatio, 4}},
                        file),
               0);
@@ -24,8 +24,7 @@ std::vector<uint8_t> layeredFile(int maskScheme)
 }
 
 // Offset of entry `tag` in the directory at `dir`.
-size_t entryAt(const std::vector<uint8_t>& f, size_t dir, uint16_t tag)
-{
+size_t entryAt(const std::vector<uint8_t>& f, size_t dir, uint16_t tag) {
     const uint32_t n = pvc::le16(f.data() + dir);
     for (uint32_t i = 0; i < n; ++i) {
         if (pvc::le16(f.data() + dir + 2 + 12 * i) == tag) {
@@ -36,7 +35,9 @@ size_t entryAt(const std::vector<uint8_t>& f, size_t dir, uint16_t tag)
     return 0;
 }
 
-size_t nextField(const std::vector<uint8_t>& f, size_t dir) { return dir + 2 + 12 * pvc::le16(f.data() + dir); }
+size_t nextField(const std::vector<uint8_t>& f, size_t dir) {
+    return dir + 2 + 12 * pvc::le16(f.data() + dir);
+}
 
 struct Damage {
     const char* name;
@@ -46,58 +47,81 @@ struct Damage {
 
 } // namespace
 
-TEST(DamagedFiles, EachDamageAnswersItsCode)
-{
+TEST(DamagedFiles, EachDamageAnswersItsCode) {
     const Damage damages[] = {
         {"empty file", [](auto& f) { f.clear(); }, -13},
         {"header only", [](auto& f) { f.resize(8); }, -13},
         {"cut inside the directories", [](auto& f) { f.resize(100); }, -13},
-        {"cut inside the mask", [](auto& f) {
+        {"cut inside the mask",
+         [](auto& f) {
              const size_t mask = pvc::le32(f.data() + entryAt(f, 8, 273) + 8);
              f.resize(mask + 3);
-         }, -13},
+         },
+         -13},
         {"cut inside the background", [](auto& f) { f.resize(f.size() - 5); }, -13},
         {"not a TIFF", [](auto& f) { f[0] = 'M'; }, -13},
-        {"first directory before the header end", [](auto& f) { pvc::putLe32(f.data() + 4, 4); }, -13},
-        {"directory with too many entries", [](auto& f) { pvc::putLe16(f.data() + 8, 0xFFFF); }, -13},
-        {"page width of zero", [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 256) + 8, 0); }, -13},
-        {"page height of zero", [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 257) + 8, 0); }, -13},
-        {"mask bytes beyond the file", [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 279) + 8, 0x7FFFFFF0); }, -13},
-        {"mask one byte short", [](auto& f) {
+        {"first directory before the header end", [](auto& f) { pvc::putLe32(f.data() + 4, 4); },
+         -13},
+        {"directory with too many entries", [](auto& f) { pvc::putLe16(f.data() + 8, 0xFFFF); },
+         -13},
+        {"page width of zero", [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 256) + 8, 0); },
+         -13},
+        {"page height of zero", [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 257) + 8, 0); },
+         -13},
+        {"mask bytes beyond the file",
+         [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 279) + 8, 0x7FFFFFF0); }, -13},
+        {"mask one byte short",
+         [](auto& f) {
              const size_t e = entryAt(f, 8, 279) + 8;
              pvc::putLe32(f.data() + e, pvc::le32(f.data() + e) - 1);
-         }, -13},
-        {"mask scrambled differently", [](auto& f) {
+         },
+         -13},
+        {"mask scrambled differently",
+         [](auto& f) {
              const size_t mask = pvc::le32(f.data() + entryAt(f, 8, 273) + 8);
              f[mask + 2] ^= 0x55;
-         }, -13},
-        {"chain loops back to the first page", [](auto& f) {
+         },
+         -13},
+        {"chain loops back to the first page",
+         [](auto& f) {
              size_t dir = 8;
              while (pvc::le32(f.data() + nextField(f, dir)) != 0) {
                  dir = pvc::le32(f.data() + nextField(f, dir));
              }
              pvc::putLe32(f.data() + nextField(f, dir), 8);
-         }, -13},
-        {"page number past the count", [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 297) + 8, 7); }, -13},
-        {"resolution denominator of zero", [](auto& f) {
+         },
+         -13},
+        {"page number past the count",
+         [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 297) + 8, 7); }, -13},
+        {"resolution denominator of zero",
+         [](auto& f) {
              const uint32_t at = pvc::le32(f.data() + entryAt(f, 8, 282) + 8);
              pvc::putLe32(f.data() + at + 4, 0);
-         }, -13},
-        {"background wider than the page", [](auto& f) {
+         },
+         -13},
+        {"background wider than the page",
+         [](auto& f) {
              size_t dir = 8;
-             for (int i = 0; i < 3; ++i) dir = pvc::le32(f.data() + nextField(f, dir));
+             for (int i = 0; i < 3; ++i)
+                 dir = pvc::le32(f.data() + nextField(f, dir));
              pvc::putLe32(f.data() + entryAt(f, dir, 256) + 8, 100000);
-         }, -13},
-        {"background stream damaged", [](auto& f) {
+         },
+         -13},
+        {"background stream damaged",
+         [](auto& f) {
              size_t dir = 8;
-             for (int i = 0; i < 3; ++i) dir = pvc::le32(f.data() + nextField(f, dir));
+             for (int i = 0; i < 3; ++i)
+                 dir = pvc::le32(f.data() + nextField(f, dir));
              const uint32_t at = pvc::le32(f.data() + entryAt(f, dir, 273) + 8);
              f[at] = 'X';
-         }, -13},
-        {"foreground of a wrong scheme", [](auto& f) {
+         },
+         -13},
+        {"foreground of a wrong scheme",
+         [](auto& f) {
              size_t dir = pvc::le32(f.data() + nextField(f, pvc::le32(f.data() + nextField(f, 8))));
              pvc::putLe16(f.data() + entryAt(f, dir, 259) + 8, 7);
-         }, -13},
+         },
+         -13},
     };
     const std::vector<uint8_t> good = layeredFile(IPV_Scheme_Jbig);
     ASSERT_EQ(decode(good).result, 0);
@@ -109,8 +133,7 @@ TEST(DamagedFiles, EachDamageAnswersItsCode)
     }
 }
 
-TEST(DamagedFiles, RandomDamageNeverCrashes)
-{
+TEST(DamagedFiles, RandomDamageNeverCrashes) {
     for (int scheme : {IPV_Scheme_Jbig, IPV_Scheme_Group4}) {
         const std::vector<uint8_t> good = layeredFile(scheme);
         std::mt19937 rng(2024 + scheme);
@@ -119,7 +142,8 @@ TEST(DamagedFiles, RandomDamageNeverCrashes)
             const int flips = 1 + static_cast<int>(rng() % 8);
             for (int i = 0; i < flips; ++i) {
                 // Mostly the directory block, where offsets and counts live.
-                const size_t at = rng() % 3 != 0 ? rng() % std::min<size_t>(f.size(), 700) : rng() % f.size();
+                const size_t at =
+                    rng() % 3 != 0 ? rng() % std::min<size_t>(f.size(), 700) : rng() % f.size();
                 f[at] = static_cast<uint8_t>(rng());
             }
             if (rng() % 5 == 0) {
@@ -131,8 +155,7 @@ TEST(DamagedFiles, RandomDamageNeverCrashes)
     }
 }
 
-TEST(DamagedFiles, AppendingToADamagedFileLeavesItAlone)
-{
+TEST(DamagedFiles, AppendingToADamagedFileLeavesItAlone) {
     std::vector<uint8_t> good;
     {
         MemoryFile file;
@@ -143,16 +166,20 @@ TEST(DamagedFiles, AppendingToADamagedFileLeavesItAlone)
     const Damage damages[] = {
         {"not a TIFF", [](auto& f) { f[1] = 'M'; }, -100},
         {"first directory inside the header", [](auto& f) { pvc::putLe32(f.data() + 4, 2); }, -100},
-        {"chain loops", [](auto& f) {
+        {"chain loops",
+         [](auto& f) {
              size_t dir = 8;
              while (pvc::le32(f.data() + nextField(f, dir)) != 0) {
                  dir = pvc::le32(f.data() + nextField(f, dir));
              }
              pvc::putLe32(f.data() + nextField(f, dir), 8);
-         }, -100},
-        {"page numbers out of order", [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 297) + 8, 1); }, -100},
+         },
+         -100},
+        {"page numbers out of order",
+         [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 297) + 8, 1); }, -100},
         {"directory cut short", [](auto& f) { f.resize(60); }, -100},
-        {"entry of an unknown type", [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 256) + 2, 99); }, -100},
+        {"entry of an unknown type",
+         [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 256) + 2, 99); }, -100},
     };
     for (const Damage& d : damages) {
         MemoryFile file{good};

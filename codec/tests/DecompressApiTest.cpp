@@ -12,15 +12,13 @@ using namespace pvctest;
 
 namespace {
 
-std::vector<uint8_t> bitonalFile(int width, int height, Settings settings = {})
-{
+std::vector<uint8_t> bitonalFile(int width, int height, Settings settings = {}) {
     MemoryFile file;
     EXPECT_EQ(compress(bitonalPage(width, height, 9), settings, file), 0);
     return file.bytes;
 }
 
-std::vector<uint8_t> greyFile(int width, int height, Settings settings = {})
-{
+std::vector<uint8_t> greyFile(int width, int height, Settings settings = {}) {
     MemoryFile file;
     settings.push_back({IPV_Prop_CompressionRatio, 4});
     EXPECT_EQ(compress(greyPage(width, height, 9), settings, file), 0);
@@ -32,8 +30,7 @@ struct Lines {
     int calls = 0;
 };
 
-int collect(const void* buffer, int32_t count, void* user)
-{
+int collect(const void* buffer, int32_t count, void* user) {
     auto* l = static_cast<Lines*>(user);
     const auto* p = static_cast<const uint8_t*>(buffer);
     l->bytes.insert(l->bytes.end(), p, p + count);
@@ -43,54 +40,52 @@ int collect(const void* buffer, int32_t count, void* user)
 
 // A decompression handle in push or pull mode over a file in memory.
 class Session {
-public:
-    explicit Session(const std::vector<uint8_t>& bytes, bool pull = true) : file{bytes}
-    {
+  public:
+    explicit Session(const std::vector<uint8_t>& bytes, bool pull = true) : file{bytes} {
         IPV_Decompress_StartProcess(&h, nullptr, nullptr);
         if (pull) {
-            IPV_Decompress_SetCallback(h, IPV_Callback_Read, reinterpret_cast<void*>(&MemoryFile::read));
+            IPV_Decompress_SetCallback(h, IPV_Callback_Read,
+                                       reinterpret_cast<void*>(&MemoryFile::read));
             IPV_Decompress_SetCallback(h, IPV_Callback_ReadUser, &file);
         }
         IPV_Decompress_SetCallback(h, IPV_Callback_Output, reinterpret_cast<void*>(&collect));
         IPV_Decompress_SetCallback(h, IPV_Callback_OutputUser, &lines);
     }
     ~Session() { IPV_Decompress_EndProcess(h); }
-    int32_t prop(int id)
-    {
+    int32_t prop(int id) {
         int32_t v = -77;
         int status = 0;
         IPV_Decompress_GetProp(h, id, &v, &status);
         return v;
     }
-    int set(int id, int32_t value)
-    {
+    int set(int id, int32_t value) {
         int status = 0;
         return IPV_Decompress_SetProp(h, id, value, &status);
     }
-    int mergeAll(int num = 1, int den = 1, IPV_Rect* r = nullptr)
-    {
+    int mergeAll(int num = 1, int den = 1, IPV_Rect* r = nullptr) {
         IPV_Rect whole{0, 0, 0, 0};
         int status = 0;
         int32_t flags = 0;
-        return IPV_Decompress_Merge(h, 1, 1, 1, num, den, r != nullptr ? r : &whole, &status, &flags);
+        return IPV_Decompress_Merge(h, 1, 1, 1, num, den, r != nullptr ? r : &whole, &status,
+                                    &flags);
     }
     IPV_DecompressProcess* h = nullptr;
     MemoryFile file;
     Lines lines;
 };
 
-int neverAlloc(void** block, size_t, size_t, void*)
-{
+int neverAlloc(void** block, size_t, size_t, void*) {
     *block = nullptr;
     return 55;
 }
 
-int stopNow(void*) { return 1; }
+int stopNow(void*) {
+    return 1;
+}
 
 } // namespace
 
-TEST(DecompressApi, EveryEntryPointRefusesOtherPointers)
-{
+TEST(DecompressApi, EveryEntryPointRefusesOtherPointers) {
     IPV_CompressProcess* c = nullptr;
     IPV_Compress_StartProcess(&c, nullptr, nullptr);
     for (IPV_DecompressProcess* bad : {static_cast<IPV_DecompressProcess*>(nullptr),
@@ -99,9 +94,7 @@ TEST(DecompressApi, EveryEntryPointRefusesOtherPointers)
         int32_t v = 0;
         IPV_Rect r{};
         uint8_t b[4] = {};
-        auto expectBad = [&](int rc) {
-            EXPECT_EQ(rc, -5);
-        };
+        auto expectBad = [&](int rc) { EXPECT_EQ(rc, -5); };
         status = 0;
         expectBad(IPV_Decompress_SetProp(bad, 7, 1, &status));
         EXPECT_EQ(status, 3);
@@ -127,8 +120,7 @@ TEST(DecompressApi, EveryEntryPointRefusesOtherPointers)
     EXPECT_EQ(h, nullptr);
 }
 
-TEST(DecompressApi, PropertiesBeforeAndAfterTheHeader)
-{
+TEST(DecompressApi, PropertiesBeforeAndAfterTheHeader) {
     Session s(bitonalFile(100, 50), false);
     int32_t v = 1234;
     int status = 0;
@@ -137,7 +129,9 @@ TEST(DecompressApi, PropertiesBeforeAndAfterTheHeader)
     EXPECT_EQ(v, 1234);
     EXPECT_EQ(IPV_Decompress_GetProp(s.h, IPV_Prop_Width, nullptr, &status), -9);
     // Push the file, then select its page.
-    ASSERT_EQ(IPV_Decompress_Decompress(s.h, s.file.bytes.data(), static_cast<int32_t>(s.file.bytes.size())), 0);
+    ASSERT_EQ(IPV_Decompress_Decompress(s.h, s.file.bytes.data(),
+                                        static_cast<int32_t>(s.file.bytes.size())),
+              0);
     ASSERT_EQ(IPV_Decompress_SetPage(s.h, 0, &status), 0);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(s.prop(IPV_Prop_Width), 100);
@@ -156,8 +150,9 @@ TEST(DecompressApi, PropertiesBeforeAndAfterTheHeader)
         int id;
         int32_t value;
         int expected;
-    } cases[] = {{IPV_Prop_BitsPerSample, 16, 0}, {IPV_Prop_BitsPerSample, 1, -3}, {IPV_Prop_ColourType, 99, -3},
-                 {IPV_Prop_LineStride, 0, -3},    {IPV_Prop_LineStride, 400, 0},   {IPV_Prop_BufferSize, 100, -3},
+    } cases[] = {{IPV_Prop_BitsPerSample, 16, 0}, {IPV_Prop_BitsPerSample, 1, -3},
+                 {IPV_Prop_ColourType, 99, -3},   {IPV_Prop_LineStride, 0, -3},
+                 {IPV_Prop_LineStride, 400, 0},   {IPV_Prop_BufferSize, 100, -3},
                  {IPV_Prop_BufferSize, 400, 0},   {IPV_Prop_Width, 5, -2}};
     for (const Case& c : cases) {
         EXPECT_EQ(s.set(c.id, c.value), c.expected) << c.id;
@@ -165,8 +160,7 @@ TEST(DecompressApi, PropertiesBeforeAndAfterTheHeader)
     EXPECT_EQ(IPV_Decompress_Decompress(s.h, nullptr, 4), -9);
 }
 
-TEST(DecompressApi, ReadCallbackPairSwitchesToPullMode)
-{
+TEST(DecompressApi, ReadCallbackPairSwitchesToPullMode) {
     std::vector<uint8_t> bytes = bitonalFile(40, 20);
     MemoryFile file{bytes};
     IPV_DecompressProcess* h = nullptr;
@@ -182,8 +176,7 @@ TEST(DecompressApi, ReadCallbackPairSwitchesToPullMode)
     IPV_Decompress_EndProcess(h);
 }
 
-TEST(DecompressApi, PushingOneByteAtATimeGivesTheSamePage)
-{
+TEST(DecompressApi, PushingOneByteAtATimeGivesTheSamePage) {
     std::vector<uint8_t> bytes = greyFile(120, 90);
     Decoded whole = decode(bytes);
     ASSERT_EQ(whole.result, 0);
@@ -199,15 +192,15 @@ TEST(DecompressApi, PushingOneByteAtATimeGivesTheSamePage)
     ASSERT_EQ(status, 0);
     int32_t flags = 0;
     ASSERT_EQ(IPV_Decompress_GetLayers(s.h, &flags), 0);
-    EXPECT_EQ(flags & 0x1E, IPV_Layer_Mask | IPV_Layer_Foreground | IPV_Layer_Background | IPV_Layer_PageComplete);
+    EXPECT_EQ(flags & 0x1E, IPV_Layer_Mask | IPV_Layer_Foreground | IPV_Layer_Background |
+                                IPV_Layer_PageComplete);
     s.set(IPV_Prop_LineStride, whole.lineBytes);
     s.set(IPV_Prop_BufferSize, whole.lineBytes * 7);
     ASSERT_EQ(s.mergeAll(), 0);
     EXPECT_EQ(s.lines.bytes, whole.pixels);
 }
 
-TEST(DecompressApi, PushModeWaitsForMissingBytes)
-{
+TEST(DecompressApi, PushModeWaitsForMissingBytes) {
     std::vector<uint8_t> bytes = greyFile(64, 48);
     Session s(bytes, false);
     int status = 0;
@@ -221,15 +214,16 @@ TEST(DecompressApi, PushModeWaitsForMissingBytes)
     int32_t flags = 0;
     EXPECT_EQ(IPV_Decompress_Merge(s.h, 1, 1, 1, 1, 1, &whole, &status, &flags), 0);
     EXPECT_EQ(status, 2);
-    ASSERT_EQ(IPV_Decompress_Decompress(s.h, bytes.data() + half, static_cast<int32_t>(bytes.size()) - half), 0);
+    ASSERT_EQ(IPV_Decompress_Decompress(s.h, bytes.data() + half,
+                                        static_cast<int32_t>(bytes.size()) - half),
+              0);
     EXPECT_EQ(IPV_Decompress_Merge(s.h, 1, 1, 1, 1, 1, &whole, &status, &flags), 0);
     EXPECT_EQ(status, 0);
     // One stride per buffer: one line per output call.
     EXPECT_EQ(s.lines.calls, 48);
 }
 
-TEST(DecompressApi, AppendedPagesAreCountedAndSelected)
-{
+TEST(DecompressApi, AppendedPagesAreCountedAndSelected) {
     MemoryFile file;
     ASSERT_EQ(compress(bitonalPage(64, 40, 1), {}, file), 0);
     const std::vector<uint8_t> first = file.bytes;
@@ -240,7 +234,8 @@ TEST(DecompressApi, AppendedPagesAreCountedAndSelected)
         int status = 0;
         int32_t pages = 0;
         if (!pull) {
-            IPV_Decompress_Decompress(s.h, file.bytes.data(), static_cast<int32_t>(file.bytes.size()));
+            IPV_Decompress_Decompress(s.h, file.bytes.data(),
+                                      static_cast<int32_t>(file.bytes.size()));
         }
         ASSERT_EQ(IPV_Decompress_GetNumberPages(s.h, &pages, &status), 0);
         EXPECT_EQ(pages, 3);
@@ -260,8 +255,7 @@ TEST(DecompressApi, AppendedPagesAreCountedAndSelected)
     EXPECT_EQ(second.width, 50);
 }
 
-TEST(DecompressApi, FailedAppendLeavesTheOldFileIntact)
-{
+TEST(DecompressApi, FailedAppendLeavesTheOldFileIntact) {
     MemoryFile file;
     ASSERT_EQ(compress(greyPage(80, 60, 1), {{IPV_Prop_CompressionRatio, 4}}, file), 0);
     const std::vector<uint8_t> before = file.bytes;
@@ -273,8 +267,7 @@ TEST(DecompressApi, FailedAppendLeavesTheOldFileIntact)
     EXPECT_EQ(d.result, 0);
 }
 
-TEST(DecompressApi, NoTempFileMeansPushedPagesCannotBeReadBack)
-{
+TEST(DecompressApi, NoTempFileMeansPushedPagesCannotBeReadBack) {
     MemoryFile file;
     ASSERT_EQ(compress(bitonalPage(64, 40, 1), {}, file), 0);
     ASSERT_EQ(compress(bitonalPage(32, 20, 2), {}, file, true), 0);
@@ -290,8 +283,7 @@ TEST(DecompressApi, NoTempFileMeansPushedPagesCannotBeReadBack)
     EXPECT_EQ(status, 2);
 }
 
-TEST(DecompressApi, PlainGroup4TiffIsAMaskOnlyPage)
-{
+TEST(DecompressApi, PlainGroup4TiffIsAMaskOnlyPage) {
     const std::string path = tempPath("plain.tif");
     TIFF* t = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(t, nullptr);
@@ -320,9 +312,9 @@ TEST(DecompressApi, PlainGroup4TiffIsAMaskOnlyPage)
     Decoded d = decode(bytes, 0, IPV_Colour_Grey);
     ASSERT_EQ(d.result, 0);
     EXPECT_EQ(d.width, w);
-    EXPECT_EQ(d.pixels[0], 0);                 // black
-    EXPECT_EQ(d.pixels[4], 255);               // white
-    EXPECT_EQ(d.pixels[d.lineBytes], 255);     // line 1 is white
+    EXPECT_EQ(d.pixels[0], 0);             // black
+    EXPECT_EQ(d.pixels[4], 255);           // white
+    EXPECT_EQ(d.pixels[d.lineBytes], 255); // line 1 is white
     Session s(bytes, false);
     int status = 0;
     const int32_t half = static_cast<int32_t>(bytes.size() / 2);
@@ -339,8 +331,7 @@ TEST(DecompressApi, PlainGroup4TiffIsAMaskOnlyPage)
     EXPECT_EQ(s.prop(IPV_Prop_CompressionRatio), w * h / (8 * static_cast<int>(bytes.size())));
 }
 
-TEST(DecompressApi, EightBitTiffIsRefusedAndTheHandleResets)
-{
+TEST(DecompressApi, EightBitTiffIsRefusedAndTheHandleResets) {
     const std::string path = tempPath("grey.tif");
     TIFF* t = TIFFOpen(path.c_str(), "w");
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
@@ -362,8 +353,7 @@ TEST(DecompressApi, EightBitTiffIsRefusedAndTheHandleResets)
     EXPECT_EQ(status, 2);
 }
 
-TEST(DecompressApi, ThumbnailOutputAndItsErrors)
-{
+TEST(DecompressApi, ThumbnailOutputAndItsErrors) {
     std::vector<uint8_t> noThumb = bitonalFile(60, 40);
     Session a(noThumb);
     int status = 0;
@@ -372,9 +362,12 @@ TEST(DecompressApi, ThumbnailOutputAndItsErrors)
 
     MemoryFile file;
     ASSERT_EQ(compress(greyPage(250, 350, 4),
-                       {{IPV_Prop_ThumbnailCompression, 34692}, {IPV_Prop_ThumbnailWidth, 25},
-                        {IPV_Prop_ThumbnailHeight, 25}, {IPV_Prop_ThumbnailBytes, 4000},
-                        {IPV_Prop_ThumbnailQuality, 60}, {IPV_Prop_CompressionRatio, 4}},
+                       {{IPV_Prop_ThumbnailCompression, 34692},
+                        {IPV_Prop_ThumbnailWidth, 25},
+                        {IPV_Prop_ThumbnailHeight, 25},
+                        {IPV_Prop_ThumbnailBytes, 4000},
+                        {IPV_Prop_ThumbnailQuality, 60},
+                        {IPV_Prop_CompressionRatio, 4}},
                        file),
               0);
     Session s(file.bytes);
@@ -404,8 +397,7 @@ TEST(DecompressApi, ThumbnailOutputAndItsErrors)
     EXPECT_EQ(s.lines.bytes.size(), 25u * 18u);
 }
 
-TEST(DecompressApi, RotationCyclesAndTurnsTheMergedPage)
-{
+TEST(DecompressApi, RotationCyclesAndTurnsTheMergedPage) {
     std::vector<uint8_t> bytes = bitonalFile(40, 24);
     Session s(bytes);
     int status = 0;
@@ -430,7 +422,8 @@ TEST(DecompressApi, RotationCyclesAndTurnsTheMergedPage)
 
     // Committing writes the turned page; it reads back turned.
     MemoryFile out{bytes};
-    IPV_Decompress_SetCallback(s.h, IPV_Callback_Write, reinterpret_cast<void*>(&MemoryFile::write));
+    IPV_Decompress_SetCallback(s.h, IPV_Callback_Write,
+                               reinterpret_cast<void*>(&MemoryFile::write));
     IPV_Decompress_SetCallback(s.h, IPV_Callback_WriteUser, &out);
     ASSERT_EQ(IPV_Decompress_CommitChanges(s.h, &status), 0);
     EXPECT_EQ(status, 0);
@@ -439,16 +432,14 @@ TEST(DecompressApi, RotationCyclesAndTurnsTheMergedPage)
     EXPECT_EQ(again.prop(IPV_Prop_Width), 24);
 }
 
-TEST(DecompressApi, CommitNeedsAWriter)
-{
+TEST(DecompressApi, CommitNeedsAWriter) {
     Session s(bitonalFile(16, 16));
     int status = 0;
     EXPECT_EQ(IPV_Decompress_CommitChanges(s.h, &status), -25);
     EXPECT_EQ(status, 3);
 }
 
-TEST(DecompressApi, MergeArgumentsAndAbort)
-{
+TEST(DecompressApi, MergeArgumentsAndAbort) {
     Session s(greyFile(64, 40));
     int status = 0;
     int32_t flags = 0;
@@ -459,7 +450,8 @@ TEST(DecompressApi, MergeArgumentsAndAbort)
     EXPECT_EQ(IPV_Decompress_Merge(s.h, 1, 1, 1, 0, 1, &r, &status, &flags), -13);
     EXPECT_EQ(IPV_Decompress_Merge(s.h, 1, 1, 1, 1, 1, nullptr, &status, &flags), -100);
     EXPECT_EQ(IPV_Decompress_Merge(s.h, 0, 0, 0, 1, 1, &r, &status, &flags), -13);
-    EXPECT_EQ(IPV_Decompress_Merge(s.h, 0, 1, 1, 1, 1, &r, &status, &flags), -13); // foreground without mask
+    EXPECT_EQ(IPV_Decompress_Merge(s.h, 0, 1, 1, 1, 1, &r, &status, &flags),
+              -13); // foreground without mask
     IPV_Rect outside{0, 0, 65, 10};
     EXPECT_EQ(IPV_Decompress_Merge(s.h, 1, 1, 1, 1, 1, &outside, &status, &flags), -13);
     IPV_Rect part{10, 8, 40, 20};
@@ -488,16 +480,14 @@ struct Countdown {
     int stopAt = 0;
 };
 
-int stopOnce(void* user)
-{
+int stopOnce(void* user) {
     auto* c = static_cast<Countdown*>(user);
     return ++c->calls == c->stopAt ? 1 : 0;
 }
 
 } // namespace
 
-TEST(DecompressApi, AbortDuringTheMaskResumesWhereItStopped)
-{
+TEST(DecompressApi, AbortDuringTheMaskResumesWhereItStopped) {
     MemoryFile file;
     ASSERT_EQ(compress(bitonalPage(200, 300, 8), {{IPV_Prop_MaskCompression, 4}}, file), 0);
     Decoded whole = decode(file.bytes);
@@ -523,8 +513,7 @@ TEST(DecompressApi, AbortDuringTheMaskResumesWhereItStopped)
     EXPECT_EQ(s.lines.bytes, whole.pixels);
 }
 
-TEST(CompressPaths, OverridePlaneAppendToEmptyAndBaselineLayers)
-{
+TEST(CompressPaths, OverridePlaneAppendToEmptyAndBaselineLayers) {
     // An override plane of all non-zero bytes keeps every pixel out of the
     // mask: the mask is all white and all colour goes into the background.
     Image img = greyPage(64, 48, 6);
@@ -546,8 +535,10 @@ TEST(CompressPaths, OverridePlaneAppendToEmptyAndBaselineLayers)
     // A layer of 1 MB or more is coded strip by strip whatever was asked.
     MemoryFile big;
     Image large = greyPage(1024, 1024, 2);
-    ASSERT_EQ(compress(large, {{IPV_Prop_SegmentationMode, 203}, {IPV_Prop_BackgroundFactor, 1},
-                               {IPV_Prop_CompressionRatio, 40}},
+    ASSERT_EQ(compress(large,
+                       {{IPV_Prop_SegmentationMode, 203},
+                        {IPV_Prop_BackgroundFactor, 1},
+                        {IPV_Prop_CompressionRatio, 40}},
                        big),
               0);
     Session s(big.bytes);
@@ -558,19 +549,22 @@ TEST(CompressPaths, OverridePlaneAppendToEmptyAndBaselineLayers)
     EXPECT_EQ(s.prop(IPV_Prop_ForegroundCompression), 0);
 }
 
-TEST(CompressPaths, ExtremeButValidSettings)
-{
+TEST(CompressPaths, ExtremeButValidSettings) {
     // A reduction factor beyond the page gives a one-block layer; a very high
     // resolution a wide classification window; both make readable pages.
     struct Case {
         const char* name;
         Settings settings;
     } cases[] = {
-        {"factor beyond the page", {{IPV_Prop_BackgroundFactor, 100000}, {IPV_Prop_ForegroundFactor, 7777}}},
-        {"very high resolution", {{IPV_Prop_Resolution, 2000000000}, {IPV_Prop_SegmentationMode, 200}}},
+        {"factor beyond the page",
+         {{IPV_Prop_BackgroundFactor, 100000}, {IPV_Prop_ForegroundFactor, 7777}}},
+        {"very high resolution",
+         {{IPV_Prop_Resolution, 2000000000}, {IPV_Prop_SegmentationMode, 200}}},
         {"one level asked", {{IPV_Prop_BackgroundLevels, 1}, {IPV_Prop_ForegroundLevels, 2}}},
-        {"tiny thumbnail", {{IPV_Prop_ThumbnailCompression, 34693}, {IPV_Prop_ThumbnailWidth, 1},
-                            {IPV_Prop_ThumbnailHeight, 1}}},
+        {"tiny thumbnail",
+         {{IPV_Prop_ThumbnailCompression, 34693},
+          {IPV_Prop_ThumbnailWidth, 1},
+          {IPV_Prop_ThumbnailHeight, 1}}},
     };
     for (const Case& c : cases) {
         MemoryFile file;

@@ -10,8 +10,7 @@ using namespace pvctest;
 
 namespace {
 
-std::vector<uint8_t> tight(const Decoded& d, int pixelBytes)
-{
+std::vector<uint8_t> tight(const Decoded& d, int pixelBytes) {
     std::vector<uint8_t> out;
     for (int y = 0; y < d.height; ++y) {
         const uint8_t* p = d.pixels.data() + static_cast<size_t>(y) * d.lineBytes;
@@ -33,10 +32,10 @@ struct LayeredCase {
 
 class LayeredRoundTrip : public ::testing::TestWithParam<LayeredCase> {};
 
-TEST_P(LayeredRoundTrip, MergesBackCloseToTheInput)
-{
+TEST_P(LayeredRoundTrip, MergesBackCloseToTheInput) {
     const LayeredCase& c = GetParam();
-    Image img = c.type == IPV_Colour_Grey ? greyPage(c.width, c.height, 3) : colourPage(c.width, c.height, 3, c.type);
+    Image img = c.type == IPV_Colour_Grey ? greyPage(c.width, c.height, 3)
+                                          : colourPage(c.width, c.height, 3, c.type);
     MemoryFile file;
     ASSERT_EQ(compress(img, c.settings, file), 0);
     Decoded d = decode(file.bytes, 0, c.type);
@@ -53,44 +52,74 @@ TEST_P(LayeredRoundTrip, MergesBackCloseToTheInput)
 INSTANTIATE_TEST_SUITE_P(
     Pages, LayeredRoundTrip,
     ::testing::Values(
-        LayeredCase{"grey default", IPV_Colour_Grey, 240, 180, {{IPV_Prop_CompressionRatio, 4}}, 24.0},
-        LayeredCase{"grey fixed threshold g4", IPV_Colour_Grey, 97, 61,
-                    {{IPV_Prop_AdaptiveSegmentation, 0}, {IPV_Prop_MaskCompression, 4}, {IPV_Prop_CompressionRatio, 2}},
+        LayeredCase{
+            "grey default", IPV_Colour_Grey, 240, 180, {{IPV_Prop_CompressionRatio, 4}}, 24.0},
+        LayeredCase{"grey fixed threshold g4",
+                    IPV_Colour_Grey,
+                    97,
+                    61,
+                    {{IPV_Prop_AdaptiveSegmentation, 0},
+                     {IPV_Prop_MaskCompression, 4},
+                     {IPV_Prop_CompressionRatio, 2}},
                     24.0},
-        LayeredCase{"rgb default", IPV_Colour_RGB, 240, 180, {{IPV_Prop_CompressionRatio, 4}}, 24.0},
-        LayeredCase{"bgr light classifier", IPV_Colour_BGR, 150, 90,
-                    {{IPV_Prop_SegmentationMode, 202}, {IPV_Prop_CompressionRatio, 3}}, 22.0},
-        LayeredCase{"rgb full classifier 300dpi", IPV_Colour_RGB, 200, 160,
-                    {{IPV_Prop_SegmentationMode, 200}, {IPV_Prop_Resolution, 300}, {IPV_Prop_CompressionRatio, 4}},
+        LayeredCase{
+            "rgb default", IPV_Colour_RGB, 240, 180, {{IPV_Prop_CompressionRatio, 4}}, 24.0},
+        LayeredCase{"bgr light classifier",
+                    IPV_Colour_BGR,
+                    150,
+                    90,
+                    {{IPV_Prop_SegmentationMode, 202}, {IPV_Prop_CompressionRatio, 3}},
+                    22.0},
+        LayeredCase{"rgb full classifier 300dpi",
+                    IPV_Colour_RGB,
+                    200,
+                    160,
+                    {{IPV_Prop_SegmentationMode, 200},
+                     {IPV_Prop_Resolution, 300},
+                     {IPV_Prop_CompressionRatio, 4}},
                     22.0},
         // What the imaging library sets for a bitonal page handed over as grey.
-        LayeredCase{"grey page with bitonal settings", IPV_Colour_Grey, 300, 200,
-                    {{IPV_Prop_BitsPerSample, 8}, {IPV_Prop_SegmentationMode, 202}, {IPV_Prop_ForegroundCompression, 0},
-                     {IPV_Prop_BackgroundCompression, 34692}, {IPV_Prop_BackgroundFactor, 128},
-                     {IPV_Prop_BackgroundQuality, 30}, {IPV_Prop_MaskCompression, 4}},
+        LayeredCase{"grey page with bitonal settings",
+                    IPV_Colour_Grey,
+                    300,
+                    200,
+                    {{IPV_Prop_BitsPerSample, 8},
+                     {IPV_Prop_SegmentationMode, 202},
+                     {IPV_Prop_ForegroundCompression, 0},
+                     {IPV_Prop_BackgroundCompression, 34692},
+                     {IPV_Prop_BackgroundFactor, 128},
+                     {IPV_Prop_BackgroundQuality, 30},
+                     {IPV_Prop_MaskCompression, 4}},
                     18.0},
-        LayeredCase{"grey no segmentation", IPV_Colour_Grey, 128, 100,
-                    {{IPV_Prop_SegmentationMode, 203}, {IPV_Prop_BackgroundFactor, 1}, {IPV_Prop_CompressionRatio, 1},
+        LayeredCase{"grey no segmentation",
+                    IPV_Colour_Grey,
+                    128,
+                    100,
+                    {{IPV_Prop_SegmentationMode, 203},
+                     {IPV_Prop_BackgroundFactor, 1},
+                     {IPV_Prop_CompressionRatio, 1},
                      {IPV_Prop_BackgroundQuality, 60}},
                     99.0}),
     [](const ::testing::TestParamInfo<LayeredCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
         }
         return n;
     });
 
-TEST(LayeredPage, OutsideToolsReadEveryDirectory)
-{
+TEST(LayeredPage, OutsideToolsReadEveryDirectory) {
     if (run("command -v tiffinfo") != 0) {
         GTEST_SKIP() << "libtiff-tools is needed";
     }
     MemoryFile file;
-    ASSERT_EQ(compress(colourPage(300, 200, 1), {{IPV_Prop_ThumbnailCompression, 34692}, {IPV_Prop_CompressionRatio, 5}},
+    ASSERT_EQ(compress(colourPage(300, 200, 1),
+                       {{IPV_Prop_ThumbnailCompression, 34692}, {IPV_Prop_CompressionRatio, 5}},
                        file),
               0);
-    ASSERT_EQ(compress(greyPage(100, 80, 2), {{IPV_Prop_CompressionRatio, 5}, {IPV_Prop_MaskCompression, 4}}, file, true),
+    ASSERT_EQ(compress(greyPage(100, 80, 2),
+                       {{IPV_Prop_CompressionRatio, 5}, {IPV_Prop_MaskCompression, 4}}, file, true),
               0);
     const std::string path = tempPath("layered.tif");
     writeFile(path, file.bytes);

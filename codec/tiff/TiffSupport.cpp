@@ -16,21 +16,22 @@ constexpr const char* kDummyName = "dummy.tif";
 constexpr uint32_t kLayerNameTag = 37637;
 
 TIFFFieldInfo layerNameField[] = {
-    {kLayerNameTag, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("FolderName")},
+    {kLayerNameTag, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
+     const_cast<char*>("FolderName")},
 };
 
 // The private schemes are never coded by the TIFF library: their set-up only
 // makes the layer-name tag known and succeeds.
-int privateSchemeInit(TIFF* tif, int /*scheme*/)
-{
+int privateSchemeInit(TIFF* tif, int /*scheme*/) {
     TIFFMergeFieldInfo(tif, layerNameField, 1);
     return 1;
 }
 
-int silentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int silentHandler(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
-tmsize_t readSource(thandle_t h, void* buffer, tmsize_t n)
-{
+tmsize_t readSource(thandle_t h, void* buffer, tmsize_t n) {
     auto* s = static_cast<MemorySource*>(h);
     if (n <= 0 || s->position >= s->size) {
         return 0;
@@ -41,22 +42,26 @@ tmsize_t readSource(thandle_t h, void* buffer, tmsize_t n)
     return static_cast<tmsize_t>(count);
 }
 
-tmsize_t writeNothing(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t writeNothing(thandle_t, void*, tmsize_t) {
+    return 0;
+}
 
-toff_t seekSource(thandle_t h, toff_t offset, int whence)
-{
+toff_t seekSource(thandle_t h, toff_t offset, int whence) {
     auto* s = static_cast<MemorySource*>(h);
     uint64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? s->position : s->size);
     s->position = base + offset;
     return s->position;
 }
 
-toff_t sizeSource(thandle_t h) { return static_cast<MemorySource*>(h)->size; }
+toff_t sizeSource(thandle_t h) {
+    return static_cast<MemorySource*>(h)->size;
+}
 
-tmsize_t readSink(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t readSink(thandle_t, void*, tmsize_t) {
+    return 0;
+}
 
-tmsize_t writeSink(thandle_t h, void* buffer, tmsize_t n)
-{
+tmsize_t writeSink(thandle_t h, void* buffer, tmsize_t n) {
     auto* s = static_cast<MemorySink*>(h);
     if (n < 0) {
         return 0;
@@ -75,23 +80,27 @@ tmsize_t writeSink(thandle_t h, void* buffer, tmsize_t n)
     return n;
 }
 
-toff_t seekSink(thandle_t h, toff_t offset, int whence)
-{
+toff_t seekSink(thandle_t h, toff_t offset, int whence) {
     auto* s = static_cast<MemorySink*>(h);
     uint64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? s->position : s->size);
     s->position = base + offset;
     return s->position;
 }
 
-toff_t sizeSink(thandle_t h) { return static_cast<MemorySink*>(h)->size; }
+toff_t sizeSink(thandle_t h) {
+    return static_cast<MemorySink*>(h)->size;
+}
 
-int closeNothing(thandle_t) { return 0; }
-int mapNothing(thandle_t, void**, toff_t*) { return 0; }
+int closeNothing(thandle_t) {
+    return 0;
+}
+int mapNothing(thandle_t, void**, toff_t*) {
+    return 0;
+}
 void unmapNothing(thandle_t, void*, toff_t) {}
 
-TIFF* openWith(const char* mode, thandle_t handle, TIFFReadWriteProc r, TIFFReadWriteProc w, TIFFSeekProc s,
-               TIFFSizeProc z)
-{
+TIFF* openWith(const char* mode, thandle_t handle, TIFFReadWriteProc r, TIFFReadWriteProc w,
+               TIFFSeekProc s, TIFFSizeProc z) {
     registerPrivateSchemes();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) {
@@ -100,16 +109,15 @@ TIFF* openWith(const char* mode, thandle_t handle, TIFFReadWriteProc r, TIFFRead
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options, silentHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, silentHandler, nullptr);
-    TIFF* tif = TIFFClientOpenExt(kDummyName, mode, handle, r, w, s, closeNothing, z, mapNothing, unmapNothing,
-                                  options);
+    TIFF* tif = TIFFClientOpenExt(kDummyName, mode, handle, r, w, s, closeNothing, z, mapNothing,
+                                  unmapNothing, options);
     TIFFOpenOptionsFree(options);
     return tif;
 }
 
 } // namespace
 
-void registerPrivateSchemes()
-{
+void registerPrivateSchemes() {
     static std::once_flag once;
     std::call_once(once, [] {
         TIFFRegisterCODEC(IPV_Scheme_Jbig, "PVF Bitonal", privateSchemeInit);
@@ -119,23 +127,20 @@ void registerPrivateSchemes()
     });
 }
 
-bool TiffHandle::openRead(MemorySource& source)
-{
+bool TiffHandle::openRead(MemorySource& source) {
     close();
     source.position = 0;
     tif_ = openWith("rum", &source, readSource, writeNothing, seekSource, sizeSource);
     return tif_ != nullptr;
 }
 
-bool TiffHandle::openWrite(MemorySink& sink)
-{
+bool TiffHandle::openWrite(MemorySink& sink) {
     close();
     tif_ = openWith("wl", &sink, readSink, writeSink, seekSink, sizeSink);
     return tif_ != nullptr;
 }
 
-void TiffHandle::close()
-{
+void TiffHandle::close() {
     if (tif_ != nullptr) {
         TIFFClose(tif_);
         tif_ = nullptr;

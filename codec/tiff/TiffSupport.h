@@ -32,7 +32,7 @@ struct MemorySink {
 
 // Owns one TIFF handle.
 class TiffHandle {
-public:
+  public:
     TiffHandle() = default;
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
@@ -42,7 +42,7 @@ public:
     void close();
     TIFF* get() const { return tif_; }
 
-private:
+  private:
     TIFF* tif_ = nullptr;
 };
 

@@ -5,8 +5,7 @@
 
 namespace tvx::wavelet {
 
-Code BitStream::open(const StreamOpen& how)
-{
+Code BitStream::open(const StreamOpen& how) {
     if (how.buffer == nullptr) {
         return kBufferMissing;
     }
@@ -40,13 +39,11 @@ Code BitStream::open(const StreamOpen& how)
     return kOk;
 }
 
-bool BitStream::fits(int64_t count) const
-{
+bool BitStream::fits(int64_t count) const {
     return stripCounter_ + count <= stripBudget_ && limit_ - position_() >= count;
 }
 
-Code BitStream::flush()
-{
+Code BitStream::flush() {
     if (pos_ == 0) {
         return kOk;
     }
@@ -63,8 +60,7 @@ Code BitStream::flush()
     return kOk;
 }
 
-Code BitStream::putValue(uint32_t value, int count)
-{
+Code BitStream::putValue(uint32_t value, int count) {
     if (stopped_ || mode_ != StreamMode::Write) {
         return kOk;
     }
@@ -94,8 +90,7 @@ Code BitStream::putValue(uint32_t value, int count)
     return kOk;
 }
 
-Code BitStream::putBytes(const uint8_t* bytes, int64_t count)
-{
+Code BitStream::putBytes(const uint8_t* bytes, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         const Code code = putByte(bytes[i]);
         if (code != kOk) {
@@ -105,8 +100,7 @@ Code BitStream::putBytes(const uint8_t* bytes, int64_t count)
     return kOk;
 }
 
-Code BitStream::putDataWord(uint32_t word)
-{
+Code BitStream::putDataWord(uint32_t word) {
     if (word < kEscapeWord) {
         return put32(word);
     }
@@ -119,8 +113,7 @@ Code BitStream::putDataWord(uint32_t word)
     return put32(kFillWord);
 }
 
-void BitStream::padToWord()
-{
+void BitStream::padToWord() {
     if (bits_ == 0) {
         return;
     }
@@ -135,8 +128,7 @@ void BitStream::padToWord()
     putDataWord(word);
 }
 
-int64_t BitStream::endStrip()
-{
+int64_t BitStream::endStrip() {
     padToWord();
     if ((status_ & kStatusFlushFailed) == 0) {
         stopped_ = false;
@@ -149,8 +141,7 @@ int64_t BitStream::endStrip()
     return stripCounter_;
 }
 
-void BitStream::beginStrip()
-{
+void BitStream::beginStrip() {
     stripCounter_ = 0;
     stripBudget_ = kUnlimitedBudget;
     stopped_ = false;
@@ -159,8 +150,7 @@ void BitStream::beginStrip()
     bits_ = 0;
 }
 
-uint32_t BitStream::getValue(int count)
-{
+uint32_t BitStream::getValue(int count) {
     if (stopped_ || mode_ != StreamMode::Read) {
         return 0;
     }
@@ -186,8 +176,7 @@ uint32_t BitStream::getValue(int count)
     return value;
 }
 
-void BitStream::getBytes(uint8_t* to, int64_t count)
-{
+void BitStream::getBytes(uint8_t* to, int64_t count) {
     if (stopped_ || mode_ != StreamMode::Read || count <= 0) {
         return;
     }
@@ -212,8 +201,7 @@ void BitStream::getBytes(uint8_t* to, int64_t count)
     stripCounter_ += count;
 }
 
-uint32_t BitStream::getDataWord()
-{
+uint32_t BitStream::getDataWord() {
     for (;;) {
         const uint32_t word = get32();
         if (stopped_) {
@@ -237,8 +225,7 @@ uint32_t BitStream::getDataWord()
     }
 }
 
-Code BitStream::seek(int64_t distance)
-{
+Code BitStream::seek(int64_t distance) {
     if (mode_ == StreamMode::Read) {
         acc_ = 0;
         bits_ = 0;

@@ -27,22 +27,22 @@ inline constexpr uint32_t kStatusNoData = 4;
 inline constexpr int64_t kUnlimitedBudget = INT64_MAX / 4;
 
 struct StreamOpen {
-    uint8_t* buffer = nullptr;   // write buffer, or the read buffer (not written)
-    int64_t start = 0;           // position inside the buffer
+    uint8_t* buffer = nullptr; // write buffer, or the read buffer (not written)
+    int64_t start = 0;         // position inside the buffer
     int64_t capacity = 0;
     int64_t limit = kNoLimit;
     WaveletFlushFn flush = nullptr;
     WaveletSeekFn seek = nullptr;
     void* user = nullptr;
     StreamMode mode = StreamMode::Read;
-    int64_t base = 0;            // stream bytes before the buffer's first byte
-    int64_t valid = 0;           // reading: bytes of the buffer that hold data
+    int64_t base = 0;                       // stream bytes before the buffer's first byte
+    int64_t valid = 0;                      // reading: bytes of the buffer that hold data
     uint8_t* const* bufferSource = nullptr; // writing: where the buffer address
                                             // is taken again after a flush
 };
 
 class BitStream {
-public:
+  public:
     Code open(const StreamOpen& how);
 
     int64_t position() const { return base_ + pos_; }
@@ -57,8 +57,7 @@ public:
     Code put32(uint32_t value) { return putValue(value, 4); }
     Code putBytes(const uint8_t* bytes, int64_t count);
     Code putDataWord(uint32_t word);
-    void putBit(uint32_t bit)
-    {
+    void putBit(uint32_t bit) {
         acc_ |= bit;
         if (++bits_ == 32) {
             putDataWord(acc_);
@@ -76,8 +75,7 @@ public:
     int64_t endStrip();
     Code flush();
     // Each writing call hands its parameter record's buffer field over again.
-    void setBufferSource(uint8_t* const* source)
-    {
+    void setBufferSource(uint8_t* const* source) {
         bufferSource_ = source;
         if (source != nullptr && *source != nullptr) {
             buffer_ = *source;
@@ -91,8 +89,7 @@ public:
     // Copies `count` bytes into `to` (null: skips them).
     void getBytes(uint8_t* to, int64_t count);
     uint32_t getDataWord();
-    uint32_t getBit()
-    {
+    uint32_t getBit() {
         if (bits_ == 0) {
             if (endSeen_ || stopped_) {
                 return 0;
@@ -120,7 +117,7 @@ public:
     // Start of a strip: counter, budget, stop and end flags, accumulator.
     void beginStrip();
 
-private:
+  private:
     int64_t position_() const { return base_ + pos_; }
     Code putValue(uint32_t value, int count);
     bool fits(int64_t count) const;

@@ -10,9 +10,15 @@ namespace tvx::wavelet {
 namespace {
 
 // Node state bits (j the coefficient 0..3 of the node).
-constexpr uint32_t decidedBit(int j) { return 0x40u >> (2 * j); }
-constexpr uint32_t pendingBit(int j) { return 0x80u >> (2 * j); }
-constexpr uint32_t currentBit(int j) { return 0x4000u >> (2 * j); }
+constexpr uint32_t decidedBit(int j) {
+    return 0x40u >> (2 * j);
+}
+constexpr uint32_t pendingBit(int j) {
+    return 0x80u >> (2 * j);
+}
+constexpr uint32_t currentBit(int j) {
+    return 0x4000u >> (2 * j);
+}
 constexpr uint32_t kAllDecided = 0x55;
 constexpr uint32_t kAllPending = 0xaa;
 constexpr uint32_t kDescendantsOfNode0 = 0x2a; // pending sets under coefficients 1, 2, 3
@@ -21,10 +27,15 @@ constexpr uint32_t kCurrentBits = 0x5500;
 constexpr uint32_t kMagnitude = 0x7FFF;
 constexpr uint32_t kSign = 0x8000;
 
-int offsetOf(uint32_t state) { return static_cast<int>(state >> 24); }
-int smallestShiftOf(uint32_t state) { return static_cast<int>((state >> 20) & 15); }
-bool childrenHaveChildren(uint32_t state) { return ((state >> 16) & 15) != 0; }
-
+int offsetOf(uint32_t state) {
+    return static_cast<int>(state >> 24);
+}
+int smallestShiftOf(uint32_t state) {
+    return static_cast<int>((state >> 20) & 15);
+}
+bool childrenHaveChildren(uint32_t state) {
+    return ((state >> 16) & 15) != 0;
+}
 
 struct BlockShape {
     int levels = 0;
@@ -34,8 +45,7 @@ struct BlockShape {
     int64_t blocksPerComponent = 0;
     int64_t blocks = 0;
 
-    explicit BlockShape(const LayerGeometry& g)
-    {
+    explicit BlockShape(const LayerGeometry& g) {
         levels = g.levels;
         shift = 2 * (levels - 1);
         nodesPerBlock = int64_t{1} << shift;
@@ -45,8 +55,7 @@ struct BlockShape {
     }
 };
 
-int componentShift(int codingType, int component)
-{
+int componentShift(int codingType, int component) {
     if (component != 0) {
         return 0;
     }
@@ -60,8 +69,8 @@ int componentShift(int codingType, int component)
 // built bottom-up from the height-0 nodes' shifts. `regionHit(m)` tells
 // whether node m (height 0) lies in a priority region.
 template <class RegionHit>
-void buildBlockStates(uint32_t* out, int levels, int cshift, int regionShift, uint8_t* scratch, RegionHit regionHit)
-{
+void buildBlockStates(uint32_t* out, int levels, int cshift, int regionShift, uint8_t* scratch,
+                      RegionHit regionHit) {
     const int64_t npb = int64_t{1} << (2 * (levels - 1));
     uint8_t* carried = scratch;
     uint8_t* smallest = scratch + npb;
@@ -81,13 +90,17 @@ void buildBlockStates(uint32_t* out, int levels, int cshift, int regionShift, ui
                 offset = shift;
             } else {
                 const int64_t c = 4 * m;
-                carried[m] = height == 1 ? carried[c]
-                                         : std::max({carried[c], carried[c + 1], carried[c + 2], carried[c + 3]});
-                smallest[m] = std::min({smallest[c], smallest[c + 1], smallest[c + 2], smallest[c + 3]});
+                carried[m] =
+                    height == 1
+                        ? carried[c]
+                        : std::max({carried[c], carried[c + 1], carried[c + 2], carried[c + 3]});
+                smallest[m] =
+                    std::min({smallest[c], smallest[c + 1], smallest[c + 2], smallest[c + 3]});
                 offset = carried[m] + height;
             }
             const uint32_t nibble = height >= 2 ? static_cast<uint32_t>(height - 1) : 0;
-            out[m] = (static_cast<uint32_t>(offset) << 24) | (uint32_t{smallest[m]} << 20) | (nibble << 16);
+            out[m] = (static_cast<uint32_t>(offset) << 24) | (uint32_t{smallest[m]} << 20) |
+                     (nibble << 16);
         }
     }
     const int offset0 = std::max({carried[1], carried[2], carried[3]}) + levels;
@@ -96,9 +109,8 @@ void buildBlockStates(uint32_t* out, int levels, int cshift, int regionShift, ui
     out[0] = (static_cast<uint32_t>(offset0) << 24) | (smallest0 << 20) | (nibble0 << 16);
 }
 
-void placeChildren(int32_t* pos, const LayerGeometry& g, int64_t npb, int64_t node, int j, int64_t x, int64_t y,
-                   int band, int64_t e)
-{
+void placeChildren(int32_t* pos, const LayerGeometry& g, int64_t npb, int64_t node, int j,
+                   int64_t x, int64_t y, int band, int64_t e) {
     const int64_t child = node == 0 ? j : 4 * node + j;
     if (child >= npb || e == 0) {
         return;
@@ -122,7 +134,8 @@ void placeChildren(int32_t* pos, const LayerGeometry& g, int64_t npb, int64_t no
         std::copy(ys, ys + 4, cy);
     }
     for (int jj = 0; jj < 4; ++jj) {
-        pos[4 * child + jj] = static_cast<int32_t>((cy[jj] * g.paddedWidth + cx[jj]) * g.components);
+        pos[4 * child + jj] =
+            static_cast<int32_t>((cy[jj] * g.paddedWidth + cx[jj]) * g.components);
         placeChildren(pos, g, npb, child, jj, cx[jj], cy[jj], band, e / 2);
     }
 }
@@ -133,8 +146,7 @@ struct StripRegions {
     int count = 0;
 };
 
-StripRegions regionsOfStrip(const StripJob& job)
-{
+StripRegions regionsOfStrip(const StripJob& job) {
     StripRegions out;
     const int64_t top = job.stripTop;
     const int64_t bottom = top + job.geometry->stripHeight - 1;
@@ -158,8 +170,7 @@ struct ListEnds {
     int64_t tail = -1;
 };
 
-ListEnds setUpStrip(const StripJob& job)
-{
+ListEnds setUpStrip(const StripJob& job) {
     const LayerGeometry& g = *job.geometry;
     const BlockShape shape(g);
     CoderTables& t = *job.tables;
@@ -168,7 +179,8 @@ ListEnds setUpStrip(const StripJob& job)
         const int comp = static_cast<int>(gb / shape.blocksPerComponent);
         uint32_t* words = t.state + gb * shape.nodesPerBlock;
         if (regions.count == 0) {
-            std::memcpy(words, t.templates + comp * shape.nodesPerBlock, static_cast<size_t>(shape.nodesPerBlock) * 4);
+            std::memcpy(words, t.templates + comp * shape.nodesPerBlock,
+                        static_cast<size_t>(shape.nodesPerBlock) * 4);
             continue;
         }
         const int64_t bi = gb % shape.blocksPerComponent;
@@ -180,19 +192,22 @@ ListEnds setUpStrip(const StripJob& job)
             const int64_t row = originY + at / g.paddedWidth;
             for (int i = 0; i < regions.count; ++i) {
                 const WaveletRegion& r = regions.list[i];
-                if (col >= r.x && col <= int64_t{r.x} + r.width && row >= r.y && row <= int64_t{r.y} + r.height) {
+                if (col >= r.x && col <= int64_t{r.x} + r.width && row >= r.y &&
+                    row <= int64_t{r.y} + r.height) {
                     return true;
                 }
             }
             return false;
         };
-        buildBlockStates(words, g.levels, componentShift(job.codingType, comp), job.regionShift, t.scratch, hit);
+        buildBlockStates(words, g.levels, componentShift(job.codingType, comp), job.regionShift,
+                         t.scratch, hit);
     }
     ListEnds ends;
     for (int64_t gb = 0; gb < shape.blocks; ++gb) {
         const int64_t node = gb * shape.nodesPerBlock;
         t.state[node] |= 0x8080;
-        t.next[node] = gb + 1 < shape.blocks ? static_cast<int32_t>(node + shape.nodesPerBlock) : -1;
+        t.next[node] =
+            gb + 1 < shape.blocks ? static_cast<int32_t>(node + shape.nodesPerBlock) : -1;
     }
     ends.head = shape.blocks > 0 ? 0 : -1;
     ends.tail = shape.blocks > 0 ? (shape.blocks - 1) * shape.nodesPerBlock : -1;
@@ -202,23 +217,20 @@ ListEnds setUpStrip(const StripJob& job)
 // The three passes, the raw phase and the strip loop, shared by both sides:
 // Writer decides every bit from the coefficients and sends it, the reader
 // takes it and builds the coefficients from it.
-template <bool Writer>
-class TreeCoder {
-public:
+template <bool Writer> class TreeCoder {
+  public:
     TreeCoder(const StripJob& job, ListEnds ends)
         : job_(job), s_(*job.stream), coef_(reinterpret_cast<uint16_t*>(job.coefficients)),
           state_(job.tables->state), next_(job.tables->next), planes_(job.tables->setPlanes),
           blockBase_(job.tables->blockBase), pos_(job.tables->position), shape_(*job.geometry),
-          head_(ends.head), tail_(ends.tail)
-    {
+          head_(ends.head), tail_(ends.tail) {
         mask_ = shape_.nodesPerBlock - 1;
     }
 
     void setPlane(int b) { b_ = b; }
 
     // Each pass answers false when the stream stopped inside it.
-    bool significancePass()
-    {
+    bool significancePass() {
         for (int64_t g = head_; g != -1; g = next_[g]) {
             uint32_t st = state_[g];
             if ((st & kAllDecided) == kAllDecided) {
@@ -255,8 +267,7 @@ public:
         return true;
     }
 
-    bool setPass()
-    {
+    bool setPass() {
         for (int64_t g = head_; g != -1; g = next_[g]) {
             if (!splitSets(g)) {
                 return false;
@@ -265,8 +276,7 @@ public:
         return true;
     }
 
-    bool refinementPass()
-    {
+    bool refinementPass() {
         int64_t previous = -1;
         for (int64_t g = head_, following = 0; g != -1; g = following) {
             following = next_[g];
@@ -305,8 +315,7 @@ public:
 
     // The planes below the stop plane, band by band from the coarsest level;
     // `allowance` counts the bands that may still be sent (QualityLevel).
-    void rawPhase(int allowance, int stopPlane)
-    {
+    void rawPhase(int allowance, int stopPlane) {
         if (allowance <= 1) {
             return;
         }
@@ -325,7 +334,8 @@ public:
                         }
                     }
                 }
-                const int weight = band == 1 ? 3 * level : (band == 2 ? 3 * level - 1 : 3 * level - 2);
+                const int weight =
+                    band == 1 ? 3 * level : (band == 2 ? 3 * level - 1 : 3 * level - 2);
                 if (weight <= 3 * stopPlane - 2 && ++counted >= allowance) {
                     return;
                 }
@@ -336,14 +346,12 @@ public:
         }
     }
 
-private:
-    uint16_t* at(int64_t g, int j) const
-    {
+  private:
+    uint16_t* at(int64_t g, int j) const {
         return coef_ + blockBase_[g >> shape_.shift] + pos_[((g & mask_) << 2) + j];
     }
 
-    uint32_t bit(bool value)
-    {
+    uint32_t bit(bool value) {
         if constexpr (Writer) {
             s_.putBit(value ? 1 : 0);
             return value ? 1 : 0;
@@ -354,8 +362,7 @@ private:
 
     // A coefficient not yet significant, tested at bit t (t >= 0); answers
     // its current-plane bit when it became significant.
-    uint32_t test(int64_t g, int j, int t)
-    {
+    uint32_t test(int64_t g, int j, int t) {
         uint16_t* c = at(g, j);
         const bool value = Writer && (((*c & kMagnitude) >> t) & 1) != 0;
         if (bit(value) == 0) {
@@ -371,8 +378,7 @@ private:
         return currentBit(j);
     }
 
-    void refine(uint16_t* c, int t)
-    {
+    void refine(uint16_t* c, int t) {
         if constexpr (Writer) {
             s_.putBit(((*c & kMagnitude) >> t) & 1);
         } else {
@@ -392,8 +398,7 @@ private:
         }
     }
 
-    int setPlanesAtLeast(int64_t g, int from, int to) const
-    {
+    int setPlanesAtLeast(int64_t g, int from, int to) const {
         int best = 0;
         for (int j = from; j <= to; ++j) {
             best = std::max<int>(best, planes_[4 * g + j]);
@@ -402,8 +407,7 @@ private:
     }
 
     // Pass 2 on one node; false when the stream stopped.
-    bool splitSets(int64_t g)
-    {
+    bool splitSets(int64_t g) {
         const bool node0 = (g & mask_) == 0;
         for (;;) {
             uint32_t st = state_[g];
@@ -481,8 +485,7 @@ private:
         }
     }
 
-    void rawNode(int64_t g, int m)
-    {
+    void rawNode(int64_t g, int m) {
         uint16_t* c[4];
         for (int j = 0; j < 4; ++j) {
             c[j] = at(g, j);
@@ -536,8 +539,7 @@ private:
 
 // Writer: sign-magnitude form and the plane counts of every set, bottom-up
 // per block. Answers k, the strip's number of planes.
-int prepareWriter(const StripJob& job)
-{
+int prepareWriter(const StripJob& job) {
     const LayerGeometry& g = *job.geometry;
     const BlockShape shape(g);
     CoderTables& t = *job.tables;
@@ -554,7 +556,8 @@ int prepareWriter(const StripJob& job)
             for (int j = 0; j < 4; ++j) {
                 uint16_t& c = block[t.position[4 * n + j]];
                 const int16_t v = static_cast<int16_t>(c);
-                const uint32_t mag = std::min<uint32_t>(static_cast<uint32_t>(v < 0 ? -int32_t{v} : v), kMagnitude);
+                const uint32_t mag =
+                    std::min<uint32_t>(static_cast<uint32_t>(v < 0 ? -int32_t{v} : v), kMagnitude);
                 c = static_cast<uint16_t>((v < 0 ? kSign : 0) | mag);
                 const int effective = n == 0 ? offset - (j == 0 ? 0 : (j == 3 ? 2 : 1)) : offset;
                 planes[j] = mag == 0 ? 0 : std::bit_width(mag) + effective;
@@ -584,14 +587,12 @@ int prepareWriter(const StripJob& job)
 
 } // namespace
 
-int stopPlaneOf(uint8_t stopByte)
-{
+int stopPlaneOf(uint8_t stopByte) {
     const int s = static_cast<int8_t>(stopByte);
     return s == -1 ? 2 : s;
 }
 
-int64_t coderTablesSize(const LayerGeometry& g, bool writer)
-{
+int64_t coderTablesSize(const LayerGeometry& g, bool writer) {
     const BlockShape shape(g);
     const int64_t nodes = shape.blocks * shape.nodesPerBlock;
     int64_t total = alignUp(nodes * 4) + alignUp(nodes * 4);
@@ -605,8 +606,8 @@ int64_t coderTablesSize(const LayerGeometry& g, bool writer)
     return total;
 }
 
-void layoutCoderTables(uint8_t* block, const LayerGeometry& g, bool writer, int codingType, CoderTables& t)
-{
+void layoutCoderTables(uint8_t* block, const LayerGeometry& g, bool writer, int codingType,
+                       CoderTables& t) {
     const BlockShape shape(g);
     const int64_t nodes = shape.blocks * shape.nodesPerBlock;
     uint8_t* at = block;
@@ -643,13 +644,14 @@ void layoutCoderTables(uint8_t* block, const LayerGeometry& g, bool writer, int 
         placeChildren(t.position, g, shape.nodesPerBlock, 0, j, x0[j], y0[j], j, d / 2);
     }
     for (int c = 0; c < g.components; ++c) {
-        buildBlockStates(t.templates + c * shape.nodesPerBlock, g.levels, componentShift(codingType, c), 0,
-                         t.scratch, [](int64_t) { return false; });
+        buildBlockStates(t.templates + c * shape.nodesPerBlock, g.levels,
+                         componentShift(codingType, c), 0, t.scratch,
+                         [](int64_t) { return false; });
     }
 }
 
-EncodedStrip encodeStrip(const StripJob& job, int qualityFloor, int64_t budget, int64_t streamLimit)
-{
+EncodedStrip encodeStrip(const StripJob& job, int qualityFloor, int64_t budget,
+                         int64_t streamLimit) {
     BitStream& s = *job.stream;
     EncodedStrip out;
     s.beginStrip();
@@ -727,8 +729,8 @@ EncodedStrip encodeStrip(const StripJob& job, int qualityFloor, int64_t budget, 
     return out;
 }
 
-DecodedStrip decodeStrip(const StripJob& job, int passLimit, int64_t stripStart, int64_t stripLength)
-{
+DecodedStrip decodeStrip(const StripJob& job, int passLimit, int64_t stripStart,
+                         int64_t stripLength) {
     BitStream& s = *job.stream;
     DecodedStrip out;
     s.beginStrip();
@@ -760,7 +762,8 @@ DecodedStrip decodeStrip(const StripJob& job, int passLimit, int64_t stripStart,
                 break;
             }
             coder.setPlane(b);
-            if (!after(coder.significancePass()) || !after(coder.setPass()) || !after(coder.refinementPass())) {
+            if (!after(coder.significancePass()) || !after(coder.setPass()) ||
+                !after(coder.refinementPass())) {
                 break;
             }
             --b;
@@ -776,7 +779,8 @@ DecodedStrip decodeStrip(const StripJob& job, int passLimit, int64_t stripStart,
     }
     if (stripLength > 0) {
         const int64_t endWordAt = stripStart + stripLength - 4;
-        if (s.position() <= endWordAt && s.seekTo(endWordAt) == kOk && s.get32() == kEndWord && !s.stopped()) {
+        if (s.position() <= endWordAt && s.seekTo(endWordAt) == kOk && s.get32() == kEndWord &&
+            !s.stopped()) {
             return out;
         }
         out.code = kStripEndMisplaced;
@@ -791,8 +795,7 @@ DecodedStrip decodeStrip(const StripJob& job, int passLimit, int64_t stripStart,
     return out;
 }
 
-void signMagnitudeToTwos(int16_t* values, int64_t count)
-{
+void signMagnitudeToTwos(int16_t* values, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         const auto v = static_cast<uint16_t>(values[i]);
         const int32_t mag = v & kMagnitude;

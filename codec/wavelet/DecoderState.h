@@ -11,7 +11,13 @@
 
 namespace tvx::wavelet {
 
-enum DecoderRegion { kDecHeader = 0, kDecCoefficients = 1, kDecNodes = 2, kDecTransform = 3, kDecTables = 4 };
+enum DecoderRegion {
+    kDecHeader = 0,
+    kDecCoefficients = 1,
+    kDecNodes = 2,
+    kDecTransform = 3,
+    kDecTables = 4
+};
 
 inline constexpr int64_t kHeaderRegionBytes = 356;
 
@@ -20,10 +26,11 @@ struct HeaderRecord {
     BitStream stream;
     bool opened = false;
 };
-static_assert(sizeof(HeaderRecord) <= kHeaderRegionBytes, "the parsed header must fit its fixed region");
+static_assert(sizeof(HeaderRecord) <= kHeaderRegionBytes,
+              "the parsed header must fit its fixed region");
 
 class DecoderProgress final : public CoefficientRows {
-public:
+  public:
     const int16_t* row(int64_t r) override;
 
     HeaderRecord* record = nullptr;
@@ -40,7 +47,7 @@ public:
     uint32_t* stripLengths = nullptr;
     WaveletRegion* regions = nullptr;
 
-private:
+  private:
     void decodeNextStrip();
 };
 

@@ -9,7 +9,13 @@
 namespace tvx::wavelet {
 
 // Regions of a writer's WaveletState, in the order they are cut.
-enum EncoderRegion { kEncControl = 0, kEncCoefficients = 1, kEncNodes = 2, kEncTransform = 3, kEncTables = 4 };
+enum EncoderRegion {
+    kEncControl = 0,
+    kEncCoefficients = 1,
+    kEncNodes = 2,
+    kEncTransform = 3,
+    kEncTables = 4
+};
 
 struct EncoderState {
     BitStream stream;

@@ -2,8 +2,7 @@
 
 namespace tvx::wavelet {
 
-int64_t paddedSize(int64_t n, int levels)
-{
+int64_t paddedSize(int64_t n, int levels) {
     const int64_t block = int64_t{1} << levels;
     int64_t rounded = (n + block - 1) / block * block;
     if (rounded / block < 2) {
@@ -12,8 +11,8 @@ int64_t paddedSize(int64_t n, int levels)
     return rounded;
 }
 
-LayerGeometry planGeometry(int64_t width, int64_t height, int components, int levels, bool wantStrips)
-{
+LayerGeometry planGeometry(int64_t width, int64_t height, int components, int levels,
+                           bool wantStrips) {
     LayerGeometry g;
     g.width = width;
     g.height = height;
@@ -27,8 +26,7 @@ LayerGeometry planGeometry(int64_t width, int64_t height, int components, int le
     return g;
 }
 
-int componentsOf(int codingType)
-{
+int componentsOf(int codingType) {
     switch (codingType) {
     case 1:
         return 1;

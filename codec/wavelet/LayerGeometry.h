@@ -7,8 +7,7 @@
 namespace tvx::wavelet {
 
 // Working regions and the parts cut from them start on 16-byte boundaries.
-inline constexpr int64_t alignUp(int64_t n)
-{
+inline constexpr int64_t alignUp(int64_t n) {
     return (n + 15) & ~int64_t{15};
 }
 
@@ -39,7 +38,8 @@ int64_t paddedSize(int64_t n, int levels);
 
 // The layout a writer records: strip mode only when it gives more than one
 // strip, that is when the layer is higher than one block.
-LayerGeometry planGeometry(int64_t width, int64_t height, int components, int levels, bool wantStrips);
+LayerGeometry planGeometry(int64_t width, int64_t height, int components, int levels,
+                           bool wantStrips);
 
 // Components of a coding type, 0 for a type a reader does not accept.
 int componentsOf(int codingType);

@@ -8,31 +8,27 @@ namespace tvx::wavelet {
 
 namespace {
 
-int16_t narrow(int32_t v)
-{
+int16_t narrow(int32_t v) {
     return static_cast<int16_t>(v);
 }
 
-
 // Lays rows of int16 values out one after the other in a block.
 class RowCutter {
-public:
+  public:
     explicit RowCutter(uint8_t* block) : next_(block) {}
-    int16_t* take(int64_t values)
-    {
+    int16_t* take(int64_t values) {
         auto* row = reinterpret_cast<int16_t*>(next_);
         next_ += alignUp(values * 2);
         return row;
     }
 
-private:
+  private:
     uint8_t* next_;
 };
 
 } // namespace
 
-void forwardLift(int16_t* x, int64_t n, int64_t stride)
-{
+void forwardLift(int16_t* x, int64_t n, int64_t stride) {
     const int64_t half = n / 2;
     for (int64_t j = 0; j < half; ++j) {
         const int32_t left = x[2 * j * stride];
@@ -48,8 +44,7 @@ void forwardLift(int16_t* x, int64_t n, int64_t stride)
     }
 }
 
-void inverseLift(int16_t* x, int64_t n, int64_t stride)
-{
+void inverseLift(int16_t* x, int64_t n, int64_t stride) {
     const int64_t half = n / 2;
     for (int64_t j = 0; j < half; ++j) {
         const int32_t dl = x[(j > 0 ? 2 * j - 1 : 1) * stride];
@@ -67,8 +62,7 @@ void inverseLift(int16_t* x, int64_t n, int64_t stride)
 
 // ---- forward ----
 
-int64_t ForwardTransform::memorySize(const LayerGeometry& g)
-{
+int64_t ForwardTransform::memorySize(const LayerGeometry& g) {
     int64_t total = 0;
     for (int l = 0; l < g.levels; ++l) {
         total += 4 * alignUp(((g.paddedWidth >> l) * g.components) * 2);
@@ -76,8 +70,7 @@ int64_t ForwardTransform::memorySize(const LayerGeometry& g)
     return total;
 }
 
-void ForwardTransform::layout(uint8_t* block, const LayerGeometry& g, const CoefficientRing& ring)
-{
+void ForwardTransform::layout(uint8_t* block, const LayerGeometry& g, const CoefficientRing& ring) {
     RowCutter cut(block);
     count_ = g.levels;
     components_ = g.components;
@@ -94,8 +87,7 @@ void ForwardTransform::layout(uint8_t* block, const LayerGeometry& g, const Coef
     }
 }
 
-void ForwardTransform::push(int level)
-{
+void ForwardTransform::push(int level) {
     Level& v = levels_[level];
     for (int c = 0; c < components_; ++c) {
         forwardLift(v.incoming + c, v.values, components_);
@@ -111,8 +103,7 @@ void ForwardTransform::push(int level)
     }
 }
 
-void ForwardTransform::processPair(int level, const int16_t* next)
-{
+void ForwardTransform::processPair(int level, const int16_t* next) {
     Level& v = levels_[level];
     const int64_t len = v.values * components_;
     for (int64_t k = 0; k < len; ++k) {
@@ -127,8 +118,7 @@ void ForwardTransform::processPair(int level, const int16_t* next)
     ++v.pairs;
 }
 
-void ForwardTransform::emit(int level, int64_t pair)
-{
+void ForwardTransform::emit(int level, int64_t pair) {
     Level& v = levels_[level];
     const int64_t step = int64_t{1} << level;
     const int comps = components_;
@@ -153,8 +143,7 @@ void ForwardTransform::emit(int level, int64_t pair)
     }
 }
 
-void ForwardTransform::finish()
-{
+void ForwardTransform::finish() {
     for (int l = 0; l < count_; ++l) {
         processPair(l, levels_[l].even);
     }
@@ -162,8 +151,7 @@ void ForwardTransform::finish()
 
 // ---- inverse ----
 
-int64_t InverseTransform::memorySize(const LayerGeometry& g)
-{
+int64_t InverseTransform::memorySize(const LayerGeometry& g) {
     int64_t total = 0;
     for (int l = 0; l < g.levels; ++l) {
         total += 6 * alignUp(((g.paddedWidth >> l) * g.components) * 2);
@@ -171,8 +159,7 @@ int64_t InverseTransform::memorySize(const LayerGeometry& g)
     return total;
 }
 
-void InverseTransform::layout(uint8_t* block, const LayerGeometry& g, CoefficientRows* source)
-{
+void InverseTransform::layout(uint8_t* block, const LayerGeometry& g, CoefficientRows* source) {
     RowCutter cut(block);
     count_ = g.levels;
     components_ = g.components;
@@ -192,8 +179,7 @@ void InverseTransform::layout(uint8_t* block, const LayerGeometry& g, Coefficien
     }
 }
 
-void InverseTransform::loadPair(int level, int64_t pair, int16_t* low, int16_t* detail)
-{
+void InverseTransform::loadPair(int level, int64_t pair, int16_t* low, int16_t* detail) {
     const Level& v = levels_[level];
     const int64_t step = int64_t{1} << level;
     const int comps = components_;
@@ -204,7 +190,8 @@ void InverseTransform::loadPair(int level, int64_t pair, int16_t* low, int16_t* 
     for (int64_t k = 0; k < v.values; ++k) {
         const int64_t at = k * step * comps;
         for (int c = 0; c < comps; ++c) {
-            low[k * comps + c] = (up != nullptr && (k & 1) == 0) ? up[(k / 2) * comps + c] : lowRow[at + c];
+            low[k * comps + c] =
+                (up != nullptr && (k & 1) == 0) ? up[(k / 2) * comps + c] : lowRow[at + c];
         }
     }
     const int16_t* highRow = source_->row((2 * pair + 1) * step);
@@ -216,8 +203,7 @@ void InverseTransform::loadPair(int level, int64_t pair, int16_t* low, int16_t* 
     }
 }
 
-const int16_t* InverseTransform::pull(int level)
-{
+const int16_t* InverseTransform::pull(int level) {
     Level& v = levels_[level];
     const int64_t len = v.values * components_;
     const int64_t k = v.produced++;
@@ -232,7 +218,8 @@ const int16_t* InverseTransform::pull(int level)
         if (m + 1 < v.pairs) {
             loadPair(level, m + 1, v.low, v.nextDetail);
             for (int64_t i = 0; i < len; ++i) {
-                v.nextEven[i] = narrow(v.low[i] - ((int32_t{v.detail[i]} + v.nextDetail[i] + 2) >> 2));
+                v.nextEven[i] =
+                    narrow(v.low[i] - ((int32_t{v.detail[i]} + v.nextDetail[i] + 2) >> 2));
             }
             for (int64_t i = 0; i < len; ++i) {
                 v.out[i] = narrow(v.detail[i] + ((int32_t{v.even[i]} + v.nextEven[i] + 1) >> 1));

@@ -32,7 +32,7 @@ struct CoefficientRing {
 };
 
 class ForwardTransform {
-public:
+  public:
     static int64_t memorySize(const LayerGeometry& g);
     // Places the rows in `block` (memorySize bytes) and starts a layer.
     void layout(uint8_t* block, const LayerGeometry& g, const CoefficientRing& ring);
@@ -42,7 +42,7 @@ public:
     // After the last padded row: the bottom border of every level.
     void finish();
 
-private:
+  private:
     struct Level {
         int16_t* incoming = nullptr;
         int16_t* even = nullptr;
@@ -64,21 +64,21 @@ private:
 
 // Where the inverse side gets coefficient rows (two's complement values).
 class CoefficientRows {
-public:
+  public:
     virtual const int16_t* row(int64_t r) = 0;
 
-protected:
+  protected:
     ~CoefficientRows() = default;
 };
 
 class InverseTransform {
-public:
+  public:
     static int64_t memorySize(const LayerGeometry& g);
     void layout(uint8_t* block, const LayerGeometry& g, CoefficientRows* source);
     // The next row of the padded layer (paddedWidth x components values).
     const int16_t* nextRow() { return pull(0); }
 
-private:
+  private:
     struct Level {
         int16_t* low = nullptr;
         int16_t* detail = nullptr;

@@ -6,13 +6,11 @@ namespace tvx::wavelet {
 
 namespace {
 
-uint8_t clampByte(int32_t v)
-{
+uint8_t clampByte(int32_t v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-void repeatLast(int16_t* row, int64_t width, int components, int64_t paddedWidth)
-{
+void repeatLast(int16_t* row, int64_t width, int components, int64_t paddedWidth) {
     for (int64_t x = width; x < paddedWidth; ++x) {
         for (int c = 0; c < components; ++c) {
             row[x * components + c] = row[(width - 1) * components + c];
@@ -22,8 +20,8 @@ void repeatLast(int16_t* row, int64_t width, int components, int64_t paddedWidth
 
 } // namespace
 
-void convertInputLine(const uint8_t* line, int64_t width, int components, int64_t paddedWidth, int16_t* row)
-{
+void convertInputLine(const uint8_t* line, int64_t width, int components, int64_t paddedWidth,
+                      int16_t* row) {
     const int64_t values = width * components;
     for (int64_t i = 0; i < values; ++i) {
         row[i] = static_cast<int16_t>(int32_t{line[i]} - 128);
@@ -31,8 +29,8 @@ void convertInputLine(const uint8_t* line, int64_t width, int components, int64_
     repeatLast(row, width, components, paddedWidth);
 }
 
-void makePaddingRow(const int16_t* above, int64_t width, int components, int64_t paddedWidth, int16_t* row)
-{
+void makePaddingRow(const int16_t* above, int64_t width, int components, int64_t paddedWidth,
+                    int16_t* row) {
     for (int c = 0; c < components; ++c) {
         auto p = [&](int64_t k) { return int32_t{above[k * components + c]}; };
         if (width == 1) {
@@ -41,15 +39,16 @@ void makePaddingRow(const int16_t* above, int64_t width, int components, int64_t
         }
         row[c] = static_cast<int16_t>((6 * p(0) + 5 * p(0) + 5 * p(1)) >> 4);
         for (int64_t k = 1; k < width - 1; ++k) {
-            row[k * components + c] = static_cast<int16_t>((6 * p(k - 1) + 5 * p(k) + 5 * p(k + 1)) >> 4);
+            row[k * components + c] =
+                static_cast<int16_t>((6 * p(k - 1) + 5 * p(k) + 5 * p(k + 1)) >> 4);
         }
-        row[(width - 1) * components + c] = static_cast<int16_t>((p(width - 2) + p(width - 1)) >> 1);
+        row[(width - 1) * components + c] =
+            static_cast<int16_t>((p(width - 2) + p(width - 1)) >> 1);
     }
     repeatLast(row, width, components, paddedWidth);
 }
 
-bool outputSupported(int sampleType, int codingType)
-{
+bool outputSupported(int sampleType, int codingType) {
     if (sampleType == kWaveletGrey) {
         return codingType == 1;
     }
@@ -59,9 +58,8 @@ bool outputSupported(int sampleType, int codingType)
     return false;
 }
 
-void convertOutputLine(const int16_t* row, int64_t width, int components, int codingType, int sampleType,
-                       uint8_t* line)
-{
+void convertOutputLine(const int16_t* row, int64_t width, int components, int codingType,
+                       int sampleType, uint8_t* line) {
     if (sampleType == kWaveletGrey) {
         for (int64_t x = 0; x < width; ++x) {
             line[x] = clampByte(row[x] + 128);

@@ -6,8 +6,7 @@ namespace tvx::wavelet {
 
 namespace {
 
-constexpr uint16_t chunkName(char a, char b)
-{
+constexpr uint16_t chunkName(char a, char b) {
     return static_cast<uint16_t>((static_cast<uint8_t>(a) << 8) | static_cast<uint8_t>(b));
 }
 
@@ -22,16 +21,14 @@ constexpr uint16_t kMV = chunkName('M', 'V');
 constexpr uint16_t kPR = chunkName('P', 'R');
 constexpr uint16_t kDT = chunkName('D', 'T');
 
-void chunkStart(BitStream& s, uint16_t name, int64_t length)
-{
+void chunkStart(BitStream& s, uint16_t name, int64_t length) {
     s.put16(name);
     s.put16(static_cast<uint16_t>(length));
 }
 
 } // namespace
 
-Code writeHeader(BitStream& s, const HeaderFields& f)
-{
+Code writeHeader(BitStream& s, const HeaderFields& f) {
     const LayerGeometry& g = f.geometry;
     s.putByte('W');
     s.putByte('V');
@@ -80,7 +77,8 @@ Code writeHeader(BitStream& s, const HeaderFields& f)
         }
     }
     const bool noResolution = f.resolutionX == 0 && f.resolutionY == 0;
-    const bool defaultResolution = f.resolutionX == kDefaultResolution && f.resolutionY == kDefaultResolution;
+    const bool defaultResolution =
+        f.resolutionX == kDefaultResolution && f.resolutionY == kDefaultResolution;
     if (!noResolution && !defaultResolution) {
         chunkStart(s, kDP, 12);
         s.put32(static_cast<uint32_t>(f.resolutionX));
@@ -117,8 +115,7 @@ Code writeHeader(BitStream& s, const HeaderFields& f)
     return s.stopped() ? kHeaderTooLarge : kOk;
 }
 
-Code parseHeader(BitStream& s, ParsedHeader& h, const HeaderTables& t)
-{
+Code parseHeader(BitStream& s, ParsedHeader& h, const HeaderTables& t) {
     h = ParsedHeader{};
     const uint8_t w = s.getByte();
     const uint8_t v = s.getByte();
@@ -256,7 +253,8 @@ Code parseHeader(BitStream& s, ParsedHeader& h, const HeaderTables& t)
                 h.privateCopied = true;
             }
             h.dataOffset = s.position();
-            if (!h.hasGE || !h.hasCB || h.width == 0 || h.paddedWidth == 0 || h.dataOffset % 4 != 0) {
+            if (!h.hasGE || !h.hasCB || h.width == 0 || h.paddedWidth == 0 ||
+                h.dataOffset % 4 != 0) {
                 return kMalformedHeader;
             }
             if (componentsOf(h.codingType) == 0) {
@@ -277,8 +275,7 @@ Code parseHeader(BitStream& s, ParsedHeader& h, const HeaderTables& t)
     }
 }
 
-Code checkedGeometry(const ParsedHeader& h, LayerGeometry& g)
-{
+Code checkedGeometry(const ParsedHeader& h, LayerGeometry& g) {
     if (h.levels < kMinLevels || h.levels > kMaxLevels || h.width == 0 || h.height == 0) {
         return kMalformedHeader;
     }

@@ -22,13 +22,13 @@ struct HeaderFields {
     const WaveletRegion* regions = nullptr;
     int32_t regionCount = 0;
     int32_t regionShift = 0;
-    int32_t quality = 0;                  // QU written when non-zero
+    int32_t quality = 0;                    // QU written when non-zero
     const uint32_t* stripLengths = nullptr; // ST written when given
     int32_t resolutionX = 0;
     int32_t resolutionY = 0;
     int32_t protectionLevel = kUnprotected; // PW written below 60
     uint16_t protectionCheck = 0;
-    uint32_t maxValue = 255;               // MV written when non-zero
+    uint32_t maxValue = 255; // MV written when non-zero
     const uint8_t* privateData = nullptr;
     int64_t privateLength = 0;
 };

@@ -28,7 +28,7 @@
 #include <cstdint>
 
 // Sample layout of a WaveletImage.
-inline constexpr int kWaveletGrey = 0;    // one byte per pixel
+inline constexpr int kWaveletGrey = 0;       // one byte per pixel
 inline constexpr int kWaveletThreeByte = 16; // three bytes per pixel
 
 // Coding types: 1 grey, 4 three plain components (the codec writes these two);
@@ -46,12 +46,12 @@ inline constexpr uint8_t kWaveletStripMode = 1;
 struct WaveletImage {
     int32_t height = 0;
     int32_t width = 0;
-    uint8_t* samples = nullptr;  // line y starts at samples + y * stride
+    uint8_t* samples = nullptr; // line y starts at samples + y * stride
     int64_t stride = 0;
     int32_t sampleType = kWaveletGrey;
-    int32_t resolutionX = 0;     // written to DP
+    int32_t resolutionX = 0; // written to DP
     int32_t resolutionY = 0;
-    int32_t maxValue = 255;      // written to MV when non-zero
+    int32_t maxValue = 255; // written to MV when non-zero
 };
 
 // A rectangle of the transformed layer whose coefficients are coded with
@@ -75,15 +75,15 @@ struct WaveletEncodeParams {
     int32_t firstLine = 0;
     int32_t endLine = 0;
     uint32_t flags = 0;
-    uint8_t* output = nullptr;   // working and output buffer
+    uint8_t* output = nullptr; // working and output buffer
     int64_t outputCapacity = 0;
     WaveletFlushFn flush = nullptr; // none: the whole stream stays in output
     WaveletSeekFn seek = nullptr;
     void* callbackUser = nullptr;
-    int64_t byteBudget = 0;      // limit of the whole stream; 0 none
-    int64_t bytesWritten = 0;    // out: grows by what each call wrote
-    int32_t qualityFloor = 42;   // QualityLevel always coded, 1 to 60
-    int32_t levels = 7;          // 3 to 10; fewer are raised to 3, more lowered to 10
+    int64_t byteBudget = 0;    // limit of the whole stream; 0 none
+    int64_t bytesWritten = 0;  // out: grows by what each call wrote
+    int32_t qualityFloor = 42; // QualityLevel always coded, 1 to 60
+    int32_t levels = 7;        // 3 to 10; fewer are raised to 3, more lowered to 10
     bool stripMode = false;
     int32_t codingType = kWaveletCodingGrey;
     int32_t regionCount = 0;
@@ -91,7 +91,7 @@ struct WaveletEncodeParams {
     const WaveletRegion* regions = nullptr;
     const uint8_t* privateData = nullptr;
     int64_t privateLength = 0;
-    int32_t quality = 0;         // out: lowest QualityLevel reached by a strip
+    int32_t quality = 0; // out: lowest QualityLevel reached by a strip
 };
 
 struct WaveletDecodeParams {
@@ -100,21 +100,21 @@ struct WaveletDecodeParams {
     uint32_t flags = 0;
     const uint8_t* stream = nullptr; // the whole layer stream
     int64_t streamSize = 0;
-    int64_t byteBudget = 0;          // 0: none
-    int32_t highestQuality = 60;     // pass limit of the coefficient decoder
-    int32_t quality = 0;             // out: lowest quality reached by a strip
-    uint8_t* privateData = nullptr;  // optional: receives the PR chunks
+    int64_t byteBudget = 0;         // 0: none
+    int32_t highestQuality = 60;    // pass limit of the coefficient decoder
+    int32_t quality = 0;            // out: lowest quality reached by a strip
+    uint8_t* privateData = nullptr; // optional: receives the PR chunks
     int64_t privateCapacity = 0;
-    bool privateComplete = false;    // out: privateData holds all of it
-    int32_t stripFailure = 0;        // out: -1000/-1001 when a strip ended the
-                                     // coefficient decoding early (not an error)
+    bool privateComplete = false; // out: privateData holds all of it
+    int32_t stripFailure = 0;     // out: -1000/-1001 when a strip ended the
+                                  // coefficient decoding early (not an error)
 };
 
 struct WaveletStreamInfo {
     int32_t height = 0;
     int32_t width = 0;
-    int64_t totalLength = 0;  // header plus the strip table's sum, 0 without ST
-    int32_t quality = 0;      // QU, 1024 without it
+    int64_t totalLength = 0; // header plus the strip table's sum, 0 without ST
+    int32_t quality = 0;     // QU, 1024 without it
     int32_t version = 0;
     int32_t resolutionX = 0;
     int32_t resolutionY = 0;
@@ -136,12 +136,15 @@ struct WaveletState {
 
 tvx::wavelet::Code Wavelet_EncodeInit(const WaveletImage* image, const WaveletEncodeParams* params,
                                       WaveletState* state);
-tvx::wavelet::Code Wavelet_Encode(const WaveletImage* image, WaveletEncodeParams* params, WaveletState* state);
+tvx::wavelet::Code Wavelet_Encode(const WaveletImage* image, WaveletEncodeParams* params,
+                                  WaveletState* state);
 tvx::wavelet::Code Wavelet_DecodeReset(WaveletState* state);
-tvx::wavelet::Code Wavelet_DecodeOpen(WaveletStreamInfo* info, WaveletDecodeParams* params, WaveletState* state);
+tvx::wavelet::Code Wavelet_DecodeOpen(WaveletStreamInfo* info, WaveletDecodeParams* params,
+                                      WaveletState* state);
 tvx::wavelet::Code Wavelet_DecodeInit(const WaveletImage* image, const WaveletDecodeParams* params,
                                       WaveletState* state);
-tvx::wavelet::Code Wavelet_Decode(WaveletImage* image, WaveletDecodeParams* params, WaveletState* state);
+tvx::wavelet::Code Wavelet_Decode(WaveletImage* image, WaveletDecodeParams* params,
+                                  WaveletState* state);
 
 namespace tvx::wavelet {
 

@@ -13,14 +13,11 @@ using namespace tvx::wavelet;
 
 namespace {
 
-
-int64_t progressBytes()
-{
+int64_t progressBytes() {
     return alignUp(static_cast<int64_t>(sizeof(DecoderProgress)));
 }
 
-Code openStream(BitStream& stream, const WaveletDecodeParams& params)
-{
+Code openStream(BitStream& stream, const WaveletDecodeParams& params) {
     StreamOpen how;
     // The stream is only read; the cast lets one type serve both directions.
     how.buffer = const_cast<uint8_t*>(params.stream);
@@ -31,8 +28,7 @@ Code openStream(BitStream& stream, const WaveletDecodeParams& params)
     return stream.open(how);
 }
 
-HeaderRecord* headerOf(WaveletState* state)
-{
+HeaderRecord* headerOf(WaveletState* state) {
     return static_cast<HeaderRecord*>(state->region[kDecHeader]);
 }
 
@@ -40,8 +36,7 @@ HeaderRecord* headerOf(WaveletState* state)
 
 namespace tvx::wavelet {
 
-const int16_t* DecoderProgress::row(int64_t r)
-{
+const int16_t* DecoderProgress::row(int64_t r) {
     const int64_t strip = r / geometry.stripHeight;
     while (stripsDecoded <= strip) {
         decodeNextStrip();
@@ -49,8 +44,7 @@ const int16_t* DecoderProgress::row(int64_t r)
     return ring.row(r);
 }
 
-void DecoderProgress::decodeNextStrip()
-{
+void DecoderProgress::decodeNextStrip() {
     const int64_t n = stripsDecoded++;
     int16_t* slot = ring.slot(n);
     const int64_t values = geometry.stripHeight * geometry.rowValues();
@@ -84,8 +78,7 @@ void DecoderProgress::decodeNextStrip()
 
 } // namespace tvx::wavelet
 
-Code Wavelet_DecodeReset(WaveletState* state)
-{
+Code Wavelet_DecodeReset(WaveletState* state) {
     if (state == nullptr || state->magic != kStateMagic) {
         return kBadStateMagic;
     }
@@ -97,8 +90,7 @@ Code Wavelet_DecodeReset(WaveletState* state)
     return kOk;
 }
 
-Code Wavelet_DecodeOpen(WaveletStreamInfo* info, WaveletDecodeParams* params, WaveletState* state)
-{
+Code Wavelet_DecodeOpen(WaveletStreamInfo* info, WaveletDecodeParams* params, WaveletState* state) {
     if (state == nullptr || state->magic != kStateMagic) {
         return kBadStateMagic;
     }
@@ -133,7 +125,8 @@ Code Wavelet_DecodeOpen(WaveletStreamInfo* info, WaveletDecodeParams* params, Wa
     info->flags = h.flags;
     info->levels = h.levels;
     info->protectionLevel = h.protectionLevel;
-    info->maxValue = h.maxValue != 0 ? static_cast<int32_t>(std::min<uint32_t>(h.maxValue, INT32_MAX)) : 255;
+    info->maxValue =
+        h.maxValue != 0 ? static_cast<int32_t>(std::min<uint32_t>(h.maxValue, INT32_MAX)) : 255;
     info->privateLength = h.privateLength;
     params->privateComplete = h.privateCopied;
     LayerGeometry g;
@@ -145,8 +138,8 @@ Code Wavelet_DecodeOpen(WaveletStreamInfo* info, WaveletDecodeParams* params, Wa
     return kOk;
 }
 
-Code Wavelet_DecodeInit(const WaveletImage* image, const WaveletDecodeParams* params, WaveletState* state)
-{
+Code Wavelet_DecodeInit(const WaveletImage* image, const WaveletDecodeParams* params,
+                        WaveletState* state) {
     if (state == nullptr || state->magic != kStateMagic) {
         return kBadStateMagic;
     }
@@ -174,7 +167,8 @@ Code Wavelet_DecodeInit(const WaveletImage* image, const WaveletDecodeParams* pa
     sizes[kDecCoefficients] = g.ringValues() * 2;
     sizes[kDecNodes] = coderTablesSize(g, false);
     sizes[kDecTransform] = progressBytes() + InverseTransform::memorySize(g);
-    sizes[kDecTables] = alignUp(g.stripCount * 4) + alignUp(int64_t{h.regionCount} * sizeof(WaveletRegion));
+    sizes[kDecTables] =
+        alignUp(g.stripCount * 4) + alignUp(int64_t{h.regionCount} * sizeof(WaveletRegion));
     int64_t total = 0;
     for (int i = 1; i < kWaveletRegions; ++i) {
         total += sizes[i];
@@ -189,8 +183,7 @@ Code Wavelet_DecodeInit(const WaveletImage* image, const WaveletDecodeParams* pa
     return kOk;
 }
 
-Code Wavelet_Decode(WaveletImage* image, WaveletDecodeParams* params, WaveletState* state)
-{
+Code Wavelet_Decode(WaveletImage* image, WaveletDecodeParams* params, WaveletState* state) {
     if (state == nullptr || state->magic != kStateMagic) {
         return kBadStateMagic;
     }
@@ -248,18 +241,20 @@ Code Wavelet_Decode(WaveletImage* image, WaveletDecodeParams* params, WaveletSta
         p->ring.stripHeight = g.stripHeight;
         p->ring.rowValues = g.rowValues();
         p->ring.slots = g.ringSlots();
-        layoutCoderTables(static_cast<uint8_t*>(state->region[kDecNodes]), g, false, h.codingType, p->tables);
+        layoutCoderTables(static_cast<uint8_t*>(state->region[kDecNodes]), g, false, h.codingType,
+                          p->tables);
         p->transform.layout(transformBlock + progressBytes(), g, p);
     }
     const LayerGeometry& g = p->geometry;
-    if (params->firstLine < p->linesOut || params->endLine < params->firstLine || params->endLine > g.height) {
+    if (params->firstLine < p->linesOut || params->endLine < params->firstLine ||
+        params->endLine > g.height) {
         return kBadGeometry;
     }
     for (int64_t y = p->linesOut; y < params->endLine; ++y) {
         const int16_t* row = p->transform.nextRow();
         if (y >= params->firstLine) {
-            convertOutputLine(row, g.width, g.components, record->header.codingType, image->sampleType,
-                              image->samples + y * image->stride);
+            convertOutputLine(row, g.width, g.components, record->header.codingType,
+                              image->sampleType, image->samples + y * image->stride);
         }
         p->linesOut = y + 1;
     }

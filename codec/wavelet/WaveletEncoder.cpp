@@ -14,14 +14,11 @@ using namespace tvx::wavelet;
 
 namespace {
 
-
-int sampleComponents(int sampleType)
-{
+int sampleComponents(int sampleType) {
     return sampleType == kWaveletGrey ? 1 : (sampleType == kWaveletThreeByte ? 3 : 0);
 }
 
-Code checkImage(const WaveletImage& image, const WaveletEncodeParams& params)
-{
+Code checkImage(const WaveletImage& image, const WaveletEncodeParams& params) {
     if (image.width <= 0 || image.height <= 0) {
         return kBadGeometry;
     }
@@ -32,8 +29,9 @@ Code checkImage(const WaveletImage& image, const WaveletEncodeParams& params)
     if (componentsOf(params.codingType) != comps) {
         return kBadCodingType;
     }
-    const bool supported = (image.sampleType == kWaveletGrey && params.codingType == kWaveletCodingGrey) ||
-                           (image.sampleType == kWaveletThreeByte && params.codingType == kWaveletCodingPlain3);
+    const bool supported =
+        (image.sampleType == kWaveletGrey && params.codingType == kWaveletCodingGrey) ||
+        (image.sampleType == kWaveletThreeByte && params.codingType == kWaveletCodingPlain3);
     if (!supported) {
         return kBadSampleType;
     }
@@ -41,7 +39,8 @@ Code checkImage(const WaveletImage& image, const WaveletEncodeParams& params)
         return kBadGeometry;
     }
     if (params.regionCount < 0 || params.regionCount > kMaxRegions || params.regionShift < 0 ||
-        params.regionShift > kMaxRegionShift || (params.regionCount > 0 && params.regions == nullptr)) {
+        params.regionShift > kMaxRegionShift ||
+        (params.regionCount > 0 && params.regions == nullptr)) {
         return kBadGeometry;
     }
     if (params.privateLength < 0 || params.privateLength > kMaxPrivateLength) {
@@ -50,15 +49,14 @@ Code checkImage(const WaveletImage& image, const WaveletEncodeParams& params)
     return kOk;
 }
 
-LayerGeometry geometryFor(const WaveletImage& image, const WaveletEncodeParams& params)
-{
+LayerGeometry geometryFor(const WaveletImage& image, const WaveletEncodeParams& params) {
     const int levels = std::clamp(params.levels, kMinLevels, kMaxLevels);
-    return planGeometry(image.width, image.height, sampleComponents(image.sampleType), levels, params.stripMode);
+    return planGeometry(image.width, image.height, sampleComponents(image.sampleType), levels,
+                        params.stripMode);
 }
 
-HeaderFields headerFor(const EncoderState& e, const WaveletImage& image, const WaveletEncodeParams& params,
-                       int quality)
-{
+HeaderFields headerFor(const EncoderState& e, const WaveletImage& image,
+                       const WaveletEncodeParams& params, int quality) {
     HeaderFields f;
     f.geometry = e.geometry;
     f.codingType = e.codingType;
@@ -75,8 +73,7 @@ HeaderFields headerFor(const EncoderState& e, const WaveletImage& image, const W
     return f;
 }
 
-Code codeStrip(EncoderState& e, int64_t strip)
-{
+Code codeStrip(EncoderState& e, int64_t strip) {
     const int64_t left = e.geometry.stripCount - e.stripsCoded;
     const int64_t unused = e.limit - e.stream.position();
     const int64_t budget = left <= 1 ? unused : unused / left;
@@ -103,8 +100,7 @@ Code codeStrip(EncoderState& e, int64_t strip)
 
 // Pushes the row just placed in the transform's input, then codes the strip
 // whose coefficients became final: strip n once strip n + 1 is complete.
-Code pushRow(EncoderState& e)
-{
+Code pushRow(EncoderState& e) {
     e.transform.pushRow();
     ++e.rowsPushed;
     const int64_t h = e.geometry.stripHeight;
@@ -114,8 +110,7 @@ Code pushRow(EncoderState& e)
     return kOk;
 }
 
-Code finishLayer(EncoderState& e, const WaveletImage& image, const WaveletEncodeParams& params)
-{
+Code finishLayer(EncoderState& e, const WaveletImage& image, const WaveletEncodeParams& params) {
     const LayerGeometry& g = e.geometry;
     while (e.rowsPushed < g.paddedHeight) {
         int16_t* row = e.transform.inputRow();
@@ -145,8 +140,8 @@ Code finishLayer(EncoderState& e, const WaveletImage& image, const WaveletEncode
         // The header again, in place: same chunks and sizes, now with the
         // strip lengths and the lowest quality reached.
         e.stream.setLimit(INT64_MAX / 4);
-        const Code code =
-            writeHeader(e.stream, headerFor(e, image, params, std::clamp(e.lowestQuality, 1, kFullQuality)));
+        const Code code = writeHeader(
+            e.stream, headerFor(e, image, params, std::clamp(e.lowestQuality, 1, kFullQuality)));
         if (code != kOk) {
             return kFlushFailed;
         }
@@ -159,8 +154,8 @@ Code finishLayer(EncoderState& e, const WaveletImage& image, const WaveletEncode
 
 } // namespace
 
-Code Wavelet_EncodeInit(const WaveletImage* image, const WaveletEncodeParams* params, WaveletState* state)
-{
+Code Wavelet_EncodeInit(const WaveletImage* image, const WaveletEncodeParams* params,
+                        WaveletState* state) {
     if (state == nullptr || state->magic != kStateMagic) {
         return kBadStateMagic;
     }
@@ -180,7 +175,8 @@ Code Wavelet_EncodeInit(const WaveletImage* image, const WaveletEncodeParams* pa
     sizes[kEncCoefficients] = g.ringValues() * 2;
     sizes[kEncNodes] = coderTablesSize(g, true);
     sizes[kEncTransform] = ForwardTransform::memorySize(g) + alignUp(g.rowValues() * 2);
-    sizes[kEncTables] = alignUp(g.stripCount * 4) + alignUp(int64_t{params->regionCount} * sizeof(WaveletRegion));
+    sizes[kEncTables] =
+        alignUp(g.stripCount * 4) + alignUp(int64_t{params->regionCount} * sizeof(WaveletRegion));
     int64_t total = 0;
     for (int64_t s : sizes) {
         total += s;
@@ -195,8 +191,7 @@ Code Wavelet_EncodeInit(const WaveletImage* image, const WaveletEncodeParams* pa
     return kOk;
 }
 
-Code Wavelet_Encode(const WaveletImage* image, WaveletEncodeParams* params, WaveletState* state)
-{
+Code Wavelet_Encode(const WaveletImage* image, WaveletEncodeParams* params, WaveletState* state) {
     if (state == nullptr || state->magic != kStateMagic) {
         return kBadStateMagic;
     }
@@ -225,7 +220,8 @@ Code Wavelet_Encode(const WaveletImage* image, WaveletEncodeParams* params, Wave
         e->ring.stripHeight = g.stripHeight;
         e->ring.rowValues = g.rowValues();
         e->ring.slots = g.ringSlots();
-        layoutCoderTables(static_cast<uint8_t*>(state->region[kEncNodes]), g, true, e->codingType, e->tables);
+        layoutCoderTables(static_cast<uint8_t*>(state->region[kEncNodes]), g, true, e->codingType,
+                          e->tables);
         auto* transformBlock = static_cast<uint8_t*>(state->region[kEncTransform]);
         e->transform.layout(transformBlock, g, e->ring);
         e->lastRow = reinterpret_cast<int16_t*>(transformBlock + ForwardTransform::memorySize(g));
@@ -260,13 +256,15 @@ Code Wavelet_Encode(const WaveletImage* image, WaveletEncodeParams* params, Wave
     e->stream.setBufferSource(&params->output);
     const LayerGeometry& g = e->geometry;
     const int64_t before = (params->flags & kWaveletFirstCall) != 0 ? 0 : e->stream.position();
-    if (params->firstLine != e->linesIn || params->endLine < params->firstLine || params->endLine > g.height) {
+    if (params->firstLine != e->linesIn || params->endLine < params->firstLine ||
+        params->endLine > g.height) {
         return kBadGeometry;
     }
     Code code = kOk;
     for (int64_t y = params->firstLine; y < params->endLine && code == kOk; ++y) {
         int16_t* row = e->transform.inputRow();
-        convertInputLine(image->samples + y * image->stride, g.width, g.components, g.paddedWidth, row);
+        convertInputLine(image->samples + y * image->stride, g.width, g.components, g.paddedWidth,
+                         row);
         if (y == g.height - 1) {
             std::memcpy(e->lastRow, row, static_cast<size_t>(g.rowValues()) * 2);
         }

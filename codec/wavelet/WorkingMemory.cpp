@@ -3,8 +3,7 @@
 
 namespace tvx::wavelet {
 
-int64_t workingBlockSize(const WaveletState& state)
-{
+int64_t workingBlockSize(const WaveletState& state) {
     int64_t total = 0;
     for (int i = 0; i < kWaveletRegions; ++i) {
         if (state.region[i] == nullptr && state.regionSize[i] > 0) {
@@ -14,8 +13,7 @@ int64_t workingBlockSize(const WaveletState& state)
     return total;
 }
 
-bool allRegionsAttached(const WaveletState& state)
-{
+bool allRegionsAttached(const WaveletState& state) {
     for (const void* region : state.region) {
         if (region == nullptr) {
             return false;
@@ -24,8 +22,7 @@ bool allRegionsAttached(const WaveletState& state)
     return true;
 }
 
-void attachWorkingBlock(WaveletState& state, void* block)
-{
+void attachWorkingBlock(WaveletState& state, void* block) {
     auto* at = static_cast<uint8_t*>(block);
     for (int i = 0; i < kWaveletRegions; ++i) {
         if (state.region[i] == nullptr && state.regionSize[i] > 0) {

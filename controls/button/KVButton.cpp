@@ -19,8 +19,7 @@ namespace {
 
 // The form a control sits on: the top-level window, or the widget an MDI
 // child window shows.
-QWidget* parentForm(QWidget* control)
-{
+QWidget* parentForm(QWidget* control) {
     QWidget* w = control->parentWidget();
     while (w && !w->isWindow()) {
         if (qobject_cast<QMdiSubWindow*>(w->parentWidget()))
@@ -30,12 +29,13 @@ QWidget* parentForm(QWidget* control)
     return w;
 }
 
-int pixels(double v) { return int(std::floor(v + 0.5)); } // halves up
+int pixels(double v) {
+    return int(std::floor(v + 0.5));
+} // halves up
 
 } // namespace
 
-KVButton::KVButton(QWidget* parent) : KVControl(parent)
-{
+KVButton::KVButton(QWidget* parent) : KVControl(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -43,8 +43,7 @@ KVButton::KVButton(QWidget* parent) : KVControl(parent)
     createButtonBitmaps();
 }
 
-void KVButton::initProperties()
-{
+void KVButton::initProperties() {
     caption_ = captionMarker();
     value_ = false;
     groupNumber_ = 0;
@@ -61,77 +60,67 @@ void KVButton::initProperties()
 
 // --- properties ------------------------------------------------------------
 
-void KVButton::setGroupNumber(int v)
-{
+void KVButton::setGroupNumber(int v) {
     groupNumber_ = v;
     reportChanged(QStringLiteral("GroupNumber"));
     if (v > 0)
         setMechanicalAction(1);
 }
 
-void KVButton::setPictureDisabled(const QPixmap& v)
-{
+void KVButton::setPictureDisabled(const QPixmap& v) {
     pictureDisabled_ = v;
     if (!enabled_ && style_ == 1)
         update();
     reportChanged(QStringLiteral("PictureDisabled"));
 }
 
-void KVButton::setPictureDown(const QPixmap& v)
-{
+void KVButton::setPictureDown(const QPixmap& v) {
     pictureDown_ = v;
     if (value_ && style_ == 1)
         update();
     reportChanged(QStringLiteral("PictureDown"));
 }
 
-void KVButton::setPictureUp(const QPixmap& v)
-{
+void KVButton::setPictureUp(const QPixmap& v) {
     pictureUp_ = v;
     if (!value_ && style_ == 1)
         update();
     reportChanged(QStringLiteral("PictureUp"));
 }
 
-void KVButton::setStyle(int v)
-{
+void KVButton::setStyle(int v) {
     style_ = v;
     update();
     reportChanged(QStringLiteral("Style"));
 }
 
-void KVButton::setValue(bool v)
-{
+void KVButton::setValue(bool v) {
     setButtonState(v ? 0 : 1);
     if (enabled_) // a disabled button raises no events
         emit Click();
 }
 
-void KVButton::setCaption(const QString& v)
-{
+void KVButton::setCaption(const QString& v) {
     caption_ = v;
     setAccessKey();
     update();
     reportChanged(QStringLiteral("Caption"));
 }
 
-void KVButton::setButtonEnabled(bool v)
-{
+void KVButton::setButtonEnabled(bool v) {
     enabled_ = v;
     setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus); // the host's tab stop
     update();
     reportChanged(QStringLiteral("Enabled"));
 }
 
-void KVButton::setForeColor(ColorValue v)
-{
+void KVButton::setForeColor(ColorValue v) {
     foreColor_ = v;
     update();
     reportChanged(QStringLiteral("ForeColor"));
 }
 
-void KVButton::setMechanicalAction(int v)
-{
+void KVButton::setMechanicalAction(int v) {
     if (groupNumber_ == 0) {
         mechanicalAction_ = v;
         if (v == 0) {
@@ -146,28 +135,24 @@ void KVButton::setMechanicalAction(int v)
     reportChanged(QStringLiteral("MechanicalAction"));
 }
 
-void KVButton::setButtonState(int v)
-{
+void KVButton::setButtonState(int v) {
     if (isSwitch())
         setGroupValue(v == 0);
     reportChanged(QStringLiteral("ButtonState"));
     reportChanged(QStringLiteral("Value"));
 }
 
-void KVButton::setAllowAllUp(bool v)
-{
+void KVButton::setAllowAllUp(bool v) {
     allowAllUp_ = v;
     reportChanged(QStringLiteral("AllowAllUp"));
 }
 
-void KVButton::Refresh()
-{
+void KVButton::Refresh() {
     createButtonBitmaps();
     update();
 }
 
-void KVButton::ButtonUp()
-{
+void KVButton::ButtonUp() {
     if (releasingGroup_ || !value_)
         return;
     value_ = false;
@@ -178,8 +163,7 @@ void KVButton::ButtonUp()
 
 // --- value and presses --------------------------------------------------------
 
-void KVButton::setGroupValue(bool newValue)
-{
+void KVButton::setGroupValue(bool newValue) {
     if (newValue == value_)
         return;
     if (groupNumber_ == 0) {
@@ -201,8 +185,7 @@ void KVButton::setGroupValue(bool newValue)
     releasingGroup_ = false;
 }
 
-void KVButton::pressButton()
-{
+void KVButton::pressButton() {
     if (!hasFocus_) {
         hasFocus_ = true;
         focusByPress_ = true;
@@ -218,8 +201,7 @@ void KVButton::pressButton()
     }
 }
 
-void KVButton::completePress()
-{
+void KVButton::completePress() {
     if (isSwitch()) {
         if (pressState_ == PressedFromUp) {
             pressState_ = Idle;
@@ -238,8 +220,7 @@ void KVButton::completePress()
     }
 }
 
-KVButton::Look KVButton::look() const
-{
+KVButton::Look KVButton::look() const {
     switch (pressState_) {
     case PressedFromUp:
         return Look::Down;
@@ -256,8 +237,7 @@ KVButton::Look KVButton::look() const
 
 // --- input -------------------------------------------------------------------
 
-void KVButton::mousePressEvent(QMouseEvent* event)
-{
+void KVButton::mousePressEvent(QMouseEvent* event) {
     if (!enabled_)
         return;
     if (event->button() == Qt::LeftButton) {
@@ -272,8 +252,7 @@ void KVButton::mousePressEvent(QMouseEvent* event)
     emit MouseDown(button, shift, x, y);
 }
 
-void KVButton::mouseMoveEvent(QMouseEvent* event)
-{
+void KVButton::mouseMoveEvent(QMouseEvent* event) {
     if (!enabled_)
         return;
     const QPointF at = event->position();
@@ -297,8 +276,7 @@ void KVButton::mouseMoveEvent(QMouseEvent* event)
     emit MouseMove(button, shift, x, y);
 }
 
-void KVButton::mouseReleaseEvent(QMouseEvent* event)
-{
+void KVButton::mouseReleaseEvent(QMouseEvent* event) {
     if (!enabled_)
         return;
     const bool left = event->button() == Qt::LeftButton;
@@ -315,8 +293,7 @@ void KVButton::mouseReleaseEvent(QMouseEvent* event)
         emit Click();
 }
 
-void KVButton::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void KVButton::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double-click: a press like the first, but the
     // release that follows makes no Click.
     if (!enabled_)
@@ -326,8 +303,7 @@ void KVButton::mouseDoubleClickEvent(QMouseEvent* event)
         pressButton();
 }
 
-void KVButton::keyPressEvent(QKeyEvent* event)
-{
+void KVButton::keyPressEvent(QKeyEvent* event) {
     if (!enabled_)
         return;
     if (event->key() == Qt::Key_Space && pressState_ == Idle) {
@@ -345,8 +321,7 @@ void KVButton::keyPressEvent(QKeyEvent* event)
         emit KeyPress(ascii);
 }
 
-void KVButton::keyReleaseEvent(QKeyEvent* event)
-{
+void KVButton::keyReleaseEvent(QKeyEvent* event) {
     if (!enabled_ || event->isAutoRepeat())
         return; // a held key repeats its press, not its release
     if (event->key() == Qt::Key_Space) {
@@ -358,8 +333,7 @@ void KVButton::keyReleaseEvent(QKeyEvent* event)
     emit KeyUp(code, shift);
 }
 
-void KVButton::focusInEvent(QFocusEvent*)
-{
+void KVButton::focusInEvent(QFocusEvent*) {
     if (enabled_) {
         hasFocus_ = true;
         if (!focusByPress_)
@@ -369,16 +343,14 @@ void KVButton::focusInEvent(QFocusEvent*)
     emit GotFocus();
 }
 
-void KVButton::focusOutEvent(QFocusEvent*)
-{
+void KVButton::focusOutEvent(QFocusEvent*) {
     hasFocus_ = false;
     pressState_ = Idle; // a press in progress is dropped
     update();
     emit LostFocus();
 }
 
-void KVButton::accessKeyPressed()
-{
+void KVButton::accessKeyPressed() {
     if (!enabled_)
         return;
     if (isSwitch())
@@ -386,8 +358,7 @@ void KVButton::accessKeyPressed()
     emit Click();
 }
 
-bool KVButton::event(QEvent* event)
-{
+bool KVButton::event(QEvent* event) {
     if (event->type() == QEvent::Shortcut) {
         const int id = static_cast<QShortcutEvent*>(event)->shortcutId();
         if (id != 0 && (id == accessShortcut_ || id == enterShortcut_ || id == returnShortcut_ ||
@@ -401,8 +372,7 @@ bool KVButton::event(QEvent* event)
 
 // --- access key ----------------------------------------------------------------
 
-QChar KVButton::accessKeyOf(const QString& caption)
-{
+QChar KVButton::accessKeyOf(const QString& caption) {
     for (qsizetype i = 0; i < caption.size(); ++i) {
         if (caption.at(i) != u'&')
             continue;
@@ -417,26 +387,22 @@ QChar KVButton::accessKeyOf(const QString& caption)
     return {};
 }
 
-void KVButton::setAccessKey()
-{
+void KVButton::setAccessKey() {
     accessKey_ = accessKeyOf(caption_);
     grabShortcuts();
 }
 
-void KVButton::setDefaultButton(bool on)
-{
+void KVButton::setDefaultButton(bool on) {
     defaultButton_ = on;
     grabShortcuts();
 }
 
-void KVButton::setCancelButton(bool on)
-{
+void KVButton::setCancelButton(bool on) {
     cancelButton_ = on;
     grabShortcuts();
 }
 
-void KVButton::grabShortcuts()
-{
+void KVButton::grabShortcuts() {
     for (int* id : {&accessShortcut_, &enterShortcut_, &returnShortcut_, &escapeShortcut_}) {
         if (*id != 0)
             releaseShortcut(*id);
@@ -454,8 +420,7 @@ void KVButton::grabShortcuts()
 
 // --- drawing -------------------------------------------------------------------
 
-void KVButton::createButtonBitmaps()
-{
+void KVButton::createButtonBitmaps() {
     const int w = std::max(1, width()), h = std::max(1, height());
     clientRect_ = {0, 0, width() - 1, height() - 1};
     const int dpm = int(std::lround(logicalDpiX() / 0.0254));
@@ -466,8 +431,7 @@ void KVButton::createButtonBitmaps()
     }
 }
 
-void KVButton::paintButton()
-{
+void KVButton::paintButton() {
     const int W = width(), H = height();
     if (frameSurface_.size() != QSize(std::max(1, W), std::max(1, H)))
         createButtonBitmaps();
@@ -533,28 +497,24 @@ void KVButton::paintButton()
                         QRect(2 + f, 2 + f, contentWidth, contentHeight));
 }
 
-void KVButton::paintEvent(QPaintEvent*)
-{
+void KVButton::paintEvent(QPaintEvent*) {
     paintButton();
     QPainter painter(this);
     painter.drawImage(0, 0, frameSurface_);
 }
 
-void KVButton::resizeEvent(QResizeEvent*)
-{
+void KVButton::resizeEvent(QResizeEvent*) {
     Refresh();
 }
 
-void KVButton::showEvent(QShowEvent* event)
-{
+void KVButton::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && caption_ == captionMarker())
         setCaption(objectName());
 }
 
 // --- persistence ------------------------------------------------------------------
 
-void KVButton::writeProperties(tvx::PropertyBag& bag) const
-{
+void KVButton::writeProperties(tvx::PropertyBag& bag) const {
     using namespace persist;
     putBool(bag, "Value", value_, false);
     putInt(bag, "GroupNumber", groupNumber_, 0);
@@ -570,8 +530,7 @@ void KVButton::writeProperties(tvx::PropertyBag& bag) const
     putBool(bag, "AllowAllUp", allowAllUp_, false);
 }
 
-void KVButton::readProperties(const tvx::PropertyBag& bag)
-{
+void KVButton::readProperties(const tvx::PropertyBag& bag) {
     using namespace persist;
     // Stored directly: no group release, no forcing of the mechanism.
     value_ = getBool(bag, "Value", false);

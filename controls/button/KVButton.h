@@ -29,7 +29,7 @@ class KVButton : public KVControl {
     Q_PROPERTY(int ButtonState READ buttonState WRITE setButtonState)
     Q_PROPERTY(bool AllowAllUp READ allowAllUp WRITE setAllowAllUp)
 
-public:
+  public:
     // PressState: whether a press (left button or Space) is in progress,
     // from which value it started and whether the pointer is inside.
     enum PressState {
@@ -86,7 +86,7 @@ public:
     void readProperties(const tvx::PropertyBag& bag) override;
     void writeProperties(tvx::PropertyBag& bag) const override;
 
-signals:
+  signals:
     void MouseUp(int& Button, int& Shift, float& X, float& Y);
     void MouseMove(int& Button, int& Shift, float& X, float& Y);
     void MouseDown(int& Button, int& Shift, float& X, float& Y);
@@ -95,7 +95,7 @@ signals:
     void KeyDown(int& KeyCode, int& Shift);
     void Click();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -109,7 +109,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     bool isSwitch() const { return mechanicalAction_ == 1; }
     Look look() const;
     void setGroupValue(bool newValue);

@@ -6,6 +6,8 @@
 
 namespace kvcontrols {
 
-inline QString captionMarker() { return QStringLiteral("\\*#42#*\\"); }
+inline QString captionMarker() {
+    return QStringLiteral("\\*#42#*\\");
+}
 
 } // namespace kvcontrols

@@ -21,25 +21,21 @@ inline constexpr int32_t kErrReadOnlyProperty = 383;
 inline constexpr int32_t kErrMemberNotFound = int32_t(0x80020003u);
 
 class ControlError : public std::runtime_error {
-public:
+  public:
     ControlError(int32_t number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number),
-          description_(description)
-    {
-    }
+          description_(description) {}
     int32_t number() const { return number_; }
     const QString& description() const { return description_; }
 
-    static ControlError invalidPropertyValue()
-    {
+    static ControlError invalidPropertyValue() {
         return {kErrInvalidPropertyValue, QStringLiteral("Invalid property value")};
     }
-    static ControlError textBoxInvalidValue()
-    {
+    static ControlError textBoxInvalidValue() {
         return {kErrTextBoxInvalidValue, QStringLiteral("Invalid property value")};
     }
 
-private:
+  private:
     int32_t number_;
     QString description_;
 };

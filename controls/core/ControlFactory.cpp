@@ -13,7 +13,9 @@ namespace {
 
 const QString kPrefix = QStringLiteral("KVControlCollection.");
 
-template <typename Control> KVControl* make(QWidget* parent) { return new Control(parent); }
+template <typename Control> KVControl* make(QWidget* parent) {
+    return new Control(parent);
+}
 
 struct Maker {
     const char* name;
@@ -28,8 +30,7 @@ constexpr Maker kMakers[] = {
 
 } // namespace
 
-KVControl* createControl(const QString& className, QWidget* parent)
-{
+KVControl* createControl(const QString& className, QWidget* parent) {
     QString name = className;
     if (name.startsWith(kPrefix, Qt::CaseInsensitive))
         name = name.mid(kPrefix.size());
@@ -39,8 +40,7 @@ KVControl* createControl(const QString& className, QWidget* parent)
     return nullptr;
 }
 
-QStringList controlClassNames()
-{
+QStringList controlClassNames() {
     QStringList names;
     for (const auto& m : kMakers)
         names << kPrefix + QLatin1String(m.name);

@@ -10,7 +10,9 @@ namespace {
 constexpr auto P = MemberKind::Property;
 constexpr auto M = MemberKind::Method;
 constexpr auto E = MemberKind::Event;
-constexpr int32_t p(int32_t k) { return propertyDispid(k); }
+constexpr int32_t p(int32_t k) {
+    return propertyDispid(k);
+}
 
 constexpr DispatchMember kMaskedText[] = {
     {p(0x0C), P, "ActiveBackColor"},
@@ -80,17 +82,10 @@ constexpr DispatchMember kFloodBar[] = {
 };
 
 constexpr DispatchMember kLabel[] = {
-    {p(6), P, "ForeColor"},
-    {p(5), P, "BackColor"},
-    {p(4), P, "Enabled"},
-    {p(3), P, "Font"},
-    {p(2), P, "Alignment"},
-    {p(1), P, "BorderStyle"},
-    {0, P, "Caption"},
-    {p(0), P, "WordBreak"},
-    {0x60030009, M, "Refresh"},
-    {1, E, "Click"},
-    {2, E, "DblClick"},
+    {p(6), P, "ForeColor"}, {p(5), P, "BackColor"}, {p(4), P, "Enabled"},
+    {p(3), P, "Font"},      {p(2), P, "Alignment"}, {p(1), P, "BorderStyle"},
+    {0, P, "Caption"},      {p(0), P, "WordBreak"}, {0x60030009, M, "Refresh"},
+    {1, E, "Click"},        {2, E, "DblClick"},
 };
 
 constexpr DispatchMember kButton[] = {
@@ -128,8 +123,7 @@ constexpr ClassTable kClasses[] = {
     {"KVFloodBar", kFloodBar},     {"KVLabel", kLabel},         {"KVButton", kButton},
 };
 
-bool equalNoCase(std::string_view a, std::string_view b)
-{
+bool equalNoCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
                std::tolower(static_cast<unsigned char>(y));
@@ -138,16 +132,14 @@ bool equalNoCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::span<const DispatchMember> dispatchMembers(std::string_view controlClass)
-{
+std::span<const DispatchMember> dispatchMembers(std::string_view controlClass) {
     for (const auto& c : kClasses)
         if (c.name == controlClass)
             return c.members;
     return {};
 }
 
-const DispatchMember* findMember(std::string_view controlClass, MemberKind kind, int32_t dispid)
-{
+const DispatchMember* findMember(std::string_view controlClass, MemberKind kind, int32_t dispid) {
     for (const auto& m : dispatchMembers(controlClass))
         if (m.kind == kind && m.dispid == dispid)
             return &m;
@@ -155,8 +147,7 @@ const DispatchMember* findMember(std::string_view controlClass, MemberKind kind,
 }
 
 const DispatchMember* findMemberByName(std::string_view controlClass, MemberKind kind,
-                                       std::string_view name)
-{
+                                       std::string_view name) {
     for (const auto& m : dispatchMembers(controlClass))
         if (m.kind == kind && equalNoCase(m.name, name))
             return &m;

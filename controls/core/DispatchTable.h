@@ -22,7 +22,9 @@ struct DispatchMember {
 
 inline constexpr int32_t kDispidStdFont = -512;
 inline constexpr int32_t kDispidStdClick = -600;
-constexpr int32_t propertyDispid(int32_t k) { return 0x68030000 + k; }
+constexpr int32_t propertyDispid(int32_t k) {
+    return 0x68030000 + k;
+}
 
 // The members of a control class ("KVButton" ...); empty for an unknown class.
 std::span<const DispatchMember> dispatchMembers(std::string_view controlClass);

@@ -4,23 +4,20 @@
 
 namespace kvcontrols {
 
-void FontObject::setSize(double v)
-{
+void FontObject::setSize(double v) {
     if (!(v > 0) || !std::isfinite(v))
         return; // a font of no size cannot be drawn; keep the old one
     change(value_.size, v);
 }
 
-void FontObject::setValue(const tvx::FontValue& v)
-{
+void FontObject::setValue(const tvx::FontValue& v) {
     if (value_ == v)
         return;
     value_ = v;
     emit FontChanged();
 }
 
-QFont FontObject::toQFont(const tvx::FontValue& v)
-{
+QFont FontObject::toQFont(const tvx::FontValue& v) {
     QFont f(v.name);
     if (v.size > 0)
         f.setPointSizeF(v.size);
@@ -31,8 +28,7 @@ QFont FontObject::toQFont(const tvx::FontValue& v)
     return f;
 }
 
-tvx::FontValue FontObject::fromQFont(const QFont& f)
-{
+tvx::FontValue FontObject::fromQFont(const QFont& f) {
     tvx::FontValue v;
     v.name = f.family();
     v.size = f.pointSizeF() > 0 ? f.pointSizeF() : 8.25;

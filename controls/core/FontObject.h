@@ -24,7 +24,7 @@ class FontObject : public QObject {
     Q_PROPERTY(int Weight READ weight WRITE setWeight NOTIFY FontChanged)
     Q_PROPERTY(int Charset READ charset WRITE setCharset NOTIFY FontChanged)
 
-public:
+  public:
     explicit FontObject(QObject* parent = nullptr) : QObject(parent) {}
     FontObject(const tvx::FontValue& value, QObject* parent) : QObject(parent), value_(value) {}
 
@@ -53,12 +53,11 @@ public:
     static QFont toQFont(const tvx::FontValue& v);
     static tvx::FontValue fromQFont(const QFont& f);
 
-signals:
+  signals:
     void FontChanged();
 
-private:
-    template <typename T> void change(T& field, const T& v)
-    {
+  private:
+    template <typename T> void change(T& field, const T& v) {
         if (field == v)
             return;
         field = v;

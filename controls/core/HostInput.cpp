@@ -10,27 +10,25 @@ struct KeyPair {
 };
 
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},
-    {Qt::Key_Clear, 12},     {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},
-    {Qt::Key_Shift, 16},     {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},
-    {Qt::Key_AltGr, 18},     {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20},
-    {Qt::Key_Escape, 27},    {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},
-    {Qt::Key_PageDown, 34},  {Qt::Key_End, 35},      {Qt::Key_Home, 36},
-    {Qt::Key_Left, 37},      {Qt::Key_Up, 38},       {Qt::Key_Right, 39},
-    {Qt::Key_Down, 40},      {Qt::Key_Print, 44},    {Qt::Key_Insert, 45},
-    {Qt::Key_Delete, 46},    {Qt::Key_Help, 47},     {Qt::Key_Menu, 93},
-    {Qt::Key_NumLock, 144},  {Qt::Key_ScrollLock, 145},
+    {Qt::Key_Backspace, 8},    {Qt::Key_Tab, 9},    {Qt::Key_Backtab, 9}, {Qt::Key_Clear, 12},
+    {Qt::Key_Return, 13},      {Qt::Key_Enter, 13}, {Qt::Key_Shift, 16},  {Qt::Key_Control, 17},
+    {Qt::Key_Alt, 18},         {Qt::Key_AltGr, 18}, {Qt::Key_Pause, 19},  {Qt::Key_CapsLock, 20},
+    {Qt::Key_Escape, 27},      {Qt::Key_Space, 32}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34},
+    {Qt::Key_End, 35},         {Qt::Key_Home, 36},  {Qt::Key_Left, 37},   {Qt::Key_Up, 38},
+    {Qt::Key_Right, 39},       {Qt::Key_Down, 40},  {Qt::Key_Print, 44},  {Qt::Key_Insert, 45},
+    {Qt::Key_Delete, 46},      {Qt::Key_Help, 47},  {Qt::Key_Menu, 93},   {Qt::Key_NumLock, 144},
+    {Qt::Key_ScrollLock, 145},
 };
 
 } // namespace
 
-int hostKeyCode(const QKeyEvent* event)
-{
+int hostKeyCode(const QKeyEvent* event) {
     const int key = event->key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return 'A' + (key - Qt::Key_A);
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return (event->modifiers() & Qt::KeypadModifier) ? 96 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
+        return (event->modifiers() & Qt::KeypadModifier) ? 96 + (key - Qt::Key_0)
+                                                         : '0' + (key - Qt::Key_0);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
     for (const auto& k : kKeys)
@@ -39,8 +37,7 @@ int hostKeyCode(const QKeyEvent* event)
     return 0;
 }
 
-int qtKeyOf(int vk)
-{
+int qtKeyOf(int vk) {
     if (vk >= 'A' && vk <= 'Z')
         return Qt::Key_A + (vk - 'A');
     if (vk >= '0' && vk <= '9')
@@ -55,15 +52,13 @@ int qtKeyOf(int vk)
     return 0;
 }
 
-int hostShift(Qt::KeyboardModifiers modifiers)
-{
+int hostShift(Qt::KeyboardModifiers modifiers) {
     return ((modifiers & Qt::ShiftModifier) ? kShiftMask : 0) |
            ((modifiers & Qt::ControlModifier) ? kCtrlMask : 0) |
            ((modifiers & Qt::AltModifier) ? kAltMask : 0);
 }
 
-int hostButton(Qt::MouseButton button)
-{
+int hostButton(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
         return kLeftButton;
@@ -76,15 +71,13 @@ int hostButton(Qt::MouseButton button)
     }
 }
 
-int hostButtons(Qt::MouseButtons buttons)
-{
+int hostButtons(Qt::MouseButtons buttons) {
     return ((buttons & Qt::LeftButton) ? kLeftButton : 0) |
            ((buttons & Qt::RightButton) ? kRightButton : 0) |
            ((buttons & Qt::MiddleButton) ? kMiddleButton : 0);
 }
 
-int hostCharCode(const QKeyEvent* event)
-{
+int hostCharCode(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Backspace:
         return 8;

@@ -31,7 +31,7 @@ class KVControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(kvcontrols::FontObject* Font READ fontObject WRITE setFontObject)
 
-public:
+  public:
     // The class name without namespace: "KVButton" ...
     QString controlClass() const;
     // The name a host creates the control by: "KVControlCollection.KVButton".
@@ -58,14 +58,14 @@ public:
     void setFontObject(FontObject* font);
     QFont currentFont() const { return fontObject()->font(); }
 
-signals:
+  signals:
     void PropertyChanged(const QString& name);
     // The extender's focus events: the control (or its inner text box) got
     // or lost the keyboard focus. Not dispatch members of the control.
     void GotFocus();
     void LostFocus();
 
-protected:
+  protected:
     explicit KVControl(QWidget* parent);
 
     void reportChanged(const QString& name) { emit PropertyChanged(name); }
@@ -83,7 +83,7 @@ protected:
     // Called whenever the current font changes, by reference or in place.
     virtual void fontChanged() { update(); }
 
-private:
+  private:
     void followFont(FontObject* font);
     const DispatchMember& memberOrThrow(MemberKind kind, int32_t dispid) const;
     QMetaProperty propertyOrThrow(const QString& name) const;

@@ -4,8 +4,7 @@
 
 namespace kvcontrols {
 
-QColor systemColor(uint32_t index, const QPalette& palette)
-{
+QColor systemColor(uint32_t index, const QPalette& palette) {
     // The system colour indexes of the platform the forms were designed on,
     // each mapped to the palette role that plays the same part here.
     struct Entry {
@@ -50,15 +49,13 @@ QColor systemColor(uint32_t index, const QPalette& palette)
     return palette.color(kRoles[index].group, kRoles[index].role);
 }
 
-ColorValue TranslateColor(ColorValue value, const QPalette& palette)
-{
+ColorValue TranslateColor(ColorValue value, const QPalette& palette) {
     if ((value & 0xFF000000u) == 0)
         return value;
     return fromQColor(systemColor(value & 0x00FFFFFFu, palette));
 }
 
-ColorValue TranslateColor(ColorValue value)
-{
+ColorValue TranslateColor(ColorValue value) {
     return TranslateColor(value, QGuiApplication::palette());
 }
 

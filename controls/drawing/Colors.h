@@ -31,15 +31,15 @@ ColorValue TranslateColor(ColorValue value, const QPalette& palette);
 // index that names none, as the system answers for those.
 QColor systemColor(uint32_t index, const QPalette& palette);
 
-inline QColor toQColor(ColorValue rgb)
-{
+inline QColor toQColor(ColorValue rgb) {
     return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
 }
-inline ColorValue fromQColor(const QColor& c)
-{
+inline ColorValue fromQColor(const QColor& c) {
     return ColorValue(c.red()) | (ColorValue(c.green()) << 8) | (ColorValue(c.blue()) << 16);
 }
 // Shorthand for the drawing code: translate and make a QColor.
-inline QColor colorOf(ColorValue value) { return toQColor(TranslateColor(value)); }
+inline QColor colorOf(ColorValue value) {
+    return toQColor(TranslateColor(value));
+}
 
 } // namespace kvcontrols

@@ -4,8 +4,7 @@
 
 namespace kvcontrols {
 
-void fillCircle(QPainter& painter, const QColor& color, int left, int top, int diameter)
-{
+void fillCircle(QPainter& painter, const QColor& color, int left, int top, int diameter) {
     if (diameter <= 0)
         return;
     const double r = diameter / 2.0;

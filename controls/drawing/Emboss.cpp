@@ -3,8 +3,7 @@
 namespace kvcontrols {
 
 void drawEmbossedText(QPainter& painter, const QRect& rect, int flags, const QString& text,
-                      const QColor& highlight, const QColor& shadow)
-{
+                      const QColor& highlight, const QColor& shadow) {
     const QPen old = painter.pen();
     painter.setPen(highlight);
     painter.drawText(rect.translated(1, 1), flags, text);
@@ -13,8 +12,7 @@ void drawEmbossedText(QPainter& painter, const QRect& rect, int flags, const QSt
     painter.setPen(old);
 }
 
-QImage pictureInk(const QImage& picture)
-{
+QImage pictureInk(const QImage& picture) {
     const QImage src = picture.convertToFormat(QImage::Format_ARGB32);
     QImage mask(src.size(), QImage::Format_Alpha8);
     mask.fill(0);
@@ -32,8 +30,7 @@ QImage pictureInk(const QImage& picture)
 }
 
 void drawEmbossedPicture(QPainter& painter, QPoint at, const QImage& picture,
-                         const QColor& highlight, const QColor& shadow)
-{
+                         const QColor& highlight, const QColor& shadow) {
     const QImage ink = pictureInk(picture);
     auto tinted = [&](const QColor& color) {
         QImage out(ink.size(), QImage::Format_ARGB32_Premultiplied);

@@ -31,8 +31,7 @@ struct FrameRect {
 void strokePolyline(QPainter& painter, const QColor& color, std::initializer_list<QPoint> points);
 
 // One line from `from` up to but not including `to`.
-inline void strokeLine(QPainter& painter, const QColor& color, QPoint from, QPoint to)
-{
+inline void strokeLine(QPainter& painter, const QColor& color, QPoint from, QPoint to) {
     strokePolyline(painter, color, {from, to});
 }
 

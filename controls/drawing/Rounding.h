@@ -6,12 +6,13 @@
 
 namespace kvcontrols {
 
-inline int roundHalfEven(double v)
-{
+inline int roundHalfEven(double v) {
     return static_cast<int>(std::nearbyint(v)); // default rounding mode: to nearest even
 }
 
 // Integer division that rounds toward zero, as the drawing code's "div".
-inline int divTowardZero(int a, int b) { return a / b; }
+inline int divTowardZero(int a, int b) {
+    return a / b;
+}
 
 } // namespace kvcontrols

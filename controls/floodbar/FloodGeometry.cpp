@@ -9,8 +9,7 @@
 
 namespace kvcontrols {
 
-FloodFill floodFill(int paintStyle, double fraction, int w, int h)
-{
+FloodFill floodFill(int paintStyle, double fraction, int w, int h) {
     FloodFill fill;
     if (!std::isfinite(fraction))
         fraction = 0; // a value that is no number fills nothing
@@ -46,8 +45,7 @@ FloodFill floodFill(int paintStyle, double fraction, int w, int h)
     return fill;
 }
 
-QString percentText(double fraction)
-{
+QString percentText(double fraction) {
     if (!std::isfinite(fraction))
         fraction = 0;
     return QString::number(static_cast<long long>(std::floor(fraction * 100.0 + 0.5))) +

@@ -9,8 +9,8 @@ namespace kvcontrols {
 
 struct FloodFill {
     bool circle = false;
-    QRect rect;           // the bar part, when not a circle (may be empty)
-    int circleLeft = 0;   // the circle's box: left, top and diameter
+    QRect rect;         // the bar part, when not a circle (may be empty)
+    int circleLeft = 0; // the circle's box: left, top and diameter
     int circleTop = 0;
     int diameter = 0;
 };

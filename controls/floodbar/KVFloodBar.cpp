@@ -13,22 +13,19 @@ namespace kvcontrols {
 
 namespace {
 
-tvx::FontValue bold(tvx::FontValue v)
-{
+tvx::FontValue bold(tvx::FontValue v) {
     v.weight = 700;
     return v;
 }
 
 } // namespace
 
-KVFloodBar::KVFloodBar(QWidget* parent) : KVControl(parent)
-{
+KVFloodBar::KVFloodBar(QWidget* parent) : KVControl(parent) {
     setFocusPolicy(Qt::NoFocus);
     initProperties();
 }
 
-void KVFloodBar::initProperties()
-{
+void KVFloodBar::initProperties() {
     resetFont(bold(ambientFontValue()));
     paintStyle_ = 0;
     value_ = 0;
@@ -45,8 +42,7 @@ void KVFloodBar::initProperties()
 
 // --- values ------------------------------------------------------------------
 
-void KVFloodBar::setValue(float v)
-{
+void KVFloodBar::setValue(float v) {
     value_ = v; // kept as given, not clamped
     const double c = v > max_ ? double(max_) : std::max(double(v), double(min_));
     fraction_ = max_ > min_ ? float((c - min_) / (double(max_) - min_)) : 1.0f;
@@ -56,8 +52,7 @@ void KVFloodBar::setValue(float v)
     paintBar();
 }
 
-void KVFloodBar::setPercentage(float p)
-{
+void KVFloodBar::setPercentage(float p) {
     percentage_ = p <= 0 ? 0.0f : p >= 100 ? 100.0f : p;
     fraction_ = float(double(percentage_) / 100.0);
     value_ = float((double(max_) - min_) * fraction_ + min_);
@@ -66,88 +61,76 @@ void KVFloodBar::setPercentage(float p)
     paintBar();
 }
 
-void KVFloodBar::setMinimum(float m)
-{
+void KVFloodBar::setMinimum(float m) {
     // A negative minimum is taken as it is, even above the maximum.
     min_ = m < 0 ? m : (m <= max_ ? m : max_);
     reportChanged(QStringLiteral("Min"));
     paintBar(); // the fill stays until Value or Percentage is set again
 }
 
-void KVFloodBar::setMaximum(float m)
-{
+void KVFloodBar::setMaximum(float m) {
     max_ = m > min_ ? m : min_;
     reportChanged(QStringLiteral("Max"));
     paintBar();
 }
 
-void KVFloodBar::setFillColor(ColorValue v)
-{
+void KVFloodBar::setFillColor(ColorValue v) {
     fillColor_ = v;
     reportChanged(QStringLiteral("FillColor"));
     paintBar();
 }
 
-void KVFloodBar::setTextColor(ColorValue v)
-{
+void KVFloodBar::setTextColor(ColorValue v) {
     textColor_ = v;
     reportChanged(QStringLiteral("TextColor"));
     paintBar();
 }
 
-void KVFloodBar::setPaintStyle(int v)
-{
+void KVFloodBar::setPaintStyle(int v) {
     paintStyle_ = v;
     reportChanged(QStringLiteral("PaintStyle"));
     update();
 }
 
-void KVFloodBar::setToolTipText(const QString& v)
-{
+void KVFloodBar::setToolTipText(const QString& v) {
     toolTipText_ = v;
     reportChanged(QStringLiteral("ToolTipText"));
 }
 
-void KVFloodBar::setShowPercentage(bool v)
-{
+void KVFloodBar::setShowPercentage(bool v) {
     showPercentage_ = v;
     reportChanged(QStringLiteral("ShowPercentage"));
     paintBar();
 }
 
-void KVFloodBar::setBorder(bool v)
-{
+void KVFloodBar::setBorder(bool v) {
     border_ = v;
     reportChanged(QStringLiteral("Border"));
     update();
 }
 
-void KVFloodBar::setScaleMode(int mode)
-{
+void KVFloodBar::setScaleMode(int mode) {
     scale_.setMode(mode, width(), height(), logicalDpiX(), logicalDpiY());
     reportChanged(QStringLiteral("ScaleMode"));
 }
 
 // --- drawing -------------------------------------------------------------------
 
-void KVFloodBar::createBarBitmap()
-{
+void KVFloodBar::createBarBitmap() {
     setScaleMode(3);
     outerRect_ = {0, 0, roundHalfEven(scale_.width() - 1), roundHalfEven(scale_.height() - 1)};
     borderRect_ = border_ ? outerRect_.inset(4) : outerRect_;
     barRect_ = borderRect_.inset(1);
-    barBitmap_ = QImage(std::max(1, barRect_.width()), std::max(1, barRect_.height()),
-                        QImage::Format_RGB32);
+    barBitmap_ =
+        QImage(std::max(1, barRect_.width()), std::max(1, barRect_.height()), QImage::Format_RGB32);
 }
 
-void KVFloodBar::paintBar()
-{
+void KVFloodBar::paintBar() {
     // Only the bar: no erasing of the rest of the control.
     update(QRect(barRect_.left, barRect_.top, barRect_.width(), barRect_.height()));
 }
 
-void KVFloodBar::drawBar(QPainter& painter)
-{
+void KVFloodBar::drawBar(QPainter& painter) {
     const int w = barRect_.width(), h = barRect_.height();
     if (w <= 0 || h <= 0)
         return;
@@ -179,8 +162,7 @@ void KVFloodBar::drawBar(QPainter& painter)
     painter.restore();
 }
 
-void KVFloodBar::paintEvent(QPaintEvent*)
-{
+void KVFloodBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), colorOf(kSysButtonFace)); // the host clears with the back colour
     createBarBitmap();
@@ -191,43 +173,37 @@ void KVFloodBar::paintEvent(QPaintEvent*)
 
 // --- events --------------------------------------------------------------------
 
-void KVFloodBar::mousePressEvent(QMouseEvent* event)
-{
+void KVFloodBar::mousePressEvent(QMouseEvent* event) {
     int button = hostButton(event->button()), shift = hostShift(event->modifiers());
     float x = float(event->position().x()), y = float(event->position().y());
     emit MouseDown(button, shift, x, y);
 }
 
-void KVFloodBar::mouseReleaseEvent(QMouseEvent* event)
-{
+void KVFloodBar::mouseReleaseEvent(QMouseEvent* event) {
     int button = hostButton(event->button()), shift = hostShift(event->modifiers());
     float x = float(event->position().x()), y = float(event->position().y());
     emit MouseUp(button, shift, x, y);
 }
 
-void KVFloodBar::mouseDoubleClickEvent(QMouseEvent*)
-{
+void KVFloodBar::mouseDoubleClickEvent(QMouseEvent*) {
     emit DblClick();
 }
 
-void KVFloodBar::keyPressEvent(QKeyEvent* event)
-{
+void KVFloodBar::keyPressEvent(QKeyEvent* event) {
     int code = hostKeyCode(event), shift = hostShift(event->modifiers());
     emit KeyDown(code, shift);
     if (int ascii = hostCharCode(event); ascii != 0)
         emit KeyPress(ascii);
 }
 
-void KVFloodBar::keyReleaseEvent(QKeyEvent* event)
-{
+void KVFloodBar::keyReleaseEvent(QKeyEvent* event) {
     int code = hostKeyCode(event), shift = hostShift(event->modifiers());
     emit KeyUp(code, shift);
 }
 
 // --- persistence -----------------------------------------------------------------
 
-void KVFloodBar::writeProperties(tvx::PropertyBag& bag) const
-{
+void KVFloodBar::writeProperties(tvx::PropertyBag& bag) const {
     using namespace persist;
     // Loading defaults to the plain ambient font, so the bold font of a new
     // bar is written.
@@ -249,8 +225,7 @@ void KVFloodBar::writeProperties(tvx::PropertyBag& bag) const
     putBool(bag, "Border", border_, true);
 }
 
-void KVFloodBar::readProperties(const tvx::PropertyBag& bag)
-{
+void KVFloodBar::readProperties(const tvx::PropertyBag& bag) {
     using namespace persist;
     resetFont(getFont(bag, "Font", ambientFontValue()));
     // Each scale value is applied to the coordinate system as it is read.

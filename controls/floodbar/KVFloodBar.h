@@ -33,7 +33,7 @@ class KVFloodBar : public KVControl {
     Q_PROPERTY(bool ShowPercentage READ showPercentage WRITE setShowPercentage)
     Q_PROPERTY(bool Border READ border WRITE setBorder)
 
-public:
+  public:
     explicit KVFloodBar(QWidget* parent = nullptr);
 
     ColorValue fillColor() const { return fillColor_; }
@@ -75,7 +75,7 @@ public:
     void readProperties(const tvx::PropertyBag& bag) override;
     void writeProperties(tvx::PropertyBag& bag) const override;
 
-signals:
+  signals:
     void DblClick();
     void KeyDown(int& KeyCode, int& Shift);
     void KeyPress(int& KeyAscii);
@@ -83,7 +83,7 @@ signals:
     void MouseDown(int& Button, int& Shift, float& X, float& Y);
     void MouseUp(int& Button, int& Shift, float& X, float& Y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override { Refresh(); }
     void mousePressEvent(QMouseEvent* event) override;
@@ -93,7 +93,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void fontChanged() override { paintBar(); }
 
-private:
+  private:
     void createBarBitmap();
     void paintBar(); // the bar only: value, colour and font changes
     void drawBar(QPainter& painter);

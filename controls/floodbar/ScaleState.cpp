@@ -2,8 +2,7 @@
 
 namespace kvcontrols {
 
-double ScaleState::unitsPerPixel(int mode, double dpi, bool horizontal)
-{
+double ScaleState::unitsPerPixel(int mode, double dpi, bool horizontal) {
     if (dpi <= 0)
         dpi = 96;
     switch (mode) {
@@ -26,8 +25,7 @@ double ScaleState::unitsPerPixel(int mode, double dpi, bool horizontal)
     }
 }
 
-void ScaleState::setMode(int mode, int pixelWidth, int pixelHeight, double dpiX, double dpiY)
-{
+void ScaleState::setMode(int mode, int pixelWidth, int pixelHeight, double dpiX, double dpiY) {
     mode_ = mode;
     if (mode < 1 || mode > 7)
         return;
@@ -37,26 +35,22 @@ void ScaleState::setMode(int mode, int pixelWidth, int pixelHeight, double dpiX,
     height_ = pixelHeight * unitsPerPixel(mode, dpiY, false);
 }
 
-void ScaleState::setLeft(double v)
-{
+void ScaleState::setLeft(double v) {
     left_ = v;
     mode_ = 0;
 }
 
-void ScaleState::setTop(double v)
-{
+void ScaleState::setTop(double v) {
     top_ = v;
     mode_ = 0;
 }
 
-void ScaleState::setWidth(double v)
-{
+void ScaleState::setWidth(double v) {
     width_ = v;
     mode_ = 0;
 }
 
-void ScaleState::setHeight(double v)
-{
+void ScaleState::setHeight(double v) {
     height_ = v;
     mode_ = 0;
 }

@@ -7,7 +7,7 @@
 namespace kvcontrols {
 
 class ScaleState {
-public:
+  public:
     int mode() const { return mode_; }
     double left() const { return left_; }
     double top() const { return top_; }
@@ -26,7 +26,7 @@ public:
     // Pixel units per unit of `mode`; 0 for the user mode.
     static double unitsPerPixel(int mode, double dpi, bool horizontal);
 
-private:
+  private:
     int mode_ = 1;
     double left_ = 0;
     double top_ = 0;

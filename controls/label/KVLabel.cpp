@@ -18,15 +18,13 @@ namespace {
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kGrey(0x80, 0x80, 0x80);
 
-int twipsPerPixel(double dpi)
-{
+int twipsPerPixel(double dpi) {
     return dpi > 0 ? roundHalfEven(1440.0 / dpi) : 15;
 }
 
 } // namespace
 
-KVLabel::KVLabel(QWidget* parent) : KVControl(parent)
-{
+KVLabel::KVLabel(QWidget* parent) : KVControl(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
     twipsPerPixelX_ = twipsPerPixel(logicalDpiX());
@@ -34,8 +32,7 @@ KVLabel::KVLabel(QWidget* parent) : KVControl(parent)
     initProperties();
 }
 
-void KVLabel::initProperties()
-{
+void KVLabel::initProperties() {
     foreColor_ = 0x800000;
     backColor_ = kSysButtonFace;
     applyBackColor();
@@ -47,37 +44,32 @@ void KVLabel::initProperties()
     wordBreak_ = true;
 }
 
-void KVLabel::setForeColor(ColorValue v)
-{
+void KVLabel::setForeColor(ColorValue v) {
     foreColor_ = v;
     reportChanged(QStringLiteral("ForeColor"));
     repaintInterior();
 }
 
-void KVLabel::setBackColor(ColorValue v)
-{
+void KVLabel::setBackColor(ColorValue v) {
     backColor_ = v;
     reportChanged(QStringLiteral("BackColor"));
     applyBackColor();
     update();
 }
 
-void KVLabel::setLabelEnabled(bool v)
-{
+void KVLabel::setLabelEnabled(bool v) {
     enabled_ = v;
     reportChanged(QStringLiteral("Enabled"));
     repaintInterior();
 }
 
-void KVLabel::setAlignment(int v)
-{
+void KVLabel::setAlignment(int v) {
     alignment_ = v;
     reportChanged(QStringLiteral("Alignment"));
     repaintInterior();
 }
 
-void KVLabel::setBorderStyle(int v)
-{
+void KVLabel::setBorderStyle(int v) {
     if (v != 0 && v != 1)
         throw ControlError::invalidPropertyValue();
     borderStyle_ = v;
@@ -85,42 +77,36 @@ void KVLabel::setBorderStyle(int v)
     update();
 }
 
-void KVLabel::setCaption(const QString& v)
-{
+void KVLabel::setCaption(const QString& v) {
     caption_ = v;
     reportChanged(QStringLiteral("Caption"));
     repaintInterior();
 }
 
-void KVLabel::setWordBreak(bool v)
-{
+void KVLabel::setWordBreak(bool v) {
     wordBreak_ = v;
     reportChanged(QStringLiteral("WordBreak"));
     repaintInterior();
 }
 
-void KVLabel::applyBackColor()
-{
+void KVLabel::applyBackColor() {
     // The label's own back colour: the host clears the surface with it.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colorOf(backColor_));
     setPalette(pal);
 }
 
-int KVLabel::rightEdge() const
-{
+int KVLabel::rightEdge() const {
     const double widthTwips = double(width()) * twipsPerPixelX_;
     return roundHalfEven(widthTwips / twipsPerPixelX_) - 1;
 }
 
-int KVLabel::bottomEdge() const
-{
+int KVLabel::bottomEdge() const {
     const double heightTwips = double(height()) * twipsPerPixelY_;
     return roundHalfEven(heightTwips / twipsPerPixelY_) - 1;
 }
 
-int KVLabel::textFlags() const
-{
+int KVLabel::textFlags() const {
     int flags = Qt::AlignTop | Qt::TextShowMnemonic;
     if (wordBreak_)
         flags |= Qt::TextWordWrap;
@@ -138,15 +124,13 @@ int KVLabel::textFlags() const
     return flags;
 }
 
-void KVLabel::repaintInterior()
-{
+void KVLabel::repaintInterior() {
     // Only the text rectangle: the frame is not drawn again.
     interiorOnly_ = true;
     update(QRect(QPoint(2, 2), QPoint(rightEdge() - 2, bottomEdge() - 2)));
 }
 
-void KVLabel::paintEvent(QPaintEvent* event)
-{
+void KVLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect interior(QPoint(2, 2), QPoint(rightEdge() - 2, bottomEdge() - 2));
     const bool interiorOnly = interiorOnly_ && interior.contains(event->rect());
@@ -154,8 +138,7 @@ void KVLabel::paintEvent(QPaintEvent* event)
     paintLabel(painter, interiorOnly);
 }
 
-void KVLabel::paintLabel(QPainter& painter, bool interiorOnly)
-{
+void KVLabel::paintLabel(QPainter& painter, bool interiorOnly) {
     const int right = rightEdge();
     const int bottom = bottomEdge();
     if (!interiorOnly && (borderStyle_ == 0 || borderStyle_ == 1)) {
@@ -199,19 +182,16 @@ void KVLabel::paintLabel(QPainter& painter, bool interiorOnly)
     painter.restore();
 }
 
-void KVLabel::showEvent(QShowEvent* event)
-{
+void KVLabel::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && caption_ == captionMarker())
         caption_ = objectName(); // nothing reported: the host gave the name
 }
 
-void KVLabel::mousePressEvent(QMouseEvent* event)
-{
+void KVLabel::mousePressEvent(QMouseEvent* event) {
     leftPressed_ = event->button() == Qt::LeftButton;
 }
 
-void KVLabel::mouseReleaseEvent(QMouseEvent* event)
-{
+void KVLabel::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = leftPressed_ && event->button() == Qt::LeftButton &&
                        rect().contains(event->position().toPoint());
     leftPressed_ = false;
@@ -219,15 +199,13 @@ void KVLabel::mouseReleaseEvent(QMouseEvent* event)
         emit Click();
 }
 
-void KVLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void KVLabel::mouseDoubleClickEvent(QMouseEvent* event) {
     leftPressed_ = false;
     if (event->button() == Qt::LeftButton)
         emit DblClick();
 }
 
-void KVLabel::writeProperties(tvx::PropertyBag& bag) const
-{
+void KVLabel::writeProperties(tvx::PropertyBag& bag) const {
     using namespace persist;
     putColor(bag, "ForeColor", foreColor_, 0x800000);
     putColor(bag, "BackColor", backColor_, kSysButtonFace);
@@ -239,8 +217,7 @@ void KVLabel::writeProperties(tvx::PropertyBag& bag) const
     putBool(bag, "WordBreak", wordBreak_, true);
 }
 
-void KVLabel::readProperties(const tvx::PropertyBag& bag)
-{
+void KVLabel::readProperties(const tvx::PropertyBag& bag) {
     using namespace persist;
     foreColor_ = getColor(bag, "ForeColor", 0x800000);
     backColor_ = getColor(bag, "BackColor", kSysButtonFace);

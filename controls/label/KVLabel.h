@@ -19,7 +19,7 @@ class KVLabel : public KVControl {
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
     Q_PROPERTY(bool WordBreak READ wordBreak WRITE setWordBreak)
 
-public:
+  public:
     explicit KVLabel(QWidget* parent = nullptr);
 
     ColorValue foreColor() const { return foreColor_; }
@@ -49,11 +49,11 @@ public:
     void readProperties(const tvx::PropertyBag& bag) override;
     void writeProperties(tvx::PropertyBag& bag) const override;
 
-signals:
+  signals:
     void Click();
     void DblClick();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -61,7 +61,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void fontChanged() override { repaintInterior(); }
 
-private:
+  private:
     void paintLabel(QPainter& painter, bool interiorOnly);
     void repaintInterior();
     void applyBackColor();

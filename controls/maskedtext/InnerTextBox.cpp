@@ -6,16 +6,14 @@
 namespace kvcontrols {
 
 InnerTextBox::InnerTextBox(InnerTextBoxOwner& owner, QWidget* parent)
-    : QLineEdit(parent), owner_(owner)
-{
+    : QLineEdit(parent), owner_(owner) {
     setObjectName(QStringLiteral("txt_text"));
     // Dropped text would bypass the mask; the field takes text from keys,
     // its clipboard commands and its menu only.
     setAcceptDrops(false);
 }
 
-void InnerTextBox::textBoxMouse(QMouseEvent* event)
-{
+void InnerTextBox::textBoxMouse(QMouseEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         QLineEdit::mousePressEvent(event);
@@ -34,28 +32,24 @@ void InnerTextBox::textBoxMouse(QMouseEvent* event)
     }
 }
 
-void InnerTextBox::focusInEvent(QFocusEvent* event)
-{
+void InnerTextBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     owner_.innerFocus(true);
 }
 
-void InnerTextBox::focusOutEvent(QFocusEvent* event)
-{
+void InnerTextBox::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     owner_.innerFocus(false);
 }
 
-void InnerTextBox::setFlatBorder(bool flat, const QColor& color)
-{
+void InnerTextBox::setFlatBorder(bool flat, const QColor& color) {
     flatBorder_ = flat;
     flatColor_ = color;
     setTextMargins(flat ? QMargins(1, 1, 1, 1) : QMargins());
     update();
 }
 
-void InnerTextBox::paintEvent(QPaintEvent* event)
-{
+void InnerTextBox::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     if (!flatBorder_)
         return;

@@ -8,7 +8,7 @@
 namespace kvcontrols {
 
 class InnerTextBoxOwner {
-public:
+  public:
     virtual ~InnerTextBoxOwner() = default;
     virtual void innerKeyPress(QKeyEvent* event) = 0;
     virtual void innerKeyRelease(QKeyEvent* event) = 0;
@@ -20,7 +20,7 @@ public:
 
 class InnerTextBox : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     InnerTextBox(InnerTextBoxOwner& owner, QWidget* parent);
 
     // The text box's own handling, for the owner to call.
@@ -33,7 +33,7 @@ public:
     // A flat one-pixel border in place of the style's 3D frame.
     void setFlatBorder(bool flat, const QColor& color);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override { owner_.innerKeyPress(event); }
     void keyReleaseEvent(QKeyEvent* event) override { owner_.innerKeyRelease(event); }
     void mousePressEvent(QMouseEvent* event) override { owner_.innerMouse(event); }
@@ -46,7 +46,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override { owner_.innerInputMethod(event); }
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     InnerTextBoxOwner& owner_;
     bool flatBorder_ = false;
     QColor flatColor_;

@@ -14,43 +14,37 @@ namespace {
 
 // Shows a chosen character in place of each character of a password field.
 class PasswordCharStyle : public QProxyStyle {
-public:
+  public:
     explicit PasswordCharStyle(QChar ch)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), ch_(ch)
-    {
-    }
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), ch_(ch) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override
-    {
+                  QStyleHintReturn* ret) const override {
         if (hint == SH_LineEdit_PasswordCharacter)
             return ch_.unicode();
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
 
-private:
+  private:
     QChar ch_;
 };
 
 } // namespace
 
 KVMaskedText::KVMaskedText(QWidget* parent)
-    : KVControl(parent), edit_(new InnerTextBox(*this, this))
-{
+    : KVControl(parent), edit_(new InnerTextBox(*this, this)) {
     setFocusProxy(edit_);
     setFocusPolicy(Qt::StrongFocus);
     connect(edit_, &QLineEdit::textChanged, this, [this] { onTextChanged(); });
     initProperties();
 }
 
-KVMaskedText::~KVMaskedText()
-{
+KVMaskedText::~KVMaskedText() {
     // The inner text box outlives this body (Qt deletes it with the other
     // children); it must not keep using the password style freed before that.
     edit_->setStyle(nullptr);
 }
 
-void KVMaskedText::initProperties()
-{
+void KVMaskedText::initProperties() {
     resetFont(ambientFontValue());
     model_ = MaskModel{};
     passwordChar_.clear();
@@ -77,33 +71,27 @@ void KVMaskedText::initProperties()
 
 // --- the inner text box as the mask layer's surface -----------------------
 
-void KVMaskedText::setShownText(const QString& text)
-{
+void KVMaskedText::setShownText(const QString& text) {
     edit_->setText(text);
 }
 
-int KVMaskedText::caret() const
-{
+int KVMaskedText::caret() const {
     return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
 }
 
-int KVMaskedText::selectionLength() const
-{
+int KVMaskedText::selectionLength() const {
     return edit_->hasSelectedText() ? int(edit_->selectionLength()) : 0;
 }
 
-void KVMaskedText::setCaret(int position)
-{
+void KVMaskedText::setCaret(int position) {
     edit_->setCursorPosition(std::clamp(position, 0, int(edit_->text().size())));
 }
 
-void KVMaskedText::select(int start, int length)
-{
+void KVMaskedText::select(int start, int length) {
     edit_->setSelection(start, length);
 }
 
-void KVMaskedText::setInnerMaxLength(int n)
-{
+void KVMaskedText::setInnerMaxLength(int n) {
     innerMaxLength_ = n;
     // The text box's "no limit" is its largest length.
     edit_->setMaxLength(n > 0 ? n : 32767);
@@ -111,14 +99,12 @@ void KVMaskedText::setInnerMaxLength(int n)
 
 // --- properties ----------------------------------------------------------
 
-void KVMaskedText::setActiveBackColor(ColorValue v)
-{
+void KVMaskedText::setActiveBackColor(ColorValue v) {
     activeBackColor_ = v;
     reportChanged(QStringLiteral("ActiveBackColor"));
 }
 
-void KVMaskedText::setForeColor(ColorValue v)
-{
+void KVMaskedText::setForeColor(ColorValue v) {
     foreColor_ = v;
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Text, colorOf(v));
@@ -126,14 +112,12 @@ void KVMaskedText::setForeColor(ColorValue v)
     reportChanged(QStringLiteral("ForeColor"));
 }
 
-void KVMaskedText::setFieldEnabled(bool v)
-{
+void KVMaskedText::setFieldEnabled(bool v) {
     edit_->setEnabled(v);
     reportChanged(QStringLiteral("Enabled"));
 }
 
-void KVMaskedText::setEditMask(const QString& v)
-{
+void KVMaskedText::setEditMask(const QString& v) {
     const QString before = shownText();
     model_.mask = v;
     if (!v.isEmpty()) {
@@ -149,14 +133,12 @@ void KVMaskedText::setEditMask(const QString& v)
         reportChanged(QString::fromLatin1(name));
 }
 
-void KVMaskedText::setCharList(const QString& v)
-{
+void KVMaskedText::setCharList(const QString& v) {
     model_.charList = v;
     reportChanged(QStringLiteral("CharList"));
 }
 
-void KVMaskedText::setAlignment(int v)
-{
+void KVMaskedText::setAlignment(int v) {
     static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
     if (v < 0 || v > 2)
         throw ControlError::textBoxInvalidValue();
@@ -165,8 +147,7 @@ void KVMaskedText::setAlignment(int v)
     reportChanged(QStringLiteral("Alignment"));
 }
 
-void KVMaskedText::setAppearance(int v)
-{
+void KVMaskedText::setAppearance(int v) {
     if (v < 0 || v > 1)
         throw ControlError::textBoxInvalidValue();
     appearance_ = v;
@@ -174,15 +155,13 @@ void KVMaskedText::setAppearance(int v)
     reportChanged(QStringLiteral("Appearance"));
 }
 
-void KVMaskedText::setBackColor(ColorValue v)
-{
+void KVMaskedText::setBackColor(ColorValue v) {
     backColor_ = v;
     setInnerBackground(v);
     reportChanged(QStringLiteral("BackColor"));
 }
 
-void KVMaskedText::setBorderStyle(int v)
-{
+void KVMaskedText::setBorderStyle(int v) {
     if (v < 0 || v > 1)
         throw ControlError::textBoxInvalidValue();
     borderStyle_ = v;
@@ -190,8 +169,7 @@ void KVMaskedText::setBorderStyle(int v)
     reportChanged(QStringLiteral("BorderStyle"));
 }
 
-void KVMaskedText::setPasswordChar(const QString& v)
-{
+void KVMaskedText::setPasswordChar(const QString& v) {
     passwordChar_ = v.left(1);
     if (passwordChar_.isEmpty()) {
         edit_->setEchoMode(QLineEdit::Normal);
@@ -208,14 +186,12 @@ void KVMaskedText::setPasswordChar(const QString& v)
     reportChanged(QStringLiteral("PasswordChar"));
 }
 
-void KVMaskedText::setSelStart(int v)
-{
+void KVMaskedText::setSelStart(int v) {
     setCaret(std::max(0, v));
     reportChanged(QStringLiteral("SelStart"));
 }
 
-void KVMaskedText::setSelLength(int v)
-{
+void KVMaskedText::setSelLength(int v) {
     const int start = caret();
     const int length = std::clamp(v, 0, int(edit_->text().size()) - start);
     if (length > 0)
@@ -225,8 +201,7 @@ void KVMaskedText::setSelLength(int v)
     reportChanged(QStringLiteral("SelLength"));
 }
 
-void KVMaskedText::setMaxLength(int n)
-{
+void KVMaskedText::setMaxLength(int n) {
     if (n < 0)
         throw ControlError::textBoxInvalidValue(); // refused before anything changes
     setInnerMaxLength(n);
@@ -240,8 +215,7 @@ void KVMaskedText::setMaxLength(int n)
     reportChanged(QStringLiteral("MaxLength"));
 }
 
-void KVMaskedText::setText(const QString& v)
-{
+void KVMaskedText::setText(const QString& v) {
     if (model_.plainMode) {
         setShownText(v);
     } else {
@@ -255,32 +229,27 @@ void KVMaskedText::setText(const QString& v)
 
 // --- look ----------------------------------------------------------------
 
-void KVMaskedText::setInnerBackground(ColorValue color)
-{
+void KVMaskedText::setInnerBackground(ColorValue color) {
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, colorOf(color));
     edit_->setPalette(pal);
 }
 
-void KVMaskedText::applyFrame()
-{
+void KVMaskedText::applyFrame() {
     const bool border = borderStyle_ == 1;
     edit_->setFrame(border && appearance_ == 1);
     edit_->setFlatBorder(border && appearance_ == 0, colorOf(0x80000006u)); // window frame
 }
 
-void KVMaskedText::fontChanged()
-{
+void KVMaskedText::fontChanged() {
     edit_->setFont(currentFont());
 }
 
-void KVMaskedText::resizeEvent(QResizeEvent*)
-{
+void KVMaskedText::resizeEvent(QResizeEvent*) {
     edit_->setGeometry(0, 0, width(), height());
 }
 
-void KVMaskedText::showEvent(QShowEvent* event)
-{
+void KVMaskedText::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     // Loading sets mask, length and text without a template; the first show
@@ -295,8 +264,7 @@ void KVMaskedText::showEvent(QShowEvent* event)
 
 // --- keys ----------------------------------------------------------------
 
-void KVMaskedText::innerKeyPress(QKeyEvent* event)
-{
+void KVMaskedText::innerKeyPress(QKeyEvent* event) {
     const int keyCode = hostKeyCode(event);
     const int shift = hostShift(event->modifiers());
     const int charCode = hostCharCode(event);
@@ -306,8 +274,7 @@ void KVMaskedText::innerKeyPress(QKeyEvent* event)
         maskedKeyPress(event, keyCode, shift, charCode);
 }
 
-void KVMaskedText::plainKeyPress(QKeyEvent* event, int keyCode, int shift, int charCode)
-{
+void KVMaskedText::plainKeyPress(QKeyEvent* event, int keyCode, int shift, int charCode) {
     // The host sees the key first and may change or cancel it.
     int code = keyCode;
     int shiftState = shift;
@@ -333,8 +300,7 @@ void KVMaskedText::plainKeyPress(QKeyEvent* event, int keyCode, int shift, int c
     event->setAccepted(changed.isAccepted());
 }
 
-void KVMaskedText::maskedKeyPress(QKeyEvent* event, int keyCode, int shift, int charCode)
-{
+void KVMaskedText::maskedKeyPress(QKeyEvent* event, int keyCode, int shift, int charCode) {
     if (editor().keyDown(keyState_, keyCode, shift)) {
         // Shift or Alt with a key the field leaves to the text box: it may
         // move or extend the selection; any text it changes is re-masked.
@@ -359,8 +325,7 @@ void KVMaskedText::maskedKeyPress(QKeyEvent* event, int keyCode, int shift, int 
     event->setAccepted(!formKey);
 }
 
-void KVMaskedText::innerKeyRelease(QKeyEvent* event)
-{
+void KVMaskedText::innerKeyRelease(QKeyEvent* event) {
     const int shift = hostShift(event->modifiers());
     editor().keyUp(keyState_, shift);
     int code = hostKeyCode(event);
@@ -371,8 +336,7 @@ void KVMaskedText::innerKeyRelease(QKeyEvent* event)
 
 // --- mouse, menu, focus ----------------------------------------------------
 
-void KVMaskedText::forwardMouse(QMouseEvent* event)
-{
+void KVMaskedText::forwardMouse(QMouseEvent* event) {
     // What the text box does with the mouse (a middle-button paste of the
     // selection, for one) is laid onto the mask like a menu edit.
     rightClickText_ = rightButtonDown_ ? rightClickText_ : shownText();
@@ -381,8 +345,7 @@ void KVMaskedText::forwardMouse(QMouseEvent* event)
     rawKeyEdit_ = false;
 }
 
-void KVMaskedText::innerMouse(QMouseEvent* event)
-{
+void KVMaskedText::innerMouse(QMouseEvent* event) {
     int button = hostButton(event->button());
     int shift = hostShift(event->modifiers());
     const QPointF at = event->position();
@@ -403,8 +366,8 @@ void KVMaskedText::innerMouse(QMouseEvent* event)
         if (button == kRightButton)
             rightButtonDown_ = false;
         emit MouseUp(button, shift, x, y);
-        const bool click = button == kLeftButton && leftPressInside_ &&
-                           edit_->rect().contains(at.toPoint());
+        const bool click =
+            button == kLeftButton && leftPressInside_ && edit_->rect().contains(at.toPoint());
         leftPressInside_ = false;
         if (click)
             emit Click();
@@ -426,8 +389,7 @@ void KVMaskedText::innerMouse(QMouseEvent* event)
     }
 }
 
-void KVMaskedText::innerContextMenu(QContextMenuEvent* event)
-{
+void KVMaskedText::innerContextMenu(QContextMenuEvent* event) {
     // The menu's commands edit the raw text; the change handler re-masks
     // them while the right-button state is set.
     if (!rightButtonDown_) {
@@ -439,8 +401,7 @@ void KVMaskedText::innerContextMenu(QContextMenuEvent* event)
     rightButtonDown_ = false;
 }
 
-void KVMaskedText::innerInputMethod(QInputMethodEvent* event)
-{
+void KVMaskedText::innerInputMethod(QInputMethodEvent* event) {
     if (model_.plainMode) {
         edit_->textBoxInputMethod(event);
         return;
@@ -455,8 +416,7 @@ void KVMaskedText::innerInputMethod(QInputMethodEvent* event)
     event->accept();
 }
 
-void KVMaskedText::innerFocus(bool gained)
-{
+void KVMaskedText::innerFocus(bool gained) {
     if (!gained) {
         setInnerBackground(backColor_);
         emit LostFocus();
@@ -472,8 +432,7 @@ void KVMaskedText::innerFocus(bool gained)
     emit GotFocus();
 }
 
-void KVMaskedText::onTextChanged()
-{
+void KVMaskedText::onTextChanged() {
     if (remasking_)
         return;
     if (!model_.plainMode && (rightButtonDown_ || rawKeyEdit_)) {
@@ -494,8 +453,7 @@ void KVMaskedText::onTextChanged()
 
 // --- persistence -----------------------------------------------------------
 
-void KVMaskedText::writeProperties(tvx::PropertyBag& bag) const
-{
+void KVMaskedText::writeProperties(tvx::PropertyBag& bag) const {
     using namespace persist;
     putColor(bag, "ActiveBackColor", activeBackColor_, kSysWindow);
     putBool(bag, "Enabled", edit_->isEnabled(), true);
@@ -517,8 +475,7 @@ void KVMaskedText::writeProperties(tvx::PropertyBag& bag) const
     putInt(bag, "MaxLength", innerMaxLength_, 0);
 }
 
-void KVMaskedText::readProperties(const tvx::PropertyBag& bag)
-{
+void KVMaskedText::readProperties(const tvx::PropertyBag& bag) {
     using namespace persist;
     // Values a damaged form holds outside their range fall back to the default.
     auto inRange = [](int v, int lo, int hi, int def) { return v >= lo && v <= hi ? v : def; };

@@ -35,7 +35,7 @@ class KVMaskedText : public KVControl, private InnerTextBoxOwner, private MaskSu
     Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
     Q_PROPERTY(QString Text READ text WRITE setText)
 
-public:
+  public:
     explicit KVMaskedText(QWidget* parent = nullptr);
     ~KVMaskedText() override;
 
@@ -68,7 +68,10 @@ public:
     QString text() const { return edit_->text(); }
     void setText(const QString& v);
 
-    Q_INVOKABLE void Refresh() { update(); edit_->update(); }
+    Q_INVOKABLE void Refresh() {
+        update();
+        edit_->update();
+    }
 
     bool plainMode() const { return model_.plainMode; }
     QString positionClasses() const { return model_.positionClasses; }
@@ -78,7 +81,7 @@ public:
     void readProperties(const tvx::PropertyBag& bag) override;
     void writeProperties(tvx::PropertyBag& bag) const override;
 
-signals:
+  signals:
     void Click();
     void DblClick();
     void KeyDown(int& KeyCode, int& Shift);
@@ -89,12 +92,12 @@ signals:
     void MouseUp(int& Button, int& Shift, float& X, float& Y);
     void Change();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void fontChanged() override;
 
-private:
+  private:
     // InnerTextBoxOwner
     void innerKeyPress(QKeyEvent* event) override;
     void innerKeyRelease(QKeyEvent* event) override;

@@ -7,8 +7,7 @@
 
 namespace kvcontrols {
 
-void MaskEditor::moveCaret(CaretMove move)
-{
+void MaskEditor::moveCaret(CaretMove move) {
     const int p = surface_.caret();
     switch (move) {
     case CaretMove::First:
@@ -42,8 +41,7 @@ void MaskEditor::moveCaret(CaretMove move)
     }
 }
 
-void MaskEditor::adjustSelection()
-{
+void MaskEditor::adjustSelection() {
     const int length = surface_.selectionLength();
     if (length < 1)
         return;
@@ -60,8 +58,7 @@ void MaskEditor::adjustSelection()
         surface_.select(newStart, e - newStart + 1);
 }
 
-void MaskEditor::insertShift(QString& text, QChar ch, int p) const
-{
+void MaskEditor::insertShift(QString& text, QChar ch, int p) const {
     const QChar cls = model_.classAt(p);
     int last = p;
     while (last + 1 <= n() && last + 1 <= text.size() && model_.classAt(last + 1) == cls)
@@ -73,8 +70,7 @@ void MaskEditor::insertShift(QString& text, QChar ch, int p) const
     text[p - 1] = ch;
 }
 
-void MaskEditor::deleteRange(int start, int length)
-{
+void MaskEditor::deleteRange(int start, int length) {
     if (length == 0)
         length = 1;
     QString t = surface_.shownText();
@@ -100,8 +96,7 @@ void MaskEditor::deleteRange(int start, int length)
     surface_.setCaret(start);
 }
 
-void MaskEditor::insertChar(QChar ch, bool overwrite)
-{
+void MaskEditor::insertChar(QChar ch, bool overwrite) {
     QString t = surface_.shownText();
     adjustSelection();
     const int length = surface_.selectionLength();
@@ -138,8 +133,7 @@ void MaskEditor::insertChar(QChar ch, bool overwrite)
     }
 }
 
-void MaskEditor::backspaceBlank()
-{
+void MaskEditor::backspaceBlank() {
     const int p = surface_.caret();
     if (p <= 0)
         return;
@@ -154,8 +148,7 @@ void MaskEditor::backspaceBlank()
     surface_.setCaret(q);
 }
 
-bool MaskEditor::isBlank() const
-{
+bool MaskEditor::isBlank() const {
     const QString t = surface_.shownText();
     for (int i = 1; i <= n(); ++i) {
         if (model_.isLiteralPosition(i))
@@ -166,8 +159,7 @@ bool MaskEditor::isBlank() const
     return true;
 }
 
-bool MaskEditor::keyDown(MaskKeyState& state, int keyCode, int shift)
-{
+bool MaskEditor::keyDown(MaskKeyState& state, int keyCode, int shift) {
     if (shift & kCtrlMask)
         state.ctrlDown = !(shift & kAltMask); // Ctrl+Alt types characters (AltGr)
     if (state.ctrlDown) {
@@ -216,8 +208,7 @@ bool MaskEditor::keyDown(MaskKeyState& state, int keyCode, int shift)
     return false;
 }
 
-void MaskEditor::keyPress(const MaskKeyState& state, int charCode)
-{
+void MaskEditor::keyPress(const MaskKeyState& state, int charCode) {
     if (state.ctrlDown || charCode == kVkReturn)
         return;
     const bool hadSelection = surface_.selectionLength() > 0;
@@ -252,14 +243,12 @@ void MaskEditor::keyPress(const MaskKeyState& state, int charCode)
         insertChar(ch, false);
 }
 
-void MaskEditor::keyUp(MaskKeyState& state, int shift)
-{
+void MaskEditor::keyUp(MaskKeyState& state, int shift) {
     if (!(shift & kCtrlMask))
         state.ctrlDown = false;
 }
 
-void MaskEditor::copy()
-{
+void MaskEditor::copy() {
     // A password field never hands its clear text to the clipboard.
     if (surface_.concealsText() || surface_.selectionLength() < 1)
         return;
@@ -268,8 +257,7 @@ void MaskEditor::copy()
     clipboard->setText(surface_.shownText().mid(surface_.caret(), surface_.selectionLength()));
 }
 
-void MaskEditor::cut()
-{
+void MaskEditor::cut() {
     if (surface_.concealsText())
         return;
     const int s = surface_.caret();
@@ -283,8 +271,7 @@ void MaskEditor::cut()
     deleteRange(s, l);
 }
 
-void MaskEditor::paste()
-{
+void MaskEditor::paste() {
     const int s = surface_.caret();
     const int selection = surface_.selectionLength();
     QString t = surface_.shownText();

@@ -19,7 +19,7 @@ struct MaskKeyState {
 };
 
 class MaskEditor {
-public:
+  public:
     MaskEditor(const MaskModel& model, MaskSurface& surface) : model_(model), surface_(surface) {}
 
     void moveCaret(CaretMove move);
@@ -42,7 +42,7 @@ public:
     void cut();
     void paste();
 
-private:
+  private:
     int n() const { return surface_.innerMaxLength(); }
 
     const MaskModel& model_;

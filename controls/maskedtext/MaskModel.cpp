@@ -6,16 +6,14 @@ namespace kvcontrols {
 
 namespace {
 
-bool isMaskClass(QChar c)
-{
+bool isMaskClass(QChar c) {
     return c == u'*' || c == u'%' || c == u'#' || c == u'U' || c == u'L' || c == u'?';
 }
 
 constexpr QChar kUpperUmlauts[] = {u'\u00C4', u'\u00D6', u'\u00DC'}; // Ä Ö Ü
 constexpr QChar kLowerUmlauts[] = {u'\u00E4', u'\u00F6', u'\u00FC'}; // ä ö ü
 
-bool isOneOf(QChar c, std::initializer_list<QChar> set)
-{
+bool isOneOf(QChar c, std::initializer_list<QChar> set) {
     for (QChar s : set)
         if (s == c)
             return true;
@@ -24,8 +22,7 @@ bool isOneOf(QChar c, std::initializer_list<QChar> set)
 
 } // namespace
 
-void parseMask(const QString& mask, QString& templateText, QString& positionClasses)
-{
+void parseMask(const QString& mask, QString& templateText, QString& positionClasses) {
     templateText.clear();
     positionClasses.clear();
     const qsizetype m = mask.size();
@@ -47,8 +44,7 @@ void parseMask(const QString& mask, QString& templateText, QString& positionClas
     }
 }
 
-bool isCharAllowed(const MaskModel& model, QChar& ch, int p)
-{
+bool isCharAllowed(const MaskModel& model, QChar& ch, int p) {
     if (ch.isNull())
         return false;
     const QChar k = model.classAt(p);
@@ -73,8 +69,7 @@ bool isCharAllowed(const MaskModel& model, QChar& ch, int p)
     return false;
 }
 
-QString applyMaskToText(const MaskModel& model, const MaskSurface& surface, const QString& s)
-{
+QString applyMaskToText(const MaskModel& model, const MaskSurface& surface, const QString& s) {
     if (model.plainMode)
         return s;
     QString cur = surface.shownText();
@@ -87,8 +82,7 @@ QString applyMaskToText(const MaskModel& model, const MaskSurface& surface, cons
     return cur;
 }
 
-void buildMaskTemplate(MaskModel& model, MaskSurface& surface)
-{
+void buildMaskTemplate(MaskModel& model, MaskSurface& surface) {
     surface.setShownText(QString());
     QString templateText;
     parseMask(model.mask, templateText, model.positionClasses);

@@ -21,12 +21,10 @@ struct MaskModel {
     bool plainMode = true;
 
     // The class of position p (1-based), or a null character beyond the template.
-    QChar classAt(int p) const
-    {
+    QChar classAt(int p) const {
         return p >= 1 && p <= positionClasses.size() ? positionClasses.at(p - 1) : QChar();
     }
-    bool isInputPosition(int p) const
-    {
+    bool isInputPosition(int p) const {
         const QChar c = classAt(p);
         return !c.isNull() && c != kLiteralClass;
     }

@@ -8,7 +8,7 @@
 namespace kvcontrols {
 
 class MaskSurface {
-public:
+  public:
     virtual ~MaskSurface() = default;
     virtual QString shownText() const = 0;
     virtual void setShownText(const QString& text) = 0;

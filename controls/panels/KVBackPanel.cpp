@@ -17,57 +17,50 @@ const QColor kFaceBrush(0xC0, 0xC0, 0xC0);
 
 // The face texture as a brush image: 0 bits in white (the text colour the
 // paint sets), 1 bits in the face colour (the background).
-QImage textureImage(const QColor& face)
-{
+QImage textureImage(const QColor& face) {
     QImage image(8, 8, QImage::Format_RGB32);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            image.setPixel(x, y, KVBackPanel::textureBitSet(x, y) ? face.rgb() : qRgb(255, 255, 255));
+            image.setPixel(x, y,
+                           KVBackPanel::textureBitSet(x, y) ? face.rgb() : qRgb(255, 255, 255));
     return image;
 }
 
 } // namespace
 
-bool KVBackPanel::textureBitSet(int x, int y)
-{
+bool KVBackPanel::textureBitSet(int x, int y) {
     return (kTextureRows[y & 7] >> (7 - (x & 7))) & 1;
 }
 
-KVBackPanel::KVBackPanel(QWidget* parent) : KVControl(parent)
-{
+KVBackPanel::KVBackPanel(QWidget* parent) : KVControl(parent) {
     setFocusPolicy(Qt::NoFocus);
     initProperties();
 }
 
-void KVBackPanel::initProperties()
-{
+void KVBackPanel::initProperties() {
     style_ = 0;
     adjustToForm_ = false;
     adjustPanelToForm();
 }
 
-void KVBackPanel::setStyle(int v)
-{
+void KVBackPanel::setStyle(int v) {
     style_ = v;
     repaint(); // at once, with the rectangles as they are
     reportChanged(QStringLiteral("Style"));
 }
 
-void KVBackPanel::setAdjustToForm(bool v)
-{
+void KVBackPanel::setAdjustToForm(bool v) {
     adjustToForm_ = v;
     Refresh();
     reportChanged(QStringLiteral("AdjustToForm"));
 }
 
-void KVBackPanel::Refresh()
-{
+void KVBackPanel::Refresh() {
     adjustPanelToForm();
     update();
 }
 
-void KVBackPanel::adjustPanelToForm()
-{
+void KVBackPanel::adjustPanelToForm() {
     int bevel = 5;
     if (adjustToForm_) {
         adjusting_ = true;
@@ -84,14 +77,12 @@ void KVBackPanel::adjustPanelToForm()
     faceRect_ = innerRect_.inset(4);
 }
 
-void KVBackPanel::resizeEvent(QResizeEvent*)
-{
+void KVBackPanel::resizeEvent(QResizeEvent*) {
     if (!adjusting_)
         Refresh();
 }
 
-void KVBackPanel::paintEvent(QPaintEvent*)
-{
+void KVBackPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor face = colorOf(kSysButtonFace);
     painter.fillRect(rect(), face); // the background the platform painted first
@@ -126,14 +117,12 @@ void KVBackPanel::paintEvent(QPaintEvent*)
     }
 }
 
-void KVBackPanel::writeProperties(tvx::PropertyBag& bag) const
-{
+void KVBackPanel::writeProperties(tvx::PropertyBag& bag) const {
     persist::putInt(bag, "Style", style_, 0);
     persist::putBool(bag, "AdjustToForm", adjustToForm_, false);
 }
 
-void KVBackPanel::readProperties(const tvx::PropertyBag& bag)
-{
+void KVBackPanel::readProperties(const tvx::PropertyBag& bag) {
     style_ = persist::getInt(bag, "Style", 0);
     adjustToForm_ = persist::getBool(bag, "AdjustToForm", false);
     adjustPanelToForm();

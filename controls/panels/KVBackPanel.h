@@ -13,7 +13,7 @@ class KVBackPanel : public KVControl {
     Q_PROPERTY(int Style READ style WRITE setStyle)
     Q_PROPERTY(bool AdjustToForm READ adjustToForm WRITE setAdjustToForm)
 
-public:
+  public:
     explicit KVBackPanel(QWidget* parent = nullptr);
 
     int style() const { return style_; }
@@ -35,11 +35,11 @@ public:
     // leftmost pixel in the high bit; a 0 bit shows white, a 1 bit the face.
     static bool textureBitSet(int x, int y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void adjustPanelToForm();
 
     int style_ = 0;

@@ -7,51 +7,43 @@
 
 namespace kvcontrols {
 
-KVContainer::KVContainer(QWidget* parent) : KVControl(parent)
-{
+KVContainer::KVContainer(QWidget* parent) : KVControl(parent) {
     setFocusPolicy(Qt::NoFocus);
     initProperties();
 }
 
-void KVContainer::initProperties()
-{
+void KVContainer::initProperties() {
     border_ = false;
     Refresh();
 }
 
-void KVContainer::setBorder(bool v)
-{
+void KVContainer::setBorder(bool v) {
     border_ = v;
     Refresh();
     reportChanged(QStringLiteral("Border"));
 }
 
-void KVContainer::Refresh()
-{
+void KVContainer::Refresh() {
     frameRect_ = {0, 0, width() - 1, height() - 1};
     update();
 }
 
-void KVContainer::resizeEvent(QResizeEvent*)
-{
+void KVContainer::resizeEvent(QResizeEvent*) {
     Refresh();
 }
 
-void KVContainer::paintEvent(QPaintEvent*)
-{
+void KVContainer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), colorOf(kSysButtonFace));
     if (border_)
         Draw3DFrame(painter, QColor(0xFF, 0xFF, 0xFF), QColor(0x80, 0x80, 0x80), frameRect_, 0, 0);
 }
 
-void KVContainer::writeProperties(tvx::PropertyBag& bag) const
-{
+void KVContainer::writeProperties(tvx::PropertyBag& bag) const {
     persist::putBool(bag, "Border", border_, false);
 }
 
-void KVContainer::readProperties(const tvx::PropertyBag& bag)
-{
+void KVContainer::readProperties(const tvx::PropertyBag& bag) {
     border_ = persist::getBool(bag, "Border", false);
     Refresh();
 }

@@ -12,7 +12,7 @@ class KVContainer : public KVControl {
     Q_OBJECT
     Q_PROPERTY(bool Border READ border WRITE setBorder)
 
-public:
+  public:
     explicit KVContainer(QWidget* parent = nullptr);
 
     bool border() const { return border_; }
@@ -26,11 +26,11 @@ public:
     void readProperties(const tvx::PropertyBag& bag) override;
     void writeProperties(tvx::PropertyBag& bag) const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     bool border_ = false;
     FrameRect frameRect_;
 };

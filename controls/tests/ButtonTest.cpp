@@ -26,8 +26,7 @@ struct ButtonForm {
     QWidget form;
     KVButton* button;
     int clicks = 0;
-    ButtonForm()
-    {
+    ButtonForm() {
         form.resize(200, 100);
         button = new KVButton(&form);
         button->setObjectName("cmdSearch");
@@ -40,16 +39,14 @@ struct ButtonForm {
     }
 };
 
-QPixmap redSquare()
-{
+QPixmap redSquare() {
     QPixmap p(4, 4);
     p.fill(kRed);
     return p;
 }
 
 // The push-button frame on (l, t, r, b): two pixels, raised or pushed.
-Expected buttonFrame(int w, int h, int inset, bool pushed)
-{
+Expected buttonFrame(int w, int h, int inset, bool pushed) {
     Expected e(w, h, colorOf(kSysButtonFace));
     const QColor hi = colorOf(kSysButtonHighlight), light = colorOf(kSys3DLight);
     const QColor shadow = colorOf(kSysButtonShadow), dark = colorOf(kSys3DDarkShadow);
@@ -66,8 +63,7 @@ Expected buttonFrame(int w, int h, int inset, bool pushed)
 
 } // namespace
 
-TEST(KVButtonLook, FrameAndFaceShiftFollowThePressState)
-{
+TEST(KVButtonLook, FrameAndFaceShiftFollowThePressState) {
     ButtonForm f;
     f.button->setStyle(int(ButtonStyle::Grafic));
     f.button->setPictureUp(redSquare());
@@ -95,8 +91,7 @@ TEST(KVButtonLook, FrameAndFaceShiftFollowThePressState)
     EXPECT_TRUE(kvtest::samePixels(kvtest::render(*f.button), down2)) << "pressed down: two";
 }
 
-TEST(KVButtonLook, FocusOutlineAndPictures)
-{
+TEST(KVButtonLook, FocusOutlineAndPictures) {
     ButtonForm f;
     f.button->setFocus();
     Expected focused = buttonFrame(60, 24, 1, false);
@@ -125,8 +120,7 @@ TEST(KVButtonLook, FocusOutlineAndPictures)
     EXPECT_EQ(kvtest::countColor(kvtest::render(*f.button), QRect(28, 10, 4, 4), Qt::blue), 16);
 }
 
-TEST(KVButtonLook, CaptionIsCentredAndClippedAtTheFace)
-{
+TEST(KVButtonLook, CaptionIsCentredAndClippedAtTheFace) {
     ButtonForm f;
     f.form.setFocus();
     const QColor face = colorOf(kSysButtonFace);
@@ -149,8 +143,7 @@ TEST(KVButtonLook, CaptionIsCentredAndClippedAtTheFace)
     EXPECT_GT(ink(wide, QRect(3, 2, 3, 20)), 0);
 }
 
-TEST(KVButtonBehaviour, ValueOnAPushButtonClicksAndStaysUp)
-{
+TEST(KVButtonBehaviour, ValueOnAPushButtonClicksAndStaysUp) {
     ButtonForm f;
     f.button->setValue(true);
     EXPECT_EQ(f.clicks, 1);
@@ -169,8 +162,7 @@ TEST(KVButtonBehaviour, ValueOnAPushButtonClicksAndStaysUp)
     EXPECT_FALSE(f.button->value()) << "back to a push button releases it";
 }
 
-TEST(KVButtonBehaviour, MousePressesAndDragsOutside)
-{
+TEST(KVButtonBehaviour, MousePressesAndDragsOutside) {
     ButtonForm f;
     f.button->setMechanicalAction(int(Mechanism::Switch));
     QTest::mouseClick(f.button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -193,8 +185,7 @@ TEST(KVButtonBehaviour, MousePressesAndDragsOutside)
     EXPECT_EQ(f.button->pressState(), KVButton::Idle);
 }
 
-TEST(KVButtonBehaviour, SpaceKeyPressesAndReleaseClicks)
-{
+TEST(KVButtonBehaviour, SpaceKeyPressesAndReleaseClicks) {
     ButtonForm f;
     f.button->setFocus();
     QTest::keyPress(f.button, Qt::Key_Space);
@@ -212,11 +203,11 @@ TEST(KVButtonBehaviour, SpaceKeyPressesAndReleaseClicks)
     EXPECT_TRUE(f.button->value());
 }
 
-TEST(KVButtonBehaviour, DisabledButtonIgnoresInput)
-{
+TEST(KVButtonBehaviour, DisabledButtonIgnoresInput) {
     ButtonForm f;
     int mouseDowns = 0;
-    QObject::connect(f.button, &KVButton::MouseDown, [&](int&, int&, float&, float&) { ++mouseDowns; });
+    QObject::connect(f.button, &KVButton::MouseDown,
+                     [&](int&, int&, float&, float&) { ++mouseDowns; });
     f.button->setMechanicalAction(int(Mechanism::Switch));
     f.button->setButtonEnabled(false);
     EXPECT_EQ(f.button->focusPolicy(), Qt::NoFocus);
@@ -228,8 +219,7 @@ TEST(KVButtonBehaviour, DisabledButtonIgnoresInput)
     EXPECT_TRUE(f.button->value());
 }
 
-TEST(KVButtonGroup, ValueReleasesTheOtherMembersAcrossTheForm)
-{
+TEST(KVButtonGroup, ValueReleasesTheOtherMembersAcrossTheForm) {
     QWidget form;
     KVContainer row(&form);
     KVButton a(&form), b(&row), c(&row), other(&form);
@@ -264,8 +254,7 @@ TEST(KVButtonGroup, ValueReleasesTheOtherMembersAcrossTheForm)
     EXPECT_FALSE(a.value());
 }
 
-TEST(KVButtonGroup, GroupNumberForcesTheToggleAndNegativeGroupsStillRelease)
-{
+TEST(KVButtonGroup, GroupNumberForcesTheToggleAndNegativeGroupsStillRelease) {
     QWidget form;
     KVButton a(&form), b(&form);
     a.setGroupNumber(3);
@@ -284,8 +273,7 @@ TEST(KVButtonGroup, GroupNumberForcesTheToggleAndNegativeGroupsStillRelease)
     EXPECT_FALSE(b.value());
 }
 
-TEST(KVButtonGroup, ClickingADownMemberKeepsItDown)
-{
+TEST(KVButtonGroup, ClickingADownMemberKeepsItDown) {
     ButtonForm f;
     f.button->setGroupNumber(1);
     f.button->setButtonState(down);
@@ -296,18 +284,16 @@ TEST(KVButtonGroup, ClickingADownMemberKeepsItDown)
     EXPECT_EQ(f.clicks, 1);
 }
 
-TEST(KVButtonAccessKey, DerivedFromTheCaption)
-{
+TEST(KVButtonAccessKey, DerivedFromTheCaption) {
     const std::pair<QString, QChar> cases[] = {
-        {"&Save", u's'}, {"Save", QChar()}, {"A&&B", QChar()}, {"&&&x", u'x'}, {"x&", QChar()},
-        {"Sa&ve", u'v'},
+        {"&Save", u's'}, {"Save", QChar()}, {"A&&B", QChar()},
+        {"&&&x", u'x'},  {"x&", QChar()},   {"Sa&ve", u'v'},
     };
     for (const auto& [caption, key] : cases)
         EXPECT_EQ(KVButton::accessKeyOf(caption), key) << caption.toStdString();
 }
 
-TEST(KVButtonAccessKey, AltKeyClicksAndTogglesASwitch)
-{
+TEST(KVButtonAccessKey, AltKeyClicksAndTogglesASwitch) {
     ButtonForm f;
     f.button->setCaption("&Suchen");
     f.button->setMechanicalAction(int(Mechanism::Switch));
@@ -321,8 +307,7 @@ TEST(KVButtonAccessKey, AltKeyClicksAndTogglesASwitch)
     EXPECT_FALSE(f.button->value());
 }
 
-TEST(KVButtonPersistence, MarkerOrderAndRoundTrip)
-{
+TEST(KVButtonPersistence, MarkerOrderAndRoundTrip) {
     QWidget form;
     KVButton fresh(&form);
     fresh.setObjectName("cmdClose");

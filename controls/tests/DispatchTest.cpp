@@ -16,8 +16,7 @@
 
 using namespace kvcontrols;
 
-TEST(DispatchTable, EveryMemberExistsOnItsControl)
-{
+TEST(DispatchTable, EveryMemberExistsOnItsControl) {
     QWidget form;
     for (const QString& progId : controlClassNames()) {
         KVControl* control = createControl(progId, &form);
@@ -40,16 +39,15 @@ TEST(DispatchTable, EveryMemberExistsOnItsControl)
                 break;
             }
             // Numbers are unique within a kind.
-            EXPECT_EQ(findMember(std::string_view(cls.constData(), size_t(cls.size())), m.kind,
-                                 m.dispid),
-                      &m);
+            EXPECT_EQ(
+                findMember(std::string_view(cls.constData(), size_t(cls.size())), m.kind, m.dispid),
+                &m);
         }
     }
     EXPECT_EQ(createControl("KVControlCollection.KVRollUp", &form), nullptr);
 }
 
-TEST(DispatchTable, HostsBindByNumber)
-{
+TEST(DispatchTable, HostsBindByNumber) {
     QWidget form;
     KVLabel label(&form);
     label.setPropertyByDispid(0, QString("Name:"));
@@ -89,8 +87,7 @@ TEST(DispatchTable, HostsBindByNumber)
     EXPECT_FLOAT_EQ(bar.propertyByDispid(propertyDispid(4)).toFloat(), 42);
 }
 
-TEST(DispatchTable, UnknownAndReadOnlyMembersAreErrors)
-{
+TEST(DispatchTable, UnknownAndReadOnlyMembersAreErrors) {
     QWidget form;
     KVFloodBar bar(&form);
     auto expectError = [](const std::function<void()>& call, int32_t number) {
@@ -107,8 +104,7 @@ TEST(DispatchTable, UnknownAndReadOnlyMembersAreErrors)
     expectError([&] { bar.setPropertyByDispid(propertyDispid(15), 1); }, kErrReadOnlyProperty);
 }
 
-TEST(FontObjects, SharedByReferenceAndChangedInPlace)
-{
+TEST(FontObjects, SharedByReferenceAndChangedInPlace) {
     QWidget form;
     KVLabel a(&form), b(&form);
     FontObject* shared = a.fontObject();
@@ -117,7 +113,8 @@ TEST(FontObjects, SharedByReferenceAndChangedInPlace)
     EXPECT_TRUE(a.currentFont().bold());
     EXPECT_TRUE(b.currentFont().bold());
     {
-        FontObject temporary(tvx::FontValue{"DejaVu Sans", 12, 400, true, false, false, 0}, nullptr);
+        FontObject temporary(tvx::FontValue{"DejaVu Sans", 12, 400, true, false, false, 0},
+                             nullptr);
         a.setFontObject(&temporary);
         EXPECT_TRUE(a.currentFont().italic());
     }

@@ -17,8 +17,7 @@ const QColor kLight(0xFF, 0xFF, 0xFF);
 const QColor kDark(0x80, 0x80, 0x80);
 const QColor kBack(0x10, 0x20, 0x30);
 
-QImage drawn(int w, int h, const std::function<void(QPainter&)>& draw)
-{
+QImage drawn(int w, int h, const std::function<void(QPainter&)>& draw) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(kBack);
     QPainter painter(&image);
@@ -28,8 +27,7 @@ QImage drawn(int w, int h, const std::function<void(QPainter&)>& draw)
 
 } // namespace
 
-TEST(TranslateColor, SystemColoursComeFromThePaletteAndRgbPassesThrough)
-{
+TEST(TranslateColor, SystemColoursComeFromThePaletteAndRgbPassesThrough) {
     const QPalette pal = QApplication::palette();
     EXPECT_EQ(TranslateColor(0x80000005u), fromQColor(pal.color(QPalette::Base)));
     EXPECT_EQ(TranslateColor(0x8000000Fu), fromQColor(pal.color(QPalette::Button)));
@@ -44,8 +42,7 @@ TEST(TranslateColor, SystemColoursComeFromThePaletteAndRgbPassesThrough)
     EXPECT_EQ(fromQColor(QColor(1, 2, 3)), 0x00030201u);
 }
 
-TEST(Draw3DFrame, StylesPaintTheirEdges)
-{
+TEST(Draw3DFrame, StylesPaintTheirEdges) {
     struct Case {
         const char* what;
         int style;
@@ -54,23 +51,33 @@ TEST(Draw3DFrame, StylesPaintTheirEdges)
         std::function<void(Expected&)> expect;
     };
     const Case cases[] = {
-        {"raised", 0, 0, {0, 0, 9, 9},
-         [](Expected& e) { e.bevel(0, 0, 9, 9, kLight, kDark); }},
-        {"sunken", 2, 0, {1, 1, 8, 8},
-         [](Expected& e) { e.bevel(1, 1, 8, 8, kDark, kLight); }},
-        {"unknown style draws sunken", 7, 0, {0, 0, 9, 9},
+        {"raised", 0, 0, {0, 0, 9, 9}, [](Expected& e) { e.bevel(0, 0, 9, 9, kLight, kDark); }},
+        {"sunken", 2, 0, {1, 1, 8, 8}, [](Expected& e) { e.bevel(1, 1, 8, 8, kDark, kLight); }},
+        {"unknown style draws sunken",
+         7,
+         0,
+         {0, 0, 9, 9},
          [](Expected& e) { e.bevel(0, 0, 9, 9, kDark, kLight); }},
-        {"raised with sunken inner at inset 5", 1, 5, {0, 0, 99, 29},
+        {"raised with sunken inner at inset 5",
+         1,
+         5,
+         {0, 0, 99, 29},
          [](Expected& e) {
              e.bevel(0, 0, 99, 29, kLight, kDark);
              e.bevel(4, 4, 95, 25, kDark, kLight);
          }},
-        {"sunken with raised inner", 3, 3, {0, 0, 19, 19},
+        {"sunken with raised inner",
+         3,
+         3,
+         {0, 0, 19, 19},
          [](Expected& e) {
              e.bevel(0, 0, 19, 19, kDark, kLight);
              e.bevel(2, 2, 17, 17, kLight, kDark);
          }},
-        {"inset 1 draws the inner bevel over the outer one", 1, 1, {0, 0, 99, 29},
+        {"inset 1 draws the inner bevel over the outer one",
+         1,
+         1,
+         {0, 0, 99, 29},
          [](Expected& e) { e.bevel(0, 0, 99, 29, kDark, kLight); }},
     };
     for (const auto& c : cases) {
@@ -83,17 +90,16 @@ TEST(Draw3DFrame, StylesPaintTheirEdges)
     }
 }
 
-TEST(Draw3DFrame, CornerPixelsFollowTheStrokeRule)
-{
-    const QImage image =
-        drawn(10, 10, [](QPainter& p) { Draw3DFrame(p, kLight, kDark, {0, 0, 9, 9}, 0, 0); });
+TEST(Draw3DFrame, CornerPixelsFollowTheStrokeRule) {
+    const QImage image = drawn(10, 10, [](QPainter& p) {
+        Draw3DFrame(p, kLight, kDark, {0, 0, 9, 9}, 0, 0);
+    });
     EXPECT_EQ(QColor(image.pixel(9, 0)), kDark);
     EXPECT_EQ(QColor(image.pixel(0, 9)), kDark);
     EXPECT_EQ(QColor(image.pixel(0, 0)), kLight);
 }
 
-TEST(DrawRectOutline, PaintsTheWholeBorder)
-{
+TEST(DrawRectOutline, PaintsTheWholeBorder) {
     const QColor pen(0, 0, 0);
     const QImage image = drawn(12, 12, [&](QPainter& p) { DrawRectOutline(p, pen, {0, 0, 9, 9}); });
     Expected expected(12, 12, kBack);

@@ -15,7 +15,7 @@
 namespace kvtest {
 
 class FieldFixture {
-public:
+  public:
     FieldFixture();
     ~FieldFixture();
 
@@ -30,7 +30,7 @@ public:
     int caret() const { return field_->selStart(); }
     int selection() const { return field_->selLength(); }
 
-private:
+  private:
     std::unique_ptr<QWidget> form_;
     kvcontrols::KVMaskedText* field_;
 };

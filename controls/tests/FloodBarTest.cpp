@@ -22,8 +22,7 @@ const QColor kFill(0, 0, 0xC0);
 struct BarForm {
     QWidget form;
     KVFloodBar* bar;
-    explicit BarForm(QSize size = {100, 20})
-    {
+    explicit BarForm(QSize size = {100, 20}) {
         form.resize(200, 100);
         bar = new KVFloodBar(&form);
         bar->setGeometry(10, 10, size.width(), size.height());
@@ -34,8 +33,7 @@ struct BarForm {
 };
 
 // The frame of a 100 by 20 bar and its empty bar area.
-Expected barFrame()
-{
+Expected barFrame() {
     Expected e(100, 20, colorOf(kSysButtonFace));
     e.bevel(0, 0, 99, 19, kWhite, kGrey);
     e.bevel(4, 4, 95, 15, kGrey, kWhite);
@@ -44,8 +42,7 @@ Expected barFrame()
 
 } // namespace
 
-TEST(KVFloodBarValues, ValueMinMaxAndPercentage)
-{
+TEST(KVFloodBarValues, ValueMinMaxAndPercentage) {
     BarForm f;
     struct Step {
         const char* what;
@@ -56,28 +53,36 @@ TEST(KVFloodBarValues, ValueMinMaxAndPercentage)
         {"value above max is kept, percentage 100", [](KVFloodBar& b) { b.setValue(150); }, 150,
          100, 1},
         {"value below min", [](KVFloodBar& b) { b.setValue(-5); }, -5, 0, 0},
-        {"percentage sets the value", [](KVFloodBar& b) {
+        {"percentage sets the value",
+         [](KVFloodBar& b) {
              b.setMinimum(10);
              b.setMaximum(30);
              b.setPercentage(50);
-         }, 20, 50, 0.5f},
+         },
+         20, 50, 0.5f},
         {"percentage is clamped", [](KVFloodBar& b) { b.setPercentage(140); }, 30, 100, 1},
-        {"equal limits fill the bar", [](KVFloodBar& b) {
+        {"equal limits fill the bar",
+         [](KVFloodBar& b) {
              b.setMaximum(10);
              b.setValue(3);
-         }, 3, 100, 1},
-        {"new limits keep the fill until the next value", [](KVFloodBar& b) {
+         },
+         3, 100, 1},
+        {"new limits keep the fill until the next value",
+         [](KVFloodBar& b) {
              b.setMaximum(100);
              b.setMinimum(0);
              b.setValue(25);
              b.setMaximum(50);
-         }, 25, 25, 0.25f},
-        {"a negative minimum may pass the maximum", [](KVFloodBar& b) {
+         },
+         25, 25, 0.25f},
+        {"a negative minimum may pass the maximum",
+         [](KVFloodBar& b) {
              b.setMinimum(-30);
              b.setMaximum(-20);
              b.setMinimum(-5);
              b.setValue(7);
-         }, 7, 100, 1},
+         },
+         7, 100, 1},
     };
     for (const auto& s : steps) {
         s.act(*f.bar);
@@ -91,8 +96,7 @@ TEST(KVFloodBarValues, ValueMinMaxAndPercentage)
     EXPECT_FLOAT_EQ(f.bar->minimum(), -20);
 }
 
-TEST(KVFloodBarLook, BarRectangleWithAndWithoutBorder)
-{
+TEST(KVFloodBarLook, BarRectangleWithAndWithoutBorder) {
     BarForm f;
     kvtest::render(*f.bar);
     EXPECT_EQ(f.bar->barRect(), (FrameRect{5, 5, 94, 14}));
@@ -103,8 +107,7 @@ TEST(KVFloodBarLook, BarRectangleWithAndWithoutBorder)
     EXPECT_EQ(f.bar->barRect(), (FrameRect{1, 1, 98, 18}));
 }
 
-TEST(KVFloodBarLook, EachPaintStyle)
-{
+TEST(KVFloodBarLook, EachPaintStyle) {
     BarForm f;
     struct Case {
         int style;
@@ -113,11 +116,16 @@ TEST(KVFloodBarLook, EachPaintStyle)
     };
     // The bar bitmap is 90 by 10 at (5, 5); products round half to even.
     const Case cases[] = {
-        {Left2Right, 50, QRect(5, 5, 45, 10)},   {Left2Right, 25, QRect(5, 5, 22, 10)},
-        {Right2Left, 50, QRect(50, 5, 45, 10)},  {Right2Left, 25, QRect(73, 5, 22, 10)},
-        {Top2Bottom, 50, QRect(5, 5, 90, 5)},    {Top2Bottom, 25, QRect(5, 5, 90, 2)},
-        {Bottom2Top, 50, QRect(5, 10, 90, 5)},   {Bottom2Top, 100, QRect(5, 5, 90, 10)},
-        {Left2Right, 0, QRect()},                {ShrinkCircle, 100, QRect()},
+        {Left2Right, 50, QRect(5, 5, 45, 10)},
+        {Left2Right, 25, QRect(5, 5, 22, 10)},
+        {Right2Left, 50, QRect(50, 5, 45, 10)},
+        {Right2Left, 25, QRect(73, 5, 22, 10)},
+        {Top2Bottom, 50, QRect(5, 5, 90, 5)},
+        {Top2Bottom, 25, QRect(5, 5, 90, 2)},
+        {Bottom2Top, 50, QRect(5, 10, 90, 5)},
+        {Bottom2Top, 100, QRect(5, 5, 90, 10)},
+        {Left2Right, 0, QRect()},
+        {ShrinkCircle, 100, QRect()},
         {9, 50, QRect()},
     };
     for (const auto& c : cases) {
@@ -130,8 +138,7 @@ TEST(KVFloodBarLook, EachPaintStyle)
     }
 }
 
-TEST(KVFloodBarLook, CirclesAreCentredInTheBar)
-{
+TEST(KVFloodBarLook, CirclesAreCentredInTheBar) {
     BarForm f;
     f.bar->setPaintStyle(FillCircle);
     f.bar->setValue(50); // diameter 5 in the 90 by 10 bitmap, box at (42, 2)
@@ -152,8 +159,7 @@ TEST(KVFloodBarLook, CirclesAreCentredInTheBar)
     EXPECT_EQ(kvtest::countColor(full, QRect(44, 5, 1, 10), kFill), 0);
 }
 
-TEST(KVFloodBarLook, PercentageText)
-{
+TEST(KVFloodBarLook, PercentageText) {
     EXPECT_EQ(percentText(0.57), "57%");
     EXPECT_EQ(percentText(0.994), "99%");
     EXPECT_EQ(percentText(0.996), "100%");
@@ -163,18 +169,17 @@ TEST(KVFloodBarLook, PercentageText)
     BarForm f({100, 30});
     f.bar->setTextColor(0x0000FF00u);
     f.bar->setValue(0);
-    EXPECT_EQ(kvtest::countColor(kvtest::render(*f.bar), QRect(5, 5, 90, 20), QColor(0, 255, 0)), 0);
+    EXPECT_EQ(kvtest::countColor(kvtest::render(*f.bar), QRect(5, 5, 90, 20), QColor(0, 255, 0)),
+              0);
     f.bar->setShowPercentage(true);
     const QImage shown = kvtest::render(*f.bar);
     const QColor face = colorOf(kSysButtonFace);
     const int ink = 90 * 20 - kvtest::countColor(shown, QRect(5, 5, 90, 20), face);
     EXPECT_GT(ink, 0);
-    EXPECT_EQ(kvtest::countColor(shown, QRect(5, 5, 30, 20), QColor(0, 255, 0)), 0)
-        << "centred";
+    EXPECT_EQ(kvtest::countColor(shown, QRect(5, 5, 30, 20), QColor(0, 255, 0)), 0) << "centred";
 }
 
-TEST(KVFloodBarPersistence, DefaultsOrderAndRoundTrip)
-{
+TEST(KVFloodBarPersistence, DefaultsOrderAndRoundTrip) {
     QWidget form;
     KVFloodBar bar(&form);
     EXPECT_TRUE(bar.fontObject()->bold());
@@ -192,9 +197,10 @@ TEST(KVFloodBarPersistence, DefaultsOrderAndRoundTrip)
     bar.setBorder(false);
     tvx::PropertyBag bag;
     bar.writeProperties(bag);
-    const QStringList order{"Font",  "FillColor", "ScaleWidth", "ScaleTop", "ScaleMode", "ScaleLeft",
-                            "ScaleHeight", "PaintStyle", "Value", "Min", "Max", "Percentage",
-                            "TextColor", "ToolTipText", "ShowPercentage", "Border"};
+    const QStringList order{
+        "Font",        "FillColor",   "ScaleWidth",     "ScaleTop", "ScaleMode", "ScaleLeft",
+        "ScaleHeight", "PaintStyle",  "Value",          "Min",      "Max",       "Percentage",
+        "TextColor",   "ToolTipText", "ShowPercentage", "Border"};
     QStringList expected;
     for (const QString& name : order)
         if (bag.contains(name))

@@ -24,16 +24,14 @@ const QColor kGrey(0x80, 0x80, 0x80);
 const QColor kBack(0xE0, 0xF0, 0xD0);
 
 // Pixels in `r` that differ from the label's face colour: caption ink.
-int inkIn(const QImage& image, const QRect& r)
-{
+int inkIn(const QImage& image, const QRect& r) {
     return r.width() * r.height() - kvtest::countColor(image, r, kBack);
 }
 
 struct LabelForm {
     QWidget form;
     KVLabel* label;
-    explicit LabelForm(QSize size = {80, 20})
-    {
+    explicit LabelForm(QSize size = {80, 20}) {
         form.resize(200, 100);
         label = new KVLabel(&form);
         label->setGeometry(10, 10, size.width(), size.height());
@@ -45,8 +43,7 @@ struct LabelForm {
 
 } // namespace
 
-TEST(KVLabel, RaisedAndSunkenFrames)
-{
+TEST(KVLabel, RaisedAndSunkenFrames) {
     LabelForm f;
     EXPECT_EQ(f.label->rightEdge(), 79);
     EXPECT_EQ(f.label->bottomEdge(), 19);
@@ -60,8 +57,7 @@ TEST(KVLabel, RaisedAndSunkenFrames)
     EXPECT_TRUE(kvtest::samePixels(kvtest::render(*f.label), down));
 }
 
-TEST(KVLabel, InvalidBorderStyleRaisesTheCollectionsError)
-{
+TEST(KVLabel, InvalidBorderStyleRaisesTheCollectionsError) {
     LabelForm f;
     const QImage before = kvtest::render(*f.label);
     QStringList reported;
@@ -86,8 +82,7 @@ TEST(KVLabel, InvalidBorderStyleRaisesTheCollectionsError)
     EXPECT_EQ(reported, QStringList{"Borderstyle"});
 }
 
-TEST(KVLabel, CaptionIsClippedInsideTheTextRectangle)
-{
+TEST(KVLabel, CaptionIsClippedInsideTheTextRectangle) {
     LabelForm f;
     f.label->setForeColor(0); // black
     f.label->setWordBreak(false);
@@ -106,8 +101,7 @@ TEST(KVLabel, CaptionIsClippedInsideTheTextRectangle)
     EXPECT_EQ(inkIn(image, QRect(QPoint(1, 17), QPoint(78, 18))), 0);
 }
 
-TEST(KVLabel, WordBreakWrapsAndAlignmentMovesTheCaption)
-{
+TEST(KVLabel, WordBreakWrapsAndAlignmentMovesTheCaption) {
     LabelForm f({80, 60});
     f.label->setForeColor(0);
     f.label->setCaption("aaaa bbbb cccc dddd");
@@ -130,8 +124,7 @@ TEST(KVLabel, WordBreakWrapsAndAlignmentMovesTheCaption)
     EXPECT_GT(inkIn(centre, QRect(30, 2, 20, 56)), 0);
 }
 
-TEST(KVLabel, DisabledCaptionIsEmbossedAndClicksStillCome)
-{
+TEST(KVLabel, DisabledCaptionIsEmbossedAndClicksStillCome) {
     LabelForm f;
     f.label->setCaption("Name");
     f.label->setLabelEnabled(false);
@@ -149,8 +142,7 @@ TEST(KVLabel, DisabledCaptionIsEmbossedAndClicksStillCome)
     EXPECT_EQ(doubleClicks, 1);
 }
 
-TEST(KVLabel, NewLabelShowsItsInstanceName)
-{
+TEST(KVLabel, NewLabelShowsItsInstanceName) {
     QWidget form;
     form.setProperty("TextAlign", 2); // the host's ambient alignment
     KVLabel label(&form);
@@ -164,8 +156,7 @@ TEST(KVLabel, NewLabelShowsItsInstanceName)
     EXPECT_TRUE(reported.isEmpty());
 }
 
-TEST(KVLabel, SettingsAreWrittenAndReadInOrder)
-{
+TEST(KVLabel, SettingsAreWrittenAndReadInOrder) {
     QWidget form;
     KVLabel label(&form);
     tvx::PropertyBag bag;

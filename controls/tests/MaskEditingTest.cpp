@@ -26,8 +26,7 @@ struct EditCase {
     int selection = 0;
 };
 
-void runCases(std::initializer_list<EditCase> cases)
-{
+void runCases(std::initializer_list<EditCase> cases) {
     FieldFixture f;
     for (const auto& c : cases) {
         f.setUp(c.mask, c.text, c.selStart, c.selLength);
@@ -42,8 +41,7 @@ const QString kDate = QStringLiteral("##.##.####");
 
 } // namespace
 
-TEST(MaskEditing, TypingInsertsInsideTheGroupAndSkipsLiterals)
-{
+TEST(MaskEditing, TypingInsertsInsideTheGroupAndSkipsLiterals) {
     runCases({
         {"typing a date skips the points", kDate, "", 0, 0, "1205", "12.05.    ", 6},
         {"inserting pushes the group's last digit out", kDate, "12.05.2000", 0, 0, "9",
@@ -52,18 +50,17 @@ TEST(MaskEditing, TypingInsertsInsideTheGroupAndSkipsLiterals)
         {"refused characters are dropped", kDate, "", 0, 0, "a", "  .  .    ", 0},
         {"nothing is typed at the end", kDate, "12.05.2000", 10, 0, "1", "12.05.2000", 10},
         {"letters are converted", "UU-###", "", 0, 0, "ab1", "AB-1  ", 4},
-        {"insert mode over a selection pushes the rest right", "*****", "ABCDE", 1, 3, "x",
-         "Ax  B", 2},
-        {"a selection starting on a literal starts at the next input", kDate, "12.05.2000", 2,
-         3, "7", "12.7 .2000", 4},
+        {"insert mode over a selection pushes the rest right", "*****", "ABCDE", 1, 3, "x", "Ax  B",
+         2},
+        {"a selection starting on a literal starts at the next input", kDate, "12.05.2000", 2, 3,
+         "7", "12.7 .2000", 4},
         {"Enter changes nothing", kDate, "12.05.2000", 3, 0, "{Enter}", "12.05.2000", 3},
         {"Escape removes the selection", kDate, "12.05.2000", 3, 2, "{Esc}", "12.05.2000", 3},
         {"Up and Down do nothing", kDate, "12.05.2000", 3, 0, "{Up}{Down}", "12.05.2000", 3},
     });
 }
 
-TEST(MaskEditing, CaretMovesByInputPositions)
-{
+TEST(MaskEditing, CaretMovesByInputPositions) {
     runCases({
         {"Left skips the point", kDate, "12.05.2000", 3, 0, "{Left}", "12.05.2000", 1},
         {"Right skips the point", kDate, "12.05.2000", 1, 0, "{Right}", "12.05.2000", 3},
@@ -73,13 +70,12 @@ TEST(MaskEditing, CaretMovesByInputPositions)
         {"Left at the start stays", kDate, "12.05.2000", 0, 0, "{Left}", "12.05.2000", 0},
         {"Home on a leading literal", "(###)", "", 4, 0, "{Home}", "(   )", 1},
         {"End on a trailing literal", "(###)", "", 1, 0, "{End}", "(   )", 5},
-        {"Shift+End extends the selection", kDate, "12.05.2000", 3, 0, "{S-End}", "12.05.2000",
-         3, 7},
+        {"Shift+End extends the selection", kDate, "12.05.2000", 3, 0, "{S-End}", "12.05.2000", 3,
+         7},
     });
 }
 
-TEST(MaskEditing, DeleteAndBackspaceCloseTheGapInsideTheGroup)
-{
+TEST(MaskEditing, DeleteAndBackspaceCloseTheGapInsideTheGroup) {
     runCases({
         {"Delete", kDate, "12.05.2000", 1, 0, "{Del}", "1 .05.2000", 1},
         {"Delete pulls the group together", "#####", "12345", 1, 0, "{Del}", "1345 ", 1},
@@ -90,18 +86,15 @@ TEST(MaskEditing, DeleteAndBackspaceCloseTheGapInsideTheGroup)
          "1-- ", 1},
         {"Backspace after a point", kDate, "12.05.2000", 3, 0, "{BS}", "1 .05.2000", 1},
         {"Backspace at the start", kDate, "12.05.2000", 0, 0, "{BS}", "12.05.2000", 0},
-        {"Backspace with only literals to the left", "(###)", "(123)", 1, 0, "{BS}", "(123)",
-         1},
-        {"Backspace of the first character", kDate, "12.05.2000", 0, 1, "{BS}", "2 .05.2000",
-         0},
-        {"Backspace of a selection over groups", kDate, "12.05.2000", 3, 7, "{BS}",
-         "12.  .    ", 3},
+        {"Backspace with only literals to the left", "(###)", "(123)", 1, 0, "{BS}", "(123)", 1},
+        {"Backspace of the first character", kDate, "12.05.2000", 0, 1, "{BS}", "2 .05.2000", 0},
+        {"Backspace of a selection over groups", kDate, "12.05.2000", 3, 7, "{BS}", "12.  .    ",
+         3},
         {"Backspace pulls the group together", "#####", "12345", 3, 0, "{BS}", "1245 ", 2},
     });
 }
 
-TEST(MaskEditing, ClipboardCommands)
-{
+TEST(MaskEditing, ClipboardCommands) {
     QClipboard* clipboard = QApplication::clipboard();
     FieldFixture f;
     auto paste = [&](const QString& clip, const QString& mask, const QString& text, int start,
@@ -144,8 +137,7 @@ TEST(MaskEditing, ClipboardCommands)
     EXPECT_EQ(f.caret(), 1);
 }
 
-TEST(MaskEditing, PasswordFieldKeepsItsTextOffTheClipboard)
-{
+TEST(MaskEditing, PasswordFieldKeepsItsTextOffTheClipboard) {
     QClipboard* clipboard = QApplication::clipboard();
     FieldFixture f;
     f.field().setPasswordChar("*");
@@ -161,8 +153,7 @@ TEST(MaskEditing, PasswordFieldKeepsItsTextOffTheClipboard)
     EXPECT_EQ(f.field().innerTextBox()->echoMode(), QLineEdit::Password);
 }
 
-TEST(MaskEditing, RawEditsOfTheTextBoxMenuAreRemasked)
-{
+TEST(MaskEditing, RawEditsOfTheTextBoxMenuAreRemasked) {
     FieldFixture f;
     QLineEdit* box = f.field().innerTextBox();
     box->setContextMenuPolicy(Qt::PreventContextMenu); // no modal menu in a test
@@ -190,8 +181,7 @@ TEST(MaskEditing, RawEditsOfTheTextBoxMenuAreRemasked)
     EXPECT_EQ(f.text(), "31.  .    ");
 }
 
-TEST(MaskEditing, FocusPutsTheCaretOnTheFirstInputOfABlankField)
-{
+TEST(MaskEditing, FocusPutsTheCaretOnTheFirstInputOfABlankField) {
     FieldFixture f;
     QWidget other(&f.form());
     other.setFocusPolicy(Qt::StrongFocus);
@@ -210,8 +200,7 @@ TEST(MaskEditing, FocusPutsTheCaretOnTheFirstInputOfABlankField)
     EXPECT_EQ(f.caret(), 3);
 }
 
-TEST(MaskEditing, InputMethodTextIsTypedThroughTheMask)
-{
+TEST(MaskEditing, InputMethodTextIsTypedThroughTheMask) {
     FieldFixture f;
     f.setUp(kDate, "", 0, 0);
     std::vector<int> presses;

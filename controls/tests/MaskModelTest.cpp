@@ -10,8 +10,7 @@
 using kvcontrols::ControlError;
 using kvtest::FieldFixture;
 
-TEST(MaskModel, TemplatesClassesAndTextSetting)
-{
+TEST(MaskModel, TemplatesClassesAndTextSetting) {
     struct Case {
         QString mask;
         QString charList;
@@ -55,8 +54,7 @@ TEST(MaskModel, TemplatesClassesAndTextSetting)
     }
 }
 
-TEST(MaskModel, ChangingTheMaskLaysTheOldTextOntoTheNewTemplate)
-{
+TEST(MaskModel, ChangingTheMaskLaysTheOldTextOntoTheNewTemplate) {
     FieldFixture f;
     f.setUp("##.##.####", "12.05.2000");
     f.field().setEditMask("%%%%");
@@ -66,8 +64,7 @@ TEST(MaskModel, ChangingTheMaskLaysTheOldTextOntoTheNewTemplate)
     EXPECT_EQ(f.text(), "12.0"); // # accepts the point
 }
 
-TEST(MaskModel, EmptyMaskSwitchesToPlainModeAndKeepsTheShownText)
-{
+TEST(MaskModel, EmptyMaskSwitchesToPlainModeAndKeepsTheShownText) {
     FieldFixture f;
     f.setUp("##.##.####", "1");
     f.field().setEditMask(QString());
@@ -76,8 +73,7 @@ TEST(MaskModel, EmptyMaskSwitchesToPlainModeAndKeepsTheShownText)
     EXPECT_EQ(f.text(), "1 .  .    ");
 }
 
-TEST(MaskModel, MaxLengthMakesAnAsteriskMask)
-{
+TEST(MaskModel, MaxLengthMakesAnAsteriskMask) {
     FieldFixture f;
     f.setUp(QString(), "abcdefg");
     f.field().setMaxLength(5);
@@ -98,8 +94,7 @@ TEST(MaskModel, MaxLengthMakesAnAsteriskMask)
     EXPECT_EQ(f.text(), "12.05.2000xy"); // free editing now
 }
 
-TEST(MaskModel, NegativeMaxLengthIsRefusedAndChangesNothing)
-{
+TEST(MaskModel, NegativeMaxLengthIsRefusedAndChangesNothing) {
     FieldFixture f;
     f.setUp("##.##.####", "12.05.2000");
     try {
@@ -114,8 +109,7 @@ TEST(MaskModel, NegativeMaxLengthIsRefusedAndChangesNothing)
     EXPECT_EQ(f.text(), "12.05.2000");
 }
 
-TEST(MaskModel, CharListTakesEffectForTheNextCharacterOnly)
-{
+TEST(MaskModel, CharListTakesEffectForTheNextCharacterOnly) {
     FieldFixture f;
     f.field().setCharList("AB");
     f.setUp("???", "AB");

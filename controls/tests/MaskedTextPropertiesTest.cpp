@@ -17,8 +17,7 @@
 using kvcontrols::KVMaskedText;
 using kvtest::FieldFixture;
 
-TEST(MaskedTextEvents, MaskedModeRaisesCopiesAfterItsOwnHandling)
-{
+TEST(MaskedTextEvents, MaskedModeRaisesCopiesAfterItsOwnHandling) {
     FieldFixture f;
     f.setUp("##.##.####", "", 0, 0);
     std::vector<std::pair<int, int>> keyDowns;
@@ -37,8 +36,7 @@ TEST(MaskedTextEvents, MaskedModeRaisesCopiesAfterItsOwnHandling)
     EXPECT_EQ(keyPresses, (std::vector<int>{'1', 'x', 13})); // refused and Enter included
 }
 
-TEST(MaskedTextEvents, PlainModeLetsTheHostChangeOrCancelTheKey)
-{
+TEST(MaskedTextEvents, PlainModeLetsTheHostChangeOrCancelTheKey) {
     FieldFixture f;
     f.setUp(QString(), "", 0, 0);
     QObject::connect(&f.field(), &KVMaskedText::KeyDown, [&](int& code, int&) {
@@ -53,8 +51,7 @@ TEST(MaskedTextEvents, PlainModeLetsTheHostChangeOrCancelTheKey)
     EXPECT_EQ(f.text(), "bc");
 }
 
-TEST(MaskedTextEvents, ChangeKeyUpMouseAndClick)
-{
+TEST(MaskedTextEvents, ChangeKeyUpMouseAndClick) {
     FieldFixture f;
     f.setUp("##.##.####", "12.05.2000", 1, 0);
     int changes = 0, clicks = 0, doubleClicks = 0;
@@ -82,8 +79,7 @@ TEST(MaskedTextEvents, ChangeKeyUpMouseAndClick)
     EXPECT_EQ(doubleClicks, 1);
 }
 
-TEST(MaskedTextProperties, FocusSwitchesTheBackgroundColour)
-{
+TEST(MaskedTextProperties, FocusSwitchesTheBackgroundColour) {
     FieldFixture f;
     QWidget other(&f.form());
     other.setFocusPolicy(Qt::StrongFocus);
@@ -110,8 +106,7 @@ TEST(MaskedTextProperties, FocusSwitchesTheBackgroundColour)
     EXPECT_EQ(lost, 2);
 }
 
-TEST(MaskedTextProperties, SelectionIsClampedAndEnumsAreChecked)
-{
+TEST(MaskedTextProperties, SelectionIsClampedAndEnumsAreChecked) {
     FieldFixture f;
     f.setUp(QString(), "abcdef");
     f.field().setSelStart(-3);
@@ -132,8 +127,7 @@ TEST(MaskedTextProperties, SelectionIsClampedAndEnumsAreChecked)
     EXPECT_EQ(f.field().borderStyle(), 1);
 }
 
-TEST(MaskedTextProperties, SettersReportTheirNames)
-{
+TEST(MaskedTextProperties, SettersReportTheirNames) {
     FieldFixture f;
     QStringList reported;
     QObject::connect(&f.field(), &KVMaskedText::PropertyChanged,
@@ -148,8 +142,7 @@ TEST(MaskedTextProperties, SettersReportTheirNames)
     EXPECT_EQ(reported, (QStringList{"Text", "SelStart", "SelLength"}));
 }
 
-TEST(MaskedTextPersistence, SavesOnlyWhatDiffersAndLoadsInMaskedMode)
-{
+TEST(MaskedTextPersistence, SavesOnlyWhatDiffersAndLoadsInMaskedMode) {
     tvx::PropertyBag bag;
     {
         FieldFixture f;
@@ -170,8 +163,7 @@ TEST(MaskedTextPersistence, SavesOnlyWhatDiffersAndLoadsInMaskedMode)
     EXPECT_EQ(loaded.text(), "12.05.2000");
 }
 
-TEST(MaskedTextPersistence, WriteOrderPlainFieldsAndPasswords)
-{
+TEST(MaskedTextPersistence, WriteOrderPlainFieldsAndPasswords) {
     QWidget form;
     KVMaskedText field(&form);
     tvx::PropertyBag bag;
@@ -192,10 +184,10 @@ TEST(MaskedTextPersistence, WriteOrderPlainFieldsAndPasswords)
     field.setSelStart(1);
     field.setSelLength(1);
     field.writeProperties(bag);
-    EXPECT_EQ(bag.names(), (QStringList{"ActiveBackColor", "Enabled", "Font", "Mask", "CharList",
-                                        "ForeColor", "Alignment", "Appearance", "BackColor",
-                                        "BorderStyle", "SelStart", "SelLength", "Text",
-                                        "MaxLength"}));
+    EXPECT_EQ(bag.names(),
+              (QStringList{"ActiveBackColor", "Enabled", "Font", "Mask", "CharList", "ForeColor",
+                           "Alignment", "Appearance", "BackColor", "BorderStyle", "SelStart",
+                           "SelLength", "Text", "MaxLength"}));
 
     KVMaskedText back(&form);
     back.readProperties(bag);
@@ -238,8 +230,7 @@ TEST(MaskedTextPersistence, WriteOrderPlainFieldsAndPasswords)
     EXPECT_EQ(plainBack.text(), "free");
 }
 
-TEST(MaskedTextProperties, ExtenderToolTipReachesTheTextBoxWhenShown)
-{
+TEST(MaskedTextProperties, ExtenderToolTipReachesTheTextBoxWhenShown) {
     QWidget form;
     KVMaskedText field(&form);
     field.setToolTip("Datum");
@@ -250,8 +241,7 @@ TEST(MaskedTextProperties, ExtenderToolTipReachesTheTextBoxWhenShown)
     EXPECT_EQ(field.innerTextBox()->toolTip(), "Datum");
 }
 
-TEST(MaskedTextLook, BackgroundAndFlatBorder)
-{
+TEST(MaskedTextLook, BackgroundAndFlatBorder) {
     QWidget form;
     form.resize(200, 60);
     KVMaskedText field(&form);
@@ -267,6 +257,9 @@ TEST(MaskedTextLook, BackgroundAndFlatBorder)
     field.setBorderStyle(int(kvcontrols::BORDERSTYLETYPE::Solid));
     kvtest::Expected flat(80, 22, back);
     const QColor frame = kvcontrols::colorOf(0x80000006u);
-    flat.hline(0, 79, 0, frame).hline(0, 79, 21, frame).vline(0, 0, 21, frame).vline(79, 0, 21, frame);
+    flat.hline(0, 79, 0, frame)
+        .hline(0, 79, 21, frame)
+        .vline(0, 0, 21, frame)
+        .vline(79, 0, 21, frame);
     EXPECT_TRUE(kvtest::samePixels(kvtest::render(field), flat)) << "flat one-pixel border";
 }

@@ -19,11 +19,12 @@ const QColor kWhite(255, 255, 255);
 const QColor kGrey(0x80, 0x80, 0x80);
 const QColor kLightGrey(0xC0, 0xC0, 0xC0);
 
-QColor face() { return colorOf(kSysButtonFace); }
+QColor face() {
+    return colorOf(kSysButtonFace);
+}
 
 // The frames of a 200 by 100 panel without AdjustToForm.
-Expected panelFrames(bool faceFrame)
-{
+Expected panelFrames(bool faceFrame) {
     Expected e(200, 100, face());
     e.bevel(0, 0, 199, 99, kWhite, kGrey);
     e.bevel(4, 4, 195, 95, kGrey, kWhite);
@@ -34,8 +35,7 @@ Expected panelFrames(bool faceFrame)
 
 } // namespace
 
-TEST(KVBackPanel, StylesDrawTheirFramesAndFaces)
-{
+TEST(KVBackPanel, StylesDrawTheirFramesAndFaces) {
     QWidget form;
     form.resize(400, 300);
     KVBackPanel panel(&form);
@@ -64,8 +64,7 @@ TEST(KVBackPanel, StylesDrawTheirFramesAndFaces)
     EXPECT_TRUE(kvtest::samePixels(kvtest::render(panel), panelFrames(true))) << "style 7";
 }
 
-TEST(KVBackPanel, AdjustToFormTakesTheParentsClientArea)
-{
+TEST(KVBackPanel, AdjustToFormTakesTheParentsClientArea) {
     QWidget form;
     form.resize(300, 200);
     KVBackPanel panel(&form);
@@ -90,8 +89,7 @@ TEST(KVBackPanel, AdjustToFormTakesTheParentsClientArea)
     EXPECT_EQ(lone.size(), QSize(60, 50));
 }
 
-TEST(KVBackPanel, StyleRepaintsWithoutRecomputingButResizeRecomputes)
-{
+TEST(KVBackPanel, StyleRepaintsWithoutRecomputingButResizeRecomputes) {
     QWidget form;
     KVBackPanel panel(&form);
     panel.setGeometry(0, 0, 200, 100);
@@ -102,15 +100,14 @@ TEST(KVBackPanel, StyleRepaintsWithoutRecomputingButResizeRecomputes)
     EXPECT_EQ(panel.faceRect(), (FrameRect{8, 8, 111, 51}));
 }
 
-TEST(KVBackPanel, TexturePattern)
-{
+TEST(KVBackPanel, TexturePattern) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(KVBackPanel::textureBitSet(x, y), !(y % 2 == 0 && x % 2 == 1)) << x << "," << y;
+            EXPECT_EQ(KVBackPanel::textureBitSet(x, y), !(y % 2 == 0 && x % 2 == 1))
+                << x << "," << y;
 }
 
-TEST(KVContainer, BorderDrawsARaisedFrame)
-{
+TEST(KVContainer, BorderDrawsARaisedFrame) {
     QWidget form;
     KVContainer container(&form);
     container.setGeometry(0, 0, 50, 20);
@@ -130,8 +127,7 @@ TEST(KVContainer, BorderDrawsARaisedFrame)
     EXPECT_TRUE(kvtest::samePixels(kvtest::render(container), resized));
 }
 
-TEST(PanelPersistence, WrittenAndReadInOrder)
-{
+TEST(PanelPersistence, WrittenAndReadInOrder) {
     QWidget form;
     form.resize(300, 200);
     KVBackPanel panel(&form);

@@ -13,7 +13,7 @@
 namespace kvtest {
 
 class Expected {
-public:
+  public:
     Expected(int w, int h, const QColor& background);
 
     Expected& fill(const QRect& r, const QColor& c);
@@ -29,7 +29,7 @@ public:
     const QImage& image() const { return image_; }
     bool cares(int x, int y) const { return care_.pixelIndex(x, y) != 0; }
 
-private:
+  private:
     QImage image_;
     QImage care_;
 };

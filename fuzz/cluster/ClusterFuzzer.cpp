@@ -15,8 +15,7 @@
 
 namespace {
 
-const std::string& baseDir()
-{
+const std::string& baseDir() {
     static const std::string dir = [] {
         std::string d = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                         "/tvx-fuzz-cluster-XXXXXX";
@@ -28,8 +27,7 @@ const std::string& baseDir()
     return dir;
 }
 
-void writeFile(const std::string& path, const uint8_t* data, size_t size)
-{
+void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) {
         std::abort();
@@ -40,8 +38,7 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size)
     std::fclose(f);
 }
 
-std::string pagePath(uint32_t number)
-{
+std::string pagePath(uint32_t number) {
     char name[64];
     std::snprintf(name, sizeof name, "/%02u/%02u/%02u/%08u.TIF", number / 1000000,
                   number / 10000 % 100, number / 100 % 100, number);
@@ -50,8 +47,7 @@ std::string pagePath(uint32_t number)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string cluster = baseDir() + "/CLUSTER.CDX";
     writeFile(cluster, data, size);
 

@@ -20,8 +20,7 @@
 
 namespace {
 
-const std::string& pagePath()
-{
+const std::string& pagePath() {
     static const std::string path = [] {
         std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                           "/tvx-fuzz-extra-XXXXXX";
@@ -33,8 +32,7 @@ const std::string& pagePath()
     return path;
 }
 
-void writeFile(const std::string& path, const uint8_t* data, size_t size)
-{
+void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) {
         std::abort();
@@ -45,8 +43,7 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size)
     std::fclose(f);
 }
 
-void blockCode(const uint8_t* data, size_t size)
-{
+void blockCode(const uint8_t* data, size_t size) {
     using namespace tvx::kvscan;
     if (size > extra::kMaxBlockBytes) {
         return;
@@ -65,8 +62,7 @@ void blockCode(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     blockCode(data, size);
 
     const std::string& path = pagePath();

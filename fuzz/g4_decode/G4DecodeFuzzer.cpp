@@ -15,8 +15,7 @@ constexpr std::int16_t kGuard = 0x6B6B;
 constexpr std::uint8_t kRowGuard = 0xA7;
 constexpr std::size_t kSlack = 8;
 
-void check(bool condition)
-{
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
@@ -24,8 +23,7 @@ void check(bool condition)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {
         return 0;
     }

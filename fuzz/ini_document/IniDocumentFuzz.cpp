@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     tvx::ini::IniDocument doc = tvx::ini::IniDocument::parse(bytes);
     if (doc.serialize() != bytes) {

@@ -15,10 +15,10 @@
 namespace {
 
 // One file per process, rewritten for every input.
-const std::string& inputPath()
-{
+const std::string& inputPath() {
     static const std::string path = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tvx-fuzz-load-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "tvx-fuzz-load-XXXXXX").string();
         const int fd = mkstemp(tmpl.data());
         if (fd < 0) {
             std::abort();
@@ -30,8 +30,7 @@ const std::string& inputPath()
     return path;
 }
 
-int usedSlots()
-{
+int usedSlots() {
     int n = 0;
     for (int i = 1; i < tvx::kvscan::kSlotCount; ++i) {
         n += tvx::kvscan::usedSlot(i) != nullptr ? 1 : 0;
@@ -41,8 +40,7 @@ int usedSlots()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = inputPath();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) {

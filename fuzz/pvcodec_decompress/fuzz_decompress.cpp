@@ -17,8 +17,7 @@ struct Input {
     size_t size;
 };
 
-int32_t readInput(void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t readInput(void* buffer, uint32_t offset, int32_t count, void* user) {
     const auto* in = static_cast<const Input*>(user);
     if (count <= 0 || offset >= in->size) {
         return 0;
@@ -28,14 +27,15 @@ int32_t readInput(void* buffer, uint32_t offset, int32_t count, void* user)
     return static_cast<int32_t>(n);
 }
 
-int discard(const void*, int32_t, void*) { return 0; }
+int discard(const void*, int32_t, void*) {
+    return 0;
+}
 
 struct Copy {
     std::vector<uint8_t> bytes;
 };
 
-int32_t readCopy(void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t readCopy(void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* c = static_cast<Copy*>(user);
     if (count <= 0 || offset >= c->bytes.size()) {
         return 0;
@@ -45,8 +45,7 @@ int32_t readCopy(void* buffer, uint32_t offset, int32_t count, void* user)
     return static_cast<int32_t>(n);
 }
 
-int32_t writeCopy(const void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t writeCopy(const void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* c = static_cast<Copy*>(user);
     // Appending never writes far past the end of what it read.
     if (static_cast<size_t>(offset) + count > c->bytes.size() + (1u << 20)) {
@@ -59,8 +58,7 @@ int32_t writeCopy(const void* buffer, uint32_t offset, int32_t count, void* user
     return count;
 }
 
-void appendPage(const uint8_t* data, size_t size)
-{
+void appendPage(const uint8_t* data, size_t size) {
     Copy copy{std::vector<uint8_t>(data, data + size)};
     IPV_CompressProcess* h = nullptr;
     if (IPV_Compress_StartProcess(&h, nullptr, nullptr) != 0) {
@@ -75,7 +73,8 @@ void appendPage(const uint8_t* data, size_t size)
     IPV_Compress_SetProp(h, IPV_Prop_Lines, 8);
     IPV_Compress_SetProp(h, IPV_Prop_ColourType, IPV_Colour_Bitonal);
     IPV_Compress_AppendPage(h);
-    const uint8_t lines[16] = {0xF0, 0x0F, 0xFF, 0x00, 0xAA, 0x55, 0xFF, 0xFF, 0x0F, 0xF0, 0x00, 0xFF, 0x55, 0xAA, 0xFF, 0x00};
+    const uint8_t lines[16] = {0xF0, 0x0F, 0xFF, 0x00, 0xAA, 0x55, 0xFF, 0xFF,
+                               0x0F, 0xF0, 0x00, 0xFF, 0x55, 0xAA, 0xFF, 0x00};
     IPV_Compress_Compress(h, lines, nullptr, 8);
     IPV_Compress_EndProcess(h);
 }
@@ -84,8 +83,7 @@ void appendPage(const uint8_t* data, size_t size)
 // their layers read, but not composed.
 constexpr int64_t kMaxComposedPixels = 1 << 22;
 
-void exercise(IPV_DecompressProcess* h)
-{
+void exercise(IPV_DecompressProcess* h) {
     int status = 0;
     int32_t pages = 0;
     if (IPV_Decompress_GetNumberPages(h, &pages, &status) != 0 || status != 0) {
@@ -127,8 +125,7 @@ void exercise(IPV_DecompressProcess* h)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input input{data, size};
     IPV_DecompressProcess* h = nullptr;
     if (IPV_Decompress_StartProcess(&h, nullptr, nullptr) == 0) {

@@ -15,21 +15,21 @@ struct Out {
     std::vector<uint8_t> bytes;
 };
 
-int flushInto(void* user, const uint8_t* bytes, int64_t count)
-{
-    static_cast<Out*>(user)->bytes.insert(static_cast<Out*>(user)->bytes.end(), bytes, bytes + count);
+int flushInto(void* user, const uint8_t* bytes, int64_t count) {
+    static_cast<Out*>(user)->bytes.insert(static_cast<Out*>(user)->bytes.end(), bytes,
+                                          bytes + count);
     return 0;
 }
 
-std::vector<uint8_t> code(int width, int height, int sampleType, int levels, bool strips, int quality,
-                          int64_t budget, bool flush, int32_t resolution, bool regions)
-{
+std::vector<uint8_t> code(int width, int height, int sampleType, int levels, bool strips,
+                          int quality, int64_t budget, bool flush, int32_t resolution,
+                          bool regions) {
     const int n = sampleType == kWaveletGrey ? 1 : 3;
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height * n));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width * n; ++x) {
-            pixels[static_cast<size_t>(y * width * n + x)] =
-                static_cast<uint8_t>(128 + 100 * std::sin(x / 5.0) * std::cos(y / 7.0) + (x > width ? 40 : 0));
+            pixels[static_cast<size_t>(y * width * n + x)] = static_cast<uint8_t>(
+                128 + 100 * std::sin(x / 5.0) * std::cos(y / 7.0) + (x > width ? 40 : 0));
         }
     }
     WaveletImage img;
@@ -82,8 +82,7 @@ std::vector<uint8_t> code(int width, int height, int sampleType, int levels, boo
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: wavelet_decode_corpus <folder>\n");
         return 2;
@@ -95,10 +94,12 @@ int main(int argc, char** argv)
     };
     const Seed seeds[] = {
         {"grey_whole_lossless", 0, code(20, 20, kWaveletGrey, 3, false, 60, 0, true, 0, false)},
-        {"colour_strips_budget", 1, code(33, 70, kWaveletThreeByte, 3, true, 42, 600, true, 50, false)},
+        {"colour_strips_budget", 1,
+         code(33, 70, kWaveletThreeByte, 3, true, 42, 600, true, 50, false)},
         {"colour_strip_table", 3, code(24, 40, kWaveletThreeByte, 3, true, 43, 0, false, 0, false)},
         {"grey_regions", 2, code(30, 20, kWaveletGrey, 3, false, 60, 0, false, 0x480000, true)},
-        {"grey_tall_strips", 6 | (10 << 3), code(9, 300, kWaveletGrey, 4, true, 30, 900, true, 0, false)},
+        {"grey_tall_strips", 6 | (10 << 3),
+         code(9, 300, kWaveletGrey, 4, true, 30, 900, true, 0, false)},
         {"colour_tiny", 1, code(1, 1, kWaveletThreeByte, 3, false, 60, 0, true, 0, false)},
     };
     for (const Seed& s : seeds) {
@@ -108,7 +109,8 @@ int main(int argc, char** argv)
         }
         std::ofstream file(std::string(argv[1]) + "/" + s.name, std::ios::binary);
         file.put(static_cast<char>(s.mode));
-        file.write(reinterpret_cast<const char*>(s.stream.data()), static_cast<std::streamsize>(s.stream.size()));
+        file.write(reinterpret_cast<const char*>(s.stream.data()),
+                   static_cast<std::streamsize>(s.stream.size()));
     }
     return 0;
 }

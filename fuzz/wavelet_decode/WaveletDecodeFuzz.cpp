@@ -17,8 +17,7 @@ constexpr int64_t kMaxFuzzBytes = int64_t{48} << 20;
 
 struct Aligned {
     explicit Aligned(int64_t bytes) : data(static_cast<size_t>(bytes) + 16) {}
-    void* get()
-    {
+    void* get() {
         auto p = reinterpret_cast<uintptr_t>(data.data());
         return reinterpret_cast<void*>((p + 15) & ~uintptr_t{15});
     }
@@ -27,8 +26,7 @@ struct Aligned {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }

@@ -7,8 +7,7 @@ namespace {
 constexpr size_t kPrefix = sizeof(uint32_t);
 }
 
-extern "C" char* tvx_bstr_alloc(const void* bytes, uint32_t length)
-{
+extern "C" char* tvx_bstr_alloc(const void* bytes, uint32_t length) {
     auto* block = static_cast<char*>(std::malloc(kPrefix + size_t{length} + 1));
     if (block == nullptr) {
         return nullptr;
@@ -24,8 +23,7 @@ extern "C" char* tvx_bstr_alloc(const void* bytes, uint32_t length)
     return data;
 }
 
-extern "C" uint32_t tvx_bstr_len(const char* bstr)
-{
+extern "C" uint32_t tvx_bstr_len(const char* bstr) {
     if (bstr == nullptr) {
         return 0;
     }
@@ -34,8 +32,7 @@ extern "C" uint32_t tvx_bstr_len(const char* bstr)
     return length;
 }
 
-extern "C" void tvx_bstr_free(char* bstr)
-{
+extern "C" void tvx_bstr_free(char* bstr) {
     if (bstr != nullptr) {
         std::free(bstr - kPrefix);
     }

@@ -30,14 +30,12 @@ struct BStrDeleter {
 };
 using BStrPtr = std::unique_ptr<char, BStrDeleter>;
 
-inline BStrPtr makeBStr(std::string_view bytes)
-{
+inline BStrPtr makeBStr(std::string_view bytes) {
     return BStrPtr(tvx_bstr_alloc(bytes.data(), static_cast<uint32_t>(bytes.size())));
 }
 
 // The bytes of a byte string as std::string (empty for null).
-inline std::string bstrBytes(const char* bstr)
-{
+inline std::string bstrBytes(const char* bstr) {
     return bstr == nullptr ? std::string() : std::string(bstr, tvx_bstr_len(bstr));
 }
 

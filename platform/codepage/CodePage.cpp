@@ -7,14 +7,18 @@
 namespace tvx::codepage {
 namespace {
 
-const char* iconvName(int codePage)
-{
+const char* iconvName(int codePage) {
     switch (codePage) {
-    case 1252: return "CP1252";
-    case 932: return "CP932";
-    case 950: return "CP950";
-    case 936: return "CP936";
-    default: return nullptr;
+    case 1252:
+        return "CP1252";
+    case 932:
+        return "CP932";
+    case 950:
+        return "CP950";
+    case 936:
+        return "CP936";
+    default:
+        return nullptr;
     }
 }
 
@@ -26,8 +30,7 @@ struct IconvCloser {
 // replaced by `replacement` and the input advances by `skip(in)` bytes.
 template <typename Skip>
 std::string convert(iconv_t cd, std::string_view input, std::string_view replacement, Skip skip,
-                    bool* lossy)
-{
+                    bool* lossy) {
     std::string out;
     out.reserve(input.size() * 2 + 8);
     char* in = const_cast<char*>(input.data());
@@ -58,8 +61,7 @@ std::string convert(iconv_t cd, std::string_view input, std::string_view replace
 }
 
 // Length of one UTF-8 sequence starting at s[0] (1 for a stray byte).
-size_t utf8SequenceLength(std::string_view s)
-{
+size_t utf8SequenceLength(std::string_view s) {
     if (s.empty()) {
         return 0;
     }
@@ -78,8 +80,7 @@ size_t utf8SequenceLength(std::string_view s)
 
 // Length of one character of a double-byte code page: a lead byte above 0x80
 // takes the next byte with it, except the single-byte katakana of 932.
-size_t mbcsSequenceLength(std::string_view s, int codePage)
-{
+size_t mbcsSequenceLength(std::string_view s, int codePage) {
     if (s.empty()) {
         return 0;
     }
@@ -95,10 +96,11 @@ size_t mbcsSequenceLength(std::string_view s, int codePage)
 
 } // namespace
 
-bool isSupported(int codePage) { return iconvName(codePage) != nullptr; }
+bool isSupported(int codePage) {
+    return iconvName(codePage) != nullptr;
+}
 
-std::optional<std::string> toUtf8(std::string_view bytes, int codePage)
-{
+std::optional<std::string> toUtf8(std::string_view bytes, int codePage) {
     const char* name = iconvName(codePage);
     if (name == nullptr) {
         return std::nullopt;
@@ -113,8 +115,7 @@ std::optional<std::string> toUtf8(std::string_view bytes, int codePage)
         [codePage](std::string_view rest) { return mbcsSequenceLength(rest, codePage); }, nullptr);
 }
 
-std::optional<std::string> fromUtf8(std::string_view utf8, int codePage, bool* lossy)
-{
+std::optional<std::string> fromUtf8(std::string_view utf8, int codePage, bool* lossy) {
     const char* name = iconvName(codePage);
     if (name == nullptr) {
         return std::nullopt;
@@ -130,13 +131,16 @@ std::optional<std::string> fromUtf8(std::string_view utf8, int codePage, bool* l
     return convert(cd, utf8, "?", utf8SequenceLength, lossy);
 }
 
-int codePageOfLanguage(int language)
-{
+int codePageOfLanguage(int language) {
     switch (language) {
-    case 4: return 932;
-    case 5: return 950;
-    case 6: return 936;
-    default: return 1252;
+    case 4:
+        return 932;
+    case 5:
+        return 950;
+    case 6:
+        return 936;
+    default:
+        return 1252;
     }
 }
 

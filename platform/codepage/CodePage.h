@@ -12,7 +12,7 @@ namespace tvx::codepage {
 // The code pages the system stores text in.
 enum class CodePage : int {
     Western = 1252,
-    Japanese = 932,        // Shift-JIS
+    Japanese = 932,           // Shift-JIS
     ChineseTraditional = 950, // Big5
     ChineseSimplified = 936,  // GBK
 };

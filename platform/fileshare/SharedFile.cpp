@@ -13,14 +13,13 @@ namespace {
 // data range itself is never locked and readers of other programs see no
 // difference. Locks past the end of a file are allowed and do not grow it.
 constexpr off_t kLockBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
-constexpr off_t kGateByte = kLockBase;         // serialises the check-and-take step
+constexpr off_t kGateByte = kLockBase; // serialises the check-and-take step
 constexpr off_t kReadAccessByte = kLockBase + 1;
 constexpr off_t kWriteAccessByte = kLockBase + 2;
 constexpr off_t kDenyReadByte = kLockBase + 3;
 constexpr off_t kDenyWriteByte = kLockBase + 4;
 
-bool setLock(int fd, short type, off_t start, bool wait)
-{
+bool setLock(int fd, short type, off_t start, bool wait) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
@@ -39,8 +38,7 @@ bool setLock(int fd, short type, off_t start, bool wait)
 
 // True when some other open file holds a lock on `start` that would conflict
 // with an exclusive lock.
-bool isHeldByOther(int fd, off_t start)
-{
+bool isHeldByOther(int fd, off_t start) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
@@ -53,24 +51,26 @@ bool isHeldByOther(int fd, off_t start)
     return fl.l_type != F_UNLCK;
 }
 
-OpenError errorFromErrno(int err)
-{
+OpenError errorFromErrno(int err) {
     switch (err) {
     case ENOENT:
-    case ENOTDIR: return OpenError::NotFound;
+    case ENOTDIR:
+        return OpenError::NotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return OpenError::AccessDenied;
-    case EEXIST: return OpenError::Exists;
-    default: return OpenError::Other;
+    case EROFS:
+        return OpenError::AccessDenied;
+    case EEXIST:
+        return OpenError::Exists;
+    default:
+        return OpenError::Other;
     }
 }
 
 // Checks the other opens' share modes and access against ours and takes our
 // own markers. Runs under the gate where the descriptor can take one.
 bool takeShareLocks(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWrite,
-                    bool writable)
-{
+                    bool writable) {
     bool gated = writable && setLock(fd, F_WRLCK, kGateByte, true);
     auto releaseGate = [&] {
         if (gated) {
@@ -101,12 +101,13 @@ bool takeShareLocks(int fd, bool wantRead, bool wantWrite, bool denyRead, bool d
 
 } // namespace
 
-SharedFile::~SharedFile() { close(); }
+SharedFile::~SharedFile() {
+    close();
+}
 
 SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
-SharedFile& SharedFile::operator=(SharedFile&& other) noexcept
-{
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
@@ -114,8 +115,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept
     return *this;
 }
 
-void SharedFile::close()
-{
+void SharedFile::close() {
     if (fd_ >= 0) {
         ::close(fd_); // releases the open file's locks with it
         fd_ = -1;
@@ -123,9 +123,7 @@ void SharedFile::close()
 }
 
 std::optional<SharedFile> SharedFile::open(const std::filesystem::path& path, Access access,
-                                           Share share, Disposition disposition,
-                                           OpenError* error)
-{
+                                           Share share, Disposition disposition, OpenError* error) {
     auto fail = [&](OpenError e) {
         if (error != nullptr) {
             *error = e;
@@ -139,10 +137,17 @@ std::optional<SharedFile> SharedFile::open(const std::filesystem::path& path, Ac
 
     int flags = O_CLOEXEC;
     switch (disposition) {
-    case Disposition::OpenExisting: break;
-    case Disposition::OpenAlways: flags |= O_CREAT; break;
-    case Disposition::CreateAlways: flags |= O_CREAT; break; // truncated after the check
-    case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+    case Disposition::OpenExisting:
+        break;
+    case Disposition::OpenAlways:
+        flags |= O_CREAT;
+        break;
+    case Disposition::CreateAlways:
+        flags |= O_CREAT;
+        break; // truncated after the check
+    case Disposition::CreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
     }
     // A read-only open still tries read-write first: the gate that makes the
     // check atomic needs an exclusive lock, which needs write access.
@@ -182,8 +187,7 @@ std::optional<SharedFile> SharedFile::open(const std::filesystem::path& path, Ac
     return SharedFile(fd);
 }
 
-std::int64_t SharedFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const
-{
+std::int64_t SharedFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     if (fd_ < 0) {
         return -1;
     }
@@ -205,8 +209,7 @@ std::int64_t SharedFile::readAt(std::uint64_t offset, void* buffer, std::size_t 
     return static_cast<std::int64_t>(done);
 }
 
-bool SharedFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t count)
-{
+bool SharedFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t count) {
     if (fd_ < 0) {
         return false;
     }
@@ -225,8 +228,7 @@ bool SharedFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t c
     return true;
 }
 
-std::int64_t SharedFile::size() const
-{
+std::int64_t SharedFile::size() const {
     struct stat st {};
     if (fd_ < 0 || fstat(fd_, &st) != 0) {
         return -1;
@@ -234,22 +236,28 @@ std::int64_t SharedFile::size() const
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool SharedFile::truncate(std::uint64_t length)
-{
+bool SharedFile::truncate(std::uint64_t length) {
     return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 
-bool SharedFile::sync() { return fd_ >= 0 && fdatasync(fd_) == 0; }
+bool SharedFile::sync() {
+    return fd_ >= 0 && fdatasync(fd_) == 0;
+}
 
-const char* describe(OpenError error)
-{
+const char* describe(OpenError error) {
     switch (error) {
-    case OpenError::None: return "no error";
-    case OpenError::NotFound: return "file not found";
-    case OpenError::AccessDenied: return "access denied";
-    case OpenError::SharingViolation: return "file is in use";
-    case OpenError::Exists: return "file already exists";
-    case OpenError::Other: return "cannot open file";
+    case OpenError::None:
+        return "no error";
+    case OpenError::NotFound:
+        return "file not found";
+    case OpenError::AccessDenied:
+        return "access denied";
+    case OpenError::SharingViolation:
+        return "file is in use";
+    case OpenError::Exists:
+        return "file already exists";
+    case OpenError::Other:
+        return "cannot open file";
     }
     return "cannot open file";
 }

@@ -44,7 +44,7 @@ enum class OpenError {
 };
 
 class SharedFile {
-public:
+  public:
     SharedFile() = default;
     ~SharedFile();
     SharedFile(SharedFile&& other) noexcept;
@@ -72,7 +72,7 @@ public:
     // Flushes the file's data to the medium.
     bool sync();
 
-private:
+  private:
     explicit SharedFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

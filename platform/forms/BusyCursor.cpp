@@ -5,8 +5,7 @@
 
 namespace tvx::forms {
 
-BusyCursor::BusyCursor()
-{
+BusyCursor::BusyCursor() {
     // Without a windowing application (tools, headless tests) there is no
     // pointer to change.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
@@ -15,8 +14,7 @@ BusyCursor::BusyCursor()
     }
 }
 
-BusyCursor::~BusyCursor()
-{
+BusyCursor::~BusyCursor() {
     if (active_ && QCoreApplication::instance() != nullptr) {
         QGuiApplication::restoreOverrideCursor();
     }

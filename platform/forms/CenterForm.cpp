@@ -6,9 +6,9 @@
 
 namespace tvx::forms {
 
-void Center_Form(QWidget& Window)
-{
-    QScreen* screen = Window.screen() != nullptr ? Window.screen() : QGuiApplication::primaryScreen();
+void Center_Form(QWidget& Window) {
+    QScreen* screen =
+        Window.screen() != nullptr ? Window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
     }
@@ -19,7 +19,8 @@ void Center_Form(QWidget& Window)
         Window.adjustSize();
     }
     QSize size = Window.frameGeometry().size();
-    Window.move(area.x() + area.width() / 2 - size.width() / 2, area.y() + area.height() / 2 - size.height() / 2);
+    Window.move(area.x() + area.width() / 2 - size.width() / 2,
+                area.y() + area.height() / 2 - size.height() / 2);
 }
 
 } // namespace tvx::forms

@@ -14,20 +14,17 @@ struct Entry {
     QString name;
 };
 
-std::vector<Entry>& entries()
-{
+std::vector<Entry>& entries() {
     static std::vector<Entry> list;
     return list;
 }
 
-void forget(const QWidget* form)
-{
+void forget(const QWidget* form) {
     auto& list = entries();
     std::erase_if(list, [form](const Entry& e) { return e.key == form || e.form.isNull(); });
 }
 
-const Entry* find(const QWidget* form)
-{
+const Entry* find(const QWidget* form) {
     for (const Entry& e : entries()) {
         if (e.key == form && !e.form.isNull()) {
             return &e;
@@ -38,8 +35,7 @@ const Entry* find(const QWidget* form)
 
 } // namespace
 
-void registerForm(QWidget& form, const QString& formName)
-{
+void registerForm(QWidget& form, const QString& formName) {
     form.setObjectName(formName);
     if (find(&form) != nullptr) {
         return;
@@ -49,8 +45,7 @@ void registerForm(QWidget& form, const QString& formName)
     QObject::connect(&form, &QObject::destroyed, [key] { forget(key); });
 }
 
-QWidget* findForm(const QString& formName)
-{
+QWidget* findForm(const QString& formName) {
     const QString wanted = formName.toUpper();
     for (const Entry& e : entries()) {
         if (!e.form.isNull() && e.name.toUpper() == wanted) {
@@ -60,8 +55,7 @@ QWidget* findForm(const QString& formName)
     return nullptr;
 }
 
-QList<QWidget*> loadedForms()
-{
+QList<QWidget*> loadedForms() {
     QList<QWidget*> forms;
     for (const Entry& e : entries()) {
         if (!e.form.isNull()) {
@@ -71,16 +65,16 @@ QList<QWidget*> loadedForms()
     return forms;
 }
 
-QString formName(const QWidget* form)
-{
+QString formName(const QWidget* form) {
     const Entry* e = find(form);
     return e != nullptr ? e->name : QString();
 }
 
-bool isLoaded(const QWidget* form) { return find(form) != nullptr; }
+bool isLoaded(const QWidget* form) {
+    return find(form) != nullptr;
+}
 
-bool unloadForm(QWidget* form)
-{
+bool unloadForm(QWidget* form) {
     if (form == nullptr || !isLoaded(form)) {
         return false;
     }

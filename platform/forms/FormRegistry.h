@@ -41,8 +41,7 @@ bool unloadForm(QWidget* form);
 
 // Loads a window: constructs it (its constructor is its load handler and
 // registers it) and gives it to itself, so an unload deletes it.
-template <typename Form, typename... Args> Form& loadForm(Args&&... args)
-{
+template <typename Form, typename... Args> Form& loadForm(Args&&... args) {
     auto form = std::make_unique<Form>(std::forward<Args>(args)...);
     form->setAttribute(Qt::WA_DeleteOnClose);
     return *form.release(); // owned by Qt from here: deleted when it is unloaded

@@ -8,14 +8,12 @@
 namespace tvx::forms {
 namespace {
 
-MessageBoxHandler& handlerSlot()
-{
+MessageBoxHandler& handlerSlot() {
     static MessageBoxHandler handler;
     return handler;
 }
 
-int showReal(const MessageBoxRequest& request)
-{
+int showReal(const MessageBoxRequest& request) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         // No window system: the text must still reach the user.
         std::fprintf(stderr, "%s: %s\n", request.title.toLocal8Bit().constData(),
@@ -26,32 +24,50 @@ int showReal(const MessageBoxRequest& request)
     box.setWindowTitle(request.title);
     box.setText(request.prompt);
     switch (request.style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     switch (request.style & 7) {
-    case vbOKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case vbOKCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
     case vbYesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
-    case vbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+    case vbYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return vbYes;
-    case QMessageBox::No: return vbNo;
-    case QMessageBox::Cancel: return vbCancel;
-    default: return vbOK;
+    case QMessageBox::Yes:
+        return vbYes;
+    case QMessageBox::No:
+        return vbNo;
+    case QMessageBox::Cancel:
+        return vbCancel;
+    default:
+        return vbOK;
     }
 }
 
 } // namespace
 
-int MsgBox(const QString& prompt, int style, const QString& title)
-{
+int MsgBox(const QString& prompt, int style, const QString& title) {
     MessageBoxRequest request{prompt, style, title};
     if (handlerSlot()) {
         return handlerSlot()(request);
@@ -59,8 +75,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     return showReal(request);
 }
 
-MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
-{
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
     return std::exchange(handlerSlot(), std::move(handler));
 }
 

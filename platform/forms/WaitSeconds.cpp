@@ -14,8 +14,7 @@
 
 namespace tvx::forms {
 
-void Wait_Seconds(double Seconds, bool KeepEvents)
-{
+void Wait_Seconds(double Seconds, bool KeepEvents) {
     std::optional<BusyCursor> busy;
     if (!KeepEvents) {
         busy.emplace();
@@ -28,7 +27,8 @@ void Wait_Seconds(double Seconds, bool KeepEvents)
         qint64 leftMs = (wantedNs - clock.nsecsElapsed()) / 1'000'000 + 1;
         if (KeepEvents && QCoreApplication::instance() != nullptr) {
             QEventLoop loop;
-            QTimer::singleShot(std::chrono::milliseconds(leftMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            QTimer::singleShot(std::chrono::milliseconds(leftMs), Qt::PreciseTimer, &loop,
+                               &QEventLoop::quit);
             loop.exec();
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(leftMs));

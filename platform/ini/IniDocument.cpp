@@ -5,10 +5,11 @@
 namespace tvx::ini {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-std::string_view trim(std::string_view s)
-{
+std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) {
         s.remove_prefix(1);
     }
@@ -18,17 +19,17 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-bool hasLineBreakOrNul(std::string_view s)
-{
+bool hasLineBreakOrNul(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-bool sameName(std::string_view a, std::string_view b) { return equalsIgnoreCaseCp1252(trim(a), trim(b)); }
+bool sameName(std::string_view a, std::string_view b) {
+    return equalsIgnoreCaseCp1252(trim(a), trim(b));
+}
 
 } // namespace
 
-IniDocument::Line IniDocument::classify(std::string text, std::string ending)
-{
+IniDocument::Line IniDocument::classify(std::string text, std::string ending) {
     Line line{std::move(text), std::move(ending), Kind::Other, {}};
     std::string_view body = trim(line.text);
     if (body.empty() || body.front() == ';' || body.front() == '#') {
@@ -49,8 +50,7 @@ IniDocument::Line IniDocument::classify(std::string text, std::string ending)
     return line;
 }
 
-IniDocument IniDocument::parse(std::string_view bytes)
-{
+IniDocument IniDocument::parse(std::string_view bytes) {
     IniDocument doc;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         doc.bom_ = std::string(bytes.substr(0, 3));
@@ -74,8 +74,7 @@ IniDocument IniDocument::parse(std::string_view bytes)
     return doc;
 }
 
-std::string IniDocument::serialize() const
-{
+std::string IniDocument::serialize() const {
     std::string out = bom_;
     for (const Line& line : lines_) {
         out += line.text;
@@ -84,8 +83,7 @@ std::string IniDocument::serialize() const
     return out;
 }
 
-long IniDocument::findSection(std::string_view section) const
-{
+long IniDocument::findSection(std::string_view section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind == Kind::Section && sameName(lines_[i].name, section)) {
             return static_cast<long>(i);
@@ -94,8 +92,7 @@ long IniDocument::findSection(std::string_view section) const
     return -1;
 }
 
-size_t IniDocument::sectionEnd(long header) const
-{
+size_t IniDocument::sectionEnd(long header) const {
     size_t i = static_cast<size_t>(header) + 1;
     while (i < lines_.size() && lines_[i].kind != Kind::Section) {
         ++i;
@@ -103,8 +100,7 @@ size_t IniDocument::sectionEnd(long header) const
     return i;
 }
 
-long IniDocument::findKey(long header, std::string_view key) const
-{
+long IniDocument::findKey(long header, std::string_view key) const {
     size_t end = sectionEnd(header);
     for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
         if (lines_[i].kind == Kind::Key && sameName(lines_[i].name, key)) {
@@ -114,8 +110,8 @@ long IniDocument::findKey(long header, std::string_view key) const
     return -1;
 }
 
-std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
-{
+std::optional<std::string> IniDocument::value(std::string_view section,
+                                              std::string_view key) const {
     long header = findSection(section);
     if (header < 0) {
         return std::nullopt;
@@ -128,10 +124,11 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     return std::string(trim(text.substr(text.find('=') + 1)));
 }
 
-bool IniDocument::hasSection(std::string_view section) const { return findSection(section) >= 0; }
+bool IniDocument::hasSection(std::string_view section) const {
+    return findSection(section) >= 0;
+}
 
-std::vector<std::string> IniDocument::sections() const
-{
+std::vector<std::string> IniDocument::sections() const {
     std::vector<std::string> names;
     for (const Line& line : lines_) {
         if (line.kind != Kind::Section) {
@@ -148,8 +145,7 @@ std::vector<std::string> IniDocument::sections() const
     return names;
 }
 
-std::vector<std::string> IniDocument::keys(std::string_view section) const
-{
+std::vector<std::string> IniDocument::keys(std::string_view section) const {
     std::vector<std::string> names;
     long header = findSection(section);
     if (header < 0) {
@@ -164,8 +160,8 @@ std::vector<std::string> IniDocument::keys(std::string_view section) const
     return names;
 }
 
-void IniDocument::checkEntry(std::string_view section, std::string_view key, std::string_view value)
-{
+void IniDocument::checkEntry(std::string_view section, std::string_view key,
+                             std::string_view value) {
     if (hasLineBreakOrNul(section) || hasLineBreakOrNul(key) || hasLineBreakOrNul(value)) {
         throw InvalidEntry("a section, key or value holds a line break");
     }
@@ -174,14 +170,13 @@ void IniDocument::checkEntry(std::string_view section, std::string_view key, std
     if (s.empty() || s.find(']') != std::string_view::npos) {
         throw InvalidEntry("invalid section name \"" + std::string(section) + "\"");
     }
-    if (k.empty() || k.find('=') != std::string_view::npos || k.front() == '[' || k.front() == ';' ||
-        k.front() == '#') {
+    if (k.empty() || k.find('=') != std::string_view::npos || k.front() == '[' ||
+        k.front() == ';' || k.front() == '#') {
         throw InvalidEntry("invalid key name \"" + std::string(key) + "\"");
     }
 }
 
-std::string IniDocument::newline() const
-{
+std::string IniDocument::newline() const {
     for (const Line& line : lines_) {
         if (!line.ending.empty()) {
             return line.ending;
@@ -191,8 +186,7 @@ std::string IniDocument::newline() const
     return "\r\n";
 }
 
-void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
-{
+void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value) {
     checkEntry(section, key, value);
     std::string nl = newline();
     long header = findSection(section);

@@ -20,12 +20,12 @@ namespace tvx::ini {
 // means: a line break or NUL anywhere, an empty name, a "]" in a section
 // name, an "=" in a key, a key that would read back as a section or comment.
 class InvalidEntry : public std::invalid_argument {
-public:
+  public:
     using std::invalid_argument::invalid_argument;
 };
 
 class IniDocument {
-public:
+  public:
     IniDocument() = default;
 
     static IniDocument parse(std::string_view bytes);
@@ -47,13 +47,13 @@ public:
     // Throws InvalidEntry when the section, key or value cannot be written.
     static void checkEntry(std::string_view section, std::string_view key, std::string_view value);
 
-private:
+  private:
     enum class Kind { Other, Section, Key };
     struct Line {
         std::string text;   // without its line ending
         std::string ending; // "\r\n", "\n", "\r" or "" for a last line without one
         Kind kind = Kind::Other;
-        std::string name;   // section or key name, blanks trimmed
+        std::string name; // section or key name, blanks trimmed
     };
 
     static Line classify(std::string text, std::string ending);

@@ -13,16 +13,14 @@ namespace {
 // Profile files are a few kilobytes; anything this large is not one.
 constexpr std::int64_t kMaxIniBytes = 64LL * 1024 * 1024;
 
-std::string errorText(const std::filesystem::path& file, const char* what, int err)
-{
+std::string errorText(const std::filesystem::path& file, const char* what, int err) {
     return std::string(what) + " " + file.string() + ": " + std::strerror(err);
 }
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
+    ~Fd() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -30,19 +28,17 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release()
-    {
+    int release() {
         int fd = fd_;
         fd_ = -1;
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
 
-bool writeAll(int fd, const std::string& bytes)
-{
+bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -59,8 +55,7 @@ bool writeAll(int fd, const std::string& bytes)
 
 // The file a write must replace: a symbolic link is followed, so the link
 // stays a link and its target gets the new content.
-std::filesystem::path writeTarget(const std::filesystem::path& file)
-{
+std::filesystem::path writeTarget(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::path target = file;
     for (int hops = 0; hops < 16 && std::filesystem::is_symlink(target, ec); ++hops) {
@@ -73,8 +68,7 @@ std::filesystem::path writeTarget(const std::filesystem::path& file)
     return target;
 }
 
-std::string randomSuffix()
-{
+std::string randomSuffix() {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::random_device rd;
     std::string s;
@@ -86,8 +80,7 @@ std::string randomSuffix()
 
 } // namespace
 
-IniDocument loadIni(const std::filesystem::path& file)
-{
+IniDocument loadIni(const std::filesystem::path& file) {
     int raw = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (raw < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -127,8 +120,7 @@ IniDocument loadIni(const std::filesystem::path& file)
     return IniDocument::parse(bytes);
 }
 
-void saveIni(const std::filesystem::path& file, const IniDocument& doc)
-{
+void saveIni(const std::filesystem::path& file, const IniDocument& doc) {
     std::filesystem::path target = writeTarget(file);
     std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     struct stat old {};
@@ -179,14 +171,12 @@ void saveIni(const std::filesystem::path& file, const IniDocument& doc)
 }
 
 std::optional<std::string> readIniValue(const std::filesystem::path& file, std::string_view section,
-                                        std::string_view key)
-{
+                                        std::string_view key) {
     return loadIni(file).value(section, key);
 }
 
-void writeIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                   std::string_view value)
-{
+void writeIniValue(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, std::string_view value) {
     IniDocument::checkEntry(section, key, value);
     IniDocument doc = loadIni(file);
     if (doc.value(section, key) == std::optional<std::string>(std::string(value)) &&

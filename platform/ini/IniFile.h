@@ -17,7 +17,7 @@ namespace tvx::ini {
 
 // A file that exists but cannot be read, or cannot be written.
 class IniFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -35,7 +35,7 @@ std::optional<std::string> readIniValue(const std::filesystem::path& file, std::
 // Sets a key, creating the file, section or key when missing. Throws
 // InvalidEntry before touching the file when the entry is refused, and
 // IniFileError when the file cannot be read or written.
-void writeIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                   std::string_view value);
+void writeIniValue(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, std::string_view value);
 
 } // namespace tvx::ini

@@ -10,15 +10,13 @@ namespace tvx {
 
 namespace {
 
-bool isNoPicture(const QVariant& v)
-{
+bool isNoPicture(const QVariant& v) {
     if (!v.isValid())
         return true;
     return v.metaType() == QMetaType::fromType<QImage>() && v.value<QImage>().isNull();
 }
 
-bool isNumber(const QVariant& v)
-{
+bool isNumber(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -36,8 +34,7 @@ bool isNumber(const QVariant& v)
 
 } // namespace
 
-bool PropertyBag::typeOf(const QVariant& value, PropertyType& type)
-{
+bool PropertyBag::typeOf(const QVariant& value, PropertyType& type) {
     const QMetaType mt = value.metaType();
     if (mt == QMetaType::fromType<FontValue>()) {
         type = PropertyType::Font;
@@ -71,8 +68,7 @@ bool PropertyBag::typeOf(const QVariant& value, PropertyType& type)
     }
 }
 
-bool PropertyBag::sameValue(const QVariant& a, const QVariant& b)
-{
+bool PropertyBag::sameValue(const QVariant& a, const QVariant& b) {
     if (isNoPicture(a) && isNoPicture(b))
         return true;
     if (!a.isValid() || !b.isValid())
@@ -80,10 +76,9 @@ bool PropertyBag::sameValue(const QVariant& a, const QVariant& b)
     if (isNumber(a) && isNumber(b)) {
         // Colours arrive as uint or int with the same bits; compare the bits
         // for integers and the value for floating point.
-        const bool floating = a.metaType().id() == QMetaType::Float ||
-                              a.metaType().id() == QMetaType::Double ||
-                              b.metaType().id() == QMetaType::Float ||
-                              b.metaType().id() == QMetaType::Double;
+        const bool floating =
+            a.metaType().id() == QMetaType::Float || a.metaType().id() == QMetaType::Double ||
+            b.metaType().id() == QMetaType::Float || b.metaType().id() == QMetaType::Double;
         if (floating)
             return a.toDouble() == b.toDouble();
         return static_cast<quint32>(a.toLongLong()) == static_cast<quint32>(b.toLongLong());
@@ -97,22 +92,19 @@ bool PropertyBag::sameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-std::vector<PropertyEntry>::iterator PropertyBag::find(const QString& name)
-{
+std::vector<PropertyEntry>::iterator PropertyBag::find(const QString& name) {
     return std::find_if(entries_.begin(), entries_.end(), [&](const PropertyEntry& e) {
         return e.name.compare(name, Qt::CaseInsensitive) == 0;
     });
 }
 
-std::vector<PropertyEntry>::const_iterator PropertyBag::find(const QString& name) const
-{
+std::vector<PropertyEntry>::const_iterator PropertyBag::find(const QString& name) const {
     return std::find_if(entries_.begin(), entries_.end(), [&](const PropertyEntry& e) {
         return e.name.compare(name, Qt::CaseInsensitive) == 0;
     });
 }
 
-bool PropertyBag::write(const QString& name, const QVariant& value, const QVariant& defaultValue)
-{
+bool PropertyBag::write(const QString& name, const QVariant& value, const QVariant& defaultValue) {
     PropertyType type;
     if (!typeOf(value, type))
         return false;
@@ -131,19 +123,16 @@ bool PropertyBag::write(const QString& name, const QVariant& value, const QVaria
     return true;
 }
 
-QVariant PropertyBag::read(const QString& name, const QVariant& defaultValue) const
-{
+QVariant PropertyBag::read(const QString& name, const QVariant& defaultValue) const {
     auto it = find(name);
     return it == entries_.end() ? defaultValue : it->value;
 }
 
-bool PropertyBag::contains(const QString& name) const
-{
+bool PropertyBag::contains(const QString& name) const {
     return find(name) != entries_.end();
 }
 
-bool PropertyBag::remove(const QString& name)
-{
+bool PropertyBag::remove(const QString& name) {
     auto it = find(name);
     if (it == entries_.end())
         return false;
@@ -151,16 +140,14 @@ bool PropertyBag::remove(const QString& name)
     return true;
 }
 
-QStringList PropertyBag::names() const
-{
+QStringList PropertyBag::names() const {
     QStringList out;
     for (const auto& e : entries_)
         out << e.name;
     return out;
 }
 
-void PropertyBag::insertRaw(const QString& name, const QVariant& value)
-{
+void PropertyBag::insertRaw(const QString& name, const QVariant& value) {
     auto it = find(name);
     if (it != entries_.end())
         it->value = value;

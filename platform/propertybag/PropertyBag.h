@@ -28,7 +28,7 @@ struct PropertyEntry {
 };
 
 class PropertyBag {
-public:
+  public:
     // Stores `value` under `name`, or drops the stored entry when the value
     // equals `defaultValue`. Returns false (and stores nothing) for a value
     // of a kind the bag cannot hold.
@@ -54,7 +54,7 @@ public:
     // pictures by content, a null picture equal to an invalid variant.
     static bool sameValue(const QVariant& a, const QVariant& b);
 
-private:
+  private:
     std::vector<PropertyEntry>::iterator find(const QString& name);
     std::vector<PropertyEntry>::const_iterator find(const QString& name) const;
 

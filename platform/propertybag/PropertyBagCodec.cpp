@@ -18,77 +18,67 @@ constexpr quint16 kVersion = 1;
 constexpr quint16 kMaxNameBytes = 1024;
 
 class Writer {
-public:
+  public:
     void bytes(const void* p, size_t n) { out_.append(static_cast<const char*>(p), qsizetype(n)); }
     void u8(quint8 v) { out_.append(char(v)); }
-    void u16(quint16 v)
-    {
+    void u16(quint16 v) {
         u8(quint8(v));
         u8(quint8(v >> 8));
     }
-    void u32(quint32 v)
-    {
+    void u32(quint32 v) {
         for (int i = 0; i < 4; ++i)
             u8(quint8(v >> (8 * i)));
     }
-    void u64(quint64 v)
-    {
+    void u64(quint64 v) {
         for (int i = 0; i < 8; ++i)
             u8(quint8(v >> (8 * i)));
     }
-    void str(const QString& s)
-    {
+    void str(const QString& s) {
         const QByteArray utf8 = s.toUtf8();
         u32(quint32(utf8.size()));
         bytes(utf8.constData(), size_t(utf8.size()));
     }
     QByteArray take() { return std::move(out_); }
 
-private:
+  private:
     QByteArray out_;
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(QByteArrayView data) : data_(data) {}
     bool ok() const { return ok_; }
     bool atEnd() const { return pos_ == quint64(data_.size()); }
     quint64 left() const { return quint64(data_.size()) - pos_; }
 
-    bool take(void* dst, quint64 n)
-    {
+    bool take(void* dst, quint64 n) {
         if (!ok_ || n > left())
             return ok_ = false;
         std::memcpy(dst, data_.data() + pos_, size_t(n));
         pos_ += n;
         return true;
     }
-    quint8 u8()
-    {
+    quint8 u8() {
         quint8 v = 0;
         take(&v, 1);
         return v;
     }
-    quint16 u16()
-    {
+    quint16 u16() {
         quint8 b[2] = {};
         take(b, 2);
         return quint16(b[0] | (b[1] << 8));
     }
-    quint32 u32()
-    {
+    quint32 u32() {
         quint8 b[4] = {};
         take(b, 4);
         return quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
     }
-    quint64 u64()
-    {
+    quint64 u64() {
         const quint64 lo = u32();
         const quint64 hi = u32();
         return lo | (hi << 32);
     }
-    QByteArray blob(quint64 n)
-    {
+    QByteArray blob(quint64 n) {
         if (!ok_ || n > left()) {
             ok_ = false;
             return {};
@@ -99,14 +89,13 @@ public:
     }
     QString str() { return QString::fromUtf8(blob(u32())); }
 
-private:
+  private:
     QByteArrayView data_;
     quint64 pos_ = 0;
     bool ok_ = true;
 };
 
-void writeValue(Writer& w, PropertyType type, const QVariant& v)
-{
+void writeValue(Writer& w, PropertyType type, const QVariant& v) {
     switch (type) {
     case PropertyType::Bool:
         w.u8(v.toBool() ? 1 : 0);
@@ -147,8 +136,7 @@ void writeValue(Writer& w, PropertyType type, const QVariant& v)
     }
 }
 
-bool readValue(Reader& r, quint8 type, QVariant& out, QString& why)
-{
+bool readValue(Reader& r, quint8 type, QVariant& out, QString& why) {
     switch (PropertyType(type)) {
     case PropertyType::Bool: {
         const quint8 b = r.u8();
@@ -209,8 +197,7 @@ bool readValue(Reader& r, quint8 type, QVariant& out, QString& why)
 
 } // namespace
 
-QByteArray encodePropertyBag(const PropertyBag& bag)
-{
+QByteArray encodePropertyBag(const PropertyBag& bag) {
     Writer w;
     w.bytes(kMagic, sizeof kMagic);
     w.u16(kVersion);
@@ -227,8 +214,7 @@ QByteArray encodePropertyBag(const PropertyBag& bag)
     return w.take();
 }
 
-std::optional<PropertyBag> decodePropertyBag(QByteArrayView bytes, QString* error)
-{
+std::optional<PropertyBag> decodePropertyBag(QByteArrayView bytes, QString* error) {
     auto fail = [&](const QString& why) -> std::optional<PropertyBag> {
         if (error)
             *error = why;

@@ -11,12 +11,15 @@
 namespace tvx::vbrt {
 namespace {
 
-bool isIgnoredBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isIgnoredBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-int digitValue(char c)
-{
+int digitValue(char c) {
     if (isDigit(c)) {
         return c - '0';
     }
@@ -30,8 +33,7 @@ int digitValue(char c)
 // "&H1F" and "&O17": the value of the digits that follow, read until the
 // first character that is not a digit of the base. Like the original, a
 // 16-bit or 32-bit value that has its top bit set reads as negative.
-double radixValue(std::string_view s, int base)
-{
+double radixValue(std::string_view s, int base) {
     std::uint64_t value = 0;
     size_t digits = 0;
     for (char c : s) {
@@ -55,8 +57,7 @@ double radixValue(std::string_view s, int base)
 
 // Length of the decimal number at the start of `s` (sign, digits, one point,
 // exponent); 0 when there is none.
-size_t decimalPrefix(std::string_view s, bool* sawDigit)
-{
+size_t decimalPrefix(std::string_view s, bool* sawDigit) {
     size_t i = 0;
     *sawDigit = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -92,8 +93,7 @@ size_t decimalPrefix(std::string_view s, bool* sawDigit)
     return i;
 }
 
-std::string withoutBlanks(std::string_view text)
-{
+std::string withoutBlanks(std::string_view text) {
     std::string s;
     s.reserve(text.size());
     for (char c : text) {
@@ -104,8 +104,7 @@ std::string withoutBlanks(std::string_view text)
     return s;
 }
 
-double parseDecimal(std::string_view s, size_t length)
-{
+double parseDecimal(std::string_view s, size_t length) {
     std::string number(s.substr(0, length));
     if (!number.empty() && number[0] == '+') {
         number.erase(0, 1); // from_chars takes no plus sign
@@ -125,8 +124,7 @@ double parseDecimal(std::string_view s, size_t length)
     return value;
 }
 
-template <typename Int> Int roundedInto(double value)
-{
+template <typename Int> Int roundedInto(double value) {
     if (std::isnan(value)) {
         throw RuntimeError(Overflow, "Overflow");
     }
@@ -140,8 +138,7 @@ template <typename Int> Int roundedInto(double value)
 
 } // namespace
 
-double Val(std::string_view text)
-{
+double Val(std::string_view text) {
     std::string s = withoutBlanks(text);
     if (s.size() >= 2 && s[0] == '&') {
         char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(s[1])));
@@ -158,10 +155,11 @@ double Val(std::string_view text)
     return sawDigit ? parseDecimal(s, n) : 0.0;
 }
 
-double Val(const QString& text) { return Val(std::string_view(text.toLatin1().constData())); }
+double Val(const QString& text) {
+    return Val(std::string_view(text.toLatin1().constData()));
+}
 
-bool IsNumeric(std::string_view text)
-{
+bool IsNumeric(std::string_view text) {
     size_t b = 0;
     size_t e = text.size();
     while (b < e && isIgnoredBlank(text[b])) {
@@ -189,14 +187,17 @@ bool IsNumeric(std::string_view text)
     return !s.empty() && decimalPrefix(s, &sawDigit) == s.size() && sawDigit;
 }
 
-bool IsNumeric(const QString& text)
-{
+bool IsNumeric(const QString& text) {
     QByteArray latin = text.toLatin1();
     return IsNumeric(std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
 }
 
-std::int16_t CInt(double value) { return roundedInto<std::int16_t>(value); }
+std::int16_t CInt(double value) {
+    return roundedInto<std::int16_t>(value);
+}
 
-std::int32_t CLng(double value) { return roundedInto<std::int32_t>(value); }
+std::int32_t CLng(double value) {
+    return roundedInto<std::int32_t>(value);
+}
 
 } // namespace tvx::vbrt

@@ -18,14 +18,18 @@ namespace tvx::vbrt {
 // the number; a text without a number gives 0.
 double Val(std::string_view text);
 double Val(const QString& text);
-inline double Val(const char* text) { return Val(std::string_view(text)); }
+inline double Val(const char* text) {
+    return Val(std::string_view(text));
+}
 
 // True when the whole text (blanks around it aside) is one number: an
 // optional sign, digits with at most one decimal point, an optional exponent,
 // or a "&H"/"&O" number.
 bool IsNumeric(std::string_view text);
 bool IsNumeric(const QString& text);
-inline bool IsNumeric(const char* text) { return IsNumeric(std::string_view(text)); }
+inline bool IsNumeric(const char* text) {
+    return IsNumeric(std::string_view(text));
+}
 
 // Round half to even into a 16-bit or 32-bit integer; RuntimeError Overflow
 // when the rounded value does not fit (or the value is not a number).

@@ -13,14 +13,15 @@ struct Picture {
     int maxFraction = 0;   // count of '0' and '#' after it
     bool grouping = false; // a ',' among the integer places
     bool hasPoint = false;
-    std::string prefix;    // literal text before the first place
-    std::string suffix;    // literal text after the last place
+    std::string prefix; // literal text before the first place
+    std::string suffix; // literal text after the last place
 };
 
-bool isPlace(char c) { return c == '0' || c == '#' || c == ',' || c == '.'; }
+bool isPlace(char c) {
+    return c == '0' || c == '#' || c == ',' || c == '.';
+}
 
-Picture parse(std::string_view pattern)
-{
+Picture parse(std::string_view pattern) {
     Picture p;
     size_t first = 0;
     while (first < pattern.size() && !isPlace(pattern[first])) {
@@ -56,8 +57,7 @@ Picture parse(std::string_view pattern)
 
 } // namespace
 
-QString FormatNumber(double value, std::string_view pattern, const QLocale& locale)
-{
+QString FormatNumber(double value, std::string_view pattern, const QLocale& locale) {
     Picture p = parse(pattern);
     bool negative = value < 0;
     double scale = std::pow(10.0, p.maxFraction);
@@ -72,7 +72,8 @@ QString FormatNumber(double value, std::string_view pattern, const QLocale& loca
     }
     std::string integer = digits.substr(0, digits.size() - static_cast<size_t>(p.maxFraction));
     std::string fraction = digits.substr(digits.size() - static_cast<size_t>(p.maxFraction));
-    while (static_cast<int>(fraction.size()) > p.minFraction && !fraction.empty() && fraction.back() == '0') {
+    while (static_cast<int>(fraction.size()) > p.minFraction && !fraction.empty() &&
+           fraction.back() == '0') {
         fraction.pop_back();
     }
     // Leading zeros of the integer part are optional places ('#').

@@ -16,6 +16,7 @@ namespace tvx::vbrt {
 // Formats `value` with `pattern`, taking the grouping and decimal signs from
 // `locale`. Characters of the pattern other than 0 # , . are copied as they
 // stand, in place.
-QString FormatNumber(double value, std::string_view pattern, const QLocale& locale = QLocale::system());
+QString FormatNumber(double value, std::string_view pattern,
+                     const QLocale& locale = QLocale::system());
 
 } // namespace tvx::vbrt

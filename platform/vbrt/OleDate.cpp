@@ -9,24 +9,23 @@ namespace {
 
 constexpr qint64 kMsPerDay = 86'400'000;
 
-qint64 dayZeroJulian() { return QDate(1899, 12, 30).toJulianDay(); }
+qint64 dayZeroJulian() {
+    return QDate(1899, 12, 30).toJulianDay();
+}
 
 } // namespace
 
-std::int32_t OleDayNumber(const QDate& date)
-{
+std::int32_t OleDayNumber(const QDate& date) {
     return static_cast<std::int32_t>(date.toJulianDay() - dayZeroJulian());
 }
 
-double ToOleDate(const QDateTime& dateTime)
-{
+double ToOleDate(const QDateTime& dateTime) {
     double days = OleDayNumber(dateTime.date());
     double fraction = static_cast<double>(dateTime.time().msecsSinceStartOfDay()) / kMsPerDay;
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDateTime FromOleDate(double oleDate)
-{
+QDateTime FromOleDate(double oleDate) {
     if (!std::isfinite(oleDate) || oleDate < -657434.0 || oleDate >= 2958466.0) {
         return {};
     }
@@ -41,6 +40,8 @@ QDateTime FromOleDate(double oleDate)
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
-std::int32_t RoundedOleDay(const QDateTime& dateTime) { return CLng(ToOleDate(dateTime)); }
+std::int32_t RoundedOleDay(const QDateTime& dateTime) {
+    return CLng(ToOleDate(dateTime));
+}
 
 } // namespace tvx::vbrt

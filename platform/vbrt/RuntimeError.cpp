@@ -3,8 +3,6 @@
 namespace tvx::vbrt {
 
 RuntimeError::RuntimeError(int number, const std::string& description)
-    : std::runtime_error(description), number_(number)
-{
-}
+    : std::runtime_error(description), number_(number) {}
 
 } // namespace tvx::vbrt

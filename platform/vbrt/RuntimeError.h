@@ -23,14 +23,14 @@ enum ErrorNumber : int {
 };
 
 class RuntimeError : public std::runtime_error {
-public:
+  public:
     RuntimeError(int number, const std::string& description);
 
     int number() const { return number_; }
     // The description alone (what() holds the same text).
     std::string description() const { return what(); }
 
-private:
+  private:
     int number_;
 };
 

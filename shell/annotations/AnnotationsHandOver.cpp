@@ -21,12 +21,16 @@ constexpr std::int16_t kTextWriteProtected = 12953;
 // A block with no annotations: its length, the tag, the version and a count
 // of 0. The page file's earlier annotations are replaced by it when the last
 // one is deleted.
-std::string emptyBlock() { return std::string("\x0A\x00" "ANNO" "\x01\x00\x00\x00", 10); }
+std::string emptyBlock() {
+    return std::string("\x0A\x00"
+                       "ANNO"
+                       "\x01\x00\x00\x00",
+                       10);
+}
 
 } // namespace
 
-void Set_Annotations(std::int16_t Slot, const dao::Recordset& PageRows)
-{
+void Set_Annotations(std::int16_t Slot, const dao::Recordset& PageRows) {
     const dao::Field field = PageRows.Fields("Annotations");
     const dao::Variant value = field.Value();
     if (value.isNull() || (value.isText() && value.rawText().empty()) ||
@@ -42,8 +46,7 @@ void Set_Annotations(std::int16_t Slot, const dao::Recordset& PageRows)
     KVSetAnnotations(Slot, value.bytes().data());
 }
 
-bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const AnnotationViews& views)
-{
+bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const AnnotationViews& views) {
     store::ArchiveStore& store = store::archiveStore();
     auto writeProtected = [] {
         Show_Message(Get_Text(kTextWriteProtected), forms::vbOKOnly);
@@ -65,7 +68,8 @@ bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const Annotat
         dao::Field field = PageRows.Fields("Annotations");
         if (field.Type() == dao::DataType::Binary) {
             field.SetValue(block.empty() ? dao::Variant::binary({})
-                                         : dao::Variant::binary(std::vector<std::uint8_t>(block.begin(), block.end())));
+                                         : dao::Variant::binary(std::vector<std::uint8_t>(
+                                               block.begin(), block.end())));
         } else {
             field.SetValue(block.empty() ? dao::Variant::text(" ") : dao::Variant::text(block));
         }
@@ -77,7 +81,8 @@ bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const Annotat
         } catch (const std::exception&) {
         }
         const auto* dao = dynamic_cast<const dao::DaoError*>(&e);
-        store::showError(dao != nullptr ? QString::fromStdString(dao->description()) : QString::fromUtf8(e.what()));
+        store::showError(dao != nullptr ? QString::fromStdString(dao->description())
+                                        : QString::fromUtf8(e.what()));
         return false;
     }
     // The row is saved: the page file's copy follows.

@@ -7,14 +7,17 @@
 namespace tvx::shell {
 namespace {
 
-int charValue(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9' ? c.unicode() - u'0' : 0; }
+int charValue(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9' ? c.unicode() - u'0' : 0;
+}
 
-bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 // Twice a number given as text. Digits only are doubled exactly, however
 // long; other numbers (a sign, a point, an exponent) as a double.
-QString doubled(const QString& number)
-{
+QString doubled(const QString& number) {
     bool digitsOnly = !number.isEmpty();
     for (QChar c : number) {
         digitsOnly = digitsOnly && isDigit(c);
@@ -33,11 +36,11 @@ QString doubled(const QString& number)
         out.insert(out.begin(), static_cast<char>('0' + carry));
     }
     size_t nonZero = out.find_first_not_of('0');
-    return QString::fromStdString(nonZero == std::string::npos ? std::string("0") : out.substr(nonZero));
+    return QString::fromStdString(nonZero == std::string::npos ? std::string("0")
+                                                               : out.substr(nonZero));
 }
 
-int alphaSum(const QString& text)
-{
+int alphaSum(const QString& text) {
     int sum = 0;
     for (QChar c : text) {
         sum += isDigit(c) ? charValue(c) : static_cast<int>(c.unicode());
@@ -47,8 +50,7 @@ int alphaSum(const QString& text)
 
 } // namespace
 
-bool Test_CheckDigit10(const QString& Value)
-{
+bool Test_CheckDigit10(const QString& Value) {
     if (Value.isEmpty()) {
         return false;
     }
@@ -62,8 +64,7 @@ bool Test_CheckDigit10(const QString& Value)
     return Value.back() == QChar(u'0' + check);
 }
 
-std::int16_t Test_CheckDigitAlpha(const QString& Value, bool ComputeOnly)
-{
+std::int16_t Test_CheckDigitAlpha(const QString& Value, bool ComputeOnly) {
     const qsizetype n = ComputeOnly ? Value.size() : Value.size() - 1;
     QString odd;
     QString even;
@@ -84,8 +85,7 @@ std::int16_t Test_CheckDigitAlpha(const QString& Value, bool ComputeOnly)
     return charValue(Value.back()) == check ? -1 : 0;
 }
 
-bool Test_CheckDigit11(const QString& Value)
-{
+bool Test_CheckDigit11(const QString& Value) {
     if (Value.size() < 2) {
         return false;
     }
@@ -104,8 +104,7 @@ bool Test_CheckDigit11(const QString& Value)
     return charValue(Value.back()) == check;
 }
 
-bool Test_CheckDigit10Digits(QString& Value)
-{
+bool Test_CheckDigit10Digits(QString& Value) {
     qsizetype b = 0;
     qsizetype e = Value.size();
     while (b < e && Value[b] == u' ') {

@@ -24,8 +24,7 @@ struct Mount {
 };
 
 // "\040" and the like in /proc/self/mountinfo fields.
-QString unescapeMountField(const std::string& field)
-{
+QString unescapeMountField(const std::string& field) {
     std::string out;
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size()) {
@@ -47,8 +46,7 @@ QString unescapeMountField(const std::string& field)
     return QFile::decodeName(QByteArray::fromStdString(out));
 }
 
-std::vector<Mount> mounts()
-{
+std::vector<Mount> mounts() {
     std::vector<Mount> list;
     std::ifstream in("/proc/self/mountinfo");
     std::string line;
@@ -76,14 +74,12 @@ std::vector<Mount> mounts()
     return list;
 }
 
-bool isNetworkPath(const QString& path)
-{
+bool isNetworkPath(const QString& path) {
     return path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"));
 }
 
 // "//server/share" of a network path, lower-cased, or "" when it names none.
-QString shareOf(const QString& path)
-{
+QString shareOf(const QString& path) {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QStringList parts = p.mid(2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -93,8 +89,7 @@ QString shareOf(const QString& path)
     return (QLatin1String("//") + parts[0] + QLatin1Char('/') + parts[1]).toLower();
 }
 
-QRegularExpression patternExpression(const QString& pattern)
-{
+QRegularExpression patternExpression(const QString& pattern) {
     QString rx;
     for (QChar c : pattern) {
         if (c == QLatin1Char('*')) {
@@ -106,15 +101,17 @@ QRegularExpression patternExpression(const QString& pattern)
         }
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
 }
 
-bool hasWildcard(const QString& s) { return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')); }
+bool hasWildcard(const QString& s) {
+    return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
+}
 
 enum class Want { Files, Folders };
 
-std::int32_t matchEntries(const QString& pattern, Want want, QStringList* names)
-{
+std::int32_t matchEntries(const QString& pattern, Want want, QStringList* names) {
     QFileInfo info(pattern);
     QString folder = info.path();
     QString leaf = info.fileName();
@@ -127,8 +124,8 @@ std::int32_t matchEntries(const QString& pattern, Want want, QStringList* names)
         }
     } else {
         QDir dir(folder);
-        QDir::Filters filters = (want == Want::Files ? QDir::Files : QDir::Dirs) | QDir::Hidden | QDir::System |
-                                QDir::NoDotAndDotDot;
+        QDir::Filters filters = (want == Want::Files ? QDir::Files : QDir::Dirs) | QDir::Hidden |
+                                QDir::System | QDir::NoDotAndDotDot;
         for (const QString& name : dir.entryList(filters, QDir::Name)) {
             if (matchesFilePattern(name, leaf)) {
                 found << name;
@@ -143,8 +140,7 @@ std::int32_t matchEntries(const QString& pattern, Want want, QStringList* names)
 
 } // namespace
 
-bool matchesFilePattern(const QString& name, const QString& pattern)
-{
+bool matchesFilePattern(const QString& name, const QString& pattern) {
     if (patternExpression(pattern).match(name).hasMatch()) {
         return true;
     }
@@ -155,8 +151,7 @@ bool matchesFilePattern(const QString& name, const QString& pattern)
     return false;
 }
 
-bool FileTools::IsWritable(const QString& Path)
-{
+bool FileTools::IsWritable(const QString& Path) {
     QByteArray local = QFile::encodeName(Path);
     if (::access(local.constData(), F_OK) == 0) {
         return ::access(local.constData(), W_OK) == 0;
@@ -165,8 +160,7 @@ bool FileTools::IsWritable(const QString& Path)
     return ::access(folder.constData(), W_OK) == 0;
 }
 
-QString FileTools::GetDrive(const QString& Path)
-{
+QString FileTools::GetDrive(const QString& Path) {
     std::vector<Mount> all = mounts();
     if (isNetworkPath(Path)) {
         QString share = shareOf(Path);
@@ -193,7 +187,8 @@ QString FileTools::GetDrive(const QString& Path)
         }
         existing = parent;
     }
-    QString resolved = existing.canonicalFilePath().isEmpty() ? absolute : existing.canonicalFilePath();
+    QString resolved =
+        existing.canonicalFilePath().isEmpty() ? absolute : existing.canonicalFilePath();
     QString best = QStringLiteral("/");
     for (const Mount& m : all) {
         bool holds = resolved == m.point || m.point == QLatin1String("/") ||
@@ -205,17 +200,19 @@ QString FileTools::GetDrive(const QString& Path)
     return best;
 }
 
-std::int32_t FileTools::FolderExists(const QString& Pattern) { return matchEntries(Pattern, Want::Folders, nullptr); }
+std::int32_t FileTools::FolderExists(const QString& Pattern) {
+    return matchEntries(Pattern, Want::Folders, nullptr);
+}
 
-std::int32_t FileTools::FindFirst(const QString& Pattern, QStringList* Names)
-{
+std::int32_t FileTools::FindFirst(const QString& Pattern, QStringList* Names) {
     return matchEntries(Pattern, Want::Files, Names);
 }
 
-bool FileTools::FileExists(const QString& Path) { return QFileInfo(Path).isFile(); }
+bool FileTools::FileExists(const QString& Path) {
+    return QFileInfo(Path).isFile();
+}
 
-std::int64_t FileTools::DriveFreeSpace(const QString& Drive)
-{
+std::int64_t FileTools::DriveFreeSpace(const QString& Drive) {
     struct statvfs st {};
     if (::statvfs(QFile::encodeName(Drive).constData(), &st) != 0) {
         throw vbrt::RuntimeError(vbrt::PathNotFound, "Path not found: " + Drive.toStdString());
@@ -223,8 +220,7 @@ std::int64_t FileTools::DriveFreeSpace(const QString& Drive)
     return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
 }
 
-std::int64_t FileTools::FileSize(const QString& Path)
-{
+std::int64_t FileTools::FileSize(const QString& Path) {
     QFileInfo info(Path);
     if (!info.isFile()) {
         throw vbrt::RuntimeError(vbrt::FileNotFound, "File not found: " + Path.toStdString());
@@ -232,8 +228,7 @@ std::int64_t FileTools::FileSize(const QString& Path)
     return info.size();
 }
 
-FileTools& fileTools()
-{
+FileTools& fileTools() {
     static FileTools instance;
     return instance;
 }

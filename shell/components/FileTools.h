@@ -21,7 +21,7 @@
 namespace tvx::shell {
 
 class FileTools {
-public:
+  public:
     // False when the file (or, for a missing file, its folder) cannot be written.
     bool IsWritable(const QString& Path);
     // The mount point holding Path (see above).

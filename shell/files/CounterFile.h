@@ -28,6 +28,7 @@ QString Counter_FilePath(const QString& Path);
 // something other than a number, or the next number would pass 99,999,999;
 // the counter is then unchanged.
 std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment);
-std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment, const CounterRetry& retry);
+std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment,
+                             const CounterRetry& retry);
 
 } // namespace tvx::shell

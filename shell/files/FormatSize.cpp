@@ -4,8 +4,7 @@
 
 namespace tvx::shell {
 
-QString Format_Size(std::int64_t Size, std::int16_t Width, const QLocale& locale)
-{
+QString Format_Size(std::int64_t Size, std::int16_t Width, const QLocale& locale) {
     constexpr double kKB = 1024.0;
     const double size = static_cast<double>(Size);
     QString text;
@@ -16,9 +15,11 @@ QString Format_Size(std::int64_t Size, std::int16_t Width, const QLocale& locale
     } else if (size < kKB * kKB * kKB) {
         text = vbrt::FormatNumber(size / (kKB * kKB), "###,###", locale) + QStringLiteral(" MB");
     } else if (size < kKB * kKB * kKB * kKB) {
-        text = vbrt::FormatNumber(size / (kKB * kKB * kKB), "###,###.00", locale) + QStringLiteral(" GB");
+        text = vbrt::FormatNumber(size / (kKB * kKB * kKB), "###,###.00", locale) +
+               QStringLiteral(" GB");
     } else {
-        text = vbrt::FormatNumber(size / (kKB * kKB * kKB * kKB), "###,###.00", locale) + QStringLiteral(" TB");
+        text = vbrt::FormatNumber(size / (kKB * kKB * kKB * kKB), "###,###.00", locale) +
+               QStringLiteral(" TB");
     }
     const qsizetype width = Width > 0 ? Width : 0;
     if (text.size() >= width) {

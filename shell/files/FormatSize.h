@@ -11,6 +11,7 @@ namespace tvx::shell {
 // then whole KB or MB, then GB or TB with two decimals, with the locale's
 // grouping and decimal signs; padded with blanks on the left, or cut to its
 // last Width characters.
-QString Format_Size(std::int64_t Size, std::int16_t Width, const QLocale& locale = QLocale::system());
+QString Format_Size(std::int64_t Size, std::int16_t Width,
+                    const QLocale& locale = QLocale::system());
 
 } // namespace tvx::shell

@@ -7,8 +7,8 @@
 
 namespace tvx::shell {
 
-bool Get_KeyValue(std::uint32_t /*Root*/, const QString& KeyName, const QString& ValueName, QString& Value)
-{
+bool Get_KeyValue(std::uint32_t /*Root*/, const QString& KeyName, const QString& ValueName,
+                  QString& Value) {
     const QString key = ValueName.isEmpty() ? QStringLiteral("Default") : ValueName;
     const QString missing = QStringLiteral("\x01missing");
     QString read;

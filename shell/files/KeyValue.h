@@ -12,6 +12,7 @@ namespace tvx::shell {
 
 // True and Value set when the key holds a value; False and Value empty
 // otherwise (also when the program INI cannot be read).
-bool Get_KeyValue(std::uint32_t Root, const QString& KeyName, const QString& ValueName, QString& Value);
+bool Get_KeyValue(std::uint32_t Root, const QString& KeyName, const QString& ValueName,
+                  QString& Value);
 
 } // namespace tvx::shell

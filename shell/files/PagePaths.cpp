@@ -13,18 +13,17 @@
 namespace tvx::shell {
 namespace {
 
-QString eightDigits(std::int32_t number)
-{
+QString eightDigits(std::int32_t number) {
     if (number < 0 || number > kMaxPageFileNumber) {
-        throw vbrt::RuntimeError(vbrt::InvalidProcedureCall,
-                                 "Page-file number " + std::to_string(number) +
-                                     " is outside 0 to 99,999,999; no page file can be named by it.");
+        throw vbrt::RuntimeError(
+            vbrt::InvalidProcedureCall,
+            "Page-file number " + std::to_string(number) +
+                " is outside 0 to 99,999,999; no page file can be named by it.");
     }
     return vbrt::FormatNumber(number, "00000000", QLocale::c());
 }
 
-QString archiveFolder(const QString& archivePath)
-{
+QString archiveFolder(const QString& archivePath) {
     QString tail = archivePath.right(4).toUpper();
     if (tail == QLatin1String(".QBX") || tail == QLatin1String(".QBF")) {
         return archivePath;
@@ -35,14 +34,13 @@ QString archiveFolder(const QString& archivePath)
 
 } // namespace
 
-QString Get_ImagePath(const QString& Base, std::int32_t Number)
-{
+QString Get_ImagePath(const QString& Base, std::int32_t Number) {
     QString d = eightDigits(Number);
-    return Base + u'/' + d.mid(0, 2) + u'/' + d.mid(2, 2) + u'/' + d.mid(4, 2) + u'/' + d + QStringLiteral(".TIF");
+    return Base + u'/' + d.mid(0, 2) + u'/' + d.mid(2, 2) + u'/' + d.mid(4, 2) + u'/' + d +
+           QStringLiteral(".TIF");
 }
 
-QString Get_ContainerImagePath(const QString& ArchivePath, std::int32_t Number)
-{
+QString Get_ContainerImagePath(const QString& ArchivePath, std::int32_t Number) {
     QString folder = archiveFolder(ArchivePath);
     if (Number == 0) {
         return folder + QStringLiteral("/tempimage.$$$");
@@ -64,8 +62,7 @@ QString Get_ContainerImagePath(const QString& ArchivePath, std::int32_t Number)
     return level3 + u'/' + d + QStringLiteral(".TIF");
 }
 
-QString Get_FileExtension(const QString& Path)
-{
+QString Get_FileExtension(const QString& Path) {
     qsizetype dot = Path.lastIndexOf(u'.');
     if (dot < 0) {
         return {};
@@ -77,8 +74,7 @@ QString Get_FileExtension(const QString& Path)
     return after;
 }
 
-QString Map_UncPath(const QString& Path)
-{
+QString Map_UncPath(const QString& Path) {
     bool backslashes = Path.startsWith(QLatin1String("\\\\"));
     if (!backslashes && !Path.startsWith(QLatin1String("//"))) {
         return Path;

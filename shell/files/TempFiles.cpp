@@ -21,8 +21,7 @@ namespace {
 
 using vbrt::RuntimeError;
 
-QString baseTempFolder()
-{
+QString baseTempFolder() {
     for (const char* name : {"TMPDIR", "TEMP", "TMP"}) {
         QString value = qEnvironmentVariable(name);
         if (!value.isEmpty()) {
@@ -34,8 +33,7 @@ QString baseTempFolder()
 
 // True when `path` is a real folder of ours that nobody else can enter;
 // tightens the mode of our own folder when needed.
-bool isPrivateFolder(const QByteArray& path)
-{
+bool isPrivateFolder(const QByteArray& path) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
         return false;
@@ -46,8 +44,7 @@ bool isPrivateFolder(const QByteArray& path)
     return true;
 }
 
-QString makePrivateFolder(const QString& base)
-{
+QString makePrivateFolder(const QString& base) {
     QString fixed = base + QStringLiteral("/torvanex2000-") + QString::number(::getuid());
     QByteArray fixedLocal = QFile::encodeName(fixed);
     if (::mkdir(fixedLocal.constData(), 0700) == 0 || errno == EEXIST) {
@@ -62,32 +59,30 @@ QString makePrivateFolder(const QString& base)
         return QFile::decodeName(pattern);
     }
     throw RuntimeError(vbrt::PathFileAccessError,
-                       "No private folder for temporary files can be made in " + base.toStdString() + ": " +
-                           std::strerror(errno));
+                       "No private folder for temporary files can be made in " +
+                           base.toStdString() + ": " + std::strerror(errno));
 }
 
-std::mt19937& generator()
-{
+std::mt19937& generator() {
     static std::mt19937 rng{std::random_device{}()};
     return rng;
 }
 
-QString randomName(const QString& prefix)
-{
+QString randomName(const QString& prefix) {
     QString name = prefix.left(8);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     while (name.size() < 8) {
         bool capital = unit(generator()) > 0.5;
         double r = unit(generator());
-        name += capital ? QChar(u'A' + static_cast<int>(r * 25)) : QChar(u'0' + static_cast<int>(r * 9));
+        name += capital ? QChar(u'A' + static_cast<int>(r * 25))
+                        : QChar(u'0' + static_cast<int>(r * 9));
     }
     return name;
 }
 
 } // namespace
 
-QString Private_TempFolder()
-{
+QString Private_TempFolder() {
     static std::map<QString, QString> folders; // by base folder, which tests change
     QString base = baseTempFolder();
     auto it = folders.find(base);
@@ -99,11 +94,12 @@ QString Private_TempFolder()
     return folder;
 }
 
-QString Get_TempFileName(const QString& Directory, const QString& Extension, const QString& Prefix)
-{
+QString Get_TempFileName(const QString& Directory, const QString& Extension,
+                         const QString& Prefix) {
     bool privateFolder = Directory == QLatin1String("TEMP");
     QString folder = privateFolder ? Private_TempFolder() : Directory;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) {
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) &&
+        !folder.endsWith(QLatin1Char('\\'))) {
         folder += QLatin1Char('/');
     }
     const int attempts = Prefix.size() >= 8 ? 1 : 100;
@@ -120,8 +116,9 @@ QString Get_TempFileName(const QString& Directory, const QString& Extension, con
             return name;
         }
         if (errno != EEXIST) {
-            throw RuntimeError(vbrt::PathFileAccessError,
-                               "Cannot create the file " + name.toStdString() + ": " + std::strerror(errno));
+            throw RuntimeError(vbrt::PathFileAccessError, "Cannot create the file " +
+                                                              name.toStdString() + ": " +
+                                                              std::strerror(errno));
         }
     }
     if (attempts == 1) {
@@ -130,8 +127,7 @@ QString Get_TempFileName(const QString& Directory, const QString& Extension, con
     throw RuntimeError(vbrt::PathFileAccessError, "No free file name in " + folder.toStdString());
 }
 
-void Clear_TempFiles(const QString& Pattern)
-{
+void Clear_TempFiles(const QString& Pattern) {
     if (Pattern.contains(QLatin1Char('/'))) {
         return; // a pattern names files of the private folder only
     }
@@ -148,7 +144,8 @@ void Clear_TempFiles(const QString& Pattern)
     for (const QString& name : names) {
         QByteArray local = QFile::encodeName(folder + QLatin1Char('/') + name);
         struct stat st {};
-        if (::lstat(local.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) {
+        if (::lstat(local.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::getuid()) {
             ::unlink(local.constData());
         }
     }

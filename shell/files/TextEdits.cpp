@@ -2,8 +2,7 @@
 
 namespace tvx::shell {
 
-void Inc_AlnumValue(QString& Value)
-{
+void Inc_AlnumValue(QString& Value) {
     for (qsizetype i = Value.size() - 1; i >= 0; --i) {
         char16_t c = Value[i].unicode();
         if ((c >= u'0' && c <= u'8') || (c >= u'A' && c <= u'Y') || (c >= u'a' && c <= u'y')) {
@@ -21,8 +20,7 @@ void Inc_AlnumValue(QString& Value)
     }
 }
 
-void Replace_Chars(QString& Text, const QString& FromSet, const QString& ToSet)
-{
+void Replace_Chars(QString& Text, const QString& FromSet, const QString& ToSet) {
     if (FromSet.size() != ToSet.size()) {
         return;
     }

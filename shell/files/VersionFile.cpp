@@ -16,8 +16,7 @@
 
 namespace tvx::shell {
 
-void Update_VersionFile()
-{
+void Update_VersionFile() {
     const ProgramState& s = programState();
     if (s.LibraryMode) {
         return;
@@ -46,8 +45,9 @@ void Update_VersionFile()
         return;
     }
     err = errno;
-    throw vbrt::RuntimeError(vbrt::PathFileAccessError, "Cannot rename the change marker " + from.toStdString() +
-                                                           ": " + std::strerror(err));
+    throw vbrt::RuntimeError(vbrt::PathFileAccessError, "Cannot rename the change marker " +
+                                                            from.toStdString() + ": " +
+                                                            std::strerror(err));
 }
 
 } // namespace tvx::shell

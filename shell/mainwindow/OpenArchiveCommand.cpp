@@ -21,11 +21,12 @@ namespace {
 
 const QString kArchiveForm = QStringLiteral("FRM_ARCHIV");
 
-void letEventsRun() { QCoreApplication::processEvents(); }
+void letEventsRun() {
+    QCoreApplication::processEvents();
+}
 
 // An image window that is a working copy stays open across archives.
-bool isWorkingCopy(QWidget* form)
-{
+bool isWorkingCopy(QWidget* form) {
     if (forms::formName(form).toUpper() != QLatin1String("FRM_IMAGE")) {
         return false;
     }
@@ -35,8 +36,7 @@ bool isWorkingCopy(QWidget* form)
 
 } // namespace
 
-bool Load_ArchiveWindow(frm_Main& main)
-{
+bool Load_ArchiveWindow(frm_Main& main) {
     QPointer<archive::frm_Archiv> window;
     try {
         window = &forms::loadForm<archive::frm_Archiv>();
@@ -54,10 +54,10 @@ bool Load_ArchiveWindow(frm_Main& main)
     return true;
 }
 
-void men_file_open_archive_Click(frm_Main& main)
-{
+void men_file_open_archive_Click(frm_Main& main) {
     ProgramState& s = programState();
-    QPointer<frm_OpenArchiv> dialog = qobject_cast<frm_OpenArchiv*>(forms::findForm(QStringLiteral("FRM_OPENARCHIV")));
+    QPointer<frm_OpenArchiv> dialog =
+        qobject_cast<frm_OpenArchiv*>(forms::findForm(QStringLiteral("FRM_OPENARCHIV")));
     if (!dialog) {
         dialog = &forms::loadForm<frm_OpenArchiv>(&main);
     }

@@ -1,5 +1,7 @@
 #include "shell/mainwindow/frm_Main.h"
 
+#include "controls/floodbar/KVFloodBar.h"
+#include "controls/panels/KVContainer.h"
 #include "shell/mainwindow/OpenArchiveCommand.h"
 #include "shell/mainwindow/PendingLoadSteps.h"
 #include "shell/settings/ProgramSettings.h"
@@ -8,8 +10,6 @@
 #include "shell/state/ProgramIdentity.h"
 #include "shell/state/ProgramState.h"
 #include "shell/text/TextLookup.h"
-#include "controls/floodbar/KVFloodBar.h"
-#include "controls/panels/KVContainer.h"
 #include "windows/frm_PopUp.h"
 
 #include "platform/forms/FormRegistry.h"
@@ -18,10 +18,10 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
-#include <QStatusBar>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 
 #include <memory>
 
@@ -31,8 +31,7 @@ namespace {
 const QString kMainFormName = QStringLiteral("frm_Main");
 
 // Shut-down goes on whatever a window's unload throws.
-template <typename Step> void ignoringErrors(Step step)
-{
+template <typename Step> void ignoringErrors(Step step) {
     try {
         step();
     } catch (const std::exception&) {
@@ -41,8 +40,7 @@ template <typename Step> void ignoringErrors(Step step)
 
 } // namespace
 
-frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent)
-{
+frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     forms::registerForm(*this, kMainFormName);
     auto area = std::make_unique<QMdiArea>();
     mdiArea_ = area.get();
@@ -74,8 +72,7 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent)
 
 frm_Main::~frm_Main() = default;
 
-void frm_Main::buildMenus()
-{
+void frm_Main::buildMenus() {
     QMenu* file = menuBar()->addMenu(Get_Text(181));
     file->setObjectName(QStringLiteral("men_file"));
     QAction* open = file->addAction(Get_Text(12076));
@@ -83,8 +80,7 @@ void frm_Main::buildMenus()
     connect(open, &QAction::triggered, this, [this] { men_file_open_archive_Click(); });
 }
 
-void frm_Main::buildIndicator()
-{
+void frm_Main::buildIndicator() {
     // Hidden until an archive reports its used size.
     conIndicator_ = new kvcontrols::KVContainer(statusBar()); // owned by the status bar
     conIndicator_->setObjectName(QStringLiteral("conIndicator"));
@@ -104,32 +100,42 @@ void frm_Main::buildIndicator()
     conIndicator_->setVisible(false);
 }
 
-void frm_Main::men_file_open_archive_Click() { shell::men_file_open_archive_Click(*this); }
+void frm_Main::men_file_open_archive_Click() {
+    shell::men_file_open_archive_Click(*this);
+}
 
-bool frm_Main::captionVisible() const { return captionShown_; }
-void frm_Main::setCaption(const QString& caption) { lblCapacity_->setText(caption); }
-void frm_Main::showCaption()
-{
+bool frm_Main::captionVisible() const {
+    return captionShown_;
+}
+void frm_Main::setCaption(const QString& caption) {
+    lblCapacity_->setText(caption);
+}
+void frm_Main::showCaption() {
     captionShown_ = true;
     lblCapacity_->setVisible(true);
 }
-void frm_Main::setBarMin(float value) { panIndicator_->setMinimum(value); }
-void frm_Main::setBarMax(float value) { panIndicator_->setMaximum(value); }
-void frm_Main::setBarValue(float value) { panIndicator_->setValue(value); }
-float frm_Main::barPercentage() const { return panIndicator_->percentage(); }
-void frm_Main::setBarColours(std::uint32_t fill, std::uint32_t text)
-{
+void frm_Main::setBarMin(float value) {
+    panIndicator_->setMinimum(value);
+}
+void frm_Main::setBarMax(float value) {
+    panIndicator_->setMaximum(value);
+}
+void frm_Main::setBarValue(float value) {
+    panIndicator_->setValue(value);
+}
+float frm_Main::barPercentage() const {
+    return panIndicator_->percentage();
+}
+void frm_Main::setBarColours(std::uint32_t fill, std::uint32_t text) {
     panIndicator_->setFillColor(fill);
     panIndicator_->setTextColor(text);
 }
-void frm_Main::showContainer()
-{
+void frm_Main::showContainer() {
     conIndicator_->setVisible(true);
     statusBar()->setVisible(true);
 }
 
-void frm_Main::MDIForm_Activate()
-{
+void frm_Main::MDIForm_Activate() {
     if (activated_) {
         return;
     }
@@ -138,13 +144,13 @@ void frm_Main::MDIForm_Activate()
         return;
     }
     QSize available = screen()->availableGeometry().size();
-    if (frameGeometry().width() > available.width() || frameGeometry().height() > available.height()) {
+    if (frameGeometry().width() > available.width() ||
+        frameGeometry().height() > available.height()) {
         setWindowState(Qt::WindowMaximized);
     }
 }
 
-void frm_Main::MDIForm_Resize()
-{
+void frm_Main::MDIForm_Resize() {
     if ((windowState() & Qt::WindowMinimized) && !programState().OpenArchiveText.isEmpty()) {
         if (QWidget* archive = forms::findForm(programState().FormNameArchiv)) {
             archive->hide();
@@ -152,8 +158,7 @@ void frm_Main::MDIForm_Resize()
     }
 }
 
-void frm_Main::MDIForm_Unload()
-{
+void frm_Main::MDIForm_Unload() {
     if (unloaded_) {
         return;
     }
@@ -184,8 +189,7 @@ void frm_Main::MDIForm_Unload()
     }
 }
 
-void frm_Main::Bring_ToFront()
-{
+void frm_Main::Bring_ToFront() {
     if (windowState() & Qt::WindowMinimized) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
@@ -194,24 +198,21 @@ void frm_Main::Bring_ToFront()
     activateWindow();
 }
 
-bool frm_Main::event(QEvent* e)
-{
+bool frm_Main::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         MDIForm_Activate();
     }
     return QMainWindow::event(e);
 }
 
-void frm_Main::changeEvent(QEvent* e)
-{
+void frm_Main::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) {
         MDIForm_Resize();
     }
     QMainWindow::changeEvent(e);
 }
 
-void frm_Main::closeEvent(QCloseEvent* e)
-{
+void frm_Main::closeEvent(QCloseEvent* e) {
     MDIForm_Unload();
     e->accept();
     // Nothing is left to run: the program ends with its main window, also

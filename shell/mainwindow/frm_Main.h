@@ -20,7 +20,7 @@ namespace tvx::shell {
 
 class frm_Main : public QMainWindow, public store::UsedSizeIndicator {
     Q_OBJECT
-public:
+  public:
     // MDIForm_Load.
     explicit frm_Main(QWidget* parent = nullptr);
     ~frm_Main() override;
@@ -58,16 +58,16 @@ public:
     QLabel* lblCapacity() const { return lblCapacity_; }
     kvcontrols::KVContainer* conIndicator() const { return conIndicator_; }
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     void buildMenus();
     void buildIndicator();
 
-    QMdiArea* mdiArea_; // owned by the window (central widget)
+    QMdiArea* mdiArea_;                               // owned by the window (central widget)
     kvcontrols::KVContainer* conIndicator_ = nullptr; // owned by the status bar
     kvcontrols::KVFloodBar* panIndicator_ = nullptr;
     QLabel* lblCapacity_ = nullptr;

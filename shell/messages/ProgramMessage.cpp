@@ -4,6 +4,8 @@
 
 namespace tvx::shell {
 
-int Show_Message(const QString& prompt, int style) { return forms::MsgBox(prompt, style, kProgramTitle); }
+int Show_Message(const QString& prompt, int style) {
+    return forms::MsgBox(prompt, style, kProgramTitle);
+}
 
 } // namespace tvx::shell

@@ -2,8 +2,7 @@
 
 namespace tvx::shell {
 
-ArchiveChoice& archiveChoice()
-{
+ArchiveChoice& archiveChoice() {
     static ArchiveChoice choice;
     return choice;
 }

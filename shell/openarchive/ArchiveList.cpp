@@ -20,21 +20,22 @@ namespace {
 
 constexpr int kNameWidth = 32;
 
-bool asianLanguage(std::int16_t language) { return language >= 4 && language <= 6; }
+bool asianLanguage(std::int16_t language) {
+    return language >= 4 && language <= 6;
+}
 
 // The value of the first marker "*<suffix>" in the folder, or nothing.
-std::optional<QString> markerValue(const QString& folder, const QString& suffix)
-{
+std::optional<QString> markerValue(const QString& folder, const QString& suffix) {
     QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const QStringList names = dir.entryList(
+        {QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     if (names.isEmpty()) {
         return std::nullopt;
     }
     return names.first().left(names.first().size() - suffix.size());
 }
 
-QString entryText(const QString& longName, const QString& size, std::int16_t language)
-{
+QString entryText(const QString& longName, const QString& size, std::int16_t language) {
     if (asianLanguage(language)) {
         if (size.trimmed().isEmpty()) {
             return longName;
@@ -45,8 +46,7 @@ QString entryText(const QString& longName, const QString& size, std::int16_t lan
 }
 
 // Pseudo file systems hold no archives.
-bool offeredVolume(const QStorageInfo& v)
-{
+bool offeredVolume(const QStorageInfo& v) {
     if (!v.isValid() || !v.isReady()) {
         return false;
     }
@@ -61,21 +61,20 @@ bool offeredVolume(const QStorageInfo& v)
 
 } // namespace
 
-QString joinRoot(const QString& root, const QString& relative)
-{
+QString joinRoot(const QString& root, const QString& relative) {
     if (relative.isEmpty()) {
         return root;
     }
     return root.endsWith(u'/') ? root + relative : root + u'/' + relative;
 }
 
-std::int64_t archiveFolderUsedSize(const QString& folder)
-{
+std::int64_t archiveFolderUsedSize(const QString& folder) {
     QString text;
     if (std::optional<QString> marker = markerValue(folder, QStringLiteral(".size"))) {
         text = *marker;
     } else {
-        text = iniAccess().ReadText(store::kArchiveSettings, QStringLiteral("Used Size"), QStringLiteral("0"),
+        text = iniAccess().ReadText(store::kArchiveSettings, QStringLiteral("Used Size"),
+                                    QStringLiteral("0"),
                                     store::fileInFolder(folder, QStringLiteral("qbxdata.ini")));
     }
     bool ok = false;
@@ -83,18 +82,17 @@ std::int64_t archiveFolderUsedSize(const QString& folder)
     return ok ? value : 0;
 }
 
-QString archiveFolderLongName(const QString& folder)
-{
+QString archiveFolderLongName(const QString& folder) {
     if (std::optional<QString> marker = markerValue(folder, QStringLiteral(".name"))) {
         return *marker;
     }
-    return iniAccess().ReadText(store::kArchiveSettings, QStringLiteral("Longname"), QStringLiteral("????"),
+    return iniAccess().ReadText(store::kArchiveSettings, QStringLiteral("Longname"),
+                                QStringLiteral("????"),
                                 store::fileInFolder(folder, QStringLiteral("qbxdata.ini")));
 }
 
-std::vector<ArchiveListEntry> listArchiveFolders(const QString& Drive, std::int16_t Subfolders, std::int16_t Mode,
-                                                 std::int16_t language)
-{
+std::vector<ArchiveListEntry> listArchiveFolders(const QString& Drive, std::int16_t Subfolders,
+                                                 std::int16_t Mode, std::int16_t language) {
     std::vector<ArchiveListEntry> entries;
     QDir root(Drive);
     if (Drive.isEmpty() || !root.exists() || !root.isReadable()) {
@@ -114,11 +112,13 @@ std::vector<ArchiveListEntry> listArchiveFolders(const QString& Drive, std::int1
     for (const QString& d : folders) {
         QDir dir(joinRoot(Drive, d));
         const QStringList names =
-            dir.entryList({QStringLiteral("*") + extension}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+            dir.entryList({QStringLiteral("*") + extension}, QDir::Dirs | QDir::NoDotAndDotDot,
+                          QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) {
             const QString full = dir.filePath(name);
             ArchiveListEntry e;
-            const QString size = Mode == 0 ? Format_Size(archiveFolderUsedSize(full), 8) : QString(8, u' ');
+            const QString size =
+                Mode == 0 ? Format_Size(archiveFolderUsedSize(full), 8) : QString(8, u' ');
             e.text = entryText(archiveFolderLongName(full), size, language);
             if (Mode == 1) {
                 e.libraryPath = joinRoot(Drive, name);
@@ -131,8 +131,8 @@ std::vector<ArchiveListEntry> listArchiveFolders(const QString& Drive, std::int1
     return entries;
 }
 
-void Fill_ArchiveList(const QString& Drive, QListWidget& List, std::int16_t Subfolders, std::int16_t Mode)
-{
+void Fill_ArchiveList(const QString& Drive, QListWidget& List, std::int16_t Subfolders,
+                      std::int16_t Mode) {
     List.clear();
     List.setSortingEnabled(false);
     const std::vector<ArchiveListEntry> entries =
@@ -165,8 +165,7 @@ void Fill_ArchiveList(const QString& Drive, QListWidget& List, std::int16_t Subf
     }
 }
 
-QStringList archiveRoots()
-{
+QStringList archiveRoots() {
     const ProgramState& s = programState();
     QStringList roots;
     auto offer = [&](const QString& root) {
@@ -190,9 +189,9 @@ QStringList archiveRoots()
     return roots;
 }
 
-QString archiveNameOfEntry(const QString& entryText, std::int16_t language)
-{
-    const QString name = asianLanguage(language) ? entryText.section(u'\t', 0, 0) : entryText.left(kNameWidth);
+QString archiveNameOfEntry(const QString& entryText, std::int16_t language) {
+    const QString name =
+        asianLanguage(language) ? entryText.section(u'\t', 0, 0) : entryText.left(kNameWidth);
     return name.trimmed().toUpper();
 }
 

@@ -25,8 +25,8 @@ struct ArchiveListEntry {
 // The entries of one root, in the order the folders were found. Subfolders
 // 0 searches the root only, another value each first-level folder of it;
 // Mode 1 lists libraries (".QBL"), any other value archives.
-std::vector<ArchiveListEntry> listArchiveFolders(const QString& Drive, std::int16_t Subfolders, std::int16_t Mode,
-                                                 std::int16_t language);
+std::vector<ArchiveListEntry> listArchiveFolders(const QString& Drive, std::int16_t Subfolders,
+                                                 std::int16_t Mode, std::int16_t language);
 
 // The used size shown for an archive folder, and its long name.
 std::int64_t archiveFolderUsedSize(const QString& folder);
@@ -34,7 +34,8 @@ QString archiveFolderLongName(const QString& folder);
 
 // Fills the list (sorted by text, ignoring case) and the path lists of the
 // program-wide choice; item data of an entry names its element.
-void Fill_ArchiveList(const QString& Drive, QListWidget& List, std::int16_t Subfolders, std::int16_t Mode);
+void Fill_ArchiveList(const QString& Drive, QListWidget& List, std::int16_t Subfolders,
+                      std::int16_t Mode);
 
 // The roots the dialog offers: the folders the settings name, the program's
 // own drive and the mounted volumes.

@@ -32,8 +32,8 @@ namespace {
 constexpr std::int16_t kTextNotPrepared = 12241;
 }
 
-frm_OpenArchiv::frm_OpenArchiv(QWidget* parent, bool sendToMode) : QDialog(parent), SendToMode(sendToMode)
-{
+frm_OpenArchiv::frm_OpenArchiv(QWidget* parent, bool sendToMode)
+    : QDialog(parent), SendToMode(sendToMode) {
     forms::registerForm(*this, QStringLiteral("frm_OpenArchiv"));
     setModal(true);
     auto* layout = new QVBoxLayout(this); // every widget below is owned by the dialog
@@ -100,8 +100,7 @@ frm_OpenArchiv::frm_OpenArchiv(QWidget* parent, bool sendToMode) : QDialog(paren
     forms::Center_Form(*this);
 }
 
-void frm_OpenArchiv::selectRoot(const QString& root)
-{
+void frm_OpenArchiv::selectRoot(const QString& root) {
     QSignalBlocker quiet(drives_);
     int index = drives_->findText(root);
     if (index < 0 && !root.isEmpty()) {
@@ -111,29 +110,29 @@ void frm_OpenArchiv::selectRoot(const QString& root)
     drives_->setCurrentIndex(index);
 }
 
-QString frm_OpenArchiv::currentRoot() const { return drives_->currentText(); }
+QString frm_OpenArchiv::currentRoot() const {
+    return drives_->currentText();
+}
 
-QString frm_OpenArchiv::lblArchivID() const { return pathLabel_->caption(); }
+QString frm_OpenArchiv::lblArchivID() const {
+    return pathLabel_->caption();
+}
 
-void frm_OpenArchiv::showEvent(QShowEvent* e)
-{
+void frm_OpenArchiv::showEvent(QShowEvent* e) {
     Form_Activate();
     QDialog::showEvent(e);
 }
 
-void frm_OpenArchiv::Form_Activate()
-{
+void frm_OpenArchiv::Form_Activate() {
     setWindowTitle(SendToMode ? Get_Text(12876) : Get_Text(12074));
 }
 
-void frm_OpenArchiv::drv_archivdrive_Change()
-{
+void frm_OpenArchiv::drv_archivdrive_Change() {
     Fill_ArchiveList(currentRoot(), *list_, 0, 0);
     ok_->setEnabled(list_->count() > 0);
 }
 
-void frm_OpenArchiv::lst_archives_Click()
-{
+void frm_OpenArchiv::lst_archives_Click() {
     QListWidgetItem* item = list_->currentItem();
     if (item == nullptr) {
         return;
@@ -145,8 +144,7 @@ void frm_OpenArchiv::lst_archives_Click()
     }
 }
 
-void frm_OpenArchiv::cmd_OK_Click()
-{
+void frm_OpenArchiv::cmd_OK_Click() {
     const QString root = currentRoot();
     const QString chosen = joinRoot(root, lblArchivID());
     const QString folder = store::archiveFolderPath(chosen);
@@ -156,17 +154,19 @@ void frm_OpenArchiv::cmd_OK_Click()
     }
     QListWidgetItem* item = list_->currentItem();
     ArchiveChoice& choice = archiveChoice();
-    choice.ArchiveName = archiveNameOfEntry(item != nullptr ? item->text() : lblArchivID(), programState().CurrentLanguage);
+    choice.ArchiveName = archiveNameOfEntry(item != nullptr ? item->text() : lblArchivID(),
+                                            programState().CurrentLanguage);
     choice.ChosenArchivePath = chosen;
     ProgramState& s = programState();
     try {
         if (!SendToMode) {
             s.Settings.ArchivDrive = root;
-            iniAccess().WriteValue(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), root, s.ProgramIniPath);
+            iniAccess().WriteValue(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), root,
+                                   s.ProgramIniPath);
         } else {
             choice.SendToDrive = root;
-            iniAccess().WriteValue(s.UserSectionPrefix + QStringLiteral("Settings"), QStringLiteral("SendToDrive"), root,
-                                   s.ProgramIniPath);
+            iniAccess().WriteValue(s.UserSectionPrefix + QStringLiteral("Settings"),
+                                   QStringLiteral("SendToDrive"), root, s.ProgramIniPath);
         }
     } catch (const std::exception&) {
         // The choice stands; only the remembered root is lost.
@@ -174,10 +174,11 @@ void frm_OpenArchiv::cmd_OK_Click()
     accept(); // hides the dialog and ends its modal showing
 }
 
-void frm_OpenArchiv::cmd_beenden_Click() { reject(); }
+void frm_OpenArchiv::cmd_beenden_Click() {
+    reject();
+}
 
-void frm_OpenArchiv::reject()
-{
+void frm_OpenArchiv::reject() {
     QDialog::reject();
     if (!closing_) {
         closing_ = true;
@@ -185,8 +186,7 @@ void frm_OpenArchiv::reject()
     }
 }
 
-bool frm_OpenArchiv::eventFilter(QObject* watched, QEvent* event)
-{
+bool frm_OpenArchiv::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -18,7 +18,7 @@ namespace tvx::shell {
 
 class frm_OpenArchiv : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frm_OpenArchiv(QWidget* parent = nullptr, bool sendToMode = false);
     // Cancel, Escape and the close box unload the dialog: the choice stays empty.
     void reject() override;
@@ -38,11 +38,11 @@ public:
     QPushButton* cmd_OK() const { return ok_; }
     QString lblArchivID() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QString currentRoot() const;
     void selectRoot(const QString& root);
 

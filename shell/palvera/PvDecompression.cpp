@@ -5,10 +5,10 @@
 
 namespace tvx::shell {
 
-std::array<std::uint8_t, 28> PVDecompressionParams::toBytes() const
-{
+std::array<std::uint8_t, 28> PVDecompressionParams::toBytes() const {
     std::array<std::uint8_t, 28> out{};
-    const std::array<std::int32_t, 7> fields{size, rotation, bitonal, background, foreground, thumbnail, information};
+    const std::array<std::int32_t, 7> fields{size,       rotation,  bitonal,    background,
+                                             foreground, thumbnail, information};
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto v = static_cast<std::uint32_t>(fields[i]);
         for (std::size_t b = 0; b < 4; ++b) {
@@ -18,20 +18,17 @@ std::array<std::uint8_t, 28> PVDecompressionParams::toBytes() const
     return out;
 }
 
-PVDecompressionParams& pvDecompressionParams()
-{
+PVDecompressionParams& pvDecompressionParams() {
     static PVDecompressionParams params;
     return params;
 }
 
-std::int16_t Pass_PvDecompression(const PVDecompressionParams& params)
-{
+std::int16_t Pass_PvDecompression(const PVDecompressionParams& params) {
     const auto bytes = params.toBytes();
     return KVSetPVDecompression(bytes.data());
 }
 
-void Set_PvDecompression(const QString& Name, const QString& IniFile, std::int16_t /*Unused*/)
-{
+void Set_PvDecompression(const QString& Name, const QString& IniFile, std::int16_t /*Unused*/) {
     IniAccess& ini = iniAccess();
     const QString section = Name + QStringLiteral(" (DeComp.)");
     PVDecompressionParams& p = pvDecompressionParams();

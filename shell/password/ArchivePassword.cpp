@@ -20,14 +20,12 @@ namespace {
 
 constexpr std::int16_t kTextInvalidPassword = 54;
 
-PasswordPrompt& promptOverride()
-{
+PasswordPrompt& promptOverride() {
     static PasswordPrompt prompt;
     return prompt;
 }
 
-QString askWithDialog(std::unique_ptr<frm_GetPassword>& dialog)
-{
+QString askWithDialog(std::unique_ptr<frm_GetPassword>& dialog) {
     if (!dialog) {
         dialog = std::make_unique<frm_GetPassword>(QApplication::activeWindow());
     }
@@ -36,36 +34,32 @@ QString askWithDialog(std::unique_ptr<frm_GetPassword>& dialog)
     return dialog->Password();
 }
 
-void wipe(std::string& s)
-{
+void wipe(std::string& s) {
     std::fill(s.begin(), s.end(), '\0');
     s.clear();
 }
 
-void wipe(QString& s)
-{
+void wipe(QString& s) {
     s.fill(u'\0');
     s.clear();
 }
 
 } // namespace
 
-PasswordPrompt setPasswordPrompt(PasswordPrompt prompt)
-{
+PasswordPrompt setPasswordPrompt(PasswordPrompt prompt) {
     PasswordPrompt previous = std::move(promptOverride());
     promptOverride() = std::move(prompt);
     return previous;
 }
 
-std::uint8_t Get_PasswordKey()
-{
-    const std::int32_t key = iniAccess().ReadInteger(QStringLiteral("Vendor Specific"), QStringLiteral("Password Key"),
-                                                     kDefaultPasswordKey, programState().ProgramIniPath);
+std::uint8_t Get_PasswordKey() {
+    const std::int32_t key =
+        iniAccess().ReadInteger(QStringLiteral("Vendor Specific"), QStringLiteral("Password Key"),
+                                kDefaultPasswordKey, programState().ProgramIniPath);
     return static_cast<std::uint8_t>(key & 0xFF);
 }
 
-bool Check_ArchivePassword(const QString& Folder)
-{
+bool Check_ArchivePassword(const QString& Folder) {
     const QString file = store::fileInFolder(Folder, QStringLiteral("verify.kv1"));
     if (!fileTools().FileExists(file)) {
         return false;
@@ -76,8 +70,8 @@ bool Check_ArchivePassword(const QString& Folder)
     }
     const QByteArray bytes = f.read(static_cast<qint64>(kVerifyRecordSize));
     f.close();
-    std::optional<VerifyRecord> record =
-        parseVerifyRecord(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    std::optional<VerifyRecord> record = parseVerifyRecord(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!record || !verifyRecordConsistent(*record)) {
         return false;
     }
@@ -85,7 +79,8 @@ bool Check_ArchivePassword(const QString& Folder)
         return true;
     }
     std::string expected = record->password(Get_PasswordKey());
-    QString wanted = QString::fromLatin1(expected.data(), static_cast<qsizetype>(expected.size())).toUpper();
+    QString wanted =
+        QString::fromLatin1(expected.data(), static_cast<qsizetype>(expected.size())).toUpper();
     wipe(expected);
     std::unique_ptr<frm_GetPassword> dialog;
     bool granted = false;
@@ -101,7 +96,8 @@ bool Check_ArchivePassword(const QString& Folder)
             break;
         }
         // OK tries again, Cancel gives up.
-        if (Show_Message(Get_Text(kTextInvalidPassword), forms::vbOKCancel | forms::vbInformation) != forms::vbOK) {
+        if (Show_Message(Get_Text(kTextInvalidPassword),
+                         forms::vbOKCancel | forms::vbInformation) != forms::vbOK) {
             break;
         }
     }

@@ -49,9 +49,11 @@ struct CheckPair {
     std::size_t numberAt;
     bool firstTwoDigits;
 };
-inline constexpr CheckPair kCheckPairs[4] = {{13, 63, false}, {12, 43, true}, {38, 26, true}, {71, 76, false}};
+inline constexpr CheckPair kCheckPairs[4] = {
+    {13, 63, false}, {12, 43, true}, {38, 26, true}, {71, 76, false}};
 // Offsets and widths of the six text fields the checksum covers.
-inline constexpr std::pair<std::size_t, std::size_t> kTextFields[6] = {{0, 12}, {14, 8}, {30, 4}, {47, 12}, {67, 4}, {80, 4}};
+inline constexpr std::pair<std::size_t, std::size_t> kTextFields[6] = {{0, 12},  {14, 8}, {30, 4},
+                                                                       {47, 12}, {67, 4}, {80, 4}};
 inline constexpr std::size_t kPairCountAt = 34;
 inline constexpr std::size_t kChecksumAt = 36;
 

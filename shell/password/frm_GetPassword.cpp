@@ -15,16 +15,14 @@ namespace tvx::shell {
 
 namespace {
 
-void wipe(QString& text)
-{
+void wipe(QString& text) {
     text.fill(u'\0');
     text.clear();
 }
 
 } // namespace
 
-frm_GetPassword::frm_GetPassword(QWidget* parent) : QDialog(parent)
-{
+frm_GetPassword::frm_GetPassword(QWidget* parent) : QDialog(parent) {
     forms::registerForm(*this, QStringLiteral("frm_GetPassword"));
     setWindowTitle(Get_Text(12590));
     setModal(true);
@@ -51,25 +49,24 @@ frm_GetPassword::frm_GetPassword(QWidget* parent) : QDialog(parent)
     forms::Center_Form(*this);
 }
 
-frm_GetPassword::~frm_GetPassword() { Clear(); }
+frm_GetPassword::~frm_GetPassword() {
+    Clear();
+}
 
-void frm_GetPassword::Clear()
-{
+void frm_GetPassword::Clear() {
     QString shown = entry_->text();
     wipe(shown);
     entry_->clear();
     wipe(password_);
 }
 
-void frm_GetPassword::cmd_OK_Click()
-{
+void frm_GetPassword::cmd_OK_Click() {
     password_ = entry_->text();
     entry_->clear();
     accept();
 }
 
-void frm_GetPassword::cmd_Abort_Click()
-{
+void frm_GetPassword::cmd_Abort_Click() {
     Clear();
     reject();
 }

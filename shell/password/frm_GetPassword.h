@@ -12,7 +12,7 @@ namespace tvx::shell {
 
 class frm_GetPassword : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frm_GetPassword(QWidget* parent = nullptr);
     ~frm_GetPassword() override;
 
@@ -25,7 +25,7 @@ public:
     QPushButton* cmd_OK() const { return ok_; }
     QPushButton* cmd_Abort() const { return abort_; }
 
-private:
+  private:
     void cmd_OK_Click();
     void cmd_Abort_Click();
 

@@ -38,21 +38,21 @@ const BoolKey kBoolKeys[] = {
     {"Show FolderSize", &ProgramSettings::ShowFolderSize, true, false},
 };
 
-QString boolText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+QString boolText(bool value) {
+    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
 
 } // namespace
 
-void Init_Settings()
-{
+void Init_Settings() {
     ProgramState& s = programState();
-    s.Settings.ArchivDrive =
-        iniAccess().ReadText(kSettings, QStringLiteral("ArchivDrive"), s.DefaultArchivDrive, s.ProgramIniPath);
+    s.Settings.ArchivDrive = iniAccess().ReadText(kSettings, QStringLiteral("ArchivDrive"),
+                                                  s.DefaultArchivDrive, s.ProgramIniPath);
     Read_Settings();
     s.Settings.LibraryDateMask = Get_DateMask();
 }
 
-void Read_Settings()
-{
+void Read_Settings() {
     ProgramState& s = programState();
     ProgramSettings& p = s.Settings;
     IniAccess& ini = iniAccess();
@@ -65,23 +65,27 @@ void Read_Settings()
     p.SaveImagearea = false;
     p.AutoDate = false;
 
-    p.DisplayMode = static_cast<std::int16_t>(ini.ReadInteger(kSettings, QStringLiteral("Displaymode"), 0, file));
+    p.DisplayMode = static_cast<std::int16_t>(
+        ini.ReadInteger(kSettings, QStringLiteral("Displaymode"), 0, file));
     for (const BoolKey& k : kBoolKeys) {
         p.*k.value = ini.ReadBool(kSettings, QString::fromLatin1(k.key), k.defaultValue, file);
     }
-    p.CellsSearch = ini.ReadText(kSettings, QStringLiteral("Cells Search"), QStringLiteral("OR"), file) ==
-                            QLatin1String("OR")
+    p.CellsSearch = ini.ReadText(kSettings, QStringLiteral("Cells Search"), QStringLiteral("OR"),
+                                 file) == QLatin1String("OR")
                         ? 1
                         : 2;
 
-    std::int32_t language = ini.ReadInteger(QStringLiteral("Diverses"), QStringLiteral("Language"), -1, file);
+    std::int32_t language =
+        ini.ReadInteger(QStringLiteral("Diverses"), QStringLiteral("Language"), -1, file);
     if (language != -1) {
         // A number outside the nine columns would address a neighbouring
         // row of the text table: such a value means English.
-        s.CurrentLanguage = static_cast<std::int16_t>(language >= 1 && language <= 9 ? language : 2);
+        s.CurrentLanguage =
+            static_cast<std::int16_t>(language >= 1 && language <= 9 ? language : 2);
     }
 
-    QString drive = ini.ReadText(kSettings, QStringLiteral("ArchivDrive"), QStringLiteral("-1"), file);
+    QString drive =
+        ini.ReadText(kSettings, QStringLiteral("ArchivDrive"), QStringLiteral("-1"), file);
     p.ArchivDrive = drive == QLatin1String("-1") ? s.DefaultArchivDrive : drive;
 
     std::int32_t displayMode = ini.ReadInteger(kSettings, QStringLiteral("Displaymode"), -1, file);
@@ -94,19 +98,20 @@ void Read_Settings()
         if (!k.secondPass) {
             continue;
         }
-        QString text = ini.ReadText(kSettings, QString::fromLatin1(k.key), QStringLiteral("-1"), file);
+        QString text =
+            ini.ReadText(kSettings, QString::fromLatin1(k.key), QStringLiteral("-1"), file);
         if (text != QLatin1String("-1")) {
             p.*k.value = text.toUpper() == QLatin1String("TRUE");
         }
     }
-    QString cells = ini.ReadText(kSettings, QStringLiteral("Cells Search"), QStringLiteral("-1"), file);
+    QString cells =
+        ini.ReadText(kSettings, QStringLiteral("Cells Search"), QStringLiteral("-1"), file);
     if (cells != QLatin1String("-1")) {
         p.CellsSearch = cells.toUpper() == QLatin1String("OR") ? 1 : 2;
     }
 }
 
-void Save_Settings()
-{
+void Save_Settings() {
     ProgramState& s = programState();
     const ProgramSettings& p = s.Settings;
     const std::pair<const char*, QString> keys[] = {
@@ -150,19 +155,22 @@ void Save_Settings()
     }
 }
 
-QString Get_DateMask()
-{
+QString Get_DateMask() {
     const ProgramSettings& p = programState().Settings;
     const QString& sep = p.LibraryDateSeparator;
     const QString two = QStringLiteral("%%");
     switch (p.LibraryDateFormat) {
     case 0:
     case 2:
-    case 4: return two + sep + two + sep + two;
+    case 4:
+        return two + sep + two + sep + two;
     case 1:
-    case 3: return two + sep + two + sep + two + two;
-    case 5: return two + two + sep + two + sep + two;
-    default: return {};
+    case 3:
+        return two + sep + two + sep + two + two;
+    case 5:
+        return two + two + sep + two + sep + two;
+    default:
+        return {};
     }
 }
 

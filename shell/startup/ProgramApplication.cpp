@@ -11,8 +11,7 @@ namespace tvx::shell {
 
 ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool ProgramApplication::notify(QObject* receiver, QEvent* event)
-{
+bool ProgramApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const vbrt::RuntimeError& e) {
@@ -22,8 +21,7 @@ bool ProgramApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-void End_WithRuntimeError(int number, const QString& description)
-{
+void End_WithRuntimeError(int number, const QString& description) {
     Show_Message(Runtime_ErrorText(number, description), forms::vbCritical);
     std::exit(1);
 }

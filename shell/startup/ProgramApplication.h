@@ -9,7 +9,7 @@
 namespace tvx::shell {
 
 class ProgramApplication : public QApplication {
-public:
+  public:
     ProgramApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -22,26 +22,24 @@ namespace {
 const QByteArray kActivate = "ACTIVATE\n";
 const QByteArray kDone = "OK\n";
 
-bool isOwnPrivateFolder(const QByteArray& path)
-{
+bool isOwnPrivateFolder(const QByteArray& path) {
     struct stat st {};
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
            (st.st_mode & 077) == 0;
 }
 
 // Only the same user may ask this instance for anything.
-bool peerIsSameUser(QLocalSocket& socket)
-{
+bool peerIsSameUser(QLocalSocket& socket) {
     struct ucred cred {};
     socklen_t size = sizeof cred;
     int fd = static_cast<int>(socket.socketDescriptor());
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::getuid();
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 &&
+           cred.uid == ::getuid();
 }
 
 } // namespace
 
-QString Runtime_Folder()
-{
+QString Runtime_Folder() {
     QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && isOwnPrivateFolder(QFile::encodeName(xdg))) {
         return xdg;
@@ -53,18 +51,16 @@ QString Runtime_Folder()
     if (isOwnPrivateFolder(local)) {
         return folder;
     }
-    throw vbrt::RuntimeError(vbrt::PathFileAccessError,
-                             "The folder " + folder.toStdString() +
-                                 " exists but does not belong to this user alone; the program cannot start safely.");
+    throw vbrt::RuntimeError(
+        vbrt::PathFileAccessError,
+        "The folder " + folder.toStdString() +
+            " exists but does not belong to this user alone; the program cannot start safely.");
 }
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), name_(name), folder_(Runtime_Folder())
-{
-}
+    : QObject(parent), name_(name), folder_(Runtime_Folder()) {}
 
-SingleInstance::~SingleInstance()
-{
+SingleInstance::~SingleInstance() {
     if (server_) {
         server_->close();
     }
@@ -73,13 +69,13 @@ SingleInstance::~SingleInstance()
     }
 }
 
-bool SingleInstance::claim()
-{
+bool SingleInstance::claim() {
     QByteArray lockPath = QFile::encodeName(folder_ + u'/' + name_ + QStringLiteral(".lock"));
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) {
-        throw vbrt::RuntimeError(vbrt::PathFileAccessError,
-                                 "Cannot open " + lockPath.toStdString() + ": " + std::strerror(errno));
+        throw vbrt::RuntimeError(vbrt::PathFileAccessError, "Cannot open " +
+                                                                lockPath.toStdString() + ": " +
+                                                                std::strerror(errno));
     }
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         ::close(lockFd_);
@@ -101,8 +97,7 @@ bool SingleInstance::claim()
     return true;
 }
 
-void SingleInstance::acceptConnection()
-{
+void SingleInstance::acceptConnection() {
     while (QLocalSocket* raw = server_->nextPendingConnection()) {
         // Owned by the server until deleted here once the exchange is over.
         QLocalSocket* socket = raw;
@@ -128,8 +123,7 @@ void SingleInstance::acceptConnection()
     }
 }
 
-bool SingleInstance::askRunningInstance()
-{
+bool SingleInstance::askRunningInstance() {
     QString socketPath = folder_ + u'/' + name_ + QStringLiteral(".socket");
     // The first instance may still be starting: give it a few seconds to listen.
     QElapsedTimer clock;

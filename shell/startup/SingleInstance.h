@@ -17,7 +17,7 @@ namespace tvx::shell {
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `name` names the lock and the socket (the program's file name).
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -30,11 +30,11 @@ public:
     // The folder of the lock and the socket.
     QString runtimeFolder() const { return folder_; }
 
-signals:
+  signals:
     // A later start asked this instance to come to the front.
     void activationRequested();
 
-private:
+  private:
     void acceptConnection();
     bool askRunningInstance();
 

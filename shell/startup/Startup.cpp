@@ -24,17 +24,16 @@ const QString kDiverses = QStringLiteral("Diverses");
 
 // Runs a step whose failure is only recorded, as the steps before the
 // program folder is known are.
-template <typename Step> void recordingErrors(Step step)
-{
+template <typename Step> void recordingErrors(Step step) {
     try {
         step();
     } catch (const vbrt::RuntimeError& e) {
-        programState().ErrorIndication = PendingError{e.number(), QString::fromStdString(e.description())};
+        programState().ErrorIndication =
+            PendingError{e.number(), QString::fromStdString(e.description())};
     }
 }
 
-QString computerName()
-{
+QString computerName() {
     for (const char* name : {"ComputerName", "COMPUTERNAME"}) {
         QString value = qEnvironmentVariable(name);
         if (!value.isEmpty()) {
@@ -47,22 +46,22 @@ QString computerName()
 
 } // namespace
 
-QString Runtime_ErrorText(int number, const QString& description)
-{
+QString Runtime_ErrorText(int number, const QString& description) {
     return QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(description);
 }
 
-bool Init_Program(const StartupEnvironment& environment)
-{
+bool Init_Program(const StartupEnvironment& environment) {
     ProgramState& s = programState();
 
     // 1. The text-number switch, anywhere on the command line, in any case.
-    s.ShowTextNumbers = environment.arguments.mid(1).join(u' ').toUpper().contains(QLatin1String("/NUMS"));
+    s.ShowTextNumbers =
+        environment.arguments.mid(1).join(u' ').toUpper().contains(QLatin1String("/NUMS"));
 
     // 2. The program folder becomes the working directory.
     recordingErrors([&] {
         if (!QDir::setCurrent(environment.programFolder)) {
-            throw vbrt::RuntimeError(vbrt::PathNotFound, "Path not found: " + environment.programFolder.toStdString());
+            throw vbrt::RuntimeError(vbrt::PathNotFound,
+                                     "Path not found: " + environment.programFolder.toStdString());
         }
     });
 
@@ -76,7 +75,8 @@ bool Init_Program(const StartupEnvironment& environment)
     s.SimplifiedChineseFontName = QStringLiteral("宋体");
 
     // 4. The program folder's drive (its mount point here).
-    recordingErrors([&] { s.DefaultArchivDrive = fileTools().GetDrive(environment.programFolder); });
+    recordingErrors(
+        [&] { s.DefaultArchivDrive = fileTools().GetDrive(environment.programFolder); });
 
     // 5. Nothing recorded so far counts.
     s.ErrorIndication.reset();
@@ -90,13 +90,15 @@ bool Init_Program(const StartupEnvironment& environment)
 
     // 8. A missing program INI is created with the default language.
     if (!fileTools().FileExists(s.ProgramIniPath)) {
-        iniAccess().WriteValue(kDiverses, QStringLiteral("Language"), QStringLiteral("2"), s.ProgramIniPath, 150);
+        iniAccess().WriteValue(kDiverses, QStringLiteral("Language"), QStringLiteral("2"),
+                               s.ProgramIniPath, 150);
     }
 
     // 9. ReDirect names the folder of the INI used for the rest of the run.
     // Linux paths are case-sensitive, so the folder is taken as written;
     // a relative one is taken from the program folder.
-    QString redirect = iniAccess().ReadText(kDiverses, QStringLiteral("ReDirect"), QString(), s.ProgramIniPath);
+    QString redirect =
+        iniAccess().ReadText(kDiverses, QStringLiteral("ReDirect"), QString(), s.ProgramIniPath);
     if (!redirect.isEmpty()) {
         if (QDir::isRelativePath(redirect)) {
             redirect = s.ProgramDir + u'/' + redirect;
@@ -109,7 +111,8 @@ bool Init_Program(const StartupEnvironment& environment)
 
     // 10. The interface language; 4-6 start as English, so the Asian fonts
     // are not set at start-up. A value outside the nine languages is English.
-    std::int32_t language = iniAccess().ReadInteger(kDiverses, QStringLiteral("Language"), 2, s.ProgramIniPath);
+    std::int32_t language =
+        iniAccess().ReadInteger(kDiverses, QStringLiteral("Language"), 2, s.ProgramIniPath);
     if (language < 1 || language > 9 || (language >= 4 && language <= 6)) {
         language = 2;
     }
@@ -119,8 +122,9 @@ bool Init_Program(const StartupEnvironment& environment)
     Set_ImagingLanguage(s.CurrentLanguage);
 
     // 12.
-    s.VendorINet = iniAccess().ReadText(QStringLiteral("Vendor Specific"), QStringLiteral("VendorINet"),
-                                        kDefaultVendorINet, s.ProgramIniPath);
+    s.VendorINet =
+        iniAccess().ReadText(QStringLiteral("Vendor Specific"), QStringLiteral("VendorINet"),
+                             kDefaultVendorINet, s.ProgramIniPath);
 
     // 13., 14.
     s.ComputerName = computerName();
@@ -145,16 +149,25 @@ bool Init_Program(const StartupEnvironment& environment)
     return false;
 }
 
-void Set_ImagingLanguage(std::int16_t Language)
-{
+void Set_ImagingLanguage(std::int16_t Language) {
     ProgramState& s = programState();
     const QString* font = nullptr;
     std::int16_t charSet = 0;
     switch (Language) {
-    case 4: font = &s.JapaneseFontName; charSet = 128; break;
-    case 5: font = &s.TraditionalChineseFontName; charSet = 136; break;
-    case 6: font = &s.SimplifiedChineseFontName; charSet = 134; break;
-    default: break;
+    case 4:
+        font = &s.JapaneseFontName;
+        charSet = 128;
+        break;
+    case 5:
+        font = &s.TraditionalChineseFontName;
+        charSet = 136;
+        break;
+    case 6:
+        font = &s.SimplifiedChineseFontName;
+        charSet = 134;
+        break;
+    default:
+        break;
     }
     if (font != nullptr) {
         s.LanguageFontName1 = *font;
@@ -167,8 +180,7 @@ void Set_ImagingLanguage(std::int16_t Language)
 
 void Close_Databases() {}
 
-int Main(QApplication& app)
-{
+int Main(QApplication& app) {
     SingleInstance instance(kExeName);
     if (!instance.claim()) {
         return 0; // the running instance came to the front

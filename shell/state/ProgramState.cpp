@@ -2,8 +2,7 @@
 
 namespace tvx::shell {
 
-ProgramState& programState()
-{
+ProgramState& programState() {
     static ProgramState state;
     return state;
 }

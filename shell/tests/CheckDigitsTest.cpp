@@ -4,21 +4,20 @@
 
 using namespace tvx::shell;
 
-TEST(CheckDigits, Modulus10)
-{
+TEST(CheckDigits, Modulus10) {
     struct Case {
         const char* value;
         bool ok;
-    } cases[] = {{"", false}, {"0", true}, {"123", false}, {"126", true}, {"0126", false}, {"0125", true},
-                 {"A0", true}, {"A5", false}, {"79927398713", false}};
+    } cases[] = {{"", false},   {"0", true},     {"123", false},
+                 {"126", true}, {"0126", false}, {"0125", true},
+                 {"A0", true},  {"A5", false},   {"79927398713", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(Test_CheckDigit10(c.value), c.ok) << c.value;
     }
 }
 
-TEST(CheckDigits, Alphanumeric)
-{
-    EXPECT_EQ(Test_CheckDigitAlpha("AB", true), 0);   // 65 + 66 = 131, c = 1, check 0
+TEST(CheckDigits, Alphanumeric) {
+    EXPECT_EQ(Test_CheckDigitAlpha("AB", true), 0); // 65 + 66 = 131, c = 1, check 0
     EXPECT_EQ(Test_CheckDigitAlpha("AB0", false), -1);
     EXPECT_EQ(Test_CheckDigitAlpha("AB1", false), 0);
     // Odd places 1, 3, 5 form 135, doubled to 270: 2 + 7 + 0 + (2 + 4) = 15, c = 5, check 6.
@@ -29,31 +28,37 @@ TEST(CheckDigits, Alphanumeric)
     EXPECT_EQ(Test_CheckDigitAlpha("", false), 0);
 }
 
-TEST(CheckDigits, Modulus11)
-{
+TEST(CheckDigits, Modulus11) {
     struct Case {
         const char* value;
         bool ok;
-    } cases[] = {{"1", false}, {"12", false}, {"19", true}, {"0", false},
-                 // 3*7+... : 123456 weights 2..6 from the right over 12345 -> 5*2+4*3+3*4+2*5+1*6 = 50, 11-6=5
-                 {"123455", true}, {"123456", false},
-                 // a sum that leaves 0 gives check 11, stored as 1; one that leaves 1 gives 10, stored as 0
-                 {"00", false}, {"01", true}, {"60", true}};
+    } cases[] = {
+        {"1", false},
+        {"12", false},
+        {"19", true},
+        {"0", false},
+        // 3*7+... : 123456 weights 2..6 from the right over 12345 -> 5*2+4*3+3*4+2*5+1*6 = 50,
+        // 11-6=5
+        {"123455", true},
+        {"123456", false},
+        // a sum that leaves 0 gives check 11, stored as 1; one that leaves 1 gives 10, stored as 0
+        {"00", false},
+        {"01", true},
+        {"60", true}};
     for (const auto& c : cases) {
         EXPECT_EQ(Test_CheckDigit11(c.value), c.ok) << c.value;
     }
 }
 
-TEST(CheckDigits, TenDigits)
-{
+TEST(CheckDigits, TenDigits) {
     QString padded = " 1234567890 ";
     Test_CheckDigit10Digits(padded);
     EXPECT_EQ(padded, "1234567890"); // the caller's text loses its blanks
     struct Case {
         const char* value;
         bool ok;
-    } cases[] = {{"1123456789", false}, {"0123456789", false}, {"123456789", false}, {"12345678901", false},
-                 {"12345A7890", false}, {"1000000000", false}};
+    } cases[] = {{"1123456789", false},  {"0123456789", false}, {"123456789", false},
+                 {"12345678901", false}, {"12345A7890", false}, {"1000000000", false}};
     for (const auto& c : cases) {
         QString v = c.value;
         EXPECT_EQ(Test_CheckDigit10Digits(v), c.ok) << c.value;

@@ -14,9 +14,8 @@ using tvx::test::TempDir;
 namespace {
 
 class CounterFileTest : public tvx::test::ShellTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellTest::SetUp();
         programState().ShowTextNumbers = true; // message 13028 shows as " 13028"
     }
@@ -27,14 +26,12 @@ protected:
 
 } // namespace
 
-TEST_F(CounterFileTest, CounterFileLiesBesideItsOwner)
-{
+TEST_F(CounterFileTest, CounterFileLiesBesideItsOwner) {
     EXPECT_EQ(Counter_FilePath("/a/QBXDATA.INI"), "/a/QBXDATA.CNT");
     EXPECT_EQ(Counter_FilePath("/a/POSTIDX/QBXPOST.CNT"), "/a/POSTIDX/QBXPOST.CNT");
 }
 
-TEST_F(CounterFileTest, NewCounterStartsAtOneAndStoresTheNext)
-{
+TEST_F(CounterFileTest, NewCounterStartsAtOneAndStoresTheNext) {
     EXPECT_EQ(Get_NextCounter(owner(), 1), 1);
     EXPECT_EQ(counter(), "2       ");
     EXPECT_EQ(Get_NextCounter(owner(), 1), 2);
@@ -42,19 +39,15 @@ TEST_F(CounterFileTest, NewCounterStartsAtOneAndStoresTheNext)
     EXPECT_TRUE(messages_.isEmpty());
 }
 
-TEST_F(CounterFileTest, BlankOrZeroCountsAsOneAndTextAfterTheFieldStays)
-{
+TEST_F(CounterFileTest, BlankOrZeroCountsAsOneAndTextAfterTheFieldStays) {
     struct Case {
         std::string stored;
         int handedOut;
         std::string after;
     } cases[] = {
-        {"", 1, "2       "},
-        {"        ", 1, "2       "},
-        {"0       ", 1, "2       "},
-        {"41", 41, "42      "},
-        {"  77    ", 77, "78      "},
-        {"12345678tail", 12345678, "12345679tail"},
+        {"", 1, "2       "},          {"        ", 1, "2       "},
+        {"0       ", 1, "2       "},  {"41", 41, "42      "},
+        {"  77    ", 77, "78      "}, {"12345678tail", 12345678, "12345679tail"},
     };
     for (const auto& c : cases) {
         dir_.write("QBXDATA.CNT", c.stored);
@@ -63,10 +56,10 @@ TEST_F(CounterFileTest, BlankOrZeroCountsAsOneAndTextAfterTheFieldStays)
     }
 }
 
-TEST_F(CounterFileTest, GarbageHandsOutNothing)
-{
-    for (std::string garbage : {std::string("12ab    "), std::string("abc"), std::string("1 2     "),
-                                std::string("\0\0\0\0\0\0\0\0", 8), std::string("-5      ")}) {
+TEST_F(CounterFileTest, GarbageHandsOutNothing) {
+    for (std::string garbage :
+         {std::string("12ab    "), std::string("abc"), std::string("1 2     "),
+          std::string("\0\0\0\0\0\0\0\0", 8), std::string("-5      ")}) {
         dir_.write("QBXDATA.CNT", garbage);
         messages_.clear();
         EXPECT_EQ(Get_NextCounter(owner(), 1), 0);
@@ -76,8 +69,7 @@ TEST_F(CounterFileTest, GarbageHandsOutNothing)
     }
 }
 
-TEST_F(CounterFileTest, NumbersPastEightDigitsAreRefused)
-{
+TEST_F(CounterFileTest, NumbersPastEightDigitsAreRefused) {
     dir_.write("QBXDATA.CNT", "99999998");
     EXPECT_EQ(Get_NextCounter(owner(), 1), 99999998);
     EXPECT_EQ(counter(), "99999999");
@@ -87,12 +79,11 @@ TEST_F(CounterFileTest, NumbersPastEightDigitsAreRefused)
     EXPECT_TRUE(messages_[0].contains("99999999"));
 }
 
-TEST_F(CounterFileTest, BusyFileIsRetriedThenGivesZeroAndTheMessage)
-{
+TEST_F(CounterFileTest, BusyFileIsRetriedThenGivesZeroAndTheMessage) {
     dir_.write("QBXDATA.CNT", "5");
-    auto holder = tvx::fileshare::SharedFile::open(dir_ / "QBXDATA.CNT", tvx::fileshare::Access::ReadWrite,
-                                                   tvx::fileshare::Share::DenyAll,
-                                                   tvx::fileshare::Disposition::OpenExisting);
+    auto holder = tvx::fileshare::SharedFile::open(
+        dir_ / "QBXDATA.CNT", tvx::fileshare::Access::ReadWrite, tvx::fileshare::Share::DenyAll,
+        tvx::fileshare::Disposition::OpenExisting);
     ASSERT_TRUE(holder);
     EXPECT_EQ(Get_NextCounter(owner(), 1, quick), 0);
     EXPECT_EQ(messages_, QStringList{" 13028"});
@@ -101,8 +92,7 @@ TEST_F(CounterFileTest, BusyFileIsRetriedThenGivesZeroAndTheMessage)
     EXPECT_EQ(Get_NextCounter(owner(), 1, quick), 5);
 }
 
-TEST_F(CounterFileTest, ManyProcessesNeverGetTheSameNumber)
-{
+TEST_F(CounterFileTest, ManyProcessesNeverGetTheSameNumber) {
     constexpr int kProcesses = 8;
     constexpr int kEach = 500;
     std::vector<std::unique_ptr<QProcess>> processes;

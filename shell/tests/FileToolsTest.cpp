@@ -15,25 +15,24 @@ class FileToolsTest : public tvx::test::ShellTest {};
 
 } // namespace
 
-TEST_F(FileToolsTest, PatternsMatchWithoutRegardToCase)
-{
+TEST_F(FileToolsTest, PatternsMatchWithoutRegardToCase) {
     struct Case {
         const char* name;
         const char* pattern;
         bool match;
     } cases[] = {
-        {"ABCD1234.ver", "*.ver", true}, {"abcd.VER", "*.ver", true},  {"x.verx", "*.ver", false},
-        {"~QBA12.tif", "~QB*.*", true},   {"~QBA12", "~QB*.*", true},   {"QBA12", "~QB*.*", false},
-        {"a.cnf", "?.cnf", true},         {"ab.cnf", "?.cnf", false},   {"a+b(1).x", "a+b(1).x", true},
-        {"noext", "*.*", true},
+        {"ABCD1234.ver", "*.ver", true}, {"abcd.VER", "*.ver", true},
+        {"x.verx", "*.ver", false},      {"~QBA12.tif", "~QB*.*", true},
+        {"~QBA12", "~QB*.*", true},      {"QBA12", "~QB*.*", false},
+        {"a.cnf", "?.cnf", true},        {"ab.cnf", "?.cnf", false},
+        {"a+b(1).x", "a+b(1).x", true},  {"noext", "*.*", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(matchesFilePattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
     }
 }
 
-TEST_F(FileToolsTest, CountsAndNamesFilesAndFolders)
-{
+TEST_F(FileToolsTest, CountsAndNamesFilesAndFolders) {
     dir_.write("A.QBX/QBXDATA.mdb", "");
     dir_.write("b.qbx/QBXDATA.mdb", "");
     dir_.write("c.qbx.txt", "");
@@ -53,8 +52,7 @@ TEST_F(FileToolsTest, CountsAndNamesFilesAndFolders)
     EXPECT_FALSE(ft.FileExists(file("A.QBX")));
 }
 
-TEST_F(FileToolsTest, SizesAndFreeSpace)
-{
+TEST_F(FileToolsTest, SizesAndFreeSpace) {
     dir_.write("five", "12345");
     EXPECT_EQ(fileTools().FileSize(file("five")), 5);
     EXPECT_THROW(fileTools().FileSize(file("none")), RuntimeError);
@@ -64,12 +62,12 @@ TEST_F(FileToolsTest, SizesAndFreeSpace)
     EXPECT_TRUE(fileTools().IsWritable(file("new.mdb")));
 }
 
-TEST_F(FileToolsTest, DriveIsTheMountPointHoldingThePath)
-{
+TEST_F(FileToolsTest, DriveIsTheMountPointHoldingThePath) {
     QString drive = fileTools().GetDrive(file("not/yet/there.mdb"));
     ASSERT_FALSE(drive.isEmpty());
     QString canonical = QString::fromStdString(std::filesystem::canonical(dir_.path()).string());
-    EXPECT_TRUE(drive == "/" || canonical.startsWith(drive + "/") || canonical == drive) << drive.toStdString();
+    EXPECT_TRUE(drive == "/" || canonical.startsWith(drive + "/") || canonical == drive)
+        << drive.toStdString();
     EXPECT_EQ(fileTools().GetDrive("/"), "/");
     // A share that is not mounted has no drive.
     EXPECT_EQ(fileTools().GetDrive("\\\\no-such-server\\share\\docs"), "");

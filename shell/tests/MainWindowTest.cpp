@@ -8,8 +8,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 
@@ -20,16 +20,14 @@ namespace {
 
 // A window that notes when it goes, and may refuse to.
 class Child : public QWidget {
-public:
-    Child(const QString& name, QStringList& log, bool refuse = false) : refuse_(refuse), log_(log)
-    {
+  public:
+    Child(const QString& name, QStringList& log, bool refuse = false) : refuse_(refuse), log_(log) {
         registerForm(*this, name);
     }
     bool refuse_;
 
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
+  protected:
+    void closeEvent(QCloseEvent* e) override {
         if (refuse_) {
             e->ignore();
             return;
@@ -38,29 +36,27 @@ protected:
         e->accept();
     }
 
-private:
+  private:
     QStringList& log_;
 };
 
 class LoggedArchive : public tvx::archive::frm_Archiv {
-public:
+  public:
     explicit LoggedArchive(QStringList& log) : log_(log) {}
 
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
+  protected:
+    void closeEvent(QCloseEvent* e) override {
         log_ << objectName();
         frm_Archiv::closeEvent(e);
     }
 
-private:
+  private:
     QStringList& log_;
 };
 
 class MainWindowTest : public tvx::test::ShellTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         tvx::test::ensureOffscreenApp();
         ShellTest::SetUp();
         programState().UserName = "Guest";
@@ -68,8 +64,7 @@ protected:
         programState().VersionText = "v5.0";
         programState().FormNameArchiv = "FRM_ARCHIV";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (QWidget* w : loadedForms()) {
             if (auto* c = dynamic_cast<Child*>(w)) {
                 c->refuse_ = false;
@@ -84,8 +79,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindowTest, LoadCompletesTheStartUp)
-{
+TEST_F(MainWindowTest, LoadCompletesTheStartUp) {
     dir_.write("Torvanex2000.INI", "[Diverses]\nLanguage=5\n[Settings]\nDisplaymode=2\n");
     frm_Main& main = loadForm<frm_Main>();
     EXPECT_EQ(main.windowTitle(), "Quillbox2000 Retrieval");
@@ -101,8 +95,7 @@ TEST_F(MainWindowTest, LoadCompletesTheStartUp)
     EXPECT_EQ(s.CurrentLanguage, 5); // the settings reader puts the stored language back
 }
 
-TEST_F(MainWindowTest, UnloadTakesTheArchiveWindowFirstThenTheOthersInOrder)
-{
+TEST_F(MainWindowTest, UnloadTakesTheArchiveWindowFirstThenTheOthersInOrder) {
     frm_Main& main = loadForm<frm_Main>();
     loadForm<Child>("frm_Hitlist", log_);
     loadForm<Child>("frm_MiniPics", log_);
@@ -112,14 +105,14 @@ TEST_F(MainWindowTest, UnloadTakesTheArchiveWindowFirstThenTheOthersInOrder)
     loadForm<LoggedArchive>(log_);
     QPointer<QWidget> mainGuard(&main);
     EXPECT_TRUE(unloadForm(&main));
-    EXPECT_EQ(log_, (QStringList{"frm_Archiv", "frm_Hitlist", "frm_MiniPics", "frm_Image", "frm_Image"}));
+    EXPECT_EQ(log_,
+              (QStringList{"frm_Archiv", "frm_Hitlist", "frm_MiniPics", "frm_Image", "frm_Image"}));
     EXPECT_TRUE(loadedForms().isEmpty()); // the hidden pop-up window went too
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(mainGuard.isNull());
 }
 
-TEST_F(MainWindowTest, AWindowThatRefusesDoesNotStopTheShutDown)
-{
+TEST_F(MainWindowTest, AWindowThatRefusesDoesNotStopTheShutDown) {
     frm_Main& main = loadForm<frm_Main>();
     auto& stubborn = loadForm<Child>("frm_Memo", log_, true);
     loadForm<Child>("frm_Search", log_);
@@ -129,8 +122,7 @@ TEST_F(MainWindowTest, AWindowThatRefusesDoesNotStopTheShutDown)
     EXPECT_EQ(loadedForms(), QList<QWidget*>{&stubborn});
 }
 
-TEST_F(MainWindowTest, FirstActivationMaximisesAWindowLargerThanTheScreen)
-{
+TEST_F(MainWindowTest, FirstActivationMaximisesAWindowLargerThanTheScreen) {
     frm_Main& main = loadForm<frm_Main>();
     QSize screen = main.screen()->availableGeometry().size();
     main.resize(screen.width() + 200, 300);
@@ -142,8 +134,7 @@ TEST_F(MainWindowTest, FirstActivationMaximisesAWindowLargerThanTheScreen)
     EXPECT_FALSE(main.windowState() & Qt::WindowMaximized);
 }
 
-TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow)
-{
+TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow) {
     frm_Main& main = loadForm<frm_Main>();
     auto& archive = loadForm<tvx::archive::frm_Archiv>();
     archive.show();
@@ -158,8 +149,7 @@ TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow)
     EXPECT_TRUE(main.isVisible());
 }
 
-TEST_F(MainWindowTest, ArchiveWindowTakesCommandsByName)
-{
+TEST_F(MainWindowTest, ArchiveWindowTakesCommandsByName) {
     auto& archive = loadForm<tvx::archive::frm_Archiv>();
     QWidget* found = findForm(programState().FormNameArchiv);
     ASSERT_EQ(found, &archive);

@@ -21,8 +21,7 @@ class PagePathsTest : public tvx::test::ShellTest {};
 
 } // namespace
 
-TEST_F(PagePathsTest, PagePathFromTheNumber)
-{
+TEST_F(PagePathsTest, PagePathFromTheNumber) {
     EXPECT_EQ(Get_ImagePath("/d/ARCH.QBX", 7), "/d/ARCH.QBX/00/00/00/00000007.TIF");
     EXPECT_EQ(Get_ImagePath("/d/ARCH.QBX", 12345678), "/d/ARCH.QBX/12/34/56/12345678.TIF");
     EXPECT_EQ(Get_ImagePath("/d/ARCH.QBX", 99999999), "/d/ARCH.QBX/99/99/99/99999999.TIF");
@@ -32,8 +31,7 @@ TEST_F(PagePathsTest, PagePathFromTheNumber)
     EXPECT_THROW(Get_ImagePath("/d", -1), tvx::vbrt::RuntimeError);
 }
 
-TEST_F(PagePathsTest, ContainerPathCreatesTheMissingLevels)
-{
+TEST_F(PagePathsTest, ContainerPathCreatesTheMissingLevels) {
     QString archive = file("ARCH");
     fs::create_directory(dir_ / "ARCH.QBX");
     QString expected = archive + ".QBX/00/01/02/00010203.TIF";
@@ -43,18 +41,19 @@ TEST_F(PagePathsTest, ContainerPathCreatesTheMissingLevels)
     EXPECT_EQ(Get_ContainerImagePath(archive + ".QBX", 10203), expected);
     // The extension is recognised in any case; the folder keeps its own spelling.
     fs::create_directory(dir_ / "LOWER.qbx");
-    EXPECT_EQ(Get_ContainerImagePath(file("LOWER.qbx"), 10204), file("LOWER.qbx/00/01/02/00010204.TIF"));
+    EXPECT_EQ(Get_ContainerImagePath(file("LOWER.qbx"), 10204),
+              file("LOWER.qbx/00/01/02/00010204.TIF"));
     EXPECT_EQ(Get_ContainerImagePath(archive, 0), archive + ".QBX/tempimage.$$$");
     EXPECT_EQ(Get_ContainerImagePath(archive + ".QBF", 0), archive + ".QBF/tempimage.$$$");
     EXPECT_EQ(Get_ContainerImagePath(archive, 100000000), "");
     dir_.write("ARCH.QBX/11", "a file where a folder must go");
     EXPECT_EQ(Get_ContainerImagePath(archive, 11000000), "");
     // An archive path without extension finds a folder spelt ".qbx" on disk.
-    EXPECT_EQ(Get_ContainerImagePath(file("LOWER"), 10205), file("LOWER.qbx/00/01/02/00010205.TIF"));
+    EXPECT_EQ(Get_ContainerImagePath(file("LOWER"), 10205),
+              file("LOWER.qbx/00/01/02/00010205.TIF"));
 }
 
-TEST_F(PagePathsTest, VersionMarkerIsCreatedThenRenamed)
-{
+TEST_F(PagePathsTest, VersionMarkerIsCreatedThenRenamed) {
     programState().ArchivePath = file("ARCH");
     fs::create_directory(dir_ / "ARCH.QBX");
     QStringList markers;
@@ -78,8 +77,7 @@ TEST_F(PagePathsTest, VersionMarkerIsCreatedThenRenamed)
     EXPECT_THROW(Update_VersionFile(), tvx::vbrt::RuntimeError);
 }
 
-TEST_F(PagePathsTest, FileExtension)
-{
+TEST_F(PagePathsTest, FileExtension) {
     EXPECT_EQ(Get_FileExtension("page.TIF"), "TIF");
     EXPECT_EQ(Get_FileExtension("/dir.x/file"), "");
     EXPECT_EQ(Get_FileExtension("C:\\dir.x\\file"), "");
@@ -88,13 +86,12 @@ TEST_F(PagePathsTest, FileExtension)
     EXPECT_EQ(Get_FileExtension("trailing."), "");
 }
 
-TEST_F(PagePathsTest, IncrementAndReplace)
-{
+TEST_F(PagePathsTest, IncrementAndReplace) {
     struct Case {
         const char* before;
         const char* after;
-    } cases[] = {{"A09", "A10"}, {"AZ9", "BA0"}, {"99", "00"}, {"1-9", "2-0"}, {"Az", "Ba"}, {"", ""},
-                 {"x-", "y-"},   {"--", "--"}};
+    } cases[] = {{"A09", "A10"}, {"AZ9", "BA0"}, {"99", "00"}, {"1-9", "2-0"},
+                 {"Az", "Ba"},   {"", ""},       {"x-", "y-"}, {"--", "--"}};
     for (const auto& c : cases) {
         QString v = c.before;
         Inc_AlnumValue(v);
@@ -109,16 +106,14 @@ TEST_F(PagePathsTest, IncrementAndReplace)
     EXPECT_EQ(t, "1b5,6");
 }
 
-TEST_F(PagePathsTest, NetworkPathsWithoutAMountStayAsTheyAre)
-{
-    for (const char* path : {"/data", "C:\\data", "\\\\server", "\\\\server\\share", "\\\\no-such-server\\s\\docs\\in",
-                             "//no-such-server/s/docs"}) {
+TEST_F(PagePathsTest, NetworkPathsWithoutAMountStayAsTheyAre) {
+    for (const char* path : {"/data", "C:\\data", "\\\\server", "\\\\server\\share",
+                             "\\\\no-such-server\\s\\docs\\in", "//no-such-server/s/docs"}) {
         EXPECT_EQ(Map_UncPath(path), path);
     }
 }
 
-TEST_F(PagePathsTest, SizeForDisplay)
-{
+TEST_F(PagePathsTest, SizeForDisplay) {
     QLocale english(QLocale::English, QLocale::UnitedStates);
     struct Case {
         std::int64_t size;
@@ -137,12 +132,12 @@ TEST_F(PagePathsTest, SizeForDisplay)
         {123456789, 4, "8 MB"}, // cut to its last characters
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Format_Size(c.size, static_cast<std::int16_t>(c.width), english), c.text) << c.size;
+        EXPECT_EQ(Format_Size(c.size, static_cast<std::int16_t>(c.width), english), c.text)
+            << c.size;
     }
 }
 
-TEST_F(PagePathsTest, KeyValuesComeFromTheProgramIni)
-{
+TEST_F(PagePathsTest, KeyValuesComeFromTheProgramIni) {
     dir_.write("Torvanex2000.INI", "[Software\\Reader]\nDefault=/usr/bin/reader\nPath=/usr/bin\n");
     QString value = "old";
     EXPECT_TRUE(Get_KeyValue(0x80000002u, "Software\\Reader", "", value));

@@ -9,9 +9,8 @@ using tvx::test::TempDir;
 namespace {
 
 class ProgramSettingsTest : public tvx::test::ShellTest {
-protected:
-    void readWith(const std::string& settings)
-    {
+  protected:
+    void readWith(const std::string& settings) {
         dir_.write("Torvanex2000.INI", "[Settings]\n" + settings);
         Init_Settings();
     }
@@ -20,8 +19,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProgramSettingsTest, EmptySectionGivesTheDefaults)
-{
+TEST_F(ProgramSettingsTest, EmptySectionGivesTheDefaults) {
     programState().DefaultArchivDrive = "/media";
     programState().CurrentLanguage = 3;
     readWith("");
@@ -29,21 +27,21 @@ TEST_F(ProgramSettingsTest, EmptySectionGivesTheDefaults)
     EXPECT_EQ(p().CellsSearch, 1);
     EXPECT_EQ(p().ArchivDrive, "/media");
     EXPECT_EQ(programState().CurrentLanguage, 3); // no Language key: unchanged
-    EXPECT_TRUE(p().ShowInactiveButtons && p().ShowBrightness && p().ShowRownumbers && p().ShowNotes &&
-                p().SaveColumnsettings && p().ExactPrint && p().IgnoreFrontBack && p().CheckNumberOfBarcodes &&
-                p().StampPages && p().PrintIndexinfo && p().PrintTextAnnotations && p().ClearKeywords &&
-                p().ShowFolderSize);
-    EXPECT_FALSE(p().SkipBackside || p().RotateBackside || p().HideCells || p().Cells5x5 || p().HideTooltips ||
-                 p().HideAnnotations);
+    EXPECT_TRUE(p().ShowInactiveButtons && p().ShowBrightness && p().ShowRownumbers &&
+                p().ShowNotes && p().SaveColumnsettings && p().ExactPrint && p().IgnoreFrontBack &&
+                p().CheckNumberOfBarcodes && p().StampPages && p().PrintIndexinfo &&
+                p().PrintTextAnnotations && p().ClearKeywords && p().ShowFolderSize);
+    EXPECT_FALSE(p().SkipBackside || p().RotateBackside || p().HideCells || p().Cells5x5 ||
+                 p().HideTooltips || p().HideAnnotations);
     EXPECT_EQ(p().LibraryDateMask, "%%%%%%");
 }
 
-TEST_F(ProgramSettingsTest, StoredTextDecidesTheBooleansOfTheSecondPass)
-{
+TEST_F(ProgramSettingsTest, StoredTextDecidesTheBooleansOfTheSecondPass) {
     struct Case {
         const char* stored;
         bool expected;
-    } cases[] = {{"false", false}, {"False", false}, {"true", true}, {"TRUE", true}, {"1", false}, {"", false}};
+    } cases[] = {{"false", false}, {"False", false}, {"true", true},
+                 {"TRUE", true},   {"1", false},     {"", false}};
     for (const auto& c : cases) {
         readWith(std::string("Show Notes=") + c.stored + "\n");
         EXPECT_EQ(p().ShowNotes, c.expected) << '"' << c.stored << '"';
@@ -55,8 +53,7 @@ TEST_F(ProgramSettingsTest, StoredTextDecidesTheBooleansOfTheSecondPass)
     EXPECT_TRUE(p().HideAnnotations);
 }
 
-TEST_F(ProgramSettingsTest, CellsSearchDriveAndDisplayMode)
-{
+TEST_F(ProgramSettingsTest, CellsSearchDriveAndDisplayMode) {
     programState().DefaultArchivDrive = "/";
     readWith("Cells Search=or\nArchivDrive=-1\nDisplaymode=-1\n");
     EXPECT_EQ(p().CellsSearch, 1);
@@ -70,8 +67,7 @@ TEST_F(ProgramSettingsTest, CellsSearchDriveAndDisplayMode)
     EXPECT_EQ(p().CellsSearch, 2);
 }
 
-TEST_F(ProgramSettingsTest, StoredLanguageComesBackUnmappedButInRange)
-{
+TEST_F(ProgramSettingsTest, StoredLanguageComesBackUnmappedButInRange) {
     struct Case {
         const char* stored;
         int expected;
@@ -84,8 +80,7 @@ TEST_F(ProgramSettingsTest, StoredLanguageComesBackUnmappedButInRange)
     }
 }
 
-TEST_F(ProgramSettingsTest, SaveWritesAllKeysInOrderAndTheNextReadResetsTheVolatileOnes)
-{
+TEST_F(ProgramSettingsTest, SaveWritesAllKeysInOrderAndTheNextReadResetsTheVolatileOnes) {
     dir_.write("Torvanex2000.INI", "; mine\n[Diverses]\nLanguage=2\n");
     p().Autoindex = true;
     p().SaveImagearea = true;
@@ -94,10 +89,14 @@ TEST_F(ProgramSettingsTest, SaveWritesAllKeysInOrderAndTheNextReadResetsTheVolat
     p().ShowNotes = false;
     Save_Settings();
     std::string text = TempDir::read(dir_ / "Torvanex2000.INI");
-    EXPECT_EQ(text.rfind("; mine\n[Diverses]\nLanguage=2\n\n[Settings]\nAutoindex=TRUE\nDisplaymode=1\n", 0), 0u);
+    EXPECT_EQ(
+        text.rfind("; mine\n[Diverses]\nLanguage=2\n\n[Settings]\nAutoindex=TRUE\nDisplaymode=1\n",
+                   0),
+        0u);
     EXPECT_NE(text.find("\nCells Search=AND\nCells 5x5=FALSE\n"), std::string::npos);
-    EXPECT_NE(text.find("\nCustomized Postindex Path=\nLibrary Date Format=0\nLibrary Date Separator=\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("\nCustomized Postindex Path=\nLibrary Date Format=0\nLibrary Date Separator=\n"),
+        std::string::npos);
     int keys = 0;
     for (char c : text) {
         keys += c == '=';
@@ -110,14 +109,14 @@ TEST_F(ProgramSettingsTest, SaveWritesAllKeysInOrderAndTheNextReadResetsTheVolat
     EXPECT_FALSE(p().ShowNotes);
 }
 
-TEST_F(ProgramSettingsTest, DateMaskByFormat)
-{
+TEST_F(ProgramSettingsTest, DateMaskByFormat) {
     struct Case {
         int format;
         const char* separator;
         const char* mask;
     } cases[] = {{1, ".", "%%.%%.%%%%"}, {5, "-", "%%%%-%%-%%"}, {0, "", "%%%%%%"},
-                 {2, "/", "%%/%%/%%"},  {3, "", "%%%%%%%%"},   {6, ".", ""}, {-1, ".", ""}};
+                 {2, "/", "%%/%%/%%"},   {3, "", "%%%%%%%%"},    {6, ".", ""},
+                 {-1, ".", ""}};
     for (const auto& c : cases) {
         p().LibraryDateFormat = static_cast<std::int16_t>(c.format);
         p().LibraryDateSeparator = c.separator;

@@ -6,10 +6,11 @@
 
 namespace tvx::test {
 
-QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString qpath(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
 
-void ShellTest::SetUp()
-{
+void ShellTest::SetUp() {
     shell::programState() = shell::ProgramState{};
     shell::programState().ProgramDir = folder();
     shell::programState().ProgramIniPath = iniPath();
@@ -24,8 +25,7 @@ void ShellTest::SetUp()
     std::filesystem::create_directory(dir_ / "tmp");
 }
 
-void ShellTest::TearDown()
-{
+void ShellTest::TearDown() {
     forms::setMessageBoxHandler(previous_);
     if (savedTmpdir_.isEmpty()) {
         qunsetenv("TMPDIR");
@@ -34,10 +34,16 @@ void ShellTest::TearDown()
     }
 }
 
-QString ShellTest::folder() const { return qpath(dir_.path()); }
+QString ShellTest::folder() const {
+    return qpath(dir_.path());
+}
 
-QString ShellTest::file(const QString& name) const { return folder() + u'/' + name; }
+QString ShellTest::file(const QString& name) const {
+    return folder() + u'/' + name;
+}
 
-QString ShellTest::iniPath() const { return file(QStringLiteral("Torvanex2000.INI")); }
+QString ShellTest::iniPath() const {
+    return file(QStringLiteral("Torvanex2000.INI"));
+}
 
 } // namespace tvx::test

@@ -15,7 +15,7 @@
 namespace tvx::test {
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -27,7 +27,7 @@ protected:
     TempDir dir_{"tvx-shell"};
     QStringList messages_;
 
-private:
+  private:
     forms::MessageBoxHandler previous_;
     QByteArray savedTmpdir_;
 };

@@ -16,17 +16,15 @@ using namespace tvx::shell;
 namespace {
 
 class SingleInstanceTest : public tvx::test::ShellTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellTest::SetUp();
         saved_ = qgetenv("XDG_RUNTIME_DIR");
         std::filesystem::create_directory(dir_ / "run");
         ::chmod((dir_ / "run").c_str(), 0700);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(file("run")));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         qputenv("XDG_RUNTIME_DIR", saved_);
         ShellTest::TearDown();
     }
@@ -35,8 +33,7 @@ protected:
 
 } // namespace
 
-TEST_F(SingleInstanceTest, RuntimeFolderMustBeTheUsersAlone)
-{
+TEST_F(SingleInstanceTest, RuntimeFolderMustBeTheUsersAlone) {
     EXPECT_EQ(Runtime_Folder(), file("run"));
     ::chmod((dir_ / "run").c_str(), 0755); // others could enter: not used
     QString fallback = Runtime_Folder();
@@ -47,8 +44,7 @@ TEST_F(SingleInstanceTest, RuntimeFolderMustBeTheUsersAlone)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST_F(SingleInstanceTest, SecondClaimInOneProcessIsRefused)
-{
+TEST_F(SingleInstanceTest, SecondClaimInOneProcessIsRefused) {
     SingleInstance first("tvx-test");
     ASSERT_TRUE(first.claim());
     QFileInfo socket(file("run/tvx-test.socket"));
@@ -59,8 +55,7 @@ TEST_F(SingleInstanceTest, SecondClaimInOneProcessIsRefused)
     EXPECT_FALSE(second.claim());
 }
 
-TEST_F(SingleInstanceTest, SecondStartOfTheProgramHandsOverAndEnds)
-{
+TEST_F(SingleInstanceTest, SecondStartOfTheProgramHandsOverAndEnds) {
     // Both starts read and write the program INI beside the program; a copy
     // of the program's folder keeps the build's own INI out of it.
     std::filesystem::path bin = std::filesystem::path(TVX_PROGRAM).parent_path();
@@ -85,7 +80,8 @@ TEST_F(SingleInstanceTest, SecondStartOfTheProgramHandsOverAndEnds)
     while (!QFileInfo::exists(file("run/Torvanex2000.socket")) && clock.elapsed() < 20000) {
         QThread::msleep(50);
     }
-    ASSERT_TRUE(QFileInfo::exists(file("run/Torvanex2000.socket"))) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(file("run/Torvanex2000.socket")))
+        << first.readAllStandardError().toStdString();
     QThread::msleep(300); // the first shows its window
 
     QProcess second;

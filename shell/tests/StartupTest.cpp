@@ -14,19 +14,16 @@ using tvx::test::TempDir;
 namespace {
 
 class StartupTest : public tvx::test::ShellTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellTest::SetUp();
         savedDir_ = QDir::currentPath();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         QDir::setCurrent(savedDir_);
         ShellTest::TearDown();
     }
-    bool start(QStringList args = {})
-    {
+    bool start(QStringList args = {}) {
         args.prepend(folder() + "/Torvanex2000");
         return Init_Program(StartupEnvironment{folder(), args});
     }
@@ -35,8 +32,7 @@ protected:
 
 } // namespace
 
-TEST_F(StartupTest, MissingProgramIniIsCreatedWithEnglish)
-{
+TEST_F(StartupTest, MissingProgramIniIsCreatedWithEnglish) {
     EXPECT_FALSE(start());
     EXPECT_EQ(TempDir::read(dir_ / "Torvanex2000.INI"), "[Diverses]\r\nLanguage=2\r\n");
     ProgramState& s = programState();
@@ -62,9 +58,9 @@ TEST_F(StartupTest, MissingProgramIniIsCreatedWithEnglish)
     EXPECT_TRUE(messages_.isEmpty());
 }
 
-TEST_F(StartupTest, NumsSwitchAnywhereInAnyCase)
-{
-    for (const QStringList& args : {QStringList{"/nums"}, QStringList{"x", "a/NUMSb"}, QStringList{"/Nums"}}) {
+TEST_F(StartupTest, NumsSwitchAnywhereInAnyCase) {
+    for (const QStringList& args :
+         {QStringList{"/nums"}, QStringList{"x", "a/NUMSb"}, QStringList{"/Nums"}}) {
         programState().ShowTextNumbers = false;
         EXPECT_FALSE(start(args));
         EXPECT_TRUE(programState().ShowTextNumbers) << args.join(' ').toStdString();
@@ -75,27 +71,28 @@ TEST_F(StartupTest, NumsSwitchAnywhereInAnyCase)
     EXPECT_FALSE(programState().ShowTextNumbers);
 }
 
-TEST_F(StartupTest, StoredLanguageOutsideTheStartSetIsEnglish)
-{
+TEST_F(StartupTest, StoredLanguageOutsideTheStartSetIsEnglish) {
     struct Case {
         const char* stored;
         int language;
-    } cases[] = {{"1", 1}, {"3", 3}, {"7", 7}, {"9", 9}, {"4", 2}, {"5", 2}, {"6", 2},
-                 {"0", 2}, {"10", 2}, {"-1", 2}, {"x", 2}};
+    } cases[] = {{"1", 1}, {"3", 3}, {"7", 7},  {"9", 9},  {"4", 2}, {"5", 2},
+                 {"6", 2}, {"0", 2}, {"10", 2}, {"-1", 2}, {"x", 2}};
     for (const auto& c : cases) {
         dir_.write("Torvanex2000.INI", std::string("[Diverses]\nLanguage=") + c.stored + "\n");
         programState().LanguageFontName1.clear();
         EXPECT_FALSE(start());
         EXPECT_EQ(programState().CurrentLanguage, c.language) << c.stored;
-        EXPECT_TRUE(programState().LanguageFontName1.isEmpty()); // the Asian fonts are not set at start
+        EXPECT_TRUE(
+            programState().LanguageFontName1.isEmpty()); // the Asian fonts are not set at start
         EXPECT_EQ(programState().LanguageCharSet, 0);
     }
 }
 
-TEST_F(StartupTest, ReDirectNamesTheIniOfTheRun)
-{
-    dir_.write("cfg/Torvanex2000.INI", "[Diverses]\nLanguage=3\n[Vendor Specific]\nVendorINet=INet: here\n");
-    dir_.write("Torvanex2000.INI", "[Diverses]\nLanguage=1\nReDirect=" + (dir_ / "cfg").string() + "\n");
+TEST_F(StartupTest, ReDirectNamesTheIniOfTheRun) {
+    dir_.write("cfg/Torvanex2000.INI",
+               "[Diverses]\nLanguage=3\n[Vendor Specific]\nVendorINet=INet: here\n");
+    dir_.write("Torvanex2000.INI",
+               "[Diverses]\nLanguage=1\nReDirect=" + (dir_ / "cfg").string() + "\n");
     EXPECT_FALSE(start());
     EXPECT_EQ(programState().ProgramIniPath, file("cfg/Torvanex2000.INI"));
     EXPECT_EQ(programState().CurrentLanguage, 3);
@@ -110,21 +107,19 @@ TEST_F(StartupTest, ReDirectNamesTheIniOfTheRun)
     EXPECT_FALSE(QFileInfo::exists(file("other")));
 }
 
-TEST_F(StartupTest, MissingLanguageLibraryEndsTheStartWithItsRunTimeError)
-{
+TEST_F(StartupTest, MissingLanguageLibraryEndsTheStartWithItsRunTimeError) {
     setTextLibraryPath(file("nowhere/libkvlang32.so").toStdString());
     try {
         start();
         FAIL() << "the start went on";
     } catch (const tvx::vbrt::RuntimeError& e) {
         EXPECT_EQ(e.number(), 48);
-        EXPECT_TRUE(Runtime_ErrorText(e.number(), QString::fromStdString(e.description())).startsWith(
-            "Run-time error '48':"));
+        EXPECT_TRUE(Runtime_ErrorText(e.number(), QString::fromStdString(e.description()))
+                        .startsWith("Run-time error '48':"));
     }
 }
 
-TEST_F(StartupTest, AsianLanguagesSetTheirFontsForTheImagingLibrary)
-{
+TEST_F(StartupTest, AsianLanguagesSetTheirFontsForTheImagingLibrary) {
     EXPECT_FALSE(start());
     Set_ImagingLanguage(5);
     EXPECT_EQ(programState().LanguageFontName1, QStringLiteral("新細明體"));

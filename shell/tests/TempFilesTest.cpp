@@ -17,8 +17,7 @@ namespace {
 
 class TempFilesTest : public tvx::test::ShellTest {};
 
-mode_t modeOf(const QString& path)
-{
+mode_t modeOf(const QString& path) {
     struct stat st {};
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
@@ -26,8 +25,7 @@ mode_t modeOf(const QString& path)
 
 } // namespace
 
-TEST_F(TempFilesTest, PrivateFolderIsTheUsersAlone)
-{
+TEST_F(TempFilesTest, PrivateFolderIsTheUsersAlone) {
     QString folder = Private_TempFolder();
     EXPECT_TRUE(folder.startsWith(file("tmp/")));
     EXPECT_EQ(modeOf(folder), 0700u);
@@ -37,8 +35,7 @@ TEST_F(TempFilesTest, PrivateFolderIsTheUsersAlone)
     EXPECT_EQ(modeOf(folder), 0700u);
 }
 
-TEST_F(TempFilesTest, ForeignOrLinkedFolderIsPassedOver)
-{
+TEST_F(TempFilesTest, ForeignOrLinkedFolderIsPassedOver) {
     QString usual = file("tmp/torvanex2000-") + QString::number(::getuid());
     fs::create_directory(dir_ / "elsewhere");
     fs::create_directory_symlink(dir_ / "elsewhere", usual.toStdString());
@@ -49,12 +46,12 @@ TEST_F(TempFilesTest, ForeignOrLinkedFolderIsPassedOver)
     EXPECT_EQ(modeOf(folder), 0700u);
 }
 
-TEST_F(TempFilesTest, NamesAreMadeAndTakenAtOnce)
-{
+TEST_F(TempFilesTest, NamesAreMadeAndTakenAtOnce) {
     QString name = Get_TempFileName("TEMP", "tif", "~QB");
     QFileInfo info(name);
     EXPECT_EQ(info.absolutePath(), Private_TempFolder());
-    EXPECT_TRUE(QRegularExpression("^~QB[0-8A-Y]{5}\\.tif$").match(info.fileName()).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression("^~QB[0-8A-Y]{5}\\.tif$").match(info.fileName()).hasMatch())
+        << name.toStdString();
     EXPECT_TRUE(info.isFile());
     EXPECT_EQ(info.size(), 0);
     EXPECT_EQ(modeOf(name), 0600u);
@@ -76,8 +73,7 @@ TEST_F(TempFilesTest, NamesAreMadeAndTakenAtOnce)
     EXPECT_THROW(Get_TempFileName(file("missing"), "x", ""), tvx::vbrt::RuntimeError);
 }
 
-TEST_F(TempFilesTest, ClearingDeletesOnlyMatchingFilesOfThePrivateFolder)
-{
+TEST_F(TempFilesTest, ClearingDeletesOnlyMatchingFilesOfThePrivateFolder) {
     QString folder = Private_TempFolder();
     QString a = Get_TempFileName("TEMP", "tif", "~QB");
     QString b = Get_TempFileName("TEMP", "", "~QB");

@@ -13,33 +13,55 @@ class TextLookupTest : public tvx::test::ShellTest {};
 
 } // namespace
 
-TEST_F(TextLookupTest, IndexOfEveryRangeAndGap)
-{
+TEST_F(TextLookupTest, IndexOfEveryRangeAndGap) {
     struct Case {
         int number;
         int language;
         int index;
     } cases[] = {
-        {1, 1, 0},          {1, 2, 1},          {102, 2, 101 * 9 + 1},
-        {150, 2, 102 * 9 + 1}, {185, 2, 1234},   {508, 9, 460 * 9 + 8},
-        {10002, 1, 461 * 9}, {10262, 1, 472 * 9}, {10512, 1, 473 * 9},
-        {10651, 1, 497 * 9}, {10771, 1, 499 * 9}, {11024, 1, 500 * 9},
-        {11123, 1, 539 * 9}, {12000, 1, 540 * 9}, {12283, 2, 7408},
-        {13419, 9, 17639},  {13420, 1, 17640},   // past the table
-        {32767, 1, (32767 - 11460) * 9},         // no overflow at the top
-        {0, 2, 0}, {103, 2, 0}, {149, 2, 0}, {509, 2, 0}, {9999, 2, 0}, {10008, 2, 0},
-        {10256, 2, 0}, {10525, 2, 0}, {10652, 2, 0}, {10772, 2, 0}, {11055, 2, 0},
-        {11124, 2, 0}, {11999, 2, 0}, {-5, 2, 0},
-        {1, 12, 1}, {1, 0, 1}, // a language outside 1-9 counts as English
+        {1, 1, 0},
+        {1, 2, 1},
+        {102, 2, 101 * 9 + 1},
+        {150, 2, 102 * 9 + 1},
+        {185, 2, 1234},
+        {508, 9, 460 * 9 + 8},
+        {10002, 1, 461 * 9},
+        {10262, 1, 472 * 9},
+        {10512, 1, 473 * 9},
+        {10651, 1, 497 * 9},
+        {10771, 1, 499 * 9},
+        {11024, 1, 500 * 9},
+        {11123, 1, 539 * 9},
+        {12000, 1, 540 * 9},
+        {12283, 2, 7408},
+        {13419, 9, 17639},
+        {13420, 1, 17640},               // past the table
+        {32767, 1, (32767 - 11460) * 9}, // no overflow at the top
+        {0, 2, 0},
+        {103, 2, 0},
+        {149, 2, 0},
+        {509, 2, 0},
+        {9999, 2, 0},
+        {10008, 2, 0},
+        {10256, 2, 0},
+        {10525, 2, 0},
+        {10652, 2, 0},
+        {10772, 2, 0},
+        {11055, 2, 0},
+        {11124, 2, 0},
+        {11999, 2, 0},
+        {-5, 2, 0},
+        {1, 12, 1},
+        {1, 0, 1}, // a language outside 1-9 counts as English
     };
     for (const auto& c : cases) {
         programState().CurrentLanguage = static_cast<std::int16_t>(c.language);
-        EXPECT_EQ(Get_TextIndex(static_cast<std::int16_t>(c.number)), c.index) << c.number << "/" << c.language;
+        EXPECT_EQ(Get_TextIndex(static_cast<std::int16_t>(c.number)), c.index)
+            << c.number << "/" << c.language;
     }
 }
 
-TEST_F(TextLookupTest, TextOfTheCurrentLanguageInItsCodePage)
-{
+TEST_F(TextLookupTest, TextOfTheCurrentLanguageInItsCodePage) {
     programState().CurrentLanguage = 2;
     EXPECT_EQ(Get_Text(185), "r137c1");
     programState().CurrentLanguage = 4;
@@ -48,11 +70,10 @@ TEST_F(TextLookupTest, TextOfTheCurrentLanguageInItsCodePage)
     EXPECT_EQ(Get_Text(185), "r137c0"); // a change applies to the next lookup
     EXPECT_EQ(Get_Text(10258), "");     // a cell without text
     EXPECT_EQ(Get_Text(11033), "");
-    EXPECT_EQ(Get_Text(13420), "");     // past the table
+    EXPECT_EQ(Get_Text(13420), ""); // past the table
 }
 
-TEST_F(TextLookupTest, InsertValueTakesThePlaceOfTheFirstMarkerOnly)
-{
+TEST_F(TextLookupTest, InsertValueTakesThePlaceOfTheFirstMarkerOnly) {
     programState().CurrentLanguage = 2;
     EXPECT_EQ(Get_Text(264), "Error reading file /$");
     EXPECT_EQ(Get_Text(264, ""), "Error reading file /$");
@@ -62,8 +83,7 @@ TEST_F(TextLookupTest, InsertValueTakesThePlaceOfTheFirstMarkerOnly)
     EXPECT_EQ(Get_Text(1, "9"), QStringLiteral("Ändern 9 /$"));
 }
 
-TEST_F(TextLookupTest, NumbersModeShowsTheNumberWithoutTheLibrary)
-{
+TEST_F(TextLookupTest, NumbersModeShowsTheNumberWithoutTheLibrary) {
     programState().ShowTextNumbers = true;
     setTextLibraryPath("/nonexistent/libkvlang32.so");
     EXPECT_EQ(Get_Text(185, "ignored"), " 185");
@@ -71,8 +91,7 @@ TEST_F(TextLookupTest, NumbersModeShowsTheNumberWithoutTheLibrary)
     EXPECT_EQ(Get_Text(-3), "-3");
 }
 
-TEST_F(TextLookupTest, MissingLibraryIsARunTimeError)
-{
+TEST_F(TextLookupTest, MissingLibraryIsARunTimeError) {
     setTextLibraryPath(file("missing/libkvlang32.so").toStdString());
     try {
         Get_Text(1);
@@ -83,8 +102,7 @@ TEST_F(TextLookupTest, MissingLibraryIsARunTimeError)
     }
 }
 
-TEST_F(TextLookupTest, LibraryWithoutTheEntryPointIsARunTimeError)
-{
+TEST_F(TextLookupTest, LibraryWithoutTheEntryPointIsARunTimeError) {
     setTextLibraryPath(TVX_EMPTY_KVLANG32);
     try {
         Get_Text(1);

@@ -22,26 +22,23 @@ struct TextRange {
 
 // The ten ranges that number the table's 1,960 rows without gaps.
 constexpr TextRange kRanges[] = {
-    {1, 102, 0},          {150, 508, 102},      {10002, 10007, 461}, {10257, 10262, 467},
-    {10512, 10524, 473},  {10640, 10651, 486},  {10770, 10771, 498}, {11024, 11054, 500},
-    {11115, 11123, 531},  {12000, 32767, 540}, // the last range runs on past the table
+    {1, 102, 0},         {150, 508, 102},     {10002, 10007, 461}, {10257, 10262, 467},
+    {10512, 10524, 473}, {10640, 10651, 486}, {10770, 10771, 498}, {11024, 11054, 500},
+    {11115, 11123, 531}, {12000, 32767, 540}, // the last range runs on past the table
 };
 
-std::optional<std::filesystem::path>& libraryPathOverride()
-{
+std::optional<std::filesystem::path>& libraryPathOverride() {
     static std::optional<std::filesystem::path> path;
     return path;
 }
 
-std::filesystem::path executableFolder()
-{
+std::filesystem::path executableFolder() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
-GetLangTextFunction boundFunction()
-{
+GetLangTextFunction boundFunction() {
     static GetLangTextFunction function = nullptr;
     if (function != nullptr) {
         return function;
@@ -51,9 +48,9 @@ GetLangTextFunction boundFunction()
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = ::dlerror();
-        throw vbrt::RuntimeError(vbrt::DllLoadError, "Error in loading DLL: the language library " + path.string() +
-                                                          " cannot be loaded (" + (why ? why : "unknown reason") +
-                                                          ")");
+        throw vbrt::RuntimeError(vbrt::DllLoadError, "Error in loading DLL: the language library " +
+                                                         path.string() + " cannot be loaded (" +
+                                                         (why ? why : "unknown reason") + ")");
     }
     void* symbol = ::dlsym(handle, "GetLangText");
     if (symbol == nullptr) {
@@ -65,26 +62,25 @@ GetLangTextFunction boundFunction()
     return function;
 }
 
-std::int16_t currentLanguage()
-{
+std::int16_t currentLanguage() {
     std::int16_t language = programState().CurrentLanguage;
     return language >= 1 && language <= 9 ? language : 2;
 }
 
 } // namespace
 
-std::filesystem::path textLibraryPath()
-{
+std::filesystem::path textLibraryPath() {
     if (libraryPathOverride()) {
         return *libraryPathOverride();
     }
     return executableFolder() / "libkvlang32.so";
 }
 
-void setTextLibraryPath(const std::filesystem::path& path) { libraryPathOverride() = path; }
+void setTextLibraryPath(const std::filesystem::path& path) {
+    libraryPathOverride() = path;
+}
 
-std::int32_t Get_TextIndex(std::int16_t Number)
-{
+std::int32_t Get_TextIndex(std::int16_t Number) {
     for (const TextRange& range : kRanges) {
         if (Number >= range.first && Number <= range.last) {
             std::int32_t row = range.firstRow + (Number - range.first);
@@ -94,10 +90,11 @@ std::int32_t Get_TextIndex(std::int16_t Number)
     return 0;
 }
 
-BStrPtr GetLangText(std::uint32_t Index) { return BStrPtr(boundFunction()(Index)); }
+BStrPtr GetLangText(std::uint32_t Index) {
+    return BStrPtr(boundFunction()(Index));
+}
 
-QString Get_Text(std::int16_t Number, const QString& InsertValue)
-{
+QString Get_Text(std::int16_t Number, const QString& InsertValue) {
     if (programState().ShowTextNumbers) {
         return Number >= 0 ? QLatin1Char(' ') + QString::number(Number) : QString::number(Number);
     }

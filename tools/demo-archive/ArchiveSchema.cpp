@@ -9,15 +9,13 @@ using dao::FieldDef;
 using dao::IndexDef;
 using dao::TableDef;
 
-FieldDef textField(const TableDef& t, const char* name, int size, bool zeroLength = true)
-{
+FieldDef textField(const TableDef& t, const char* name, int size, bool zeroLength = true) {
     FieldDef f = t.CreateField(name, DataType::Text, size);
     f.allowZeroLength = zeroLength;
     return f;
 }
 
-void addIndex(TableDef& t, const char* name, const char* fields, bool primary = false)
-{
+void addIndex(TableDef& t, const char* name, const char* fields, bool primary = false) {
     IndexDef i = t.CreateIndex(name);
     i.SetFields(fields);
     i.primary = primary;
@@ -27,8 +25,7 @@ void addIndex(TableDef& t, const char* name, const char* fields, bool primary = 
 
 } // namespace
 
-dao::Database createArchiveDatabase(const std::filesystem::path& file, const SchemaOptions& o)
-{
+dao::Database createArchiveDatabase(const std::filesystem::path& file, const SchemaOptions& o) {
     dao::Database db = dao::Database::Create(file);
 
     TableDef search = db.CreateTableDef("Search");
@@ -118,8 +115,7 @@ dao::Database createArchiveDatabase(const std::filesystem::path& file, const Sch
     return db;
 }
 
-dao::Database createKeywordDatabase(const std::filesystem::path& file)
-{
+dao::Database createKeywordDatabase(const std::filesystem::path& file) {
     dao::Database db = dao::Database::Create(file);
     TableDef k = db.CreateTableDef("Keywords");
     k.AppendField(k.CreateField("Position", DataType::Long));

@@ -22,7 +22,8 @@ struct SchemaOptions {
     bool personal = false; // the personal hit list's columns
 };
 
-dao::Database createArchiveDatabase(const std::filesystem::path& file, const SchemaOptions& options = {});
+dao::Database createArchiveDatabase(const std::filesystem::path& file,
+                                    const SchemaOptions& options = {});
 dao::Database createKeywordDatabase(const std::filesystem::path& file);
 
 } // namespace tvx::demo

@@ -29,33 +29,36 @@ const QString kSettings = QStringLiteral("Archive Settings");
 const QString kUser = QStringLiteral("Demo");
 const QString kLibraryMember = QStringLiteral("DEMO0001");
 
-[[noreturn]] void fail(const QString& what) { throw std::runtime_error(what.toStdString()); }
+[[noreturn]] void fail(const QString& what) {
+    throw std::runtime_error(what.toStdString());
+}
 
-QString identification()
-{
-    return shell::kExeName + QStringLiteral(" v%1.%2.%3").arg(shell::kVersionMajor).arg(shell::kVersionMinor).arg(
-                                 shell::kVersionRevision) +
+QString identification() {
+    return shell::kExeName +
+           QStringLiteral(" v%1.%2.%3")
+               .arg(shell::kVersionMajor)
+               .arg(shell::kVersionMinor)
+               .arg(shell::kVersionRevision) +
            store::kImageTag;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
         fail(QStringLiteral("Cannot write ") + path);
     }
 }
 
-std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 // Counter files hold the next number, left-aligned in 8 characters.
-void writeCounter(const QString& path, int next)
-{
+void writeCounter(const QString& path, int next) {
     writeFile(path, QString::number(next).leftJustified(8, u' ').toLatin1());
 }
 
-std::int64_t pageBytes(const QString& folder)
-{
+std::int64_t pageBytes(const QString& folder) {
     std::int64_t total = 0;
     QDirIterator it(folder, {QStringLiteral("*.TIF")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -64,15 +67,13 @@ std::int64_t pageBytes(const QString& folder)
     return total;
 }
 
-void writeMarkers(const QString& folder, std::int64_t used, const QString& longName)
-{
+void writeMarkers(const QString& folder, std::int64_t used, const QString& longName) {
     writeFile(folder + u'/' + QString::number(used) + QStringLiteral(".size"), {});
     writeFile(folder + u'/' + longName + QStringLiteral(".name"), {});
     writeFile(folder + QStringLiteral("/K3W8D2QA.ver"), {});
 }
 
-void makeFolder(const QString& folder)
-{
+void makeFolder(const QString& folder) {
     if (QFileInfo::exists(folder)) {
         fail(QStringLiteral("The folder exists already: ") + folder);
     }
@@ -82,8 +83,7 @@ void makeFolder(const QString& folder)
 }
 
 // The result of an archive about to be made in a new folder.
-DemoResult newArchiveFolder(const QString& root, const QString& name)
-{
+DemoResult newArchiveFolder(const QString& root, const QString& name) {
     DemoResult result;
     result.archivePath = root + u'/' + name;
     result.folder = result.archivePath + QStringLiteral(".QBX");
@@ -110,11 +110,9 @@ const FieldSpec kFields[5] = {
     {"Amount", 12, "#########.##", "", 0, false, false},
 };
 
-std::array<std::uint8_t, store::kIndexRecordSize> indexRecord(const std::array<QString, 5>& fields,
-                                                               std::int32_t connect, std::int16_t number,
-                                                               std::int32_t imageFile, std::int16_t side,
-                                                               std::int32_t day)
-{
+std::array<std::uint8_t, store::kIndexRecordSize>
+indexRecord(const std::array<QString, 5>& fields, std::int32_t connect, std::int16_t number,
+            std::int32_t imageFile, std::int16_t side, std::int32_t day) {
     store::ImageIndexData r;
     r.setIdentification(identification());
     for (int i = 0; i < 5; ++i) {
@@ -130,8 +128,7 @@ std::array<std::uint8_t, store::kIndexRecordSize> indexRecord(const std::array<Q
     return r.toBytes();
 }
 
-void writeKeywords(const QString& folder)
-{
+void writeKeywords(const QString& folder) {
     dao::Database db = createKeywordDatabase(fsPath(folder + QStringLiteral("/qbxdata.key")));
     dao::Recordset k = db.OpenRecordset("Keywords", dao::RecordsetType::Table);
     const QStringList& texts = DemoContent::keywordTexts();
@@ -149,8 +146,7 @@ void writeKeywords(const QString& folder)
     db.Close();
 }
 
-void writePostIndex(const QString& folder, const DemoOptions& o, DemoContent& content)
-{
+void writePostIndex(const QString& folder, const DemoOptions& o, DemoContent& content) {
     const QString post = folder + QStringLiteral("/POSTIDX");
     QDir().mkpath(post);
     for (int i = 1; i <= o.postIndexPages; ++i) {
@@ -166,27 +162,30 @@ void writePostIndex(const QString& folder, const DemoOptions& o, DemoContent& co
     writeCounter(post + QStringLiteral("/qbxpost.cnt"), o.postIndexPages + 1);
 }
 
-void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& archive, DemoResult& result)
-{
+void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& archive,
+                  DemoResult& result) {
     result.libraryPath = root + u'/' + o.name + QStringLiteral("LIB");
     const QString folder = result.libraryPath + QStringLiteral(".QBL");
     makeFolder(folder);
     SchemaOptions schema = o.schema;
     schema.library = true;
-    dao::Database db = createArchiveDatabase(fsPath(folder + QStringLiteral("/QBXGDATA.mdb")), schema);
+    dao::Database db =
+        createArchiveDatabase(fsPath(folder + QStringLiteral("/QBXGDATA.mdb")), schema);
     db.SetProperty("CELLSUSED", dao::DataType::Boolean, dao::Variant::boolean(true));
     db.SetProperty("RANGE", dao::DataType::Text, dao::Variant::text("1"));
     const std::string crypt = store::toAnsi(kLibraryMember);
     // Rows are copied through recordsets: the two files are separate databases.
-    dao::Recordset from = archive.OpenRecordset("SELECT * FROM Search ORDER BY Connect", dao::RecordsetType::Snapshot);
+    dao::Recordset from = archive.OpenRecordset("SELECT * FROM Search ORDER BY Connect",
+                                                dao::RecordsetType::Snapshot);
     dao::Recordset to = db.OpenRecordset("Search", dao::RecordsetType::Table);
     dao::Recordset pagesTo = db.OpenRecordset("Images", dao::RecordsetType::Table);
     db.BeginTrans();
     int copied = 0;
     while (!from.Eof() && copied < 60) {
         to.AddNew();
-        for (const char* column : {"Field1", "Field2", "Field3", "Field4", "Field5", "Pages", "ScanDateTime", "UserName",
-                                   "LastChangeDateTime", "Changer", "Changes", "Note", "Memo", "Cells"}) {
+        for (const char* column :
+             {"Field1", "Field2", "Field3", "Field4", "Field5", "Pages", "ScanDateTime", "UserName",
+              "LastChangeDateTime", "Changer", "Changes", "Note", "Memo", "Cells"}) {
             to.SetValue(column, from.Value(column));
         }
         to.SetValue("DiskNumber", dao::Variant::longValue(1));
@@ -194,7 +193,8 @@ void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& arch
         const std::int32_t connect = to.Value("Connect").toLong();
         to.Update();
         dao::Recordset pages = archive.OpenRecordset(
-            "SELECT * FROM Images WHERE Connect = " + std::to_string(from.Value("Connect").toLong()) + " ORDER BY [Number]",
+            "SELECT * FROM Images WHERE Connect = " +
+                std::to_string(from.Value("Connect").toLong()) + " ORDER BY [Number]",
             dao::RecordsetType::Snapshot);
         while (!pages.Eof()) {
             pagesTo.AddNew();
@@ -212,13 +212,17 @@ void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& arch
     db.Close();
     shell::IniAccess& ini = shell::iniAccess();
     const QString cnf = folder + u'/' + kLibraryMember + QStringLiteral(".cnf");
-    ini.WriteValue(QStringLiteral("Settings"), QStringLiteral("Imported"), QStringLiteral("YES"), cnf);
+    ini.WriteValue(QStringLiteral("Settings"), QStringLiteral("Imported"), QStringLiteral("YES"),
+                   cnf);
     ini.WriteValue(kSettings, QStringLiteral("Longname"), o.longName, cnf);
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i);
-        ini.WriteValue(kSettings, QStringLiteral("Name Field") + n, QLatin1String(kFields[i].name), cnf);
-        ini.WriteValue(kSettings, QStringLiteral("Length Field") + n, QString::number(kFields[i].length), cnf);
-        ini.WriteValue(kSettings, QStringLiteral("Attribut Field") + n, QString::number(kFields[i].attribute), cnf);
+        ini.WriteValue(kSettings, QStringLiteral("Name Field") + n, QLatin1String(kFields[i].name),
+                       cnf);
+        ini.WriteValue(kSettings, QStringLiteral("Length Field") + n,
+                       QString::number(kFields[i].length), cnf);
+        ini.WriteValue(kSettings, QStringLiteral("Attribut Field") + n,
+                       QString::number(kFields[i].attribute), cnf);
     }
     ini.WriteValue(kSettings, QStringLiteral("Longname"), o.longName + QStringLiteral(" (library)"),
                    folder + QStringLiteral("/QBXDATA.INI"));
@@ -226,28 +230,32 @@ void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& arch
 
 } // namespace
 
-void writeDemoIni(const QString& iniPath, const QString& longName, const QString& maximumSize)
-{
+void writeDemoIni(const QString& iniPath, const QString& longName, const QString& maximumSize) {
     shell::IniAccess& ini = shell::iniAccess();
     for (int i = 0; i < 5; ++i) {
         const FieldSpec& f = kFields[i];
         const QString n = QString::number(i);
         ini.WriteValue(kSettings, QStringLiteral("Name Field") + n, QLatin1String(f.name), iniPath);
-        ini.WriteValue(kSettings, QStringLiteral("MustExist Field") + n, f.mustExist ? "TRUE" : "FALSE", iniPath);
-        ini.WriteValue(kSettings, QStringLiteral("VerifyDate Field") + n, f.verifyDate ? "TRUE" : "FALSE", iniPath);
+        ini.WriteValue(kSettings, QStringLiteral("MustExist Field") + n,
+                       f.mustExist ? "TRUE" : "FALSE", iniPath);
+        ini.WriteValue(kSettings, QStringLiteral("VerifyDate Field") + n,
+                       f.verifyDate ? "TRUE" : "FALSE", iniPath);
         ini.WriteValue(kSettings, QStringLiteral("Mask Field") + n, QLatin1String(f.mask), iniPath);
-        ini.WriteValue(kSettings, QStringLiteral("MaskChars Field") + n, QLatin1String(f.maskChars), iniPath);
-        ini.WriteValue(kSettings, QStringLiteral("Length Field") + n, QString::number(f.length), iniPath);
-        ini.WriteValue(kSettings, QStringLiteral("Attribut Field") + n, QString::number(f.attribute), iniPath);
+        ini.WriteValue(kSettings, QStringLiteral("MaskChars Field") + n, QLatin1String(f.maskChars),
+                       iniPath);
+        ini.WriteValue(kSettings, QStringLiteral("Length Field") + n, QString::number(f.length),
+                       iniPath);
+        ini.WriteValue(kSettings, QStringLiteral("Attribut Field") + n,
+                       QString::number(f.attribute), iniPath);
     }
     ini.WriteValue(kSettings, QStringLiteral("Maximum Size"), maximumSize, iniPath);
     ini.WriteValue(kSettings, QStringLiteral("Used Size"), QStringLiteral("0"), iniPath);
     ini.WriteValue(kSettings, QStringLiteral("Longname"), longName, iniPath);
-    ini.WriteValue(kSettings, QStringLiteral("Keywordlist"), QStringLiteral("qbxdata.key"), iniPath);
+    ini.WriteValue(kSettings, QStringLiteral("Keywordlist"), QStringLiteral("qbxdata.key"),
+                   iniPath);
 }
 
-DemoResult buildDemoArchive(const DemoOptions& o)
-{
+DemoResult buildDemoArchive(const DemoOptions& o) {
     DemoResult result = newArchiveFolder(o.root, o.name);
     const QString& folder = result.folder;
     const QString ini = folder + QStringLiteral("/QBXDATA.INI");
@@ -258,14 +266,16 @@ DemoResult buildDemoArchive(const DemoOptions& o)
         spec.password = store::toAnsi(o.password);
         spec.key = shell::kDefaultPasswordKey;
         spec.seed = o.seed;
-        writeFile(folder + QStringLiteral("/verify.kv1"), QByteArray::fromStdString(makeVerifyRecord(spec)));
+        writeFile(folder + QStringLiteral("/verify.kv1"),
+                  QByteArray::fromStdString(makeVerifyRecord(spec)));
     }
     if (o.keywords) {
         writeKeywords(folder);
     }
 
     DemoContent content(o.seed);
-    dao::Database db = createArchiveDatabase(fsPath(folder + QStringLiteral("/QBXDATA.mdb")), o.schema);
+    dao::Database db =
+        createArchiveDatabase(fsPath(folder + QStringLiteral("/QBXDATA.mdb")), o.schema);
     dao::Recordset search = db.OpenRecordset("Search", dao::RecordsetType::Table);
     dao::Recordset images = db.OpenRecordset("Images", dao::RecordsetType::Table);
     dao::Recordset hits;
@@ -282,11 +292,12 @@ DemoResult buildDemoArchive(const DemoOptions& o)
     for (int r = 0; r < o.records; ++r) {
         const QString customer = content.customer();
         const QDate date = content.date();
-        const QString number = QStringLiteral("R-%1").arg(10000000 + r * 7 + content.below(7), 8, 10, QLatin1Char('0'));
+        const QString number = QStringLiteral("R-%1").arg(10000000 + r * 7 + content.below(7), 8,
+                                                          10, QLatin1Char('0'));
         const QString department = content.department();
         const QString amount = content.amount();
-        const std::array<QString, 5> fields{customer, date.toString(QStringLiteral("dd.MM.yyyy")), number, department,
-                                            amount};
+        const std::array<QString, 5> fields{customer, date.toString(QStringLiteral("dd.MM.yyyy")),
+                                            number, department, amount};
         const int pages = 1 + content.below(std::max(1, o.maxPages));
         const bool colour = o.colourEvery > 0 && r % o.colourEvery == 0;
         const double scanDate = vbrt::OleDayNumber(date.addDays(3)) + 0.375;
@@ -303,7 +314,8 @@ DemoResult buildDemoArchive(const DemoOptions& o)
 
         search.AddNew();
         for (int i = 0; i < 5; ++i) {
-            search.SetValue("Field" + std::to_string(i + 1), store::toAnsi(fields[static_cast<std::size_t>(i)]));
+            search.SetValue("Field" + std::to_string(i + 1),
+                            store::toAnsi(fields[static_cast<std::size_t>(i)]));
         }
         search.SetValue("Pages", dao::Variant::integer(static_cast<std::int16_t>(pages)));
         search.SetValue("ScanDateTime", dao::Variant::date(scanDate));
@@ -315,7 +327,8 @@ DemoResult buildDemoArchive(const DemoOptions& o)
             // Every twentieth record is hidden from guests, every seventh has a memo.
             search.SetValue("Note", r % 20 == 19 ? "X   " : (r % 7 == 3 ? " M  " : "    "));
             if (r % 7 == 3) {
-                search.SetValue("Memo", dao::Variant::memo("Called the customer about this invoice."));
+                search.SetValue("Memo",
+                                dao::Variant::memo("Called the customer about this invoice."));
             }
         }
         if (o.schema.cells) {
@@ -330,16 +343,18 @@ DemoResult buildDemoArchive(const DemoOptions& o)
             PageText text;
             text.heading = customer + QStringLiteral(" - ") + department;
             text.lines = content.letter(customer, number, amount);
-            text.lines.prepend(QStringLiteral("Page %1 of %2, dated %3").arg(p).arg(pages).arg(fields[1]));
-            const auto record = indexRecord(fields, connect, static_cast<std::int16_t>(p), imageFile,
-                                            o.schema.level >= 3 ? side : 0,
-                                            static_cast<std::int32_t>(scanDate));
+            text.lines.prepend(
+                QStringLiteral("Page %1 of %2, dated %3").arg(p).arg(pages).arg(fields[1]));
+            const auto record =
+                indexRecord(fields, connect, static_cast<std::int16_t>(p), imageFile,
+                            o.schema.level >= 3 ? side : 0, static_cast<std::int32_t>(scanDate));
             const QString path = shell::Get_ImagePath(folder, imageFile);
             const bool colourPage = colour && p == pages;
-            const std::int16_t rc = colourPage
-                                        ? writeColourPage(path, o.page, text, QColor::fromHsv((r * 37) % 360, 60, 235),
-                                                          record.data())
-                                        : writeTextPage(path, o.page, text, record.data());
+            const std::int16_t rc =
+                colourPage
+                    ? writeColourPage(path, o.page, text, QColor::fromHsv((r * 37) % 360, 60, 235),
+                                      record.data())
+                    : writeTextPage(path, o.page, text, record.data());
             if (rc != 1) {
                 fail(QStringLiteral("Cannot write the page file %1 (%2)").arg(path).arg(rc));
             }
@@ -362,20 +377,23 @@ DemoResult buildDemoArchive(const DemoOptions& o)
             if (o.schema.fulltext) {
                 std::map<QString, int> counts;
                 for (const QString& line : text.lines) {
-                    for (const QString& w : line.split(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                                       Qt::SkipEmptyParts)) {
+                    for (const QString& w :
+                         line.split(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                    Qt::SkipEmptyParts)) {
                         if (w.size() >= 3) {
                             counts[w.toLower()] += 1;
                         }
                     }
                 }
                 for (const auto& [word, n] : counts) {
-                    auto [it, fresh] = wordIds.emplace(word, static_cast<std::int32_t>(wordIds.size() + 1));
+                    auto [it, fresh] =
+                        wordIds.emplace(word, static_cast<std::int32_t>(wordIds.size() + 1));
                     (void)fresh;
                     hits.AddNew();
                     hits.SetValue("Connect", dao::Variant::longValue(it->second));
                     hits.SetValue("Unique", dao::Variant::longValue(connect));
-                    hits.SetValue("ImageNumber", dao::Variant::integer(static_cast<std::int16_t>(p)));
+                    hits.SetValue("ImageNumber",
+                                  dao::Variant::integer(static_cast<std::int16_t>(p)));
                     hits.SetValue("Hits", dao::Variant::integer(static_cast<std::int16_t>(n)));
                     hits.Update();
                 }
@@ -385,8 +403,9 @@ DemoResult buildDemoArchive(const DemoOptions& o)
             capture.AddNew();
             capture.SetValue("Connect", dao::Variant::longValue(connect));
             capture.SetValue("DokuClass", "Invoice");
-            capture.SetValue("IndexFields", store::toAnsi(QStringLiteral("Customer=%1,Date=%2,Number=%3,Amount=%4")
-                                                              .arg(customer, fields[1], number, amount)));
+            capture.SetValue("IndexFields",
+                             store::toAnsi(QStringLiteral("Customer=%1,Date=%2,Number=%3,Amount=%4")
+                                               .arg(customer, fields[1], number, amount)));
             capture.Update();
         }
         ++result.records;
@@ -414,17 +433,19 @@ DemoResult buildDemoArchive(const DemoOptions& o)
     }
     db.Close();
     result.usedBytes = pageBytes(folder);
-    shell::iniAccess().WriteValue(kSettings, QStringLiteral("Used Size"), QString::number(result.usedBytes), ini);
+    shell::iniAccess().WriteValue(kSettings, QStringLiteral("Used Size"),
+                                  QString::number(result.usedBytes), ini);
     writeMarkers(folder, result.usedBytes, o.longName);
     return result;
 }
 
-DemoResult buildLargeArchive(const LargeOptions& o)
-{
+DemoResult buildLargeArchive(const LargeOptions& o) {
     DemoResult result = newArchiveFolder(o.root, o.name);
     const QString& folder = result.folder;
-    writeDemoIni(folder + QStringLiteral("/QBXDATA.INI"), QStringLiteral("Large archive"), QString());
-    writeFile(folder + QStringLiteral("/verify.kv1"), QByteArray::fromStdString(makeVerifyRecord({})));
+    writeDemoIni(folder + QStringLiteral("/QBXDATA.INI"), QStringLiteral("Large archive"),
+                 QString());
+    writeFile(folder + QStringLiteral("/verify.kv1"),
+              QByteArray::fromStdString(makeVerifyRecord({})));
     DemoContent content(99);
     for (int i = 1; i <= o.sharedPages; ++i) {
         PageText text;
@@ -439,7 +460,8 @@ DemoResult buildLargeArchive(const LargeOptions& o)
     schema.cells = false;
     schema.fulltext = false;
     schema.ascent = false;
-    dao::Database db = createArchiveDatabase(fsPath(folder + QStringLiteral("/QBXDATA.mdb")), schema);
+    dao::Database db =
+        createArchiveDatabase(fsPath(folder + QStringLiteral("/QBXDATA.mdb")), schema);
     dao::Recordset search = db.OpenRecordset("Search", dao::RecordsetType::Table);
     dao::Recordset images = db.OpenRecordset("Images", dao::RecordsetType::Table);
     constexpr int kBatch = 50'000;

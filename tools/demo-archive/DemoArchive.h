@@ -15,18 +15,18 @@
 namespace tvx::demo {
 
 struct DemoOptions {
-    QString root;                                  // folder that receives <name>.QBX (and .QBL)
+    QString root; // folder that receives <name>.QBX (and .QBL)
     QString name = QStringLiteral("DEMO");
     QString longName = QStringLiteral("Demo invoices");
     int records = 300;
-    int maxPages = 4;                              // pages per record: 1 .. maxPages
-    int colourEvery = 6;                           // every n-th record gets a colour page (0: none)
+    int maxPages = 4;    // pages per record: 1 .. maxPages
+    int colourEvery = 6; // every n-th record gets a colour page (0: none)
     PageGeometry page;
     SchemaOptions schema;
     bool keywords = true;
     int postIndexPages = 5;
     bool library = true;
-    QString password;                              // empty: a record without password
+    QString password;                               // empty: a record without password
     QString maximumSize = QStringLiteral("650,00"); // the INI text (650 MB)
     std::uint32_t seed = 1;
     std::function<void(int done, int total)> progress;
@@ -51,7 +51,7 @@ struct LargeOptions {
     int records = 1'000'000;
     int sharedPages = 16; // page files that every record's page row points to
     PageGeometry page{400, 560, 100};
-    int level = 3;        // 0 leaves the oldest layout, for upgrade benchmarks
+    int level = 3; // 0 leaves the oldest layout, for upgrade benchmarks
     std::function<void(int done, int total)> progress;
 };
 

@@ -12,7 +12,7 @@
 namespace tvx::demo {
 
 class DemoContent {
-public:
+  public:
     explicit DemoContent(std::uint32_t seed) : rng_(seed) {}
 
     int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
@@ -26,7 +26,7 @@ public:
     static const QStringList& departments();
     static const QStringList& keywordTexts();
 
-private:
+  private:
     std::mt19937 rng_;
 };
 

@@ -19,8 +19,8 @@ constexpr std::int32_t kJpegPageFormat = 480;
 constexpr std::int32_t kGroup4Format = 4;
 
 // Sets the page on a white image: a heading, a rule and the lines.
-QImage render(const PageGeometry& g, const PageText& text, QImage::Format format, const QColor& tint)
-{
+QImage render(const PageGeometry& g, const PageText& text, QImage::Format format,
+              const QColor& tint) {
     QImage image(g.width, g.height, format);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -54,8 +54,8 @@ QImage render(const PageGeometry& g, const PageText& text, QImage::Format format
     return image;
 }
 
-std::int16_t finish(const QString& path, std::int16_t slot, std::int32_t format, const std::uint8_t* indexRecord)
-{
+std::int16_t finish(const QString& path, std::int16_t slot, std::int32_t format,
+                    const std::uint8_t* indexRecord) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const std::string file = store::pathBytes(path);
     std::int16_t rc = KVSaveImage(nullptr, file.c_str(), slot, format);
@@ -72,8 +72,7 @@ std::int16_t finish(const QString& path, std::int16_t slot, std::int32_t format,
 } // namespace
 
 std::int16_t writeTextPage(const QString& path, const PageGeometry& g, const PageText& text,
-                           const std::uint8_t* indexRecord)
-{
+                           const std::uint8_t* indexRecord) {
     const QImage image = render(g, text, QImage::Format_Grayscale8, Qt::white);
     const std::int16_t slot = KVCreateImage(nullptr, g.width, g.height, g.dpi, g.dpi, nullptr, 0);
     if (slot < 1) {
@@ -92,11 +91,11 @@ std::int16_t writeTextPage(const QString& path, const PageGeometry& g, const Pag
     return finish(path, slot, kGroup4Format, indexRecord);
 }
 
-std::int16_t writeColourPage(const QString& path, const PageGeometry& g, const PageText& text, const QColor& tint,
-                             const std::uint8_t* indexRecord)
-{
+std::int16_t writeColourPage(const QString& path, const PageGeometry& g, const PageText& text,
+                             const QColor& tint, const std::uint8_t* indexRecord) {
     const QImage image = render(g, text, QImage::Format_RGB888, tint);
-    const std::int16_t slot = KVCreateImage_Ext(nullptr, g.width, g.height, g.dpi, g.dpi, nullptr, 0, 8, 3);
+    const std::int16_t slot =
+        KVCreateImage_Ext(nullptr, g.width, g.height, g.dpi, g.dpi, nullptr, 0, 8, 3);
     if (slot < 1) {
         return slot;
     }

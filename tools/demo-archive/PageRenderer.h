@@ -27,7 +27,8 @@ struct PageText {
 // 1 on success, else the imaging library's code.
 std::int16_t writeTextPage(const QString& path, const PageGeometry& geometry, const PageText& text,
                            const std::uint8_t* indexRecord);
-std::int16_t writeColourPage(const QString& path, const PageGeometry& geometry, const PageText& text,
-                             const QColor& tint, const std::uint8_t* indexRecord);
+std::int16_t writeColourPage(const QString& path, const PageGeometry& geometry,
+                             const PageText& text, const QColor& tint,
+                             const std::uint8_t* indexRecord);
 
 } // namespace tvx::demo

@@ -6,8 +6,7 @@ namespace tvx::demo {
 
 namespace {
 
-void putLittle(std::string& b, std::size_t at, std::uint32_t v, int count)
-{
+void putLittle(std::string& b, std::size_t at, std::uint32_t v, int count) {
     for (int i = 0; i < count; ++i) {
         b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
@@ -15,9 +14,9 @@ void putLittle(std::string& b, std::size_t at, std::uint32_t v, int count)
 
 } // namespace
 
-std::string makeVerifyRecord(const VerifyRecordSpec& spec)
-{
-    std::string b(spec.withPasswordField ? shell::kVerifyRecordSize : shell::kVerifyRecordMinSize, '\0');
+std::string makeVerifyRecord(const VerifyRecordSpec& spec) {
+    std::string b(spec.withPasswordField ? shell::kVerifyRecordSize : shell::kVerifyRecordMinSize,
+                  '\0');
     std::uint32_t x = spec.seed * 2654435761u + 1;
     auto next = [&] {
         x ^= x << 13;
@@ -46,7 +45,8 @@ std::string makeVerifyRecord(const VerifyRecordSpec& spec)
         const std::size_t length = std::min(spec.password.size(), shell::kPasswordMaxLength);
         b[shell::kPasswordFieldOffset] = static_cast<char>(length);
         for (std::size_t i = 0; i < length; ++i) {
-            b[shell::kPasswordFieldOffset + 1 + i] = static_cast<char>(static_cast<std::uint8_t>(spec.password[i]) ^ spec.key);
+            b[shell::kPasswordFieldOffset + 1 + i] =
+                static_cast<char>(static_cast<std::uint8_t>(spec.password[i]) ^ spec.key);
         }
     }
     return b;

@@ -10,9 +10,9 @@ namespace tvx::demo {
 struct VerifyRecordSpec {
     std::int16_t checkPairs = 4;
     bool withPasswordField = false;
-    std::string password;          // stored scrambled with `key`
+    std::string password; // stored scrambled with `key`
     std::uint8_t key = 0xA7;
-    std::uint32_t seed = 7;        // varies the text and number fields
+    std::uint32_t seed = 7; // varies the text and number fields
 };
 
 // A consistent record: 84 bytes, or 116 with the password field.

@@ -17,8 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -26,15 +25,22 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Builds a demo archive folder."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Folder that receives the archive."));
-    QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Archive folder name."), QStringLiteral("NAME"));
-    QCommandLineOption records(QStringLiteral("records"), QStringLiteral("Number of records."), QStringLiteral("N"));
-    QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Archive password."), QStringLiteral("TEXT"));
-    QCommandLineOption large(QStringLiteral("large"), QStringLiteral("Database rows only, pages shared."));
-    QCommandLineOption old(QStringLiteral("old-layout"), QStringLiteral("Oldest table layout (to be upgraded)."));
-    QCommandLineOption offer(QStringLiteral("offer-in"),
-                             QStringLiteral("Program INI whose open dialog should start in the folder."),
-                             QStringLiteral("INI"));
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("Folder that receives the archive."));
+    QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Archive folder name."),
+                            QStringLiteral("NAME"));
+    QCommandLineOption records(QStringLiteral("records"), QStringLiteral("Number of records."),
+                               QStringLiteral("N"));
+    QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Archive password."),
+                                QStringLiteral("TEXT"));
+    QCommandLineOption large(QStringLiteral("large"),
+                             QStringLiteral("Database rows only, pages shared."));
+    QCommandLineOption old(QStringLiteral("old-layout"),
+                           QStringLiteral("Oldest table layout (to be upgraded)."));
+    QCommandLineOption offer(
+        QStringLiteral("offer-in"),
+        QStringLiteral("Program INI whose open dialog should start in the folder."),
+        QStringLiteral("INI"));
     parser.addOptions({name, records, password, large, old, offer});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
@@ -55,11 +61,19 @@ int main(int argc, char** argv)
         if (parser.isSet(offer)) {
             const QString ini = parser.value(offer);
             tvx::shell::IniAccess& access = tvx::shell::iniAccess();
-            if (access.ReadText(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), QString(), ini).isEmpty()) {
-                if (access.ReadText(QStringLiteral("Diverses"), QStringLiteral("Language"), QString(), ini).isEmpty()) {
-                    access.WriteValue(QStringLiteral("Diverses"), QStringLiteral("Language"), QStringLiteral("2"), ini);
+            if (access
+                    .ReadText(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), QString(),
+                              ini)
+                    .isEmpty()) {
+                if (access
+                        .ReadText(QStringLiteral("Diverses"), QStringLiteral("Language"), QString(),
+                                  ini)
+                        .isEmpty()) {
+                    access.WriteValue(QStringLiteral("Diverses"), QStringLiteral("Language"),
+                                      QStringLiteral("2"), ini);
                 }
-                access.WriteValue(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), root, ini);
+                access.WriteValue(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), root,
+                                  ini);
             }
             return 0;
         }
@@ -89,8 +103,8 @@ int main(int argc, char** argv)
             o.progress = progress;
             result = tvx::demo::buildDemoArchive(o);
         }
-        std::printf("%s: %d records, %d pages, %lld bytes of pages\n", qPrintable(result.folder), result.records,
-                    result.pages, static_cast<long long>(result.usedBytes));
+        std::printf("%s: %d records, %d pages, %lld bytes of pages\n", qPrintable(result.folder),
+                    result.records, result.pages, static_cast<long long>(result.usedBytes));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-demo-archive: %s\n", e.what());
         return 1;

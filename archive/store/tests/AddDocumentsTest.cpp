@@ -15,9 +15,8 @@ namespace tvx::test {
 namespace {
 
 class AddDocumentsTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         archive_ = makeArchive();
         db_ = archive_.folder + "/QBXDATA.mdb";
@@ -29,10 +28,11 @@ protected:
         store_->WriteRetry = {3, 0.01};
     }
     // A page file for a page-file number.
-    QString makePage(int number)
-    {
+    QString makePage(int number) {
         const QString path = shell::Get_ImagePath(archive_.folder, number);
-        EXPECT_EQ(demo::writeTextPage(path, demo::PageGeometry{120, 160, 72}, {"New", {"page"}}, nullptr), 1);
+        EXPECT_EQ(
+            demo::writeTextPage(path, demo::PageGeometry{120, 160, 72}, {"New", {"page"}}, nullptr),
+            1);
         return path;
     }
     demo::DemoResult archive_;
@@ -40,8 +40,7 @@ protected:
     bool post_ = false;
 };
 
-TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells)
-{
+TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
     store_->CellsInUse = true;
     std::vector<store::KeywordMark> marks;
     for (int i = 1; i <= 12; ++i) {
@@ -50,18 +49,27 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells)
     store_->Hooks.keywords = [&] { return marks; };
     const std::int32_t connect = store_->Write_IndexInfo(3);
     ASSERT_GT(connect, 8);
-    EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT Field1, Field5, Pages, UserName, Changer, Changes, Note, Cells FROM Search "
-                                         "WHERE Connect = %1").arg(connect)),
-              "row1 field0|row1 field4|3|Guest||0|    |@6@15@");
+    EXPECT_EQ(
+        sqlite(
+            db_,
+            QStringLiteral(
+                "SELECT Field1, Field5, Pages, UserName, Changer, Changes, Note, Cells FROM Search "
+                "WHERE Connect = %1")
+                .arg(connect)),
+        "row1 field0|row1 field4|3|Guest||0|    |@6@15@");
     EXPECT_EQ(store_->RecordCellText, "@6@15@");
-    EXPECT_EQ(store_->SearchView.Value("Connect").toLong(), connect); // the view stands on the new row
+    EXPECT_EQ(store_->SearchView.Value("Connect").toLong(),
+              connect); // the view stands on the new row
 
     post_ = true;
     for (auto& m : marks) {
         m.selected = false;
     }
     const std::int32_t second = store_->Write_IndexInfo(1);
-    EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT Field1, Cells FROM Search WHERE Connect = %1").arg(second)), "row4 field0|");
+    EXPECT_EQ(
+        sqlite(db_,
+               QStringLiteral("SELECT Field1, Cells FROM Search WHERE Connect = %1").arg(second)),
+        "row4 field0|");
     // More than 40 keywords: told, and no cells.
     marks.clear();
     for (int i = 1; i <= 41; ++i) {
@@ -69,43 +77,53 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells)
     }
     const std::int32_t third = store_->Write_IndexInfo(1);
     EXPECT_EQ(messagesWith(12950), 1);
-    EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT Cells FROM Search WHERE Connect = %1").arg(third)), "");
+    EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT Cells FROM Search WHERE Connect = %1").arg(third)),
+              "");
     marks.pop_back();
     const std::int32_t fourth = store_->Write_IndexInfo(1);
-    EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT length(Cells) - length(replace(Cells, '@', '')) FROM Search WHERE "
-                                         "Connect = %1").arg(fourth)),
-              "41");
+    EXPECT_EQ(
+        sqlite(db_, QStringLiteral(
+                        "SELECT length(Cells) - length(replace(Cells, '@', '')) FROM Search WHERE "
+                        "Connect = %1")
+                        .arg(fourth)),
+        "41");
     // Keyword cells hidden in this program: the column is not written.
     shell::programState().Settings.HideCells = true;
     const std::int32_t fifth = store_->Write_IndexInfo(1);
     EXPECT_EQ(store_->RecordCellText, "");
-    EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT Cells IS NULL FROM Search WHERE Connect = %1").arg(fifth)), "1");
+    EXPECT_EQ(
+        sqlite(db_,
+               QStringLiteral("SELECT Cells IS NULL FROM Search WHERE Connect = %1").arg(fifth)),
+        "1");
 }
 
-TEST_F(AddDocumentsTest, PageRowsAndPageFilesOfANewRecord)
-{
+TEST_F(AddDocumentsTest, PageRowsAndPageFilesOfANewRecord) {
     const std::int32_t connect = store_->Write_IndexInfo(3);
     for (int n = 1000; n < 1003; ++n) {
         makePage(n);
     }
     store_->RecordCellText = "@4@";
     EXPECT_EQ(store_->Write_ImageInfo(connect, 3, 0, 1000, 1, 1), 1);
-    EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT group_concat(Number || ':' || ImageFile || ':' || Side) FROM Images "
-                                         "WHERE Connect = %1").arg(connect)),
-              "1:1000:1,2:1001:2,3:1002:3");
+    EXPECT_EQ(
+        sqlite(db_,
+               QStringLiteral(
+                   "SELECT group_concat(Number || ':' || ImageFile || ':' || Side) FROM Images "
+                   "WHERE Connect = %1")
+                   .arg(connect)),
+        "1:1000:1,2:1001:2,3:1002:3");
     store::ImageIndexData r;
     ASSERT_EQ(store::readPageIndex(shell::Get_ImagePath(archive_.folder, 1002), r), 1);
     EXPECT_EQ(r.Connect, connect);
     EXPECT_EQ(r.Number, 3);
     EXPECT_EQ(r.Side, 3);
     EXPECT_EQ(r.field(2), "row1 field2");
-    BStrPtr cells(KVGetImageCellData(shell::Get_ImagePath(archive_.folder, 1001).toStdString().c_str()));
+    BStrPtr cells(
+        KVGetImageCellData(shell::Get_ImagePath(archive_.folder, 1001).toStdString().c_str()));
     EXPECT_EQ(bstrBytes(cells.get()), "@4@");
     EXPECT_EQ(store_->Write_ImageInfo(connect, 0, 0, 2000, 1, 1), 1); // nothing to add
 }
 
-TEST_F(AddDocumentsTest, ImportsWriteTheirFieldsAndTheAsciiImportTag)
-{
+TEST_F(AddDocumentsTest, ImportsWriteTheirFieldsAndTheAsciiImportTag) {
     const std::array<QString, 5> fields{"Imported", "01.02.2020", "R-1", "Sales", "10.00"};
     const std::int32_t connect = store_->WriteImportIndex(fields, 1);
     ASSERT_GT(connect, 0);
@@ -118,8 +136,7 @@ TEST_F(AddDocumentsTest, ImportsWriteTheirFieldsAndTheAsciiImportTag)
     EXPECT_EQ(r.Side, 1);
 }
 
-TEST_F(AddDocumentsTest, ALockedTableIsTriedAgainThenGivenUpWithoutHalfRows)
-{
+TEST_F(AddDocumentsTest, ALockedTableIsTriedAgainThenGivenUpWithoutHalfRows) {
     store_->ArchiveDatabase.SetBusyTimeout(10);
     const QString before = sqlite(db_, "SELECT count(*) FROM Search");
     sqlite3* other = nullptr;
@@ -139,8 +156,7 @@ TEST_F(AddDocumentsTest, ALockedTableIsTriedAgainThenGivenUpWithoutHalfRows)
     EXPECT_GT(store_->Write_IndexInfo(1), 0);
 }
 
-TEST_F(AddDocumentsTest, NothingIsWrittenToAReadOnlyArchive)
-{
+TEST_F(AddDocumentsTest, NothingIsWrittenToAReadOnlyArchive) {
     store_->ReadOnlyArchive = true;
     const std::array<QString, 5> fields{"a", "b", "c", "d", "e"};
     EXPECT_EQ(store_->Write_IndexInfo(1), 0);

@@ -11,22 +11,19 @@ namespace tvx::test {
 namespace {
 
 class ArchiveConfigTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         archive_ = makeArchive();
         ASSERT_EQ(open(archive_.archivePath), 1);
     }
-    void write(const QString& section, const QString& key, const QString& value)
-    {
+    void write(const QString& section, const QString& key, const QString& value) {
         shell::iniAccess().WriteValue(section, key, value, store_->m_IniFile);
     }
     demo::DemoResult archive_;
 };
 
-TEST_F(ArchiveConfigTest, TheDemoFieldDefinitionsAreRead)
-{
+TEST_F(ArchiveConfigTest, TheDemoFieldDefinitionsAreRead) {
     EXPECT_FALSE(store_->Get_ArchivConfig());
     const auto& f = store_->Config.fields;
     EXPECT_EQ(f[0].name, "Customer");
@@ -42,8 +39,7 @@ TEST_F(ArchiveConfigTest, TheDemoFieldDefinitionsAreRead)
     EXPECT_EQ(store_->Config.ImportPath, shell::programState().ProgramDir);
 }
 
-TEST_F(ArchiveConfigTest, AnUnnamedFieldKeepsItsEarlierDefinition)
-{
+TEST_F(ArchiveConfigTest, AnUnnamedFieldKeepsItsEarlierDefinition) {
     store_->Get_ArchivConfig();
     write(store::kArchiveSettings, "Name Field4", "");
     write(store::kArchiveSettings, "Length Field4", "3");
@@ -53,8 +49,7 @@ TEST_F(ArchiveConfigTest, AnUnnamedFieldKeepsItsEarlierDefinition)
     EXPECT_EQ(store_->Config.layout.boxWidth[4], 0);
 }
 
-TEST_F(ArchiveConfigTest, FieldRowLayoutFollowsTheLongestField)
-{
+TEST_F(ArchiveConfigTest, FieldRowLayoutFollowsTheLongestField) {
     std::array<store::FieldDefinition, 5> fields;
     store::FieldRowMetrics m;
     m.textWidth = [](std::int32_t letters) { return letters * 150; };
@@ -83,8 +78,7 @@ TEST_F(ArchiveConfigTest, FieldRowLayoutFollowsTheLongestField)
     EXPECT_EQ(l.containerHeight, 4665);
 }
 
-TEST_F(ArchiveConfigTest, PerUserGroupsFallBackWhenTheirLeadingKeyIsEmpty)
-{
+TEST_F(ArchiveConfigTest, PerUserGroupsFallBackWhenTheirLeadingKeyIsEmpty) {
     write(store::kArchiveSettings, "Barcode Checksum", "FALSE");
     write(store::kArchiveSettings, "Barcode", "128");
     write("Guest/Barcode", "Barcode Checksum", "true");
@@ -109,8 +103,7 @@ TEST_F(ArchiveConfigTest, PerUserGroupsFallBackWhenTheirLeadingKeyIsEmpty)
     EXPECT_EQ(c.ExportPath, "/srv/export");
 }
 
-TEST_F(ArchiveConfigTest, ViewSettingsComeBackFromTheArchiveIni)
-{
+TEST_F(ArchiveConfigTest, ViewSettingsComeBackFromTheArchiveIni) {
     store::ViewSettings& v = store_->View;
     v.Left = 1440;
     v.Top = -60;
@@ -143,8 +136,7 @@ TEST_F(ArchiveConfigTest, ViewSettingsComeBackFromTheArchiveIni)
     EXPECT_EQ(v.PostImageAreas[0], "");
 }
 
-TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers)
-{
+TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers) {
     store_->Close_DB();
     demo::DemoOptions o = smallOptions();
     o.name = "LIBSRC";
@@ -170,7 +162,9 @@ TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers)
     EXPECT_TRUE(clicked);
     store_->Config.library.LastFolderIndex = 3;
     store_->Save_Config();
-    EXPECT_EQ(shell::iniAccess().ReadInteger("Guest/Library Window Settings", "LastFolder", -1, store_->m_IniFile), 3);
+    EXPECT_EQ(shell::iniAccess().ReadInteger("Guest/Library Window Settings", "LastFolder", -1,
+                                             store_->m_IniFile),
+              3);
 }
 
 } // namespace

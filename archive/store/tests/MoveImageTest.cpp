@@ -12,15 +12,16 @@ namespace tvx::test {
 namespace {
 
 class MoveImageTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         demo::DemoOptions o = smallOptions();
         o.maxPages = 6;
         archive_ = makeArchive(o);
         db_ = archive_.folder + "/QBXDATA.mdb";
-        const QStringList best = sqlite(db_, "SELECT Connect, Pages FROM Search ORDER BY Pages DESC, Connect LIMIT 1").split('|');
+        const QStringList best =
+            sqlite(db_, "SELECT Connect, Pages FROM Search ORDER BY Pages DESC, Connect LIMIT 1")
+                .split('|');
         connect_ = best.at(0).toInt();
         pages_ = best.at(1).toInt();
         ASSERT_GE(pages_, 4);
@@ -33,20 +34,26 @@ protected:
         files_ = order();
     }
     // Page files in page order.
-    QStringList order() const
-    {
-        return sqlite(db_, QStringLiteral("SELECT group_concat(ImageFile) FROM (SELECT ImageFile FROM Images WHERE "
-                                          "Connect = %1 ORDER BY Number)").arg(connect_)).split(',');
+    QStringList order() const {
+        return sqlite(db_,
+                      QStringLiteral(
+                          "SELECT group_concat(ImageFile) FROM (SELECT ImageFile FROM Images WHERE "
+                          "Connect = %1 ORDER BY Number)")
+                          .arg(connect_))
+            .split(',');
     }
-    QString hits() const
-    {
-        return sqlite(db_, QStringLiteral("SELECT group_concat(ImageNumber || ':' || Connect) FROM (SELECT * FROM OCRImages "
-                                          "WHERE [Unique] = %1 ORDER BY Connect, ImageNumber)").arg(connect_));
+    QString hits() const {
+        return sqlite(
+            db_,
+            QStringLiteral(
+                "SELECT group_concat(ImageNumber || ':' || Connect) FROM (SELECT * FROM OCRImages "
+                "WHERE [Unique] = %1 ORDER BY Connect, ImageNumber)")
+                .arg(connect_));
     }
-    int pageNumberInFile(const QString& imageFile) const
-    {
+    int pageNumberInFile(const QString& imageFile) const {
         store::ImageIndexData r;
-        EXPECT_EQ(store::readPageIndex(shell::Get_ImagePath(archive_.folder, imageFile.toInt()), r), 1);
+        EXPECT_EQ(store::readPageIndex(shell::Get_ImagePath(archive_.folder, imageFile.toInt()), r),
+                  1);
         return r.Number;
     }
 
@@ -58,8 +65,7 @@ protected:
     QList<std::int16_t> commands_;
 };
 
-TEST_F(MoveImageTest, PagesShiftRowsHitsAndFilesFollow)
-{
+TEST_F(MoveImageTest, PagesShiftRowsHitsAndFilesFollow) {
     // The full-text hits of each page, keyed by the page file they belong to.
     const QString before = hits();
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
@@ -91,16 +97,16 @@ TEST_F(MoveImageTest, PagesShiftRowsHitsAndFilesFollow)
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
 }
 
-TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven)
-{
+TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven) {
     struct Case {
         const char* typed;
         bool moves;
         int to;
     };
     // The shown page is 3.
-    for (Case c : {Case{"", false, 0}, Case{"0", false, 0}, Case{"abc", false, 0}, Case{"3", false, 0},
-                   Case{"3.4", false, 0}, Case{"99", false, 0}, Case{"2.5", true, 2}, Case{"  1  ", true, 1}}) {
+    for (Case c : {Case{"", false, 0}, Case{"0", false, 0}, Case{"abc", false, 0},
+                   Case{"3", false, 0}, Case{"3.4", false, 0}, Case{"99", false, 0},
+                   Case{"2.5", true, 2}, Case{"  1  ", true, 1}}) {
         messages_.clear();
         store_->Hooks.inputBox = [&](const QString& prompt, const QString& title) {
             EXPECT_EQ(prompt, QStringLiteral(" 13110 (1-%1)").arg(pages_));
@@ -120,8 +126,7 @@ TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven)
     }
 }
 
-TEST_F(MoveImageTest, GuestsAndReadOnlyArchivesCannotMovePages)
-{
+TEST_F(MoveImageTest, GuestsAndReadOnlyArchivesCannotMovePages) {
     shell::programState().UserLevel = 60;
     store_->Move_Image(2, 4);
     EXPECT_EQ(order(), files_);

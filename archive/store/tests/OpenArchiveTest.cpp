@@ -17,8 +17,7 @@ using store::ArchiveStore;
 
 class OpenArchiveTest : public StoreTest {};
 
-demo::DemoOptions withLevel(int level, bool cells = false)
-{
+demo::DemoOptions withLevel(int level, bool cells = false) {
     demo::DemoOptions o = StoreTest::smallOptions();
     o.schema.level = level;
     o.schema.cells = cells;
@@ -26,8 +25,7 @@ demo::DemoOptions withLevel(int level, bool cells = false)
     return o;
 }
 
-TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues)
-{
+TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues) {
     demo::DemoResult a = makeArchive();
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_TRUE(store_->IsOpen());
@@ -54,13 +52,14 @@ TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues)
     EXPECT_EQ(fresh.Close_DB(), 0); // and before any opening
 }
 
-TEST_F(OpenArchiveTest, TheFileKeepsTheColumnOrderOfTheArchivingProduct)
-{
+TEST_F(OpenArchiveTest, TheFileKeepsTheColumnOrderOfTheArchivingProduct) {
     demo::DemoResult a = makeArchive();
     const QString db = a.folder + "/QBXDATA.mdb";
     QString columns = sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('Search')");
-    EXPECT_EQ(columns, "Field1,Field2,Field3,Field4,Field5,Pages,Connect,ScanDateTime,UserName,LastChangeDateTime,"
-                       "Changer,Changes,Note,Memo,Cells");
+    EXPECT_EQ(
+        columns,
+        "Field1,Field2,Field3,Field4,Field5,Pages,Connect,ScanDateTime,UserName,LastChangeDateTime,"
+        "Changer,Changes,Note,Memo,Cells");
     EXPECT_EQ(sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('Images')"),
               "Connect,Number,ImageFile,Annotations,Side");
     EXPECT_EQ(sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('OCRImages')"),
@@ -70,15 +69,15 @@ TEST_F(OpenArchiveTest, TheFileKeepsTheColumnOrderOfTheArchivingProduct)
     // Every page row names a page file that exists.
     const QStringList files = sqlite(db, "SELECT ImageFile FROM Images").split('\n');
     for (const QString& f : files) {
-        EXPECT_TRUE(QFile::exists(a.folder + QStringLiteral("/00/00/00/%1.TIF").arg(f.toInt(), 8, 10, QLatin1Char('0'))))
+        EXPECT_TRUE(QFile::exists(
+            a.folder + QStringLiteral("/00/00/00/%1.TIF").arg(f.toInt(), 8, 10, QLatin1Char('0'))))
             << f.toStdString();
     }
     // A rollback journal, never WAL: archives live on shares.
     EXPECT_EQ(sqlite(db, "PRAGMA journal_mode"), "delete");
 }
 
-TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce)
-{
+TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce) {
     demo::DemoResult a = makeArchive(withLevel(0));
     const QString db = a.folder + "/QBXDATA.mdb";
     ASSERT_EQ(sqlite(db, "SELECT count(*) FROM pragma_table_info('Search')"), "12");
@@ -88,7 +87,10 @@ TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce)
     EXPECT_TRUE(store_->SearchView.IsOpen());
     EXPECT_TRUE(store_->ImagesView.IsOpen());
     store_->Close_DB();
-    EXPECT_EQ(sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('Search') WHERE cid >= 12"), "Note,Memo");
+    EXPECT_EQ(
+        sqlite(db,
+               "SELECT group_concat(name, ',') FROM pragma_table_info('Search') WHERE cid >= 12"),
+        "Note,Memo");
     EXPECT_EQ(sqlite(db, "SELECT group_concat(name, ',') FROM pragma_table_info('Images')"),
               "Connect,Number,ImageFile,Annotations");
     // The rows are still there, and the new columns take values.
@@ -102,20 +104,19 @@ TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce)
     store_->SearchView.Update();
 }
 
-TEST_F(OpenArchiveTest, TheUpgradeLooksAtTheColumnsPresentNotTheirCount)
-{
+TEST_F(OpenArchiveTest, TheUpgradeLooksAtTheColumnsPresentNotTheirCount) {
     // 13 columns: Cells but no Note or Memo; the count alone would miss it.
     demo::DemoResult a = makeArchive(withLevel(0, true));
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_EQ(messagesWith(12283), 2);
     store_->Close_DB();
-    EXPECT_EQ(sqlite(a.folder + "/QBXDATA.mdb",
-                     "SELECT group_concat(name, ',') FROM pragma_table_info('Search') WHERE cid >= 12"),
-              "Cells,Note,Memo");
+    EXPECT_EQ(
+        sqlite(a.folder + "/QBXDATA.mdb",
+               "SELECT group_concat(name, ',') FROM pragma_table_info('Search') WHERE cid >= 12"),
+        "Cells,Note,Memo");
 }
 
-TEST_F(OpenArchiveTest, LevelThreeAddsASixteenBitSideColumn)
-{
+TEST_F(OpenArchiveTest, LevelThreeAddsASixteenBitSideColumn) {
     demo::DemoResult a = makeArchive(withLevel(2));
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_EQ(messagesWith(12283), 0);
@@ -130,8 +131,7 @@ TEST_F(OpenArchiveTest, LevelThreeAddsASixteenBitSideColumn)
     EXPECT_TRUE(store_->HasSideColumn);
 }
 
-TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable)
-{
+TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
     demo::DemoResult a = makeArchive(withLevel(0));
     // Another workstation writes: the layout change cannot get its lock.
     const std::string file = (a.folder + "/QBXDATA.mdb").toStdString();
@@ -156,8 +156,7 @@ TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable)
     EXPECT_TRUE(messages_.filter("Error: ").isEmpty());
 }
 
-TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded)
-{
+TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded) {
     demo::DemoResult a = makeArchive(withLevel(0));
     QFile cluster(a.folder + "/cluster.cdx"); // any letter case
     ASSERT_TRUE(cluster.open(QIODevice::WriteOnly));
@@ -168,11 +167,11 @@ TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded)
     EXPECT_EQ(store_->SearchView.FieldCount(), 12);
     EXPECT_EQ(store_->Add_UsedSize(1000), store_->UsedSize); // nothing is written
     store_->Close_DB();
-    EXPECT_EQ(sqlite(a.folder + "/QBXDATA.mdb", "SELECT count(*) FROM pragma_table_info('Search')"), "12");
+    EXPECT_EQ(sqlite(a.folder + "/QBXDATA.mdb", "SELECT count(*) FROM pragma_table_info('Search')"),
+              "12");
 }
 
-TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage)
-{
+TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
     demo::DemoResult a = makeArchive();
     chmod(dir_.path().c_str(), 0755);
     chmod(a.folder.toLocal8Bit().constData(), 0755);
@@ -204,18 +203,17 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage)
     EXPECT_TRUE(messages_.isEmpty());
 }
 
-TEST_F(OpenArchiveTest, FoldersAndFilesAreFoundInAnyLetterCase)
-{
+TEST_F(OpenArchiveTest, FoldersAndFilesAreFoundInAnyLetterCase) {
     demo::DemoResult a = makeArchive();
     ASSERT_TRUE(QDir().rename(a.folder, folder() + "/demo.qbx"));
-    ASSERT_TRUE(QFile::rename(folder() + "/demo.qbx/QBXDATA.mdb", folder() + "/demo.qbx/qbxdata.MDB"));
+    ASSERT_TRUE(
+        QFile::rename(folder() + "/demo.qbx/QBXDATA.mdb", folder() + "/demo.qbx/qbxdata.MDB"));
     ASSERT_EQ(open(folder() + "/DEMO"), 1);
     EXPECT_EQ(store_->m_AktDatabaseName, folder() + "/demo.qbx/qbxdata.MDB");
     EXPECT_EQ(store_->SearchView.RecordCount(), 8);
 }
 
-TEST_F(OpenArchiveTest, APathWithBlanksIsTakenWhole)
-{
+TEST_F(OpenArchiveTest, APathWithBlanksIsTakenWhole) {
     demo::DemoOptions o = smallOptions();
     o.root = folder() + "/ARCHIVE DISK";
     QDir().mkpath(o.root);
@@ -224,8 +222,7 @@ TEST_F(OpenArchiveTest, APathWithBlanksIsTakenWhole)
     EXPECT_EQ(store_->m_FullArchivName, a.archivePath);
 }
 
-TEST_F(OpenArchiveTest, OptionalTablesAreFoundByNameInAnyCase)
-{
+TEST_F(OpenArchiveTest, OptionalTablesAreFoundByNameInAnyCase) {
     demo::DemoOptions o = withLevel(3);
     o.schema.fulltext = false;
     o.schema.ascent = false;
@@ -235,8 +232,7 @@ TEST_F(OpenArchiveTest, OptionalTablesAreFoundByNameInAnyCase)
     EXPECT_FALSE(store_->AscentPresent);
 }
 
-TEST_F(OpenArchiveTest, MissingOrDamagedDatabasesGiveZero)
-{
+TEST_F(OpenArchiveTest, MissingOrDamagedDatabasesGiveZero) {
     EXPECT_EQ(open(folder() + "/NOTHERE"), 0);
     QDir().mkpath(folder() + "/BROKEN.QBX");
     QFile junk(folder() + "/BROKEN.QBX/QBXDATA.mdb");
@@ -246,8 +242,7 @@ TEST_F(OpenArchiveTest, MissingOrDamagedDatabasesGiveZero)
     EXPECT_EQ(open(folder() + "/BROKEN"), 0);
 }
 
-TEST_F(OpenArchiveTest, ALibraryOpensItsOwnDatabaseWithTheSideFlagSet)
-{
+TEST_F(OpenArchiveTest, ALibraryOpensItsOwnDatabaseWithTheSideFlagSet) {
     demo::DemoOptions o = smallOptions();
     o.library = true;
     demo::DemoResult a = makeArchive(o);

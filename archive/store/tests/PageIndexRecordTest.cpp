@@ -14,8 +14,8 @@ namespace {
 
 using store::ImageIndexData;
 
-std::uint32_t le(const std::array<std::uint8_t, store::kIndexRecordSize>& b, std::size_t at, int n)
-{
+std::uint32_t le(const std::array<std::uint8_t, store::kIndexRecordSize>& b, std::size_t at,
+                 int n) {
     std::uint32_t v = 0;
     for (int i = 0; i < n; ++i) {
         v |= std::uint32_t(b[at + std::size_t(i)]) << (8 * i);
@@ -23,8 +23,7 @@ std::uint32_t le(const std::array<std::uint8_t, store::kIndexRecordSize>& b, std
     return v;
 }
 
-TEST(PageIndexRecordTest, FieldsLieAtTheirOffsetsLittleEndianAndBlankPadded)
-{
+TEST(PageIndexRecordTest, FieldsLieAtTheirOffsetsLittleEndianAndBlankPadded) {
     ImageIndexData r;
     r.setIdentification("Torvanex2000 v5.0.265 _KV-IMAGE_");
     r.setField(0, "Müller");
@@ -39,7 +38,8 @@ TEST(PageIndexRecordTest, FieldsLieAtTheirOffsetsLittleEndianAndBlankPadded)
     r.ImageFile = 123456;
     r.Side = 2;
     const auto b = r.toBytes();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()), 32), "Torvanex2000 v5.0.265 _KV-IMAGE_");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()), 32),
+              "Torvanex2000 v5.0.265 _KV-IMAGE_");
     EXPECT_EQ(b[32], ' ');
     EXPECT_EQ(b[256 + 1], 0xFC); // "ü" in code page 1252
     EXPECT_EQ(b[256 + 6], ' ');
@@ -61,11 +61,11 @@ TEST(PageIndexRecordTest, FieldsLieAtTheirOffsetsLittleEndianAndBlankPadded)
     EXPECT_EQ(back.field(1), "");
 }
 
-TEST(PageIndexRecordTest, DayNumbersNameTheDayItIsAtAnyTimeOfDay)
-{
+TEST(PageIndexRecordTest, DayNumbersNameTheDayItIsAtAnyTimeOfDay) {
     const QDate day(2024, 3, 15);
     const std::int32_t number = vbrt::OleDayNumber(day);
-    for (QTime t : {QTime(0, 0), QTime(9, 30), QTime(11, 59, 59), QTime(12, 0), QTime(15, 45), QTime(23, 59, 59)}) {
+    for (QTime t : {QTime(0, 0), QTime(9, 30), QTime(11, 59, 59), QTime(12, 0), QTime(15, 45),
+                    QTime(23, 59, 59)}) {
         EXPECT_EQ(store::indexDayNumber(QDateTime(day, t)), number) << t.toString().toStdString();
     }
     EXPECT_EQ(vbrt::OleDayNumber(QDate(1899, 12, 30)), 0);
@@ -73,10 +73,11 @@ TEST(PageIndexRecordTest, DayNumbersNameTheDayItIsAtAnyTimeOfDay)
 
 class FillIndexTest : public StoreTest {};
 
-TEST_F(FillIndexTest, RowsChooseTheFieldsAndThePostIndexModeTheTag)
-{
+TEST_F(FillIndexTest, RowsChooseTheFieldsAndThePostIndexModeTheTag) {
     bool post = false;
-    store_->Hooks.fieldText = [](int row, int index) { return QStringLiteral("r%1f%2").arg(row).arg(index); };
+    store_->Hooks.fieldText = [](int row, int index) {
+        return QStringLiteral("r%1f%2").arg(row).arg(index);
+    };
     store_->Hooks.postindexMode = [&] { return post; };
     store_->HasSideColumn = true;
     shell::programState().UserName = QStringLiteral("SomeoneWithALongName");
@@ -110,8 +111,7 @@ TEST_F(FillIndexTest, RowsChooseTheFieldsAndThePostIndexModeTheTag)
     EXPECT_EQ(r.Side, 0);
 }
 
-TEST_F(FillIndexTest, ARecordRoundTripsThroughADemoPageFile)
-{
+TEST_F(FillIndexTest, ARecordRoundTripsThroughADemoPageFile) {
     demo::DemoResult a = makeArchive();
     const QString page = shell::Get_ImagePath(a.folder, 1);
     ImageIndexData r;

@@ -15,9 +15,8 @@ namespace tvx::test {
 namespace {
 
 class SplitRecordTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         demo::DemoOptions o = smallOptions();
         o.maxPages = 5;
@@ -25,8 +24,9 @@ protected:
         archive_ = makeArchive(o);
         db_ = archive_.folder + "/QBXDATA.mdb";
         // The record with the most pages; Ascent rows exist for records 1, 4, 7.
-        const QStringList best = sqlite(db_, "SELECT Connect, Pages FROM Search ORDER BY Pages DESC, Connect LIMIT 1")
-                                     .split('|');
+        const QStringList best =
+            sqlite(db_, "SELECT Connect, Pages FROM Search ORDER BY Pages DESC, Connect LIMIT 1")
+                .split('|');
         connect_ = best.at(0).toInt();
         pages_ = best.at(1).toInt();
         ASSERT_GE(pages_, 3);
@@ -34,8 +34,7 @@ protected:
         ASSERT_EQ(open(archive_.archivePath), 1);
         store_->SplitRetry = {3, 0.01};
     }
-    store::SplitRequest request(int page) const
-    {
+    store::SplitRequest request(int page) const {
         store::SplitRequest r;
         r.OldConnect = connect_;
         r.SplitPage = static_cast<std::int16_t>(page);
@@ -43,8 +42,7 @@ protected:
         return r;
     }
     QString q(const QString& sql) const { return sqlite(db_, sql); }
-    store::ImageIndexData pageRecord(int imageFile) const
-    {
+    store::ImageIndexData pageRecord(int imageFile) const {
         store::ImageIndexData r;
         EXPECT_EQ(store::readPageIndex(shell::Get_ImagePath(archive_.folder, imageFile), r), 1);
         return r;
@@ -57,13 +55,17 @@ protected:
     int pages_ = 0;
 };
 
-TEST_F(SplitRecordTest, TheShownPageAndThoseAfterItBecomeANewRecord)
-{
-    const QString files = q(QStringLiteral("SELECT group_concat(ImageFile) FROM (SELECT ImageFile FROM Images WHERE "
-                                           "Connect = %1 ORDER BY Number)").arg(connect_));
+TEST_F(SplitRecordTest, TheShownPageAndThoseAfterItBecomeANewRecord) {
+    const QString files =
+        q(QStringLiteral("SELECT group_concat(ImageFile) FROM (SELECT ImageFile FROM Images WHERE "
+                         "Connect = %1 ORDER BY Number)")
+              .arg(connect_));
     const QStringList file = files.split(',');
-    const QString words = q(QStringLiteral("SELECT count(*) FROM OCRImages WHERE [Unique] = %1 AND ImageNumber >= 2").arg(connect_));
-    const bool hadCapture = q(QStringLiteral("SELECT count(*) FROM Ascent WHERE Connect = %1").arg(connect_)) == "1";
+    const QString words =
+        q(QStringLiteral("SELECT count(*) FROM OCRImages WHERE [Unique] = %1 AND ImageNumber >= 2")
+              .arg(connect_));
+    const bool hadCapture =
+        q(QStringLiteral("SELECT count(*) FROM Ascent WHERE Connect = %1").arg(connect_)) == "1";
     const QString before = marker();
     bool shown = false;
     store_->Hooks.showRecord = [&] { shown = true; };
@@ -75,26 +77,45 @@ TEST_F(SplitRecordTest, TheShownPageAndThoseAfterItBecomeANewRecord)
     EXPECT_NE(marker(), before);
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
 
-    EXPECT_EQ(q(QStringLiteral("SELECT Pages, Changer, Changes FROM Search WHERE Connect = %1").arg(connect_)), "1|Guest|1");
-    EXPECT_EQ(q(QStringLiteral("SELECT Pages, UserName, Changer, Changes, '[' || Note || ']' FROM Search WHERE Connect = %1")
+    EXPECT_EQ(q(QStringLiteral("SELECT Pages, Changer, Changes FROM Search WHERE Connect = %1")
+                    .arg(connect_)),
+              "1|Guest|1");
+    EXPECT_EQ(q(QStringLiteral("SELECT Pages, UserName, Changer, Changes, '[' || Note || ']' FROM "
+                               "Search WHERE Connect = %1")
                     .arg(fresh)),
               QStringLiteral("%1|Guest||0|[    ]").arg(pages_ - 1));
-    EXPECT_EQ(q(QStringLiteral("SELECT Field1, Field2, Field3, Field4, Field5 FROM Search WHERE Connect = %1").arg(fresh)),
-              q(QStringLiteral("SELECT Field1, Field2, Field3, Field4, Field5 FROM Search WHERE Connect = %1").arg(connect_)));
-    EXPECT_EQ(q(QStringLiteral("SELECT group_concat(Number || ':' || ImageFile) FROM Images WHERE Connect = %1").arg(connect_)),
-              "1:" + file[0]);
+    EXPECT_EQ(q(QStringLiteral(
+                    "SELECT Field1, Field2, Field3, Field4, Field5 FROM Search WHERE Connect = %1")
+                    .arg(fresh)),
+              q(QStringLiteral(
+                    "SELECT Field1, Field2, Field3, Field4, Field5 FROM Search WHERE Connect = %1")
+                    .arg(connect_)));
+    EXPECT_EQ(
+        q(QStringLiteral(
+              "SELECT group_concat(Number || ':' || ImageFile) FROM Images WHERE Connect = %1")
+              .arg(connect_)),
+        "1:" + file[0]);
     QStringList moved;
     for (int i = 1; i < pages_; ++i) {
         moved << QStringLiteral("%1:%2").arg(i).arg(file[i]);
     }
-    EXPECT_EQ(q(QStringLiteral("SELECT group_concat(Number || ':' || ImageFile) FROM (SELECT * FROM Images WHERE "
-                               "Connect = %1 ORDER BY Number)").arg(fresh)),
-              moved.join(','));
-    EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM OCRImages WHERE [Unique] = %1").arg(fresh)), words);
-    EXPECT_EQ(q(QStringLiteral("SELECT max(ImageNumber) FROM OCRImages WHERE [Unique] = %1").arg(fresh)),
-              QString::number(pages_ - 1));
-    EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM OCRImages WHERE [Unique] = %1 AND ImageNumber > 1").arg(connect_)), "0");
-    EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM Ascent WHERE Connect = %1").arg(fresh)), hadCapture ? "1" : "0");
+    EXPECT_EQ(
+        q(QStringLiteral(
+              "SELECT group_concat(Number || ':' || ImageFile) FROM (SELECT * FROM Images WHERE "
+              "Connect = %1 ORDER BY Number)")
+              .arg(fresh)),
+        moved.join(','));
+    EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM OCRImages WHERE [Unique] = %1").arg(fresh)),
+              words);
+    EXPECT_EQ(
+        q(QStringLiteral("SELECT max(ImageNumber) FROM OCRImages WHERE [Unique] = %1").arg(fresh)),
+        QString::number(pages_ - 1));
+    EXPECT_EQ(
+        q(QStringLiteral("SELECT count(*) FROM OCRImages WHERE [Unique] = %1 AND ImageNumber > 1")
+              .arg(connect_)),
+        "0");
+    EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM Ascent WHERE Connect = %1").arg(fresh)),
+              hadCapture ? "1" : "0");
 
     // The page files tell the same story.
     store::ImageIndexData staying = pageRecord(file[0].toInt());
@@ -112,17 +133,20 @@ TEST_F(SplitRecordTest, TheShownPageAndThoseAfterItBecomeANewRecord)
     }
 }
 
-TEST_F(SplitRecordTest, SplittingAtTheLastPageMovesOnePage)
-{
+TEST_F(SplitRecordTest, SplittingAtTheLastPageMovesOnePage) {
     EXPECT_EQ(store_->Split_Record(request(pages_)), 0);
     const int fresh = store_->LastOutcome().newConnect;
-    EXPECT_EQ(q(QStringLiteral("SELECT count(*) || ',' || max(Number) FROM Images WHERE Connect = %1").arg(fresh)), "1,1");
-    EXPECT_EQ(q(QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(connect_)), QString::number(pages_ - 1));
+    EXPECT_EQ(
+        q(QStringLiteral("SELECT count(*) || ',' || max(Number) FROM Images WHERE Connect = %1")
+              .arg(fresh)),
+        "1,1");
+    EXPECT_EQ(q(QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(connect_)),
+              QString::number(pages_ - 1));
 }
 
-TEST_F(SplitRecordTest, RefusalsChangeNothing)
-{
-    const QString before = q("SELECT group_concat(Connect || Pages || Changes) FROM Search") + q("SELECT count(*) FROM Images");
+TEST_F(SplitRecordTest, RefusalsChangeNothing) {
+    const QString before = q("SELECT group_concat(Connect || Pages || Changes) FROM Search") +
+                           q("SELECT count(*) FROM Images");
     struct Case {
         const char* what;
         std::int16_t level;
@@ -131,8 +155,10 @@ TEST_F(SplitRecordTest, RefusalsChangeNothing)
         int connect;
         int message;
     };
-    for (Case c : {Case{"guest level", 60, false, 2, connect_, -1}, Case{"level 79", 79, false, 2, connect_, -1},
-                   Case{"read-only", 90, true, 2, connect_, -1}, Case{"first page", 80, false, 1, connect_, 12459},
+    for (Case c : {Case{"guest level", 60, false, 2, connect_, -1},
+                   Case{"level 79", 79, false, 2, connect_, -1},
+                   Case{"read-only", 90, true, 2, connect_, -1},
+                   Case{"first page", 80, false, 1, connect_, 12459},
                    Case{"record gone", 80, false, 2, 999, 92}}) {
         messages_.clear();
         shell::programState().UserLevel = c.level;
@@ -146,15 +172,17 @@ TEST_F(SplitRecordTest, RefusalsChangeNothing)
         }
     }
     store_->ReadOnlyArchive = false;
-    EXPECT_EQ(q("SELECT group_concat(Connect || Pages || Changes) FROM Search") + q("SELECT count(*) FROM Images"), before);
+    EXPECT_EQ(q("SELECT group_concat(Connect || Pages || Changes) FROM Search") +
+                  q("SELECT count(*) FROM Images"),
+              before);
 }
 
-TEST_F(SplitRecordTest, ALockedArchiveRollsBackAndReports)
-{
+TEST_F(SplitRecordTest, ALockedArchiveRollsBackAndReports) {
     store_->ArchiveDatabase.SetBusyTimeout(20);
-    const QString before = q("SELECT group_concat(Connect || ':' || Pages || ':' || Changes) FROM Search") + "/" +
-                           q("SELECT group_concat(Connect || ':' || Number) FROM Images") + "/" +
-                           q("SELECT sum([Unique]) FROM OCRImages");
+    const QString before =
+        q("SELECT group_concat(Connect || ':' || Pages || ':' || Changes) FROM Search") + "/" +
+        q("SELECT group_concat(Connect || ':' || Number) FROM Images") + "/" +
+        q("SELECT sum([Unique]) FROM OCRImages");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -163,25 +191,27 @@ TEST_F(SplitRecordTest, ALockedArchiveRollsBackAndReports)
     sqlite3_close(other);
     EXPECT_NE(rc, 0);
     EXPECT_EQ(messagesWith(92), 1);
-    EXPECT_EQ(q("SELECT group_concat(Connect || ':' || Pages || ':' || Changes) FROM Search") + "/" +
-                  q("SELECT group_concat(Connect || ':' || Number) FROM Images") + "/" +
+    EXPECT_EQ(q("SELECT group_concat(Connect || ':' || Pages || ':' || Changes) FROM Search") +
+                  "/" + q("SELECT group_concat(Connect || ':' || Number) FROM Images") + "/" +
                   q("SELECT sum([Unique]) FROM OCRImages"),
               before);
     EXPECT_FALSE(shell::programState().SuppressReposition);
     EXPECT_FALSE(store_->Busy());
     // The page files were not touched.
-    const int first = q(QStringLiteral("SELECT ImageFile FROM Images WHERE Connect = %1 AND Number = 2").arg(connect_)).toInt();
+    const int first =
+        q(QStringLiteral("SELECT ImageFile FROM Images WHERE Connect = %1 AND Number = 2")
+              .arg(connect_))
+            .toInt();
     EXPECT_EQ(pageRecord(first).Connect, connect_);
     EXPECT_EQ(pageRecord(first).Number, 2);
 }
 
-TEST_F(SplitRecordTest, ThePersonalHitListKeepsItsSenderColumnsAndLeavesTheFullText)
-{
+TEST_F(SplitRecordTest, ThePersonalHitListKeepsItsSenderColumnsAndLeavesTheFullText) {
     demo::SchemaOptions personal;
     personal.personal = true;
     personal.fulltext = false;
-    dao::Database list =
-        demo::createArchiveDatabase(std::filesystem::path((folder() + "/personal.mdb").toStdString()), personal);
+    dao::Database list = demo::createArchiveDatabase(
+        std::filesystem::path((folder() + "/personal.mdb").toStdString()), personal);
     dao::Recordset search = list.OpenRecordset("Search", dao::RecordsetType::Table);
     search.AddNew();
     search.SetValue("Field1", "Sent record");
@@ -193,8 +223,9 @@ TEST_F(SplitRecordTest, ThePersonalHitListKeepsItsSenderColumnsAndLeavesTheFullT
     dao::Recordset pages = store_->ArchiveDatabase.OpenRecordset(
         "SELECT * FROM Images WHERE Connect = " + std::to_string(connect_) + " ORDER BY [Number]");
     for (; !pages.Eof(); pages.MoveNext()) {
-        list.Execute("INSERT INTO Images (Connect, [Number], ImageFile) VALUES (" + std::to_string(connect) + ", " +
-                     pages.Value("Number").toText() + ", " + pages.Value("ImageFile").toText() + ")");
+        list.Execute("INSERT INTO Images (Connect, [Number], ImageFile) VALUES (" +
+                     std::to_string(connect) + ", " + pages.Value("Number").toText() + ", " +
+                     pages.Value("ImageFile").toText() + ")");
     }
     const QString words = q("SELECT sum([Unique] * ImageNumber) FROM OCRImages");
     store::SplitRequest r = request(2);
@@ -202,8 +233,8 @@ TEST_F(SplitRecordTest, ThePersonalHitListKeepsItsSenderColumnsAndLeavesTheFullT
     r.PersonalList = true;
     r.Database = &list;
     EXPECT_EQ(store_->Split_Record(r), 0);
-    dao::Recordset fresh = list.OpenRecordset(
-        "SELECT * FROM Search WHERE Connect = " + std::to_string(store_->LastOutcome().newConnect));
+    dao::Recordset fresh = list.OpenRecordset("SELECT * FROM Search WHERE Connect = " +
+                                              std::to_string(store_->LastOutcome().newConnect));
     ASSERT_FALSE(fresh.Eof());
     EXPECT_EQ(fresh.Value("FromFolder").toText(), "FINANCE");
     EXPECT_EQ(fresh.Value("FromUser").toText(), "Guest");

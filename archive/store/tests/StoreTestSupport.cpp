@@ -12,10 +12,11 @@
 
 namespace tvx::test {
 
-QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString qpath(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
 
-void StoreTest::SetUp()
-{
+void StoreTest::SetUp() {
     ensureOffscreenApp(); // the page renderer sets text with Qt's fonts
     shell::ProgramState& s = shell::programState();
     s = shell::ProgramState{};
@@ -40,8 +41,7 @@ void StoreTest::SetUp()
     qputenv("TMPDIR", QFile::encodeName(folder() + QStringLiteral("/tmp")));
 }
 
-void StoreTest::TearDown()
-{
+void StoreTest::TearDown() {
     store_->Close_DB();
     forms::setMessageBoxHandler(previous_);
     if (savedTmpdir_.isEmpty()) {
@@ -51,10 +51,11 @@ void StoreTest::TearDown()
     }
 }
 
-QString StoreTest::folder() const { return qpath(dir_.path()); }
+QString StoreTest::folder() const {
+    return qpath(dir_.path());
+}
 
-demo::DemoOptions StoreTest::smallOptions()
-{
+demo::DemoOptions StoreTest::smallOptions() {
     demo::DemoOptions o;
     o.records = 8;
     o.maxPages = 4;
@@ -65,31 +66,27 @@ demo::DemoOptions StoreTest::smallOptions()
     return o;
 }
 
-demo::DemoResult StoreTest::makeArchive(demo::DemoOptions options)
-{
+demo::DemoResult StoreTest::makeArchive(demo::DemoOptions options) {
     if (options.root.isEmpty()) {
         options.root = folder();
     }
     return demo::buildDemoArchive(options);
 }
 
-std::int16_t StoreTest::open(const QString& archivePath)
-{
+std::int16_t StoreTest::open(const QString& archivePath) {
     shell::programState().ArchivePath = archivePath;
     shell::archiveChoice().ArchiveName = QStringLiteral("DEMO INVOICES");
     return store_->Open_DB();
 }
 
-QString StoreTest::sqlite(const QString& database, const QString& sql) const
-{
+QString StoreTest::sqlite(const QString& database, const QString& sql) const {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), database, sql});
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-int StoreTest::messagesWith(int number) const
-{
+int StoreTest::messagesWith(int number) const {
     int n = 0;
     const QString tag = QStringLiteral(" ") + QString::number(number);
     for (const QString& m : messages_) {
@@ -98,8 +95,7 @@ int StoreTest::messagesWith(int number) const
     return n;
 }
 
-int asUnprivilegedUser(const std::function<int()>& body)
-{
+int asUnprivilegedUser(const std::function<int()>& body) {
     pid_t child = fork();
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) {

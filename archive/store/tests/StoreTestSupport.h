@@ -32,9 +32,10 @@ struct FakeIndicator : store::UsedSizeIndicator {
     void setBarMin(float v) override { min = v; }
     void setBarMax(float v) override { max = v; }
     void setBarValue(float v) override { value = v; }
-    float barPercentage() const override { return max > min ? 100.0f * (value - min) / (max - min) : 100.0f; }
-    void setBarColours(std::uint32_t f, std::uint32_t t) override
-    {
+    float barPercentage() const override {
+        return max > min ? 100.0f * (value - min) / (max - min) : 100.0f;
+    }
+    void setBarColours(std::uint32_t f, std::uint32_t t) override {
         fill = f;
         text = t;
     }
@@ -42,10 +43,10 @@ struct FakeIndicator : store::UsedSizeIndicator {
 };
 
 class StoreTest : public ::testing::Test {
-public:
+  public:
     static demo::DemoOptions smallOptions();
 
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -66,7 +67,7 @@ protected:
     FakeIndicator indicator_;
     int answer_ = forms::vbOK;
 
-private:
+  private:
     forms::MessageBoxHandler previous_;
     QByteArray savedTmpdir_;
 };

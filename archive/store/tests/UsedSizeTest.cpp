@@ -14,9 +14,8 @@ namespace tvx::test {
 namespace {
 
 class UsedSizeTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         archive_ = makeArchive();
         ini_ = archive_.folder + "/QBXDATA.INI";
@@ -24,8 +23,7 @@ protected:
     }
     // The archive folder's size markers.
     QStringList markers() const { return QDir(archive_.folder).entryList({"*.size"}, QDir::Files); }
-    void setMarker(const QString& name)
-    {
+    void setMarker(const QString& name) {
         for (const QString& m : markers()) {
             QFile::remove(archive_.folder + "/" + m);
         }
@@ -34,18 +32,18 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
     }
-    void setKey(const QString& value)
-    {
+    void setKey(const QString& value) {
         shell::iniAccess().WriteValue(store::kArchiveSettings, "Used Size", value, ini_);
     }
-    QString key() { return shell::iniAccess().ReadText(store::kArchiveSettings, "Used Size", "?", ini_); }
+    QString key() {
+        return shell::iniAccess().ReadText(store::kArchiveSettings, "Used Size", "?", ini_);
+    }
 
     demo::DemoResult archive_;
     QString ini_;
 };
 
-TEST_F(UsedSizeTest, TheMarkerWinsOverTheKeyAndNothingMeansZero)
-{
+TEST_F(UsedSizeTest, TheMarkerWinsOverTheKeyAndNothingMeansZero) {
     EXPECT_EQ(store_->Get_ArchivUsedsize(), archive_.usedBytes);
     setMarker("1048576.size");
     setKey("5");
@@ -60,8 +58,7 @@ TEST_F(UsedSizeTest, TheMarkerWinsOverTheKeyAndNothingMeansZero)
     EXPECT_EQ(store_->Get_ArchivUsedsize(ini_), 0);
 }
 
-TEST_F(UsedSizeTest, AddingWritesTheKeyThenRenamesTheMarker)
-{
+TEST_F(UsedSizeTest, AddingWritesTheKeyThenRenamesTheMarker) {
     setMarker("1048576.size");
     EXPECT_EQ(store_->Add_UsedSize(2048), 1050624);
     EXPECT_EQ(key(), "1050624");
@@ -79,8 +76,7 @@ TEST_F(UsedSizeTest, AddingWritesTheKeyThenRenamesTheMarker)
     EXPECT_EQ(indicator_.value, 500.0f);
 }
 
-TEST_F(UsedSizeTest, AnUnreadableMarkerLeavesTheTotalAsItWas)
-{
+TEST_F(UsedSizeTest, AnUnreadableMarkerLeavesTheTotalAsItWas) {
     setMarker("12ab.size");
     setKey("777");
     store_->UsedSize = 4096;
@@ -90,8 +86,7 @@ TEST_F(UsedSizeTest, AnUnreadableMarkerLeavesTheTotalAsItWas)
     EXPECT_EQ(key(), "777");
 }
 
-TEST_F(UsedSizeTest, MaximumSizeTextsAndUsableSize)
-{
+TEST_F(UsedSizeTest, MaximumSizeTextsAndUsableSize) {
     struct Case {
         const char* text;
         std::int64_t bytes;
@@ -112,8 +107,7 @@ TEST_F(UsedSizeTest, MaximumSizeTextsAndUsableSize)
     EXPECT_TRUE(store_->Check_UsedSize(1'000'000'000));
 }
 
-TEST_F(UsedSizeTest, EachThresholdWarnsOnceUntilTheSizeDropsBelowIt)
-{
+TEST_F(UsedSizeTest, EachThresholdWarnsOnceUntilTheSizeDropsBelowIt) {
     store_->m_FullArchivName.clear(); // the limit is the maximum itself
     store_->MaximumSize = 1000;
     store_->UsedSize = 500;
@@ -137,8 +131,7 @@ TEST_F(UsedSizeTest, EachThresholdWarnsOnceUntilTheSizeDropsBelowIt)
     EXPECT_EQ(messages_, QStringList{" 13381"}); // 90 warns; 80 and 85 stay disarmed
 }
 
-TEST_F(UsedSizeTest, TheDriveLimitCountsForTheCaptionAndWarningsTheMaximumForTheBar)
-{
+TEST_F(UsedSizeTest, TheDriveLimitCountsForTheCaptionAndWarningsTheMaximumForTheBar) {
     store_->m_FullArchivName = archive_.archivePath;
     store_->MaximumSize = std::int64_t(1) << 60; // larger than any disk
     store_->UsedSize = 0;
@@ -149,16 +142,16 @@ TEST_F(UsedSizeTest, TheDriveLimitCountsForTheCaptionAndWarningsTheMaximumForThe
     EXPECT_FALSE(indicator_.caption.endsWith("TB")) << indicator_.caption.toStdString();
 }
 
-TEST_F(UsedSizeTest, TheBarColourFollowsTheRoundedPercentage)
-{
+TEST_F(UsedSizeTest, TheBarColourFollowsTheRoundedPercentage) {
     store_->m_FullArchivName.clear();
     struct Case {
         float value;
         std::uint32_t fill, text;
     };
     // Percentages of a maximum of 1000: 69.5 rounds to 70 (even), 89.5 to 90.
-    for (Case c : {Case{0, 0x00FF00, 0}, Case{694, 0x00FF00, 0}, Case{695, 0x00FFFF, 0}, Case{894, 0x00FFFF, 0},
-                   Case{895, 0x0000FF, 0xFFFFFF}, Case{1000, 0x0000FF, 0xFFFFFF}}) {
+    for (Case c :
+         {Case{0, 0x00FF00, 0}, Case{694, 0x00FF00, 0}, Case{695, 0x00FFFF, 0},
+          Case{894, 0x00FFFF, 0}, Case{895, 0x0000FF, 0xFFFFFF}, Case{1000, 0x0000FF, 0xFFFFFF}}) {
         store_->MaximumSize = 1000;
         store_->UsedSize = std::int64_t(c.value);
         store_->WarningThresholds = {-80, -85, -90, -95};
@@ -172,8 +165,7 @@ TEST_F(UsedSizeTest, TheBarColourFollowsTheRoundedPercentage)
     EXPECT_EQ(indicator_.fill, 1u);
 }
 
-TEST_F(UsedSizeTest, NoMaximumMeansNoWarningsAndLibrariesShowNothing)
-{
+TEST_F(UsedSizeTest, NoMaximumMeansNoWarningsAndLibrariesShowNothing) {
     store_->m_FullArchivName = archive_.archivePath;
     store_->MaximumSize = 0;
     store_->UsedSize = 1 << 20;

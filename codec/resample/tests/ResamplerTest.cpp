@@ -15,14 +15,13 @@ struct Raster {
     int32_t kind = kResampleGrey;
     std::vector<uint8_t> bytes;
 
-    int64_t stride() const
-    {
-        return kind == kResampleBitonal ? (width + 7) / 8 : int64_t{width} * (kind == kResampleGrey ? 1 : 3);
+    int64_t stride() const {
+        return kind == kResampleBitonal ? (width + 7) / 8
+                                        : int64_t{width} * (kind == kResampleGrey ? 1 : 3);
     }
     int components() const { return kind == kResampleBitonal || kind == kResampleGrey ? 1 : 3; }
     // Component c of pixel (x, y) as the resampler sees it (bitonal: 0/255).
-    int value(int32_t x, int32_t y, int c) const
-    {
+    int value(int32_t x, int32_t y, int c) const {
         const uint8_t* row = bytes.data() + y * stride();
         if (kind == kResampleBitonal) {
             return ((row[x / 8] >> (7 - x % 8)) & 1) != 0 ? 0 : 255;
@@ -31,8 +30,7 @@ struct Raster {
     }
 };
 
-Raster randomRaster(int32_t w, int32_t h, int32_t kind, uint32_t seed)
-{
+Raster randomRaster(int32_t w, int32_t h, int32_t kind, uint32_t seed) {
     Raster r{w, h, kind, {}};
     std::mt19937 rng(seed);
     r.bytes.resize(static_cast<size_t>(r.stride() * h));
@@ -47,12 +45,13 @@ struct Output {
     int32_t height = 0;
     int components = 1;
     std::vector<uint8_t> pixels; // rows of width x components
-    int at(int32_t x, int32_t y, int c) const { return pixels[static_cast<size_t>((y * width + x) * components + c)]; }
+    int at(int32_t x, int32_t y, int c) const {
+        return pixels[static_cast<size_t>((y * width + x) * components + c)];
+    }
 };
 
 // Pixel (x, y) of the source seen along the output's lines.
-int oriented(const Raster& s, int orientation, int32_t x, int32_t y, int c)
-{
+int oriented(const Raster& s, int orientation, int32_t x, int32_t y, int c) {
     switch (orientation) {
     case kOrientationHalf:
         return s.value(s.width - 1 - x, s.height - 1 - y, c);
@@ -66,9 +65,9 @@ int oriented(const Raster& s, int orientation, int32_t x, int32_t y, int c)
 }
 
 // The scaling rules written out plainly over the whole output.
-Output reference(const Raster& s, int orientation, int num, int den)
-{
-    const bool turned = orientation == kOrientationQuarter || orientation == kOrientationThreeQuarter;
+Output reference(const Raster& s, int orientation, int num, int den) {
+    const bool turned =
+        orientation == kOrientationQuarter || orientation == kOrientationThreeQuarter;
     const int32_t w = turned ? s.height : s.width;
     const int32_t h = turned ? s.width : s.height;
     const int g = std::gcd(num, den);
@@ -126,15 +125,15 @@ Output reference(const Raster& s, int orientation, int num, int den)
                     }
                     value = static_cast<int>(sum / (int64_t{den} * den));
                 }
-                o.pixels[static_cast<size_t>((Y * o.width + X) * o.components + c)] = static_cast<uint8_t>(value);
+                o.pixels[static_cast<size_t>((Y * o.width + X) * o.components + c)] =
+                    static_cast<uint8_t>(value);
             }
         }
     }
     return o;
 }
 
-void copyLinePart(void* owner, uint8_t* destination, int32_t line, int32_t first, int32_t end)
-{
+void copyLinePart(void* owner, uint8_t* destination, int32_t line, int32_t first, int32_t end) {
     const auto* s = static_cast<const Raster*>(owner);
     const uint8_t* row = s->bytes.data() + line * s->stride();
     if (s->kind == kResampleBitonal) {
@@ -145,11 +144,12 @@ void copyLinePart(void* owner, uint8_t* destination, int32_t line, int32_t first
 }
 
 // Runs a resampler over `rect` and gathers its lines.
-Output run(const Raster& s, int orientation, int num, int den, ResampleRect rect, bool callback = false)
-{
+Output run(const Raster& s, int orientation, int num, int den, ResampleRect rect,
+           bool callback = false) {
     Resampler r;
-    EXPECT_EQ(Resampler_Setup(&r, callback ? nullptr : s.bytes.data(), s.width, s.height, orientation, s.kind, num,
-                              den, &rect, const_cast<Raster*>(&s), callback ? copyLinePart : nullptr),
+    EXPECT_EQ(Resampler_Setup(&r, callback ? nullptr : s.bytes.data(), s.width, s.height,
+                              orientation, s.kind, num, den, &rect, const_cast<Raster*>(&s),
+                              callback ? copyLinePart : nullptr),
               0);
     std::vector<uint8_t> block(static_cast<size_t>(Resampler_MemorySize(&r)));
     Resampler_Layout(&r, block.data());
@@ -165,8 +165,7 @@ Output run(const Raster& s, int orientation, int num, int den, ResampleRect rect
     return o;
 }
 
-Output crop(const Output& full, ResampleRect rect)
-{
+Output crop(const Output& full, ResampleRect rect) {
     Output o;
     o.width = rect.right - rect.left;
     o.height = rect.bottom - rect.top;
@@ -181,15 +180,13 @@ Output crop(const Output& full, ResampleRect rect)
     return o;
 }
 
-TEST(Resampler, HalfTurnAtOneToOneReversesRowsLastFirst)
-{
+TEST(Resampler, HalfTurnAtOneToOneReversesRowsLastFirst) {
     Raster s{3, 2, kResampleGrey, {1, 2, 3, 4, 5, 6}};
     const Output o = run(s, kOrientationHalf, 1, 1, {0, 0, 3, 2});
     EXPECT_EQ(o.pixels, (std::vector<uint8_t>{6, 5, 4, 3, 2, 1}));
 }
 
-TEST(Resampler, DoublingInterpolatesWithAHalfStepAcrossOnly)
-{
+TEST(Resampler, DoublingInterpolatesWithAHalfStepAcrossOnly) {
     Raster s{3, 2, kResampleGrey, {0, 100, 200, 100, 200, 250}};
     const Output o = run(s, kOrientationStored, 2, 1, {0, 0, 6, 4});
     EXPECT_EQ(std::vector<uint8_t>(o.pixels.begin(), o.pixels.begin() + 6),
@@ -202,23 +199,20 @@ TEST(Resampler, DoublingInterpolatesWithAHalfStepAcrossOnly)
     EXPECT_EQ(o.at(3, 3, 0), o.at(3, 2, 0));
 }
 
-TEST(Resampler, HalvingABitonalSourceAveragesItsFourPixels)
-{
+TEST(Resampler, HalvingABitonalSourceAveragesItsFourPixels) {
     Raster s{2, 2, kResampleBitonal, {0x80, 0x00}}; // one black pixel in four
     const Output o = run(s, kOrientationStored, 1, 2, {0, 0, 1, 1});
     EXPECT_EQ(o.pixels, (std::vector<uint8_t>{191}));
 }
 
-TEST(Resampler, ThreeHalvesAveragesByOverlap)
-{
+TEST(Resampler, ThreeHalvesAveragesByOverlap) {
     Raster s{4, 2, kResampleGrey, {0, 90, 180, 255, 0, 90, 180, 255}};
     const Output o = run(s, kOrientationStored, 3, 2, {0, 0, 6, 3});
     EXPECT_EQ(std::vector<uint8_t>(o.pixels.begin(), o.pixels.begin() + 6),
               (std::vector<uint8_t>{0, 45, 90, 180, 217, 255}));
 }
 
-TEST(Resampler, ZoomIsReducedFirst)
-{
+TEST(Resampler, ZoomIsReducedFirst) {
     const Raster s = randomRaster(7, 5, kResampleGrey, 3);
     EXPECT_EQ(run(s, kOrientationStored, 4, 2, {0, 0, 14, 10}).pixels,
               run(s, kOrientationStored, 2, 1, {0, 0, 14, 10}).pixels);
@@ -232,8 +226,7 @@ struct Zoom {
 
 class ResamplerAgainstReference : public ::testing::TestWithParam<Zoom> {};
 
-TEST_P(ResamplerAgainstReference, EveryKindOrientationAndRectangle)
-{
+TEST_P(ResamplerAgainstReference, EveryKindOrientationAndRectangle) {
     const Zoom z = GetParam();
     std::mt19937 rng(static_cast<uint32_t>(z.num * 100 + z.den));
     for (int32_t kind : {kResampleBitonal, kResampleGrey, 104}) {
@@ -250,23 +243,26 @@ TEST_P(ResamplerAgainstReference, EveryKindOrientationAndRectangle)
                 rect.top = static_cast<int32_t>(rng() % (full.height + 1));
                 rect.bottom = rect.top + static_cast<int32_t>(rng() % (full.height - rect.top + 1));
                 const bool callback = i % 2 == 1;
-                EXPECT_EQ(run(s, orientation, z.num, z.den, rect, callback).pixels, crop(full, rect).pixels)
-                    << "kind " << kind << " orientation " << orientation << " rect " << rect.left << ","
-                    << rect.top << "-" << rect.right << "," << rect.bottom << " callback " << callback;
+                EXPECT_EQ(run(s, orientation, z.num, z.den, rect, callback).pixels,
+                          crop(full, rect).pixels)
+                    << "kind " << kind << " orientation " << orientation << " rect " << rect.left
+                    << "," << rect.top << "-" << rect.right << "," << rect.bottom << " callback "
+                    << callback;
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, ResamplerAgainstReference,
-                         ::testing::Values(Zoom{1, 1}, Zoom{2, 1}, Zoom{3, 1}, Zoom{1, 2}, Zoom{2, 3}, Zoom{3, 2},
-                                           Zoom{1, 4}, Zoom{1, 5}, Zoom{5, 7}, Zoom{7, 2}),
+                         ::testing::Values(Zoom{1, 1}, Zoom{2, 1}, Zoom{3, 1}, Zoom{1, 2},
+                                           Zoom{2, 3}, Zoom{3, 2}, Zoom{1, 4}, Zoom{1, 5},
+                                           Zoom{5, 7}, Zoom{7, 2}),
                          [](const ::testing::TestParamInfo<Zoom>& info) {
-                             return std::to_string(info.param.num) + "_over_" + std::to_string(info.param.den);
+                             return std::to_string(info.param.num) + "_over_" +
+                                    std::to_string(info.param.den);
                          });
 
-TEST(Resampler, QuarterTurnOfAColourLayerEqualsTheTurnedLayer)
-{
+TEST(Resampler, QuarterTurnOfAColourLayerEqualsTheTurnedLayer) {
     const Raster s = randomRaster(11, 8, 103, 5);
     // The layer turned a quarter forward by hand: row j is column j read upwards.
     Raster turnedLayer{8, 11, 103, {}};
@@ -282,23 +278,30 @@ TEST(Resampler, QuarterTurnOfAColourLayerEqualsTheTurnedLayer)
               run(turnedLayer, kOrientationStored, 2, 3, rect).pixels);
 }
 
-TEST(Resampler, RefusesWhatItCannotServe)
-{
+TEST(Resampler, RefusesWhatItCannotServe) {
     Raster s{4, 4, kResampleGrey, std::vector<uint8_t>(16, 9)};
     Resampler r;
     ResampleRect rect{0, 0, 4, 4};
-    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 0, 1, &rect, nullptr), -3);
-    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 0, &rect, nullptr), -3);
-    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, 3, kResampleGrey, 1, 1, &rect, nullptr), -3);
-    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 0, 4, -1, kResampleGrey, 1, 1, &rect, nullptr), -3);
+    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 0, 1, &rect, nullptr),
+              -3);
+    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 0, &rect, nullptr),
+              -3);
+    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, 3, kResampleGrey, 1, 1, &rect, nullptr),
+              -3);
+    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 0, 4, -1, kResampleGrey, 1, 1, &rect, nullptr),
+              -3);
     EXPECT_EQ(Resampler_Setup(&r, nullptr, 4, 4, -1, kResampleGrey, 1, 1, &rect, nullptr), -3);
     ResampleRect beyond{0, 0, 5, 4};
-    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 1, &beyond, nullptr), -3);
+    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 1, &beyond, nullptr),
+              -3);
     ResampleRect reversed{2, 0, 4, 1};
-    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 1, &reversed, nullptr), -3);
+    EXPECT_EQ(
+        Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 1, &reversed, nullptr), -3);
     ResampleRect none{0, 0, 0, 0};
-    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 5000, &none, nullptr), -3);
-    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 4, &none, nullptr), 0);
+    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 5000, &none, nullptr),
+              -3);
+    EXPECT_EQ(Resampler_Setup(&r, s.bytes.data(), 4, 4, -1, kResampleGrey, 1, 4, &none, nullptr),
+              0);
 }
 
 } // namespace

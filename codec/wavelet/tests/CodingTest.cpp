@@ -9,8 +9,7 @@ using namespace tvx::wavelet::test;
 
 namespace {
 
-TEST(Coding, BudgetBoundsTheStreamAndMoreBytesDecodeBetter)
-{
+TEST(Coding, BudgetBoundsTheStreamAndMoreBytesDecodeBetter) {
     const Layer layer = smoothLayer(120, 90, kWaveletThreeByte, 1);
     double previous = 0;
     for (int64_t budget : {600, 1500, 4000, 12000}) {
@@ -34,8 +33,7 @@ TEST(Coding, BudgetBoundsTheStreamAndMoreBytesDecodeBetter)
     EXPECT_GT(previous, 30.0);
 }
 
-TEST(Coding, QualityFloorIsCodedWhateverTheBudget)
-{
+TEST(Coding, QualityFloorIsCodedWhateverTheBudget) {
     const Layer layer = smoothLayer(64, 64, kWaveletGrey, 2);
     EncodeSettings s;
     s.levels = 4;
@@ -52,8 +50,7 @@ TEST(Coding, QualityFloorIsCodedWhateverTheBudget)
     EXPECT_EQ(decode(full.stream, kWaveletGrey).layer.pixels, layer.pixels);
 }
 
-TEST(Coding, EveryStripKeepsItsEndWordWhenTheBudgetIsLongUsedUp)
-{
+TEST(Coding, EveryStripKeepsItsEndWordWhenTheBudgetIsLongUsedUp) {
     // The floor codes more than the whole budget in the first strip; the
     // later strips must still end where a reader can find them.
     const Layer layer = smoothLayer(64, 400, kWaveletThreeByte, 4);
@@ -72,8 +69,7 @@ TEST(Coding, EveryStripKeepsItsEndWordWhenTheBudgetIsLongUsedUp)
     EXPECT_GT(psnr(d.layer, layer), 20.0);
 }
 
-TEST(Coding, PiecesGiveTheSameStreamAndPixels)
-{
+TEST(Coding, PiecesGiveTheSameStreamAndPixels) {
     const Layer layer = smoothLayer(50, 77, kWaveletThreeByte, 6);
     for (bool strips : {false, true}) {
         EncodeSettings s;
@@ -98,8 +94,7 @@ TEST(Coding, PiecesGiveTheSameStreamAndPixels)
     }
 }
 
-TEST(Coding, StripModeAndWholeLayerDecodeAlikeWhenLossless)
-{
+TEST(Coding, StripModeAndWholeLayerDecodeAlikeWhenLossless) {
     const Layer layer = randomLayer(37, 90, kWaveletGrey, 8);
     for (int levels : {3, 5, 7, 10}) {
         for (bool strips : {false, true}) {
@@ -115,8 +110,7 @@ TEST(Coding, StripModeAndWholeLayerDecodeAlikeWhenLossless)
     }
 }
 
-TEST(Coding, FewerThanThreeLevelsAreCodedWithThree)
-{
+TEST(Coding, FewerThanThreeLevelsAreCodedWithThree) {
     const Layer layer = randomLayer(6, 5, kWaveletThreeByte, 9);
     for (int levels : {1, 2}) {
         EncodeSettings s;
@@ -130,8 +124,7 @@ TEST(Coding, FewerThanThreeLevelsAreCodedWithThree)
     }
 }
 
-TEST(Coding, GreyStreamCanBeReadAsThreeBytes)
-{
+TEST(Coding, GreyStreamCanBeReadAsThreeBytes) {
     const Layer layer = smoothLayer(9, 9, kWaveletGrey, 10);
     EncodeSettings s;
     s.levels = 3;
@@ -143,8 +136,7 @@ TEST(Coding, GreyStreamCanBeReadAsThreeBytes)
     }
 }
 
-TEST(Coding, RegionsAndPrivateDataRoundTrip)
-{
+TEST(Coding, RegionsAndPrivateDataRoundTrip) {
     const Layer layer = smoothLayer(60, 40, kWaveletThreeByte, 11);
     EncodeSettings s;
     s.levels = 3;
@@ -190,8 +182,7 @@ TEST(Coding, RegionsAndPrivateDataRoundTrip)
     EXPECT_LT(error(2, 24), error(36, 58));
 }
 
-TEST(Coding, FlushFailureAndTooSmallLimitAreReported)
-{
+TEST(Coding, FlushFailureAndTooSmallLimitAreReported) {
     const Layer layer = smoothLayer(30, 30, kWaveletGrey, 12);
     EncodeSettings s;
     s.levels = 3;
@@ -210,7 +201,8 @@ TEST(Coding, FlushFailureAndTooSmallLimitAreReported)
     st.magic = kStateMagic;
     ASSERT_EQ(Wavelet_EncodeInit(&img, &p, &st), kOk);
     std::vector<uint8_t> block(static_cast<size_t>(workingBlockSize(st)) + 16);
-    attachWorkingBlock(st, reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15}));
+    attachWorkingBlock(st, reinterpret_cast<void*>(
+                               (reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15}));
     p.firstLine = 0;
     p.endLine = 30;
     p.flags = kWaveletFirstCall | kWaveletLastCall;

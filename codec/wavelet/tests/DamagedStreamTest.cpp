@@ -11,8 +11,7 @@ using namespace tvx::wavelet::test;
 
 namespace {
 
-std::vector<uint8_t> goodStream(bool strips = false)
-{
+std::vector<uint8_t> goodStream(bool strips = false) {
     EncodeSettings s;
     s.levels = 3;
     s.stripMode = strips;
@@ -30,8 +29,7 @@ struct Damage {
 
 class DamagedHeader : public ::testing::TestWithParam<Damage> {};
 
-TEST_P(DamagedHeader, IsRefusedWithItsCode)
-{
+TEST_P(DamagedHeader, IsRefusedWithItsCode) {
     std::vector<uint8_t> s = goodStream();
     GetParam().apply(s);
     const Decoded d = decode(s, kWaveletGrey);
@@ -40,29 +38,38 @@ TEST_P(DamagedHeader, IsRefusedWithItsCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedHeader,
-    ::testing::Values(
-        Damage{"not a wavelet stream", [](auto& s) { s[1] = 'X'; }, kMalformedHeader},
-        Damage{"version 3", [](auto& s) { s[2] = 3; }, kUnsupportedVersion},
-        Damage{"GE length 15", [](auto& s) { s[7] = 15; }, kMalformedHeader},
-        Damage{"chunk length 2", [](auto& s) { s[7] = 2; }, kMalformedHeader},
-        Damage{"chunk length 0", [](auto& s) { s[34] = 0; }, kMalformedHeader},
-        Damage{"coding type 9", [](auto& s) { s[16] = 9; }, kBadCodingType},
-        Damage{"two levels", [](auto& s) { s[26] = 2; }, kMalformedHeader},
-        Damage{"eleven levels", [](auto& s) { s[26] = 11; }, kMalformedHeader},
-        Damage{"padded width not from GE", [](auto& s) { s[23] = 8; }, kMalformedHeader},
-        Damage{"width 0", [](auto& s) { s[11] = 0; }, kMalformedHeader},
-        Damage{"height 0", [](auto& s) { s[15] = 0; }, kMalformedHeader},
-        Damage{"strip mode claimed", [](auto& s) { s[17] = 1; }, kMalformedHeader},
-        Damage{"GE renamed", [](auto& s) { s[4] = 'Q'; }, kMalformedHeader},
-        Damage{"data not word aligned", [](auto& s) { s[42] = 6; s.insert(s.begin() + 44, 0); }, kMalformedHeader},
-        Damage{"cut inside GE", [](auto& s) { s.resize(10); }, kHeaderTruncated},
-        Damage{"cut before DT", [](auto& s) { s.resize(39); }, kHeaderTruncated},
-        Damage{"cut inside DT", [](auto& s) { s.resize(43); }, kHeaderTruncated},
-        Damage{"MV length 127", [](auto& s) { s[34] = 0x7F; }, kMalformedHeader},
-        Damage{"unknown chunk running past the end", [](auto& s) { s[31] = 'Z'; s[33] = 0xFF; }, kHeaderTruncated}));
+    ::testing::Values(Damage{"not a wavelet stream", [](auto& s) { s[1] = 'X'; }, kMalformedHeader},
+                      Damage{"version 3", [](auto& s) { s[2] = 3; }, kUnsupportedVersion},
+                      Damage{"GE length 15", [](auto& s) { s[7] = 15; }, kMalformedHeader},
+                      Damage{"chunk length 2", [](auto& s) { s[7] = 2; }, kMalformedHeader},
+                      Damage{"chunk length 0", [](auto& s) { s[34] = 0; }, kMalformedHeader},
+                      Damage{"coding type 9", [](auto& s) { s[16] = 9; }, kBadCodingType},
+                      Damage{"two levels", [](auto& s) { s[26] = 2; }, kMalformedHeader},
+                      Damage{"eleven levels", [](auto& s) { s[26] = 11; }, kMalformedHeader},
+                      Damage{"padded width not from GE", [](auto& s) { s[23] = 8; },
+                             kMalformedHeader},
+                      Damage{"width 0", [](auto& s) { s[11] = 0; }, kMalformedHeader},
+                      Damage{"height 0", [](auto& s) { s[15] = 0; }, kMalformedHeader},
+                      Damage{"strip mode claimed", [](auto& s) { s[17] = 1; }, kMalformedHeader},
+                      Damage{"GE renamed", [](auto& s) { s[4] = 'Q'; }, kMalformedHeader},
+                      Damage{"data not word aligned",
+                             [](auto& s) {
+                                 s[42] = 6;
+                                 s.insert(s.begin() + 44, 0);
+                             },
+                             kMalformedHeader},
+                      Damage{"cut inside GE", [](auto& s) { s.resize(10); }, kHeaderTruncated},
+                      Damage{"cut before DT", [](auto& s) { s.resize(39); }, kHeaderTruncated},
+                      Damage{"cut inside DT", [](auto& s) { s.resize(43); }, kHeaderTruncated},
+                      Damage{"MV length 127", [](auto& s) { s[34] = 0x7F; }, kMalformedHeader},
+                      Damage{"unknown chunk running past the end",
+                             [](auto& s) {
+                                 s[31] = 'Z';
+                                 s[33] = 0xFF;
+                             },
+                             kHeaderTruncated}));
 
-TEST(DamagedStream, VersionIsReportedWhenRefused)
-{
+TEST(DamagedStream, VersionIsReportedWhenRefused) {
     std::vector<uint8_t> s = goodStream();
     s[2] = 3;
     const Decoded d = decode(s, kWaveletGrey);
@@ -70,8 +77,7 @@ TEST(DamagedStream, VersionIsReportedWhenRefused)
     EXPECT_EQ(d.info.version, 3);
 }
 
-TEST(DamagedStream, UnknownChunkIsSkipped)
-{
+TEST(DamagedStream, UnknownChunkIsSkipped) {
     std::vector<uint8_t> s = goodStream();
     const std::vector<uint8_t> extra = {'Z', 'Z', 0, 8, 1, 2, 3, 4};
     s.insert(s.begin() + 39, extra.begin(), extra.end());
@@ -80,13 +86,14 @@ TEST(DamagedStream, UnknownChunkIsSkipped)
     EXPECT_EQ(d.layer.pixels, smoothLayer(20, 20, kWaveletGrey, 5).pixels);
 }
 
-TEST(DamagedStream, CutDataDecodesWhatArrivedWithoutError)
-{
+TEST(DamagedStream, CutDataDecodesWhatArrivedWithoutError) {
     const std::vector<uint8_t> whole = goodStream(true);
     const Layer original = smoothLayer(20, 60, kWaveletGrey, 5);
     double last = 0;
-    for (size_t cut : {size_t{44}, size_t{48}, whole.size() / 3, whole.size() / 2, whole.size() - 4}) {
-        const std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t cut :
+         {size_t{44}, size_t{48}, whole.size() / 3, whole.size() / 2, whole.size() - 4}) {
+        const std::vector<uint8_t> part(whole.begin(),
+                                        whole.begin() + static_cast<std::ptrdiff_t>(cut));
         const Decoded d = decode(part, kWaveletGrey, 8);
         ASSERT_EQ(d.code, kOk) << cut;
         const double q = psnr(d.layer, original);
@@ -100,8 +107,7 @@ TEST(DamagedStream, CutDataDecodesWhatArrivedWithoutError)
     EXPECT_EQ(decode(whole, kWaveletGrey).layer.pixels, original.pixels);
 }
 
-TEST(DamagedStream, GarbageAfterTheHeaderNeverCrashes)
-{
+TEST(DamagedStream, GarbageAfterTheHeaderNeverCrashes) {
     const std::vector<uint8_t> whole = goodStream(true);
     std::mt19937 rng(3);
     for (int round = 0; round < 200; ++round) {
@@ -116,8 +122,7 @@ TEST(DamagedStream, GarbageAfterTheHeaderNeverCrashes)
     }
 }
 
-TEST(DamagedStream, StripTableThatPointsAtNoEndWordStopsTheCoefficients)
-{
+TEST(DamagedStream, StripTableThatPointsAtNoEndWordStopsTheCoefficients) {
     // Buffer-only writing keeps the strip table; a wrong length there makes
     // the reader miss the end word where it looks, which ends the
     // coefficients of later strips without an error.
@@ -137,8 +142,7 @@ TEST(DamagedStream, StripTableThatPointsAtNoEndWordStopsTheCoefficients)
     EXPECT_EQ(d.stripFailure, kStripEndMisplaced);
 }
 
-TEST(DamagedStream, StateWithoutMagicAndCallsOutOfOrderAreRefused)
-{
+TEST(DamagedStream, StateWithoutMagicAndCallsOutOfOrderAreRefused) {
     WaveletState st;
     EXPECT_EQ(Wavelet_DecodeReset(&st), kBadStateMagic);
     WaveletImage img;

@@ -19,8 +19,7 @@ struct Case {
 
 class LosslessRoundTrip : public ::testing::TestWithParam<Case> {};
 
-TEST_P(LosslessRoundTrip, GivesBackEveryByte)
-{
+TEST_P(LosslessRoundTrip, GivesBackEveryByte) {
     const Case c = GetParam();
     const Layer layer = smoothLayer(c.width, c.height, c.sampleType, 7);
     EncodeSettings s;
@@ -35,7 +34,8 @@ TEST_P(LosslessRoundTrip, GivesBackEveryByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LosslessRoundTrip,
-                         ::testing::Values(Case{1, 1, kWaveletGrey, 3, false}, Case{5, 3, kWaveletGrey, 3, false},
+                         ::testing::Values(Case{1, 1, kWaveletGrey, 3, false},
+                                           Case{5, 3, kWaveletGrey, 3, false},
                                            Case{17, 9, kWaveletThreeByte, 3, false},
                                            Case{64, 40, kWaveletGrey, 4, true},
                                            Case{33, 70, kWaveletThreeByte, 3, true},

@@ -11,8 +11,7 @@ using namespace tvx::wavelet::test;
 
 namespace {
 
-std::vector<uint8_t> bytes(std::initializer_list<int> list)
-{
+std::vector<uint8_t> bytes(std::initializer_list<int> list) {
     std::vector<uint8_t> v;
     for (int b : list) {
         v.push_back(static_cast<uint8_t>(b));
@@ -20,13 +19,11 @@ std::vector<uint8_t> bytes(std::initializer_list<int> list)
     return v;
 }
 
-int flushDrop(void*, const uint8_t*, int64_t)
-{
+int flushDrop(void*, const uint8_t*, int64_t) {
     return 0;
 }
 
-StreamOpen writing(std::vector<uint8_t>& buffer)
-{
+StreamOpen writing(std::vector<uint8_t>& buffer) {
     StreamOpen how;
     how.buffer = buffer.data();
     how.capacity = static_cast<int64_t>(buffer.size());
@@ -34,8 +31,7 @@ StreamOpen writing(std::vector<uint8_t>& buffer)
     return how;
 }
 
-StreamOpen reading(std::vector<uint8_t>& buffer, int64_t valid)
-{
+StreamOpen reading(std::vector<uint8_t>& buffer, int64_t valid) {
     StreamOpen how;
     how.buffer = buffer.data();
     how.capacity = static_cast<int64_t>(buffer.size());
@@ -43,8 +39,7 @@ StreamOpen reading(std::vector<uint8_t>& buffer, int64_t valid)
     return how;
 }
 
-TEST(StreamFormat, ConstantLayerAsTheLayerWritersMakeIt)
-{
+TEST(StreamFormat, ConstantLayerAsTheLayerWritersMakeIt) {
     // Flush callback, no seek: no QU and no ST; MV 255; no DP for 0, 0.
     const Layer layer = constantLayer(5, 3, kWaveletGrey, 128);
     EncodeSettings s;
@@ -52,28 +47,27 @@ TEST(StreamFormat, ConstantLayerAsTheLayerWritersMakeIt)
     s.bufferSize = 64;
     const Encoded e = encode(layer, s);
     ASSERT_EQ(e.code, kOk);
-    const std::vector<uint8_t> expected = bytes({
-        'W', 'V', 2, 0,                                                     //
-        'G', 'E', 0, 14, 0, 0, 0, 5, 0, 0, 0, 3, 1, 0,                      // 5 x 3, grey, whole layer
-        'C', 'B', 0, 13, 0, 16, 0, 16, 3, 32, 255, 0, 1,                    // padded 16, one strip of 16
-        'M', 'V', 0, 8, 0, 0, 0, 255,                                       //
-        'D', 'T', 0, 5, 0,                                                  // data starts at 44
-        0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});                              // k = 0, end word
+    const std::vector<uint8_t> expected = bytes(
+        {'W', 'V', 2, 0,                                              //
+         'G', 'E', 0, 14, 0,    0,    0,    5,   0, 0,  0,   3, 1, 0, // 5 x 3, grey, whole layer
+         'C', 'B', 0, 13, 0,    16,   0,    16,  3, 32, 255, 0, 1,    // padded 16, one strip of 16
+         'M', 'V', 0, 8,  0,    0,    0,    255,                      //
+         'D', 'T', 0, 5,  0,                                          // data starts at 44
+         0,   0,   0, 0,  0xFF, 0xFF, 0xFF, 0xFF});                   // k = 0, end word
     EXPECT_EQ(e.stream, expected);
     EXPECT_EQ(e.bytesWritten, static_cast<int64_t>(expected.size()));
     EXPECT_EQ(e.quality, 60);
     const Decoded d = decode(e.stream, kWaveletGrey);
     ASSERT_EQ(d.code, kOk);
     EXPECT_EQ(d.layer.pixels, layer.pixels);
-    EXPECT_EQ(d.info.quality, 1024); // no QU
+    EXPECT_EQ(d.info.quality, 1024);  // no QU
     EXPECT_EQ(d.info.totalLength, 0); // no ST
     EXPECT_EQ(d.info.resolutionX, 0x480000);
     EXPECT_EQ(d.info.maxValue, 255);
     EXPECT_EQ(d.info.levels, 3);
 }
 
-TEST(StreamFormat, WriterWithoutFlushKeepsStripTableAndLowestQuality)
-{
+TEST(StreamFormat, WriterWithoutFlushKeepsStripTableAndLowestQuality) {
     const Layer layer = smoothLayer(40, 50, kWaveletThreeByte, 3);
     for (bool seekable : {false, true}) {
         EncodeSettings s;
@@ -95,8 +89,7 @@ TEST(StreamFormat, WriterWithoutFlushKeepsStripTableAndLowestQuality)
     }
 }
 
-TEST(StreamFormat, HeaderChunksRoundTripAndAlignTheData)
-{
+TEST(StreamFormat, HeaderChunksRoundTripAndAlignTheData) {
     // Padding of DT: the data always starts on a 4-byte boundary; a private
     // piece of 1 or 2 bytes moves the header end through the residues.
     bool sawNoPadding = false;
@@ -166,14 +159,14 @@ TEST(StreamFormat, HeaderChunksRoundTripAndAlignTheData)
     EXPECT_TRUE(sawThree);
 }
 
-TEST(StreamFormat, ResolutionChunkOnlyForAResolutionOtherThanNoneOr72)
-{
+TEST(StreamFormat, ResolutionChunkOnlyForAResolutionOtherThanNoneOr72) {
     const Layer layer = constantLayer(8, 8, kWaveletGrey, 100);
     struct Res {
         int32_t x, y;
         bool written;
     };
-    for (const Res r : {Res{0, 0, false}, Res{0x480000, 0x480000, false}, Res{0x480000, 0, true}, Res{50, 50, true}}) {
+    for (const Res r : {Res{0, 0, false}, Res{0x480000, 0x480000, false}, Res{0x480000, 0, true},
+                        Res{50, 50, true}}) {
         EncodeSettings s;
         s.levels = 3;
         s.bufferSize = 64;
@@ -188,8 +181,7 @@ TEST(StreamFormat, ResolutionChunkOnlyForAResolutionOtherThanNoneOr72)
     }
 }
 
-TEST(BitStream, EscapesWordsThatLookLikeControlWords)
-{
+TEST(BitStream, EscapesWordsThatLookLikeControlWords) {
     std::vector<uint8_t> buffer(64);
     BitStream w;
     ASSERT_EQ(w.open(writing(buffer)), kOk);
@@ -198,8 +190,8 @@ TEST(BitStream, EscapesWordsThatLookLikeControlWords)
     w.putDataWord(0x12345678u);
     w.endStrip();
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + w.position()),
-              bytes({0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
-                     0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFF}));
+              bytes({0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00,
+                     0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     BitStream r;
     ASSERT_EQ(r.open(reading(buffer, w.position())), kOk);
@@ -211,8 +203,7 @@ TEST(BitStream, EscapesWordsThatLookLikeControlWords)
     EXPECT_TRUE(r.endSeen());
 }
 
-TEST(BitStream, BudgetEndingAtAnEscapedWordLeavesAFillWordAndTheEndWord)
-{
+TEST(BitStream, BudgetEndingAtAnEscapedWordLeavesAFillWordAndTheEndWord) {
     std::vector<uint8_t> buffer(64);
     BitStream w;
     ASSERT_EQ(w.open(writing(buffer)), kOk);
@@ -231,8 +222,7 @@ TEST(BitStream, BudgetEndingAtAnEscapedWordLeavesAFillWordAndTheEndWord)
     EXPECT_FALSE(r.stopped());
 }
 
-TEST(BitStream, BitsGoMostSignificantFirstAndPadWithZeros)
-{
+TEST(BitStream, BitsGoMostSignificantFirstAndPadWithZeros) {
     std::vector<uint8_t> buffer(16);
     BitStream w;
     const StreamOpen how = writing(buffer);

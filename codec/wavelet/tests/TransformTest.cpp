@@ -16,11 +16,12 @@ namespace {
 struct Plane {
     LayerGeometry g;
     std::vector<int16_t> v;
-    int16_t& at(int64_t x, int64_t y, int c) { return v[static_cast<size_t>((y * g.paddedWidth + x) * g.components + c)]; }
+    int16_t& at(int64_t x, int64_t y, int c) {
+        return v[static_cast<size_t>((y * g.paddedWidth + x) * g.components + c)];
+    }
 };
 
-void wholeForward(Plane& p)
-{
+void wholeForward(Plane& p) {
     for (int l = 0; l < p.g.levels; ++l) {
         const int64_t e = int64_t{1} << l;
         const int64_t w = p.g.paddedWidth >> l;
@@ -36,8 +37,7 @@ void wholeForward(Plane& p)
     }
 }
 
-void wholeInverse(Plane& p)
-{
+void wholeInverse(Plane& p) {
     for (int l = p.g.levels - 1; l >= 0; --l) {
         const int64_t e = int64_t{1} << l;
         const int64_t w = p.g.paddedWidth >> l;
@@ -53,8 +53,7 @@ void wholeInverse(Plane& p)
     }
 }
 
-Plane randomPlane(int64_t w, int64_t h, int comps, int levels, bool strips, uint32_t seed)
-{
+Plane randomPlane(int64_t w, int64_t h, int comps, int levels, bool strips, uint32_t seed) {
     Plane p;
     p.g = planGeometry(w, h, comps, levels, strips);
     std::mt19937 rng(seed);
@@ -67,8 +66,7 @@ Plane randomPlane(int64_t w, int64_t h, int comps, int levels, bool strips, uint
 
 // Pushes the plane's rows through the running transform with a ring of the
 // geometry's slots, collecting each strip when the encoder would code it.
-std::vector<int16_t> runningForward(const Plane& input)
-{
+std::vector<int16_t> runningForward(const Plane& input) {
     const LayerGeometry& g = input.g;
     std::vector<int16_t> ring(static_cast<size_t>(g.ringValues()));
     std::vector<uint8_t> block(static_cast<size_t>(ForwardTransform::memorySize(g)) + 16);
@@ -83,7 +81,8 @@ std::vector<int16_t> runningForward(const Plane& input)
         ++collected;
     };
     for (int64_t y = 0; y < g.paddedHeight; ++y) {
-        std::copy(input.v.begin() + y * g.rowValues(), input.v.begin() + (y + 1) * g.rowValues(), t.inputRow());
+        std::copy(input.v.begin() + y * g.rowValues(), input.v.begin() + (y + 1) * g.rowValues(),
+                  t.inputRow());
         t.pushRow();
         if (g.stripMode && (y + 1) % g.stripHeight == 0 && (y + 1) / g.stripHeight >= 2) {
             collect((y + 1) / g.stripHeight - 2);
@@ -100,25 +99,25 @@ std::vector<int16_t> runningForward(const Plane& input)
 // from the whole plane, and fails the test if a row is asked for after its
 // strip has been overwritten.
 class TwoStripRows final : public CoefficientRows {
-public:
+  public:
     explicit TwoStripRows(const Plane& p)
-        : p_(p), ring_(static_cast<size_t>(p.g.ringValues())),
-          r_{ring_.data(), p.g.stripHeight, p.g.rowValues(), p.g.ringSlots()}
-    {
-    }
-    const int16_t* row(int64_t y) override
-    {
+        : p_(p),
+          ring_(static_cast<size_t>(p.g.ringValues())), r_{ring_.data(), p.g.stripHeight,
+                                                           p.g.rowValues(), p.g.ringSlots()} {}
+    const int16_t* row(int64_t y) override {
         const int64_t strip = y / p_.g.stripHeight;
         while (loaded_ <= strip) {
             const int64_t values = p_.g.stripHeight * p_.g.rowValues();
-            std::copy(p_.v.begin() + loaded_ * values, p_.v.begin() + (loaded_ + 1) * values, r_.slot(loaded_));
+            std::copy(p_.v.begin() + loaded_ * values, p_.v.begin() + (loaded_ + 1) * values,
+                      r_.slot(loaded_));
             ++loaded_;
         }
-        EXPECT_GT(strip, loaded_ - 1 - p_.g.ringSlots()) << "row " << y << " asked for after its strip left the ring";
+        EXPECT_GT(strip, loaded_ - 1 - p_.g.ringSlots())
+            << "row " << y << " asked for after its strip left the ring";
         return r_.row(y);
     }
 
-private:
+  private:
     const Plane& p_;
     std::vector<int16_t> ring_;
     CoefficientRing r_;
@@ -134,8 +133,7 @@ struct Shape {
 
 class RunningTransform : public ::testing::TestWithParam<Shape> {};
 
-TEST_P(RunningTransform, EqualsWholeLayerTransformBothWays)
-{
+TEST_P(RunningTransform, EqualsWholeLayerTransformBothWays) {
     const Shape s = GetParam();
     for (bool strips : {false, true}) {
         const Plane input = randomPlane(s.w, s.h, s.comps, s.levels, strips, 11);
@@ -152,24 +150,26 @@ TEST_P(RunningTransform, EqualsWholeLayerTransformBothWays)
         ASSERT_EQ(back.v, input.v);
         for (int64_t y = 0; y < whole.g.paddedHeight; ++y) {
             const int16_t* row = inv.nextRow();
-            ASSERT_TRUE(std::equal(row, row + whole.g.rowValues(), input.v.begin() + y * whole.g.rowValues()))
+            ASSERT_TRUE(std::equal(row, row + whole.g.rowValues(),
+                                   input.v.begin() + y * whole.g.rowValues()))
                 << "row " << y << " strips " << strips;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RunningTransform,
-                         ::testing::Values(Shape{5, 3, 1, 3}, Shape{40, 70, 3, 3}, Shape{33, 100, 1, 4},
-                                           Shape{70, 300, 1, 5}, Shape{20, 400, 3, 6}, Shape{130, 600, 1, 7},
-                                           Shape{10, 1100, 1, 8}, Shape{9, 1300, 1, 9}, Shape{3, 2100, 1, 10}),
+                         ::testing::Values(Shape{5, 3, 1, 3}, Shape{40, 70, 3, 3},
+                                           Shape{33, 100, 1, 4}, Shape{70, 300, 1, 5},
+                                           Shape{20, 400, 3, 6}, Shape{130, 600, 1, 7},
+                                           Shape{10, 1100, 1, 8}, Shape{9, 1300, 1, 9},
+                                           Shape{3, 2100, 1, 10}),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                              const Shape& s = info.param;
-                             return std::to_string(s.w) + "x" + std::to_string(s.h) + "x" + std::to_string(s.comps) +
-                                    "_L" + std::to_string(s.levels);
+                             return std::to_string(s.w) + "x" + std::to_string(s.h) + "x" +
+                                    std::to_string(s.comps) + "_L" + std::to_string(s.levels);
                          });
 
-TEST(Transform, ConstantLayerGivesConstantLowPassAndNoDetail)
-{
+TEST(Transform, ConstantLayerGivesConstantLowPassAndNoDetail) {
     Plane p = randomPlane(24, 20, 1, 3, false, 1);
     std::fill(p.v.begin(), p.v.end(), int16_t{-28});
     wholeForward(p);
@@ -181,8 +181,7 @@ TEST(Transform, ConstantLayerGivesConstantLowPassAndNoDetail)
     }
 }
 
-TEST(SampleConversion, PadsColumnsByRepeatingAndRowsByTheWeightedRowAbove)
-{
+TEST(SampleConversion, PadsColumnsByRepeatingAndRowsByTheWeightedRowAbove) {
     // Width 5 with three levels pads to 16: columns 5 to 15 repeat column 4.
     EXPECT_EQ(paddedSize(5, 3), 16);
     EXPECT_EQ(paddedSize(16, 3), 16);
@@ -207,8 +206,7 @@ TEST(SampleConversion, PadsColumnsByRepeatingAndRowsByTheWeightedRowAbove)
     EXPECT_EQ(one[7], 77);
 }
 
-TEST(SampleConversion, OutputClampsAndTurnsColourFormsBack)
-{
+TEST(SampleConversion, OutputClampsAndTurnsColourFormsBack) {
     const int16_t grey[4] = {127, 128, -128, -129};
     uint8_t out[12];
     convertOutputLine(grey, 4, 1, 1, 0, out);

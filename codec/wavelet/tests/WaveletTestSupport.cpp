@@ -7,8 +7,7 @@
 
 namespace tvx::wavelet::test {
 
-WaveletImage Layer::image()
-{
+WaveletImage Layer::image() {
     WaveletImage img;
     img.width = width;
     img.height = height;
@@ -18,8 +17,7 @@ WaveletImage Layer::image()
     return img;
 }
 
-Layer randomLayer(int width, int height, int sampleType, uint32_t seed)
-{
+Layer randomLayer(int width, int height, int sampleType, uint32_t seed) {
     Layer l{width, height, sampleType, {}};
     std::mt19937 rng(seed);
     l.pixels.resize(static_cast<size_t>(l.stride() * height));
@@ -29,8 +27,7 @@ Layer randomLayer(int width, int height, int sampleType, uint32_t seed)
     return l;
 }
 
-Layer smoothLayer(int width, int height, int sampleType, uint32_t seed)
-{
+Layer smoothLayer(int width, int height, int sampleType, uint32_t seed) {
     Layer l{width, height, sampleType, {}};
     std::mt19937 rng(seed);
     l.pixels.resize(static_cast<size_t>(l.stride() * height));
@@ -51,8 +48,7 @@ Layer smoothLayer(int width, int height, int sampleType, uint32_t seed)
     return l;
 }
 
-Layer constantLayer(int width, int height, int sampleType, uint8_t value)
-{
+Layer constantLayer(int width, int height, int sampleType, uint8_t value) {
     Layer l{width, height, sampleType, {}};
     l.pixels.assign(static_cast<size_t>(l.stride() * height), value);
     return l;
@@ -66,8 +62,7 @@ struct Sink {
     size_t at = 0;
 };
 
-int flushInto(void* user, const uint8_t* bytes, int64_t count)
-{
+int flushInto(void* user, const uint8_t* bytes, int64_t count) {
     auto* sink = static_cast<Sink*>(user);
     if (sink->out->size() < sink->at + static_cast<size_t>(count)) {
         sink->out->resize(sink->at + static_cast<size_t>(count));
@@ -77,27 +72,23 @@ int flushInto(void* user, const uint8_t* bytes, int64_t count)
     return 0;
 }
 
-int seekTo(void* user, int64_t position)
-{
+int seekTo(void* user, int64_t position) {
     static_cast<Sink*>(user)->at = static_cast<size_t>(position);
     return 0;
 }
 
-std::vector<uint8_t> alignedBlock(int64_t bytes)
-{
+std::vector<uint8_t> alignedBlock(int64_t bytes) {
     return std::vector<uint8_t>(static_cast<size_t>(bytes) + 16);
 }
 
-void* aligned(std::vector<uint8_t>& v)
-{
+void* aligned(std::vector<uint8_t>& v) {
     auto p = reinterpret_cast<uintptr_t>(v.data());
     return reinterpret_cast<void*>((p + 15) & ~uintptr_t{15});
 }
 
 } // namespace
 
-Encoded encode(const Layer& layerIn, const EncodeSettings& s)
-{
+Encoded encode(const Layer& layerIn, const EncodeSettings& s) {
     Layer layer = layerIn;
     Encoded out;
     WaveletImage img = layer.image();
@@ -124,10 +115,10 @@ Encoded encode(const Layer& layerIn, const EncodeSettings& s)
         p.seek = s.seekable ? seekTo : nullptr;
         p.callbackUser = &sink;
     } else {
-        const LayerGeometry g = planGeometry(layer.width, layer.height, layer.bytesPerPixel(), std::max(s.levels, 3),
-                                             s.stripMode);
-        buffer.resize(static_cast<size_t>(g.paddedWidth * g.paddedHeight * g.components * 3 + 65536 +
-                                          static_cast<int64_t>(s.privateData.size())));
+        const LayerGeometry g = planGeometry(layer.width, layer.height, layer.bytesPerPixel(),
+                                             std::max(s.levels, 3), s.stripMode);
+        buffer.resize(static_cast<size_t>(g.paddedWidth * g.paddedHeight * g.components * 3 +
+                                          65536 + static_cast<int64_t>(s.privateData.size())));
     }
     p.output = buffer.data();
     p.outputCapacity = static_cast<int64_t>(buffer.size());
@@ -143,7 +134,8 @@ Encoded encode(const Layer& layerIn, const EncodeSettings& s)
     for (int first = 0; first < layer.height; first += step) {
         p.firstLine = first;
         p.endLine = std::min(layer.height, first + step);
-        p.flags = (first == 0 ? kWaveletFirstCall : 0) | (p.endLine == layer.height ? kWaveletLastCall : 0);
+        p.flags = (first == 0 ? kWaveletFirstCall : 0) |
+                  (p.endLine == layer.height ? kWaveletLastCall : 0);
         out.code = Wavelet_Encode(&img, &p, &st);
         if (out.code != kOk) {
             return out;
@@ -158,8 +150,7 @@ Encoded encode(const Layer& layerIn, const EncodeSettings& s)
 }
 
 Decoded decode(const std::vector<uint8_t>& stream, int sampleType, int linesPerCall,
-               std::vector<uint8_t>* privateData)
-{
+               std::vector<uint8_t>* privateData) {
     Decoded out;
     WaveletState st;
     st.magic = kStateMagic;
@@ -206,8 +197,7 @@ Decoded decode(const std::vector<uint8_t>& stream, int sampleType, int linesPerC
     return out;
 }
 
-double psnr(const Layer& a, const Layer& b)
-{
+double psnr(const Layer& a, const Layer& b) {
     double sum = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) {
         const double d = static_cast<double>(a.pixels[i]) - static_cast<double>(b.pixels[i]);
@@ -219,8 +209,7 @@ double psnr(const Layer& a, const Layer& b)
     return 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.pixels.size()) / sum);
 }
 
-int countEndWords(const std::vector<uint8_t>& stream, int64_t dataOffset)
-{
+int countEndWords(const std::vector<uint8_t>& stream, int64_t dataOffset) {
     int ends = 0;
     for (size_t i = static_cast<size_t>(dataOffset); i + 4 <= stream.size(); i += 4) {
         const uint32_t w = (uint32_t{stream[i]} << 24) | (uint32_t{stream[i + 1]} << 16) |

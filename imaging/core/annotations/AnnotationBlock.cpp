@@ -6,8 +6,7 @@
 
 namespace tvx::kvscan::anno {
 
-std::size_t minimumEntrySize(uint16_t kind)
-{
+std::size_t minimumEntrySize(uint16_t kind) {
     switch (kind) {
     case kPixelEdit:
         return 21; // anchors A and B and the moved flag
@@ -18,8 +17,7 @@ std::size_t minimumEntrySize(uint16_t kind)
     }
 }
 
-bool isValidBlock(const uint8_t* block, std::size_t available)
-{
+bool isValidBlock(const uint8_t* block, std::size_t available) {
     if (block == nullptr || available < kHeaderBytes) {
         return false;
     }

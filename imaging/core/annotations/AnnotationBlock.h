@@ -29,9 +29,7 @@ bool isValidBlock(const uint8_t* block, std::size_t available);
 // Calls fn(entry pointer, entry size) for every entry of a block that holds
 // `available` bytes; the walk stops at the first entry that does not fit,
 // so a damaged block is never read past its end.
-template <typename Fn>
-void forEachEntry(uint8_t* block, std::size_t available, Fn fn)
-{
+template <typename Fn> void forEachEntry(uint8_t* block, std::size_t available, Fn fn) {
     if (block == nullptr || available < kHeaderBytes) {
         return;
     }

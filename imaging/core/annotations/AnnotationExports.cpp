@@ -22,8 +22,7 @@ namespace {
 
 // A copy of the slot's block turned back to orientation 0; empty when the
 // slot has none.
-GlobalMemory blockAtOrientationZero(const ImageSlot& s)
-{
+GlobalMemory blockAtOrientationZero(const ImageSlot& s) {
     uint8_t* block = globalLock(s.AnnotationBlock);
     if (block == nullptr || globalSize(s.AnnotationBlock) < anno::kHeaderBytes) {
         return {};
@@ -54,8 +53,7 @@ GlobalMemory blockAtOrientationZero(const ImageSlot& s)
 
 } // namespace
 
-extern "C" int16_t KVSetAnnotations(int16_t slot, const void* block)
-{
+extern "C" int16_t KVSetAnnotations(int16_t slot, const void* block) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -98,8 +96,7 @@ extern "C" int16_t KVSetAnnotations(int16_t slot, const void* block)
     return rc::Ok;
 }
 
-extern "C" char* KVGetAnnotations(int16_t slot)
-{
+extern "C" char* KVGetAnnotations(int16_t slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         setLastResult(rc::BadSlot);
@@ -119,8 +116,7 @@ extern "C" char* KVGetAnnotations(int16_t slot)
     return result;
 }
 
-extern "C" int16_t KVGetAnnotations2(int16_t slot, void* buffer, int16_t size)
-{
+extern "C" int16_t KVGetAnnotations2(int16_t slot, void* buffer, int16_t size) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr || s->AnnotationBlock == nullptr || buffer == nullptr || size <= 0) {
         return 0;

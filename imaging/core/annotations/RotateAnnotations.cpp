@@ -16,19 +16,16 @@ struct Point {
     int32_t y;
 };
 
-int32_t get(const uint8_t* p)
-{
+int32_t get(const uint8_t* p) {
     return le::i16(p);
 }
 // Coordinates stay 16-bit; a value the turn pushes out of range is held at
 // the limit instead of wrapping to the far side of the page.
-void put(uint8_t* p, int32_t v)
-{
+void put(uint8_t* p, int32_t v) {
     le::put16(p, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768, 32767))));
 }
 
-Point turnPoint(Point p, int turn, int w, int h)
-{
+Point turnPoint(Point p, int turn, int w, int h) {
     if (turn == 180 || turn == 270) {
         p = {w - p.x, h - p.y};
     }
@@ -38,8 +35,7 @@ Point turnPoint(Point p, int turn, int w, int h)
     return p;
 }
 
-void moveRect(int32_t& l, int32_t& t, int32_t& r, int32_t& b, Point to)
-{
+void moveRect(int32_t& l, int32_t& t, int32_t& r, int32_t& b, Point to) {
     int32_t w = r - l;
     int32_t h = b - t;
     l = to.x;
@@ -50,8 +46,7 @@ void moveRect(int32_t& l, int32_t& t, int32_t& r, int32_t& b, Point to)
 
 // Polylines are turned point by point, every point, so the path keeps its
 // order and shape.
-void turnPolyline(uint8_t* e, std::size_t size, int turn, int w, int h)
-{
+void turnPolyline(uint8_t* e, std::size_t size, int turn, int w, int h) {
     for (std::size_t at = 4; at + 4 <= size; at += 4) {
         Point p = turnPoint({get(e + at), get(e + at + 2)}, turn, w, h);
         put(e + at, p.x);
@@ -59,8 +54,7 @@ void turnPolyline(uint8_t* e, std::size_t size, int turn, int w, int h)
     }
 }
 
-void turnEntry(uint8_t* e, std::size_t size, int turn, int w, int h)
-{
+void turnEntry(uint8_t* e, std::size_t size, int turn, int w, int h) {
     const uint16_t kind = le::u16(e + 2);
     if (kind == anno::kPolyline) {
         turnPolyline(e, size, turn, w, h);
@@ -132,15 +126,13 @@ void turnEntry(uint8_t* e, std::size_t size, int turn, int w, int h)
 }
 } // namespace
 
-void rotateAnnotationBlock(uint8_t* block, std::size_t available, int turn, int width, int height)
-{
+void rotateAnnotationBlock(uint8_t* block, std::size_t available, int turn, int width, int height) {
     anno::forEachEntry(block, available, [&](uint8_t* e, std::size_t size) {
         turnEntry(e, size, turn, width, height);
     });
 }
 
-int16_t RotateAnnotations(int slot, int turn, int width, int height)
-{
+int16_t RotateAnnotations(int slot, int turn, int width, int height) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr || s->AnnotationBlock == nullptr) {
         return rc::Ok;
@@ -149,8 +141,8 @@ int16_t RotateAnnotations(int slot, int turn, int width, int height)
     if (block == nullptr) {
         return rc::Refused;
     }
-    rotateAnnotationBlock(block, globalSize(s->AnnotationBlock), turn, width == 0 ? s->Width : width,
-                          height == 0 ? s->Height : height);
+    rotateAnnotationBlock(block, globalSize(s->AnnotationBlock), turn,
+                          width == 0 ? s->Width : width, height == 0 ? s->Height : height);
     return rc::Ok;
 }
 

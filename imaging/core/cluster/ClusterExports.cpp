@@ -17,14 +17,12 @@ using namespace tvx::kvscan::cluster;
 
 namespace {
 
-bool isSeparator(char c)
-{
+bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
 // The page-file number from the 8 characters after the last separator.
-bool numberOfFile(const char* path, uint32_t& number)
-{
+bool numberOfFile(const char* path, uint32_t& number) {
     std::size_t length = strnlen(path, 4096);
     if (length < 2) {
         return false;
@@ -52,8 +50,7 @@ bool numberOfFile(const char* path, uint32_t& number)
 // Opens the cluster for appending, creating it with its first index block
 // when it does not exist yet. A cluster that exists but is busy is not
 // touched: creating it anew would throw away every page it holds.
-int16_t openClusterForAppend(const std::filesystem::path& path, OpenFile& out)
-{
+int16_t openClusterForAppend(const std::filesystem::path& path, OpenFile& out) {
     tvx::fileshare::OpenError error = tvx::fileshare::OpenError::None;
     auto file = tvx::fileshare::SharedFile::open(path, tvx::fileshare::Access::ReadWrite,
                                                  tvx::fileshare::Share::DenyAll,
@@ -79,8 +76,7 @@ int16_t openClusterForAppend(const std::filesystem::path& path, OpenFile& out)
     return out.seek(0) ? rc::Ok : rc::SeekFailed;
 }
 
-int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, uint32_t fileSize)
-{
+int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, uint32_t fileSize) {
     GlobalMemory buffer(kBlockBytes);
     if (!buffer) {
         return rc::NoMemory;
@@ -172,8 +168,7 @@ int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, ui
 
 } // namespace
 
-extern "C" int16_t KVClusterAppend(const char* directory, const char* filePath)
-{
+extern "C" int16_t KVClusterAppend(const char* directory, const char* filePath) {
     uint32_t number = 0;
     if (directory == nullptr || filePath == nullptr || !numberOfFile(filePath, number)) {
         return rc::BadArgument;
@@ -206,8 +201,7 @@ extern "C" int16_t KVClusterAppend(const char* directory, const char* filePath)
     return appendToCluster(cluster, *source, number, static_cast<uint32_t>(size));
 }
 
-extern "C" int16_t KVExtractImage(const char* storedPath, const char* targetPath)
-{
+extern "C" int16_t KVExtractImage(const char* storedPath, const char* targetPath) {
     if (storedPath == nullptr || targetPath == nullptr) {
         return rc::BadArgument;
     }

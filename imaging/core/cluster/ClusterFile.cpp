@@ -10,20 +10,18 @@
 namespace tvx::kvscan::cluster {
 
 namespace {
-bool isSeparator(char c)
-{
+bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
 } // namespace
 
-uint32_t tickCount()
-{
+uint32_t tickCount() {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-int16_t ClusterPathOf(std::string& clusterPath, const char* pagePath, uint32_t& number)
-{
+int16_t ClusterPathOf(std::string& clusterPath, const char* pagePath, uint32_t& number) {
     if (pagePath == nullptr) {
         return rc::BadArgument;
     }
@@ -54,8 +52,7 @@ int16_t ClusterPathOf(std::string& clusterPath, const char* pagePath, uint32_t& 
     return rc::Ok;
 }
 
-int16_t readIndexBlock(const OpenFile& file, uint64_t offset, uint8_t* block)
-{
+int16_t readIndexBlock(const OpenFile& file, uint64_t offset, uint8_t* block) {
     int64_t n = file.readAt(offset, block, kBlockReadBytes);
     if (n < 0) {
         return rc::SeekFailed;
@@ -70,8 +67,7 @@ int16_t readIndexBlock(const OpenFile& file, uint64_t offset, uint8_t* block)
 }
 
 int16_t LocateInCluster(const char* pagePath, OpenFile& file, uint64_t& dataOffset,
-                        uint32_t& size)
-{
+                        uint32_t& size) {
     std::string clusterPath;
     uint32_t number = 0;
     int16_t r = ClusterPathOf(clusterPath, pagePath, number);
@@ -142,8 +138,7 @@ int16_t LocateInCluster(const char* pagePath, OpenFile& file, uint64_t& dataOffs
 
 namespace {
 // Zero bytes up to the next multiple of 16; the new end, or -1.
-int64_t padToSixteen(OpenFile& file)
-{
+int64_t padToSixteen(OpenFile& file) {
     int64_t end = file.size();
     if (end < 0 || !file.seek(static_cast<uint64_t>(end))) {
         return -1;
@@ -157,8 +152,7 @@ int64_t padToSixteen(OpenFile& file)
 }
 } // namespace
 
-int64_t WriteClusterIndexBlock(OpenFile& cluster, uint32_t first, uint32_t last, uint32_t stamp)
-{
+int64_t WriteClusterIndexBlock(OpenFile& cluster, uint32_t first, uint32_t last, uint32_t stamp) {
     GlobalMemory buffer(kBlockBytes);
     if (!buffer) {
         return rc::NoMemory;

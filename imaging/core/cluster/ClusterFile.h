@@ -28,8 +28,7 @@ int16_t ClusterPathOf(std::string& clusterPath, const char* pagePath, uint32_t& 
 // (shared reading, writers denied), `dataOffset` the offset of the page's
 // first byte and `size` its length. 1, -3, -4, -7, -100, -103, -105, -200,
 // -201, -503.
-int16_t LocateInCluster(const char* pagePath, OpenFile& file, uint64_t& dataOffset,
-                        uint32_t& size);
+int16_t LocateInCluster(const char* pagePath, OpenFile& file, uint64_t& dataOffset, uint32_t& size);
 
 // Reads the first 131,068 bytes of the index block at `offset`; 1, -103,
 // -105, or -503 when it lacks "QBDX".

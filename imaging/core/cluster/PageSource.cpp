@@ -7,8 +7,7 @@
 
 namespace tvx::kvscan {
 
-int64_t PageSource::readAt(uint64_t offset, void* buffer, std::size_t count) const
-{
+int64_t PageSource::readAt(uint64_t offset, void* buffer, std::size_t count) const {
     if (offset >= size_) {
         return 0;
     }
@@ -16,8 +15,7 @@ int64_t PageSource::readAt(uint64_t offset, void* buffer, std::size_t count) con
     return file_.readAt(base_ + offset, buffer, static_cast<std::size_t>(n));
 }
 
-std::optional<PageSource> openPageForReading(const char* pagePath, int16_t* error)
-{
+std::optional<PageSource> openPageForReading(const char* pagePath, int16_t* error) {
     auto path = pathFromBytes(pagePath);
     if (auto file = openForReading(path)) {
         int64_t size = file->size();

@@ -11,11 +11,9 @@
 namespace tvx::kvscan {
 
 class PageSource {
-public:
+  public:
     PageSource(OpenFile file, uint64_t base, uint64_t size)
-        : file_(std::move(file)), base_(base), size_(size)
-    {
-    }
+        : file_(std::move(file)), base_(base), size_(size) {}
 
     // Reads up to `count` bytes at page offset `offset`; the number read
     // (short at the page's end), or -1 on an error.
@@ -24,7 +22,7 @@ public:
     bool inCluster() const { return base_ != 0 || clustered_; }
     void markClustered() { clustered_ = true; }
 
-private:
+  private:
     OpenFile file_;
     uint64_t base_;
     uint64_t size_;

@@ -8,13 +8,11 @@ namespace {
 int16_t g_lastResult = rc::Ok;
 }
 
-int16_t lastResult()
-{
+int16_t lastResult() {
     return g_lastResult;
 }
 
-void setLastResult(int16_t code)
-{
+void setLastResult(int16_t code) {
     g_lastResult = code;
 }
 

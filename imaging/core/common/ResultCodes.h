@@ -8,10 +8,10 @@
 namespace tvx::kvscan::rc {
 
 inline constexpr int16_t Ok = 1;
-inline constexpr int16_t Refused = -1;          // nothing to do, invalid target block, number stored already
-inline constexpr int16_t NoThumbnail = -2;      // no thumbnail slot, or the slot is being written
+inline constexpr int16_t Refused = -1; // nothing to do, invalid target block, number stored already
+inline constexpr int16_t NoThumbnail = -2; // no thumbnail slot, or the slot is being written
 inline constexpr int16_t BadArgument = -3;
-inline constexpr int16_t BadRecord = -4;        // missing or bad part of a record
+inline constexpr int16_t BadRecord = -4; // missing or bad part of a record
 inline constexpr int16_t NotSet = -6;
 inline constexpr int16_t NotFound = -7;
 inline constexpr int16_t AlreadyWriting = -9;

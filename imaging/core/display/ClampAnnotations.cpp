@@ -6,8 +6,7 @@
 
 namespace tvx::kvscan {
 
-int16_t ClampAnnotationsToPage(int slot)
-{
+int16_t ClampAnnotationsToPage(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr || s->AnnotationBlock == nullptr) {
         return 0;

@@ -10,8 +10,7 @@ struct Tables {
     std::array<std::array<uint8_t, 256>, 9> pixelCount{};
     std::array<uint8_t, 65 * 65> grayLevel{};
 
-    Tables()
-    {
+    Tables() {
         for (int k = 0; k < 9; ++k) {
             int bits = k == 8 ? 8 : k + 1;
             for (int b = 0; b < 256; ++b) {
@@ -28,15 +27,13 @@ struct Tables {
     }
 };
 
-const Tables& tables()
-{
+const Tables& tables() {
     static const Tables t;
     return t;
 }
 } // namespace
 
-uint8_t levelFor(uint32_t pixels, uint32_t black)
-{
+uint8_t levelFor(uint32_t pixels, uint32_t black) {
     if (pixels == 0) {
         return 0;
     }
@@ -50,18 +47,15 @@ uint8_t levelFor(uint32_t pixels, uint32_t black)
     return l < 159 ? 2 : 1;
 }
 
-const uint8_t* pixelCountTable(int k)
-{
+const uint8_t* pixelCountTable(int k) {
     return tables().pixelCount[static_cast<std::size_t>(k)].data();
 }
 
-uint8_t grayLevel(int n, int black)
-{
+uint8_t grayLevel(int n, int black) {
     return tables().grayLevel[static_cast<std::size_t>(65 * n + black)];
 }
 
-void writeDisplayTables(uint8_t* tablePage)
-{
+void writeDisplayTables(uint8_t* tablePage) {
     const Tables& t = tables();
     for (std::size_t k = 0; k < 9; ++k) {
         for (std::size_t b = 0; b < 256; ++b) {

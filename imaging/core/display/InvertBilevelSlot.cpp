@@ -5,8 +5,7 @@
 
 namespace tvx::kvscan {
 
-int16_t InvertBilevelSlot(int slot)
-{
+int16_t InvertBilevelSlot(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;

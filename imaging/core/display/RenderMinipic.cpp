@@ -14,21 +14,20 @@ constexpr uint8_t kFrameLevel = 3;
 constexpr uint8_t kOutsideLevel = 1;
 constexpr uint8_t kOutsideGray = 170;
 
-void paint(uint8_t* row, int x, int count, bool colour, uint8_t level)
-{
+void paint(uint8_t* row, int x, int count, bool colour, uint8_t level) {
     if (count <= 0) {
         return;
     }
     if (colour) {
-        std::memset(row + 3 * x, level == kFrameLevel ? 0 : kOutsideGray, 3 * static_cast<std::size_t>(count));
+        std::memset(row + 3 * x, level == kFrameLevel ? 0 : kOutsideGray,
+                    3 * static_cast<std::size_t>(count));
     } else {
         std::memset(row + x, level, static_cast<std::size_t>(count));
     }
 }
 } // namespace
 
-int16_t RenderMinipic(int slot)
-{
+int16_t RenderMinipic(int slot) {
     ImageSlot* page = usedSlot(slot);
     if (page == nullptr) {
         return rc::BadSlot;
@@ -65,7 +64,8 @@ int16_t RenderMinipic(int slot)
     const int16_t ey = page->PaintErrorY;
     page->PaintSourceX = page->PaintSourceY = 0;
     page->PaintErrorX = page->PaintErrorY = 0;
-    int16_t r = ScaleSlotRegion(page->ThumbnailSlot, slot, 0, 0, kThumbnailWidth, kThumbnailHeight, 0);
+    int16_t r =
+        ScaleSlotRegion(page->ThumbnailSlot, slot, 0, 0, kThumbnailWidth, kThumbnailHeight, 0);
     page->PaintSourceX = sx;
     page->PaintSourceY = sy;
     page->PaintErrorX = ex;

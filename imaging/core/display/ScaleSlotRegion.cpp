@@ -11,15 +11,13 @@
 
 namespace tvx::kvscan {
 
-ColumnStepping columnStepping(uint32_t pageWidth, uint32_t zoomedWidth, uint32_t maxStep)
-{
+ColumnStepping columnStepping(uint32_t pageWidth, uint32_t zoomedWidth, uint32_t maxStep) {
     ColumnStepping s;
     s.width = pageWidth;
     s.step = std::clamp<uint32_t>(pageWidth / zoomedWidth, 1, maxStep);
-    s.fraction = s.step < maxStep
-                     ? static_cast<uint32_t>(static_cast<uint64_t>(pageWidth) * pageWidth /
-                                             zoomedWidth % pageWidth)
-                     : 0;
+    s.fraction = s.step < maxStep ? static_cast<uint32_t>(static_cast<uint64_t>(pageWidth) *
+                                                          pageWidth / zoomedWidth % pageWidth)
+                                  : 0;
     return s;
 }
 
@@ -31,15 +29,15 @@ struct Cell {
 };
 
 // Black pixels among `len` bits of a row from bit `start`.
-uint32_t countBits(const uint8_t* row, uint32_t start, uint32_t len)
-{
+uint32_t countBits(const uint8_t* row, uint32_t start, uint32_t len) {
     uint32_t end = start + len;
     uint32_t first = start >> 3;
     uint32_t last = (end - 1) >> 3;
     auto headMask = static_cast<uint8_t>(0xFF >> (start & 7));
     auto tailMask = static_cast<uint8_t>(0xFF << (7 - ((end - 1) & 7)));
     if (first == last) {
-        return static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(row[first] & headMask & tailMask)));
+        return static_cast<uint32_t>(
+            std::popcount(static_cast<uint8_t>(row[first] & headMask & tailMask)));
     }
     uint32_t n = static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(row[first] & headMask)));
     uint32_t b = first + 1;
@@ -61,17 +59,13 @@ struct RowGroup {
 };
 
 class RowStepper {
-public:
+  public:
     RowStepper(const ImageSlot& s, uint32_t zoomedHeight)
-        : source_(s), height_(s.Height), zoomed_(zoomedHeight),
-          doubled_(hasDoubledRows(s)), next_(s.PaintSourceY),
-          error_(static_cast<uint16_t>(s.PaintErrorY))
-    {
-    }
+        : source_(s), height_(s.Height), zoomed_(zoomedHeight), doubled_(hasDoubledRows(s)),
+          next_(s.PaintSourceY), error_(static_cast<uint16_t>(s.PaintErrorY)) {}
 
     // Takes the source rows of the next target row.
-    void next(RowGroup& group)
-    {
+    void next(RowGroup& group) {
         group.rows.clear();
         uint32_t start = next_;
         uint32_t n = 0;
@@ -100,7 +94,7 @@ public:
         }
     }
 
-private:
+  private:
     const ImageSlot& source_;
     uint32_t height_;
     int64_t zoomed_;
@@ -110,9 +104,8 @@ private:
     bool past_ = false;
 };
 
-std::vector<Cell> columnCells(const ImageSlot& s, uint32_t zoomedWidth, uint32_t maxStep,
-                              int x0, int w)
-{
+std::vector<Cell> columnCells(const ImageSlot& s, uint32_t zoomedWidth, uint32_t maxStep, int x0,
+                              int w) {
     ColumnStepping stepping = columnStepping(s.Width, zoomedWidth, maxStep);
     int32_t error = s.PaintErrorX;
     uint32_t column = s.PaintSourceX;
@@ -132,8 +125,7 @@ std::vector<Cell> columnCells(const ImageSlot& s, uint32_t zoomedWidth, uint32_t
 constexpr uint8_t kGrayOfLevel[5] = {255, 170, 85, 0, 0};
 
 // Bilevel page: darkness levels per cell.
-void bilevelRow(const RowGroup& g, const std::vector<Cell>& cells, bool mild, uint8_t* levels)
-{
+void bilevelRow(const RowGroup& g, const std::vector<Cell>& cells, bool mild, uint8_t* levels) {
     const auto n = static_cast<uint32_t>(g.rows.size());
     for (std::size_t j = 0; j < cells.size(); ++j) {
         const Cell& c = cells[j];
@@ -151,16 +143,14 @@ void bilevelRow(const RowGroup& g, const std::vector<Cell>& cells, bool mild, ui
             for (const uint8_t* row : g.rows) {
                 black += countBits(row, c.start, c.width);
             }
-            levels[j] = black == 0 ? 0
-                                   : static_cast<uint8_t>(black / (c.width * n / 4 + 1) + 1);
+            levels[j] = black == 0 ? 0 : static_cast<uint8_t>(black / (c.width * n / 4 + 1) + 1);
         }
     }
 }
 
 // Colour page reduced by the page's reduction mode: area average, the
 // average of the last row, or the first pixel of the cell.
-void colourRow(const RowGroup& g, const std::vector<Cell>& cells, int mode, uint8_t* out)
-{
+void colourRow(const RowGroup& g, const std::vector<Cell>& cells, int mode, uint8_t* out) {
     const std::size_t n = g.rows.size();
     const uint8_t* last = g.rows.back();
     for (std::size_t j = 0; j < cells.size(); ++j) {
@@ -192,8 +182,7 @@ void colourRow(const RowGroup& g, const std::vector<Cell>& cells, int mode, uint
 
 // Pages of 4 or 8 bits are sampled: the first pixel of each cell.
 void sampledRow(const ImageSlot& s, const RowGroup& g, const std::vector<Cell>& cells,
-                bool colourTarget, uint8_t* out)
-{
+                bool colourTarget, uint8_t* out) {
     const uint8_t* palette = globalLock(s.Segments[0]) + 40;
     const uint8_t* row = g.rows.front();
     for (std::size_t j = 0; j < cells.size(); ++j) {
@@ -201,8 +190,8 @@ void sampledRow(const ImageSlot& s, const RowGroup& g, const std::vector<Cell>& 
         if (c.width == 0) {
             continue;
         }
-        uint32_t index = s.BitsPerPixel == 8 ? row[c.start]
-                                             : (row[c.start / 2] >> (c.start % 2 ? 0 : 4)) & 0x0F;
+        uint32_t index =
+            s.BitsPerPixel == 8 ? row[c.start] : (row[c.start / 2] >> (c.start % 2 ? 0 : 4)) & 0x0F;
         if (colourTarget) {
             std::memcpy(out + 3 * j, palette + 4 * index, 3);
         } else {
@@ -211,16 +200,14 @@ void sampledRow(const ImageSlot& s, const RowGroup& g, const std::vector<Cell>& 
     }
 }
 
-uint8_t levelOfColour(const uint8_t* bgr)
-{
+uint8_t levelOfColour(const uint8_t* bgr) {
     uint32_t y = (bgr[0] * 29u + bgr[1] * 150u + bgr[2] * 77u) >> 8;
     return y >= 213 ? 0 : y >= 128 ? 1 : y >= 43 ? 2 : 3;
 }
 
 } // namespace
 
-int16_t ScaleSlotRegion(int target, int source, int x0, int y0, int w, int h, int printFlag)
-{
+int16_t ScaleSlotRegion(int target, int source, int x0, int y0, int w, int h, int printFlag) {
     ImageSlot* t = usedSlot(target);
     ImageSlot* s = usedSlot(source);
     if (t == nullptr || s == nullptr) {
@@ -277,7 +264,8 @@ int16_t ScaleSlotRegion(int target, int source, int x0, int y0, int w, int h, in
             uint32_t at = t->PixelOffset +
                           static_cast<uint32_t>(t->Height - y0 - 1 - i) * t->Stride +
                           static_cast<uint32_t>(x0) * bytesPerPixel;
-            if (CopyToSegment(t->Segments[0], at, out.data(), static_cast<uint32_t>(out.size())) < 0) {
+            if (CopyToSegment(t->Segments[0], at, out.data(), static_cast<uint32_t>(out.size())) <
+                0) {
                 return rc::SlotWriteFailed;
             }
             if (rowInside) {

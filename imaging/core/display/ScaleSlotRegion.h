@@ -22,8 +22,7 @@ struct ColumnStepping {
     uint32_t fraction = 0;
     uint32_t width = 1; // page width
     // Starts a cell; answers its width and moves the error on.
-    uint32_t nextCell(int32_t& error) const
-    {
+    uint32_t nextCell(int32_t& error) const {
         error += static_cast<int32_t>(fraction);
         if (error >= 0) {
             error -= static_cast<int32_t>(width);

@@ -29,13 +29,10 @@ struct RecordView {
 // record, 0 at the end of the list (a length of 0 or the block's end), or
 // -506 for a record that does not fit the block.
 class RecordWalker {
-public:
+  public:
     RecordWalker(const uint8_t* block, std::size_t size, std::size_t at)
-        : block_(block), size_(size), at_(at)
-    {
-    }
-    int next(RecordView& r)
-    {
+        : block_(block), size_(size), at_(at) {}
+    int next(RecordView& r) {
         if (at_ + 2 > size_) {
             return 0;
         }
@@ -54,22 +51,20 @@ public:
         return 1;
     }
 
-private:
+  private:
     const uint8_t* block_;
     std::size_t size_;
     std::size_t at_;
 };
 
-void putRecordHeader(uint8_t* p, std::size_t length, char kind, uint8_t encoding)
-{
+void putRecordHeader(uint8_t* p, std::size_t length, char kind, uint8_t encoding) {
     le::put16(p, static_cast<uint32_t>(length));
     le::put16(p + 2, 0);
     p[4] = static_cast<uint8_t>(kind);
     p[5] = encoding;
 }
 
-int16_t decodeBody(const uint8_t* rec, std::size_t length, uint8_t* data, std::size_t& dataLength)
-{
+int16_t decodeBody(const uint8_t* rec, std::size_t length, uint8_t* data, std::size_t& dataLength) {
     const uint8_t encoding = rec[5];
     if (encoding == 1) {
         dataLength = length - kRecordHeaderBytes;
@@ -123,8 +118,7 @@ int16_t decodeBody(const uint8_t* rec, std::size_t length, uint8_t* data, std::s
 }
 } // namespace
 
-int identificationEnd(const uint8_t* block, std::size_t size)
-{
+int identificationEnd(const uint8_t* block, std::size_t size) {
     std::size_t limit = std::min<std::size_t>(size, 256);
     const void* nul = std::memchr(block, 0, limit);
     if (nul == nullptr) {
@@ -135,8 +129,7 @@ int identificationEnd(const uint8_t* block, std::size_t size)
     return ident.find("_KV") == std::string_view::npos ? -1 : static_cast<int>(end);
 }
 
-int16_t decodeRecord(const uint8_t* block, std::size_t size, char kind, uint8_t* out)
-{
+int16_t decodeRecord(const uint8_t* block, std::size_t size, char kind, uint8_t* out) {
     int nul = identificationEnd(block, size);
     if (nul < 0) {
         return rc::NotFound;
@@ -186,9 +179,8 @@ int16_t decodeRecord(const uint8_t* block, std::size_t size, char kind, uint8_t*
     return step < 0 ? static_cast<int16_t>(step) : rc::NotFound;
 }
 
-int32_t buildBlock(const uint8_t* old, std::size_t oldSize, const uint8_t* data,
-                   std::size_t length, char kind, uint8_t* out)
-{
+int32_t buildBlock(const uint8_t* old, std::size_t oldSize, const uint8_t* data, std::size_t length,
+                   char kind, uint8_t* out) {
     int oldNul = identificationEnd(old, oldSize);
     if (oldNul < 0) {
         return rc::Refused;
@@ -263,8 +255,7 @@ int32_t buildBlock(const uint8_t* old, std::size_t oldSize, const uint8_t* data,
         }
     }
     std::size_t total = identLength + 2 + kept + recordLength + 4;
-    if (total > kMaxBlockBytes ||
-        (oldAsIndexRecord && kind != kIndex && kept > kMaxBlockBytes)) {
+    if (total > kMaxBlockBytes || (oldAsIndexRecord && kind != kIndex && kept > kMaxBlockBytes)) {
         return rc::BadExtraData;
     }
 

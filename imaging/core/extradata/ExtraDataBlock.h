@@ -43,7 +43,7 @@ int16_t decodeRecord(const uint8_t* block, std::size_t size, char kind, uint8_t*
 // length, or -1 (old block without a valid identification), -3 (kind I data
 // without a valid identification), -506 (a damaged old record, or a block
 // that would outgrow 65,535 bytes; nothing is built then).
-int32_t buildBlock(const uint8_t* old, std::size_t oldSize, const uint8_t* data,
-                   std::size_t length, char kind, uint8_t* out);
+int32_t buildBlock(const uint8_t* old, std::size_t oldSize, const uint8_t* data, std::size_t length,
+                   char kind, uint8_t* out);
 
 } // namespace tvx::kvscan::extra

@@ -22,8 +22,7 @@ constexpr std::size_t kMaxOcrText = 65000;
 constexpr std::size_t kMaxText = 65535;
 constexpr std::size_t kAnnotationHeaderBytes = 10;
 
-int16_t checkAnnotationBlock(const uint8_t* block)
-{
+int16_t checkAnnotationBlock(const uint8_t* block) {
     if (block == nullptr) {
         return rc::BadArgument;
     }
@@ -34,8 +33,7 @@ int16_t checkAnnotationBlock(const uint8_t* block)
 }
 } // namespace
 
-extern "C" int16_t KVGetImageIndexData(const char* pagePath, void* record)
-{
+extern "C" int16_t KVGetImageIndexData(const char* pagePath, void* record) {
     if (pagePath == nullptr || record == nullptr) {
         return rc::BadArgument;
     }
@@ -55,8 +53,7 @@ extern "C" int16_t KVGetImageIndexData(const char* pagePath, void* record)
     return UnpackIndexData(static_cast<uint8_t*>(record), rec + kRecordHeaderBytes, dataLength);
 }
 
-extern "C" int16_t KVSetImageIndexData(int16_t slot, const void* record)
-{
+extern "C" int16_t KVSetImageIndexData(int16_t slot, const void* record) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -80,8 +77,7 @@ extern "C" int16_t KVSetImageIndexData(int16_t slot, const void* record)
     return rc::Ok;
 }
 
-extern "C" int16_t KVUpdateImageIndexData(const char* pagePath, const void* record)
-{
+extern "C" int16_t KVUpdateImageIndexData(const char* pagePath, const void* record) {
     if (record == nullptr) {
         return rc::BadArgument;
     }
@@ -96,8 +92,7 @@ extern "C" int16_t KVUpdateImageIndexData(const char* pagePath, const void* reco
     return PutImageExtraData(pagePath, packed.data(), kIndex, static_cast<std::size_t>(n));
 }
 
-extern "C" int16_t KVUpdateImageOCRText(const char* pagePath, const char* text, int32_t length)
-{
+extern "C" int16_t KVUpdateImageOCRText(const char* pagePath, const char* text, int32_t length) {
     if (text == nullptr || length <= 0 || static_cast<std::size_t>(length) > kMaxOcrText) {
         return rc::BadArgument;
     }
@@ -105,8 +100,7 @@ extern "C" int16_t KVUpdateImageOCRText(const char* pagePath, const char* text, 
                               static_cast<std::size_t>(length), kOcr, 0);
 }
 
-extern "C" int16_t KVUpdateImageAnnoData(const char* pagePath, const void* block)
-{
+extern "C" int16_t KVUpdateImageAnnoData(const char* pagePath, const void* block) {
     const auto* b = static_cast<const uint8_t*>(block);
     int16_t r = checkAnnotationBlock(b);
     if (r != rc::Ok) {
@@ -119,8 +113,7 @@ extern "C" int16_t KVUpdateImageAnnoData(const char* pagePath, const void* block
     return PutExtraDataRecord(pagePath, b, length, kAnnotations, 0);
 }
 
-extern "C" int16_t KVUpdateImageCellData(const char* pagePath, const char* text)
-{
+extern "C" int16_t KVUpdateImageCellData(const char* pagePath, const char* text) {
     std::size_t length = text == nullptr ? 0 : strnlen(text, kMaxText + 1);
     if (length == 0 || length > kMaxText) {
         return rc::BadArgument;
@@ -128,8 +121,7 @@ extern "C" int16_t KVUpdateImageCellData(const char* pagePath, const char* text)
     return PutExtraDataRecord(pagePath, reinterpret_cast<const uint8_t*>(text), length, kCells, 0);
 }
 
-extern "C" int16_t KVUpdateImageCOLDData(const char* pagePath, const char* text, int16_t coldKind)
-{
+extern "C" int16_t KVUpdateImageCOLDData(const char* pagePath, const char* text, int16_t coldKind) {
     std::size_t length = text == nullptr ? 0 : strnlen(text, kMaxText + 1);
     if (length == 0 || length > kMaxText) {
         return rc::BadArgument;
@@ -139,8 +131,7 @@ extern "C" int16_t KVUpdateImageCOLDData(const char* pagePath, const char* text,
 }
 
 extern "C" int16_t PutImageExtraData(const char* pagePath, const void* data, int16_t kind,
-                                     int32_t length)
-{
+                                     int32_t length) {
     if (length <= 0) {
         return rc::BadArgument;
     }
@@ -149,18 +140,15 @@ extern "C" int16_t PutImageExtraData(const char* pagePath, const void* data, int
                                                  static_cast<std::size_t>(length));
 }
 
-extern "C" char* KVGetImageAnnoData(const char* pagePath)
-{
+extern "C" char* KVGetImageAnnoData(const char* pagePath) {
     return GetExtraDataString(pagePath, kAnnotations);
 }
 
-extern "C" char* KVGetImageCellData(const char* pagePath)
-{
+extern "C" char* KVGetImageCellData(const char* pagePath) {
     return GetExtraDataString(pagePath, kCells);
 }
 
-extern "C" char* KVGetImageOCRText(const char* pagePath)
-{
+extern "C" char* KVGetImageOCRText(const char* pagePath) {
     char* cold = GetExtraDataString(pagePath, kCold);
     if (cold != nullptr) {
         return cold;
@@ -168,8 +156,7 @@ extern "C" char* KVGetImageOCRText(const char* pagePath)
     return GetExtraDataString(pagePath, kOcr);
 }
 
-extern "C" int32_t KVGetImageOCRTextExt(void* buffer, const char* pagePath)
-{
+extern "C" int32_t KVGetImageOCRTextExt(void* buffer, const char* pagePath) {
     tvx::BStrPtr text(KVGetImageOCRText(pagePath));
     if (!text) {
         return 0;
@@ -181,8 +168,7 @@ extern "C" int32_t KVGetImageOCRTextExt(void* buffer, const char* pagePath)
     return static_cast<int32_t>(length);
 }
 
-extern "C" int16_t KVGetImageCOLDData(const char* pagePath, void* buffer, int32_t size)
-{
+extern "C" int16_t KVGetImageCOLDData(const char* pagePath, void* buffer, int32_t size) {
     tvx::BStrPtr text(GetExtraDataString(pagePath, kCold));
     if (!text) {
         return -1;
@@ -193,8 +179,8 @@ extern "C" int16_t KVGetImageCOLDData(const char* pagePath, void* buffer, int32_
     // The answer is a 16-bit count, so at most 32,767 bytes are handed back
     // (after the two leading bytes are taken off).
     auto* out = static_cast<uint8_t*>(buffer);
-    std::size_t copied = std::min<std::size_t>({static_cast<std::size_t>(size),
-                                                tvx_bstr_len(text.get()), 32767 + 2});
+    std::size_t copied = std::min<std::size_t>(
+        {static_cast<std::size_t>(size), tvx_bstr_len(text.get()), 32767 + 2});
     std::memcpy(out, text.get(), copied);
     if (copied > 2 && out[0] == 1 && out[1] != 0) {
         std::memmove(out, out + 2, copied - 2);

@@ -28,8 +28,7 @@ struct BlockPlace {
 
 // Finds the Software entry from the second directory on. `checkPrivate`
 // also refuses a second directory whose description names no private page.
-int16_t findBlock(tiff::DirectoryChain& chain, bool checkPrivate, BlockPlace& place)
-{
+int16_t findBlock(tiff::DirectoryChain& chain, bool checkPrivate, BlockPlace& place) {
     tiff::Directory dir;
     int16_t r;
     while ((r = chain.next(dir)) == rc::Ok) {
@@ -54,8 +53,7 @@ int16_t findBlock(tiff::DirectoryChain& chain, bool checkPrivate, BlockPlace& pl
 }
 } // namespace
 
-int32_t ParseExtraData(const PageSource& page, uint8_t* out, char kind)
-{
+int32_t ParseExtraData(const PageSource& page, uint8_t* out, char kind) {
     uint8_t header[8];
     if (page.readAt(0, header, sizeof header) < 8) {
         return rc::ReadFailed;
@@ -99,8 +97,7 @@ int32_t ParseExtraData(const PageSource& page, uint8_t* out, char kind)
     return decodeRecord(block, place.count, kind, out);
 }
 
-int32_t ReadExtraDataRecord(const char* pagePath, uint8_t* out, char kind)
-{
+int32_t ReadExtraDataRecord(const char* pagePath, uint8_t* out, char kind) {
     int16_t error = rc::OpenFailed;
     auto page = openPageForReading(pagePath, &error);
     if (!page) {
@@ -109,8 +106,8 @@ int32_t ReadExtraDataRecord(const char* pagePath, uint8_t* out, char kind)
     return ParseExtraData(*page, out, kind);
 }
 
-int16_t PutImageExtraData(const char* pagePath, const uint8_t* data, char kind, std::size_t length)
-{
+int16_t PutImageExtraData(const char* pagePath, const uint8_t* data, char kind,
+                          std::size_t length) {
     if (pagePath == nullptr || data == nullptr || length > kMaxBlockBytes) {
         return rc::BadArgument;
     }
@@ -195,15 +192,15 @@ int16_t PutImageExtraData(const char* pagePath, const uint8_t* data, char kind, 
     return rc::Ok;
 }
 
-char* GetExtraDataString(const char* pagePath, char kind)
-{
+char* GetExtraDataString(const char* pagePath, char kind) {
     setLastResult(rc::Ok);
     GlobalMemory buffer(kBufferBytes);
     if (!buffer) {
         setLastResult(rc::NoMemory);
         return nullptr;
     }
-    int32_t r = pagePath == nullptr ? rc::BadArgument : ReadExtraDataRecord(pagePath, buffer.data(), kind);
+    int32_t r =
+        pagePath == nullptr ? rc::BadArgument : ReadExtraDataRecord(pagePath, buffer.data(), kind);
     if (r != rc::Ok) {
         setLastResult(static_cast<int16_t>(r));
         return nullptr;
@@ -222,8 +219,7 @@ char* GetExtraDataString(const char* pagePath, char kind)
 }
 
 int16_t PutExtraDataRecord(const char* pagePath, const uint8_t* data, std::size_t length, char kind,
-                           int coldKind)
-{
+                           int coldKind) {
     if (length == 0 || data == nullptr) {
         return rc::BadArgument;
     }

@@ -10,8 +10,7 @@ namespace tvx::kvscan {
 
 namespace {
 // The first 255 bytes of a fixed text without trailing NULs and blanks.
-std::size_t trimmedLength(const uint8_t* text)
-{
+std::size_t trimmedLength(const uint8_t* text) {
     std::size_t n = 255;
     while (n > 0 && (text[n - 1] == 0 || text[n - 1] == ' ')) {
         --n;
@@ -19,8 +18,7 @@ std::size_t trimmedLength(const uint8_t* text)
     return n;
 }
 
-bool containsKv(const uint8_t* text, std::size_t n)
-{
+bool containsKv(const uint8_t* text, std::size_t n) {
     return std::string_view(reinterpret_cast<const char*>(text), n).find("_KV") !=
            std::string_view::npos;
 }
@@ -32,8 +30,7 @@ struct PackedText {
     std::size_t length;
     std::size_t taken;
 };
-PackedText packedText(const uint8_t* p, std::size_t available)
-{
+PackedText packedText(const uint8_t* p, std::size_t available) {
     std::size_t limit = std::min<std::size_t>(available, kIndexTextBytes);
     const void* nul = std::memchr(p, 0, limit);
     if (nul != nullptr) {
@@ -44,8 +41,7 @@ PackedText packedText(const uint8_t* p, std::size_t available)
 }
 } // namespace
 
-int PackIndexData(uint8_t* out, const uint8_t* record)
-{
+int PackIndexData(uint8_t* out, const uint8_t* record) {
     std::memset(out, 0, kIndexRecordBytes);
     std::size_t n = trimmedLength(record);
     if (n == 0 || !containsKv(record, n)) {
@@ -67,8 +63,7 @@ int PackIndexData(uint8_t* out, const uint8_t* record)
     return static_cast<int>(at + kIndexTailBytes);
 }
 
-int16_t UnpackIndexData(uint8_t* record, const uint8_t* packed, std::size_t size)
-{
+int16_t UnpackIndexData(uint8_t* record, const uint8_t* packed, std::size_t size) {
     if (size == 0 || packed[0] == 0) {
         return rc::NotFound;
     }

@@ -8,8 +8,7 @@ namespace {
 constexpr std::size_t kMaxInput = 32760;
 constexpr std::size_t kMaxRun = 255;
 
-uint8_t runPrefix(uint8_t value)
-{
+uint8_t runPrefix(uint8_t value) {
     switch (value) {
     case 0x00:
         return 0xC0;
@@ -23,8 +22,7 @@ uint8_t runPrefix(uint8_t value)
 }
 } // namespace
 
-std::size_t RleEncode(const uint8_t* in, std::size_t length, uint8_t* out)
-{
+std::size_t RleEncode(const uint8_t* in, std::size_t length, uint8_t* out) {
     if (length == 0 || length >= kMaxInput) {
         return 0;
     }
@@ -59,8 +57,7 @@ std::size_t RleEncode(const uint8_t* in, std::size_t length, uint8_t* out)
 }
 
 std::size_t RleDecode(const uint8_t* code, std::size_t codeLength, uint8_t* out,
-                      std::size_t length)
-{
+                      std::size_t length) {
     std::size_t o = 0;
     std::size_t i = 0;
     while (o < length) {

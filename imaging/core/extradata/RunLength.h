@@ -10,8 +10,7 @@
 namespace tvx::kvscan {
 
 // The most bytes RleEncode writes for `length` input bytes.
-inline constexpr std::size_t rleBound(std::size_t length)
-{
+inline constexpr std::size_t rleBound(std::size_t length) {
     return 2 * length + 2;
 }
 

@@ -5,16 +5,14 @@
 namespace tvx::kvscan {
 
 namespace {
-std::map<int32_t, OpenFile>& table()
-{
+std::map<int32_t, OpenFile>& table() {
     static std::map<int32_t, OpenFile> files;
     return files;
 }
 int32_t g_nextHandle = 0x100;
 } // namespace
 
-int32_t registerOpenFile(OpenFile file)
-{
+int32_t registerOpenFile(OpenFile file) {
     int32_t handle = g_nextHandle++;
     if (g_nextHandle <= 0) {
         g_nextHandle = 0x100;
@@ -23,14 +21,12 @@ int32_t registerOpenFile(OpenFile file)
     return handle;
 }
 
-OpenFile* openFileOf(int32_t handle)
-{
+OpenFile* openFileOf(int32_t handle) {
     auto it = table().find(handle);
     return it == table().end() ? nullptr : &it->second;
 }
 
-void closeOpenFile(int32_t handle)
-{
+void closeOpenFile(int32_t handle) {
     table().erase(handle);
 }
 

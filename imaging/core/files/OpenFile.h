@@ -13,7 +13,7 @@
 namespace tvx::kvscan {
 
 class OpenFile {
-public:
+  public:
     OpenFile() = default;
     explicit OpenFile(tvx::fileshare::SharedFile file) : file_(std::move(file)) {}
 
@@ -25,12 +25,10 @@ public:
     int64_t read(void* buffer, std::size_t count);
     // Writes all bytes at the position and advances it; false on an error.
     bool write(const void* buffer, std::size_t count);
-    int64_t readAt(uint64_t offset, void* buffer, std::size_t count) const
-    {
+    int64_t readAt(uint64_t offset, void* buffer, std::size_t count) const {
         return file_.readAt(offset, buffer, count);
     }
-    bool writeAt(uint64_t offset, const void* buffer, std::size_t count)
-    {
+    bool writeAt(uint64_t offset, const void* buffer, std::size_t count) {
         return file_.writeAt(offset, buffer, count);
     }
     bool seek(uint64_t position);
@@ -42,7 +40,7 @@ public:
 
     tvx::fileshare::SharedFile& shared() { return file_; }
 
-private:
+  private:
     tvx::fileshare::SharedFile file_;
     uint64_t position_ = 0;
 };

@@ -10,8 +10,7 @@
 
 namespace tvx::g4::detail {
 
-inline std::uint64_t loadBigEndian64(const std::uint8_t* p)
-{
+inline std::uint64_t loadBigEndian64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     if constexpr (std::endian::native == std::endian::little) {
@@ -20,8 +19,7 @@ inline std::uint64_t loadBigEndian64(const std::uint8_t* p)
     return v;
 }
 
-inline void storeBigEndian32(std::uint8_t* p, std::uint32_t v)
-{
+inline void storeBigEndian32(std::uint8_t* p, std::uint32_t v) {
     if constexpr (std::endian::native == std::endian::little) {
         v = __builtin_bswap32(v);
     }
@@ -31,16 +29,14 @@ inline void storeBigEndian32(std::uint8_t* p, std::uint32_t v)
 // The writer's state while it codes: whole bytes go out four at a time from
 // a bit accumulator. The caller has made sure there is room for the row.
 class BitSink {
-public:
+  public:
     explicit BitSink(CodeWriter& writer)
-        : writer_(writer), out_(writer.out + writer.offset), count_(7u - writer.bitPos)
-    {
+        : writer_(writer), out_(writer.out + writer.offset), count_(7u - writer.bitPos) {
         // The byte being filled holds count_ bits already, in its top bits.
         acc_ = static_cast<std::uint64_t>(*out_ >> (writer.bitPos + 1u));
     }
 
-    void put(unsigned bits, unsigned length)
-    {
+    void put(unsigned bits, unsigned length) {
         acc_ = (acc_ << length) | bits;
         count_ += length;
         if (count_ >= 32) {
@@ -53,8 +49,7 @@ public:
 
     // Writes back the complete bytes and leaves the partial one (its unused
     // bits 0) as the byte being filled. Answers the whole bytes advanced.
-    std::size_t finish()
-    {
+    std::size_t finish() {
         while (count_ >= 8) {
             count_ -= 8;
             *out_++ = static_cast<std::uint8_t>(acc_ >> count_);
@@ -66,7 +61,7 @@ public:
         return writer_.offset - before;
     }
 
-private:
+  private:
     CodeWriter& writer_;
     std::uint8_t* out_;
     std::uint64_t acc_;
@@ -77,23 +72,20 @@ private:
 // register and refilled eight bytes at a time. Past the end of the data the
 // source reads 0xFF bytes.
 class BitSource {
-public:
+  public:
     BitSource(const std::uint8_t* data, std::size_t size, std::uint64_t bitOffset)
-        : data_(data), size_(size), byte_(bitOffset >> 3)
-    {
+        : data_(data), size_(size), byte_(bitOffset >> 3) {
         refill();
         consume(static_cast<unsigned>(bitOffset & 7));
     }
 
     // The next bits at the top; at least `ensure`d many are valid.
     std::uint64_t bits() const { return buf_; }
-    void consume(unsigned n)
-    {
+    void consume(unsigned n) {
         buf_ <<= n;
         avail_ -= n;
     }
-    void ensure(unsigned n)
-    {
+    void ensure(unsigned n) {
         if (avail_ < n) [[unlikely]] {
             refill();
         }
@@ -101,12 +93,11 @@ public:
     // Bits consumed from the start of the data.
     std::uint64_t bitOffset() const { return byte_ * 8 - avail_; }
 
-private:
+  private:
     // Tops the register up to 56-63 valid bits. The bits below the valid
     // ones are the following bits of the code too, so ORing them in again
     // at the next refill changes nothing.
-    void refill()
-    {
+    void refill() {
         std::uint64_t word;
         if (byte_ + 8 <= size_) [[likely]] {
             word = loadBigEndian64(data_ + byte_);

@@ -36,8 +36,7 @@ inline constexpr int kMaxWidth = 32767;
 using ChangeList = std::span<std::int16_t>;
 using ConstChangeList = std::span<const std::int16_t>;
 
-inline constexpr std::size_t changeListEntriesFor(int width)
-{
+inline constexpr std::size_t changeListEntriesFor(int width) {
     return static_cast<std::size_t>(width < 1 ? 1 : width) + 8;
 }
 inline constexpr std::size_t kChangeListEntries = changeListEntriesFor(kMaxWidth);
@@ -113,8 +112,7 @@ struct CodeReader {
     std::size_t size = 0;
     std::uint64_t bitOffset = 0;
 
-    void start(const std::uint8_t* code, std::size_t codeSize)
-    {
+    void start(const std::uint8_t* code, std::size_t codeSize) {
         data = code;
         size = codeSize;
         bitOffset = 0;
@@ -150,7 +148,7 @@ void BuildRunTables();
 
 // Codes the rows of one page, one after another, into a growing buffer.
 class PageEncoder {
-public:
+  public:
     explicit PageEncoder(int width);
 
     int width() const { return width_; }
@@ -166,7 +164,7 @@ public:
     // Bytes coded so far, taken or not.
     std::uint64_t totalBytes() const { return taken_ + writer_.offset; }
 
-private:
+  private:
     int width_;
     std::vector<std::int16_t> current_;
     std::vector<std::int16_t> reference_;
@@ -178,12 +176,12 @@ private:
 // Codes a bitonal image of top-down rows into Group 4 code that ends with
 // the end-of-facsimile block. `stride` is the distance from one row to the
 // next (negative for bottom-up memory, twice the row for every other row).
-std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t stride,
-                                     int width, int height);
+std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t stride, int width,
+                                     int height);
 
 // Decodes the rows of one strip; each strip starts against an all-white row.
 class StripDecoder {
-public:
+  public:
     explicit StripDecoder(int width);
 
     int width() const { return width_; }
@@ -196,7 +194,7 @@ public:
     // The reader, for callers that feed the code through a sliding window.
     CodeReader& reader() { return reader_; }
 
-private:
+  private:
     int width_;
     std::vector<std::int16_t> current_;
     std::vector<std::int16_t> reference_;

@@ -10,28 +10,24 @@
 
 namespace tvx::g4 {
 
-void BuildRunTables()
-{
+void BuildRunTables() {
     // WhiteRunTable and BlackRunTable are constant tables made by the
     // compiler; there is nothing left to build when the library starts.
 }
 
-void presetEncoderReference(ChangeList list, int width)
-{
+void presetEncoderReference(ChangeList list, int width) {
     const auto w = static_cast<std::int16_t>(std::clamp(width, 0, kMaxWidth));
     const std::int16_t preset[] = {0, w, w, w};
     std::copy_n(preset, std::min<std::size_t>(4, list.size()), list.begin());
 }
 
-void presetDecoderReference(ChangeList list, int width)
-{
+void presetDecoderReference(ChangeList list, int width) {
     const auto w = static_cast<std::int16_t>(std::clamp(width, 0, kMaxWidth));
     const std::int16_t preset[] = {-1, -1, w, w, w, w};
     std::copy_n(preset, std::min<std::size_t>(6, list.size()), list.begin());
 }
 
-void presetDecoderCurrent(ChangeList list)
-{
+void presetDecoderCurrent(ChangeList list) {
     const std::int16_t preset[] = {-1, -1};
     std::copy_n(preset, std::min<std::size_t>(2, list.size()), list.begin());
 }
@@ -45,9 +41,7 @@ using detail::BitSource;
 constexpr std::int32_t kRunCeiling = 1 << 24;
 
 // One run through the table of its colour.
-template <bool Black>
-inline std::int32_t decodeRun(BitSource& src)
-{
+template <bool Black> inline std::int32_t decodeRun(BitSource& src) {
     const RunTable& table = Black ? BlackRunTable : WhiteRunTable;
     std::int32_t total = 0;
     for (;;) {
@@ -72,9 +66,7 @@ inline std::int32_t decodeRun(BitSource& src)
     }
 }
 
-template <bool Black>
-std::int32_t decodeRunAt(CodeReader& reader)
-{
+template <bool Black> std::int32_t decodeRunAt(CodeReader& reader) {
     BitSource src(reader.data, reader.size, reader.bitOffset);
     const std::int32_t run = decodeRun<Black>(src);
     reader.bitOffset = src.bitOffset();
@@ -83,13 +75,11 @@ std::int32_t decodeRunAt(CodeReader& reader)
 
 } // namespace
 
-std::int32_t DecodeWhiteRun(CodeReader& reader)
-{
+std::int32_t DecodeWhiteRun(CodeReader& reader) {
     return decodeRunAt<false>(reader);
 }
 
-std::int32_t DecodeBlackRun(CodeReader& reader)
-{
+std::int32_t DecodeBlackRun(CodeReader& reader) {
     return decodeRunAt<true>(reader);
 }
 
@@ -99,16 +89,13 @@ namespace {
 // copies of one step, one per colour), so that the colour costs no branch
 // of its own and each copy's branches are predicted on their own.
 class RowDecoder {
-public:
+  public:
     RowDecoder(BitSource& src, std::int16_t* out, std::int16_t* outLast, const std::int16_t* ref,
                std::size_t refSize, int width)
         : src_(src), out_(out), outLast_(outLast), ref_(ref), refLast_(ref + refSize - 2),
-          width_(width)
-    {
-    }
+          width_(width) {}
 
-    std::int16_t* run()
-    {
+    std::int16_t* run() {
         // Entries 2, 4, 6 ... of the reference start black runs: the b1 of
         // a white a0; rp walks the entries of the colour that b1 has. a0
         // starts on the imaginary element before the row.
@@ -121,12 +108,10 @@ public:
         return out_;
     }
 
-private:
+  private:
     // One mode code with a0 of the given colour; answers whether a0 is
     // white afterwards.
-    template <bool White>
-    bool step(int& a0, const std::int16_t*& rp)
-    {
+    template <bool White> bool step(int& a0, const std::int16_t*& rp) {
         // b1: the first reference change of the other colour right of a0.
         while (rp[0] <= a0 && rp + 2 <= refLast_) {
             rp += 2;
@@ -199,9 +184,7 @@ private:
     // the next b1 is the reference entry that follows. The 1 bits ahead say
     // how many follow; the copy stops where the reference does not rise or
     // the row ends, and those codes are left to the next step.
-    template <bool White>
-    bool vertical0(int& a0, const std::int16_t*& rp, int b1)
-    {
+    template <bool White> bool vertical0(int& a0, const std::int16_t*& rp, int b1) {
         *out_++ = static_cast<std::int16_t>(b1);
         a0 = b1;
         const unsigned ahead = std::min(24u, static_cast<unsigned>(std::countl_one(src_.bits())));
@@ -231,8 +214,7 @@ private:
 
 } // namespace
 
-int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width)
-{
+int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width) {
     if (width < 1 || width > kMaxWidth || current.size() < 6 || reference.size() < 6) {
         return 0;
     }
@@ -258,8 +240,7 @@ int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList referenc
 
 namespace {
 
-inline void storeWord(std::uint8_t* at, std::uint64_t bits)
-{
+inline void storeWord(std::uint8_t* at, std::uint64_t bits) {
     if constexpr (std::endian::native == std::endian::little) {
         bits = __builtin_bswap64(bits);
     }
@@ -268,8 +249,7 @@ inline void storeWord(std::uint8_t* at, std::uint64_t bits)
 
 // Sets pixels s..e-1 (s < e, both within the row) one byte at a time; for
 // the last bytes of a row and for lists that do not rise.
-void paintBytes(std::uint8_t* row, std::int64_t s, std::int64_t e)
-{
+void paintBytes(std::uint8_t* row, std::int64_t s, std::int64_t e) {
     for (std::int64_t x = s; x < e;) {
         const std::int64_t byteEnd = std::min<std::int64_t>((x | 7) + 1, e);
         const unsigned from = static_cast<unsigned>(x & 7);
@@ -286,8 +266,7 @@ namespace {
 // Stores word `index` of a row (the last one, when the row is not a
 // multiple of 8 bytes long, byte by byte).
 inline void storeRowWord(std::uint8_t* row, std::size_t rowBytes, std::size_t index,
-                         std::uint64_t bits)
-{
+                         std::uint64_t bits) {
     const std::size_t at = 8 * index;
     if (at + 8 <= rowBytes) [[likely]] {
         storeWord(row + at, bits);
@@ -300,8 +279,7 @@ inline void storeRowWord(std::uint8_t* row, std::size_t rowBytes, std::size_t in
 
 } // namespace
 
-void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes)
-{
+void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes) {
     if (rowBytes == 0) {
         return;
     }
@@ -312,7 +290,7 @@ void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowByt
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
     std::memset(row, 0, rowBytes);
     const std::int64_t limit = static_cast<std::int64_t>(rowBytes) * 8;
-    std::size_t word = 0;   // the word being gathered; those before it are stored
+    std::size_t word = 0; // the word being gathered; those before it are stored
     std::uint64_t acc = 0;
     const std::int16_t* p = list.data() + 2;
     const std::int16_t* const end = list.data() + list.size();

@@ -12,8 +12,7 @@ namespace tvx::g4 {
 
 using detail::BitSink;
 
-void CodeWriter::start(std::uint8_t* buffer, std::size_t bufferCapacity)
-{
+void CodeWriter::start(std::uint8_t* buffer, std::size_t bufferCapacity) {
     out = buffer;
     capacity = bufferCapacity;
     offset = 0;
@@ -24,19 +23,16 @@ void CodeWriter::start(std::uint8_t* buffer, std::size_t bufferCapacity)
     }
 }
 
-CodeWriterPosition savePosition(const CodeWriter& writer)
-{
+CodeWriterPosition savePosition(const CodeWriter& writer) {
     return {static_cast<std::uint32_t>(writer.offset), writer.bitPos};
 }
 
-void restorePosition(CodeWriter& writer, const CodeWriterPosition& position)
-{
+void restorePosition(CodeWriter& writer, const CodeWriterPosition& position) {
     writer.offset = position.offset;
     writer.bitPos = static_cast<std::uint8_t>(position.bitPos & 7);
 }
 
-std::size_t maxCodedRowBytes(int width)
-{
+std::size_t maxCodedRowBytes(int width) {
     // Every step of a row moves a0 at least one pixel on. A pass costs 4
     // bits, a vertical code at most 7, a horizontal pair at most 3 + 25 + 25
     // bits plus 12 for every 2,560 pixels of a long run; 32 bits a pixel is
@@ -46,8 +42,7 @@ std::size_t maxCodedRowBytes(int width)
     return 4 * (w + 2) + 64;
 }
 
-void PutCodeBits(CodeWriter& writer, std::uint16_t entry)
-{
+void PutCodeBits(CodeWriter& writer, std::uint16_t entry) {
     if (writer.overflow || writer.offset + 8 > writer.capacity) {
         writer.overflow = true;
         return;
@@ -57,8 +52,7 @@ void PutCodeBits(CodeWriter& writer, std::uint16_t entry)
     sink.finish();
 }
 
-void PutEndOfFacsimileBlock(CodeWriter& writer)
-{
+void PutEndOfFacsimileBlock(CodeWriter& writer) {
     if (writer.overflow || writer.offset + 8 > writer.capacity) {
         writer.overflow = true;
         return;
@@ -85,8 +79,7 @@ void PutEndOfFacsimileBlock(CodeWriter& writer)
 namespace {
 
 // The 64 pixels from byte `byte` on, zero bits behind the row.
-inline std::uint64_t rowWord(const std::uint8_t* row, std::size_t rowBytes, std::size_t byte)
-{
+inline std::uint64_t rowWord(const std::uint8_t* row, std::size_t rowBytes, std::size_t byte) {
     if (byte + 8 <= rowBytes) [[likely]] {
         return detail::loadBigEndian64(row + byte);
     }
@@ -99,8 +92,7 @@ inline std::uint64_t rowWord(const std::uint8_t* row, std::size_t rowBytes, std:
 
 } // namespace
 
-bool RowToChangeList(ChangeList list, const std::uint8_t* row, int width)
-{
+bool RowToChangeList(ChangeList list, const std::uint8_t* row, int width) {
     if (width < 1 || width > kMaxWidth || list.size() < static_cast<std::size_t>(width) + 4) {
         return false;
     }
@@ -143,8 +135,7 @@ bool RowToChangeList(ChangeList list, const std::uint8_t* row, int width)
 namespace {
 
 inline void putRun(BitSink& sink, int run, const std::array<std::uint16_t, 64>& terminating,
-                   const std::array<std::uint16_t, 41>& makeUp)
-{
+                   const std::array<std::uint16_t, 41>& makeUp) {
     while (run > 2560) {
         sink.put(makeUp[40]);
         run -= 2560;
@@ -159,8 +150,7 @@ inline void putRun(BitSink& sink, int run, const std::array<std::uint16_t, 64>& 
 } // namespace
 
 std::size_t EncodeG4Row(CodeWriter& writer, ConstChangeList current, ConstChangeList reference,
-                        int width)
-{
+                        int width) {
     if (width < 1 || width > kMaxWidth || current.size() < 4 || reference.size() < 4) {
         return 0;
     }

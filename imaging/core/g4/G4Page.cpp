@@ -9,22 +9,19 @@
 namespace tvx::g4 {
 
 namespace {
-int usableWidth(int width)
-{
+int usableWidth(int width) {
     return std::clamp(width, 1, kMaxWidth);
 }
 } // namespace
 
 PageEncoder::PageEncoder(int width)
     : width_(usableWidth(width)), current_(changeListEntriesFor(width_)),
-      reference_(changeListEntriesFor(width_)), buffer_(4 * maxCodedRowBytes(width_))
-{
+      reference_(changeListEntriesFor(width_)), buffer_(4 * maxCodedRowBytes(width_)) {
     presetEncoderReference(reference_, width_);
     writer_.start(buffer_.data(), buffer_.size());
 }
 
-void PageEncoder::encodeRow(const std::uint8_t* row)
-{
+void PageEncoder::encodeRow(const std::uint8_t* row) {
     if (writer_.capacity - writer_.offset < maxCodedRowBytes(width_)) {
         // Grows only while pending bytes are left untaken.
         buffer_.resize(std::max(buffer_.size() * 2, writer_.offset + 2 * maxCodedRowBytes(width_)));
@@ -36,8 +33,7 @@ void PageEncoder::encodeRow(const std::uint8_t* row)
     std::swap(current_, reference_);
 }
 
-void PageEncoder::finish()
-{
+void PageEncoder::finish() {
     if (writer_.capacity - writer_.offset < 16) {
         buffer_.resize(buffer_.size() + 16);
         writer_.out = buffer_.data();
@@ -46,21 +42,18 @@ void PageEncoder::finish()
     PutEndOfFacsimileBlock(writer_);
 }
 
-std::span<const std::uint8_t> PageEncoder::pending() const
-{
+std::span<const std::uint8_t> PageEncoder::pending() const {
     return {buffer_.data(), writer_.offset};
 }
 
-void PageEncoder::takePending()
-{
+void PageEncoder::takePending() {
     taken_ += writer_.offset;
     buffer_[0] = writer_.offset < buffer_.size() ? buffer_[writer_.offset] : 0;
     writer_.offset = 0;
 }
 
-std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t stride,
-                                     int width, int height)
-{
+std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t stride, int width,
+                                     int height) {
     if (width < 1 || width > kMaxWidth || height < 0) {
         return {};
     }
@@ -76,28 +69,24 @@ std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t 
 
 StripDecoder::StripDecoder(int width)
     : width_(usableWidth(width)), current_(changeListEntriesFor(width_)),
-      reference_(changeListEntriesFor(width_))
-{
+      reference_(changeListEntriesFor(width_)) {
     start({});
 }
 
-void StripDecoder::start(std::span<const std::uint8_t> code)
-{
+void StripDecoder::start(std::span<const std::uint8_t> code) {
     presetDecoderCurrent(current_);
     presetDecoderReference(reference_, width_);
     reader_.start(code.data(), code.size());
 }
 
-void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes)
-{
+void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
     DecodeG4Row(reader_, current_, reference_, width_);
     PaintChangeList(current_, row, rowBytes);
     std::swap(current_, reference_);
 }
 
 bool decodeStrip(std::span<const std::uint8_t> code, int width, int rows, std::uint8_t* topRow,
-                 std::ptrdiff_t stride)
-{
+                 std::ptrdiff_t stride) {
     if (width < 1 || width > kMaxWidth || rows < 0) {
         return false;
     }

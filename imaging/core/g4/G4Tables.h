@@ -13,12 +13,15 @@
 
 namespace tvx::g4 {
 
-constexpr std::uint16_t codeEntry(unsigned bits, unsigned length)
-{
+constexpr std::uint16_t codeEntry(unsigned bits, unsigned length) {
     return static_cast<std::uint16_t>((bits << 8) | length);
 }
-constexpr unsigned codeLength(std::uint16_t entry) { return entry & 0xFFu; }
-constexpr unsigned codeBits(std::uint16_t entry) { return entry >> 8; }
+constexpr unsigned codeLength(std::uint16_t entry) {
+    return entry & 0xFFu;
+}
+constexpr unsigned codeBits(std::uint16_t entry) {
+    return entry >> 8;
+}
 
 // Terminating codes, indexed by run length 0-63.
 inline constexpr std::array<std::uint16_t, 64> WhiteTerminatingCodes = {
@@ -64,31 +67,89 @@ inline constexpr std::array<std::uint16_t, 64> BlackTerminatingCodes = {
 // Entry 0 is unused.
 inline constexpr std::array<std::uint16_t, 41> WhiteMakeUpCodes = {
     0,
-    codeEntry(0x1B, 5),  codeEntry(0x12, 5),  codeEntry(0x17, 6),  codeEntry(0x37, 7),
-    codeEntry(0x36, 8),  codeEntry(0x37, 8),  codeEntry(0x64, 8),  codeEntry(0x65, 8),
-    codeEntry(0x68, 8),  codeEntry(0x67, 8),  codeEntry(0xCC, 9),  codeEntry(0xCD, 9),
-    codeEntry(0xD2, 9),  codeEntry(0xD3, 9),  codeEntry(0xD4, 9),  codeEntry(0xD5, 9),
-    codeEntry(0xD6, 9),  codeEntry(0xD7, 9),  codeEntry(0xD8, 9),  codeEntry(0xD9, 9),
-    codeEntry(0xDA, 9),  codeEntry(0xDB, 9),  codeEntry(0x98, 9),  codeEntry(0x99, 9),
-    codeEntry(0x9A, 9),  codeEntry(0x18, 6),  codeEntry(0x9B, 9),
-    codeEntry(0x08, 11), codeEntry(0x0C, 11), codeEntry(0x0D, 11), codeEntry(0x12, 12),
-    codeEntry(0x13, 12), codeEntry(0x14, 12), codeEntry(0x15, 12), codeEntry(0x16, 12),
-    codeEntry(0x17, 12), codeEntry(0x1C, 12), codeEntry(0x1D, 12), codeEntry(0x1E, 12),
+    codeEntry(0x1B, 5),
+    codeEntry(0x12, 5),
+    codeEntry(0x17, 6),
+    codeEntry(0x37, 7),
+    codeEntry(0x36, 8),
+    codeEntry(0x37, 8),
+    codeEntry(0x64, 8),
+    codeEntry(0x65, 8),
+    codeEntry(0x68, 8),
+    codeEntry(0x67, 8),
+    codeEntry(0xCC, 9),
+    codeEntry(0xCD, 9),
+    codeEntry(0xD2, 9),
+    codeEntry(0xD3, 9),
+    codeEntry(0xD4, 9),
+    codeEntry(0xD5, 9),
+    codeEntry(0xD6, 9),
+    codeEntry(0xD7, 9),
+    codeEntry(0xD8, 9),
+    codeEntry(0xD9, 9),
+    codeEntry(0xDA, 9),
+    codeEntry(0xDB, 9),
+    codeEntry(0x98, 9),
+    codeEntry(0x99, 9),
+    codeEntry(0x9A, 9),
+    codeEntry(0x18, 6),
+    codeEntry(0x9B, 9),
+    codeEntry(0x08, 11),
+    codeEntry(0x0C, 11),
+    codeEntry(0x0D, 11),
+    codeEntry(0x12, 12),
+    codeEntry(0x13, 12),
+    codeEntry(0x14, 12),
+    codeEntry(0x15, 12),
+    codeEntry(0x16, 12),
+    codeEntry(0x17, 12),
+    codeEntry(0x1C, 12),
+    codeEntry(0x1D, 12),
+    codeEntry(0x1E, 12),
     codeEntry(0x1F, 12),
 };
 
 inline constexpr std::array<std::uint16_t, 41> BlackMakeUpCodes = {
     0,
-    codeEntry(0x0F, 10), codeEntry(0xC8, 12), codeEntry(0xC9, 12), codeEntry(0x5B, 12),
-    codeEntry(0x33, 12), codeEntry(0x34, 12), codeEntry(0x35, 12), codeEntry(0x6C, 13),
-    codeEntry(0x6D, 13), codeEntry(0x4A, 13), codeEntry(0x4B, 13), codeEntry(0x4C, 13),
-    codeEntry(0x4D, 13), codeEntry(0x72, 13), codeEntry(0x73, 13), codeEntry(0x74, 13),
-    codeEntry(0x75, 13), codeEntry(0x76, 13), codeEntry(0x77, 13), codeEntry(0x52, 13),
-    codeEntry(0x53, 13), codeEntry(0x54, 13), codeEntry(0x55, 13), codeEntry(0x5A, 13),
-    codeEntry(0x5B, 13), codeEntry(0x64, 13), codeEntry(0x65, 13),
-    codeEntry(0x08, 11), codeEntry(0x0C, 11), codeEntry(0x0D, 11), codeEntry(0x12, 12),
-    codeEntry(0x13, 12), codeEntry(0x14, 12), codeEntry(0x15, 12), codeEntry(0x16, 12),
-    codeEntry(0x17, 12), codeEntry(0x1C, 12), codeEntry(0x1D, 12), codeEntry(0x1E, 12),
+    codeEntry(0x0F, 10),
+    codeEntry(0xC8, 12),
+    codeEntry(0xC9, 12),
+    codeEntry(0x5B, 12),
+    codeEntry(0x33, 12),
+    codeEntry(0x34, 12),
+    codeEntry(0x35, 12),
+    codeEntry(0x6C, 13),
+    codeEntry(0x6D, 13),
+    codeEntry(0x4A, 13),
+    codeEntry(0x4B, 13),
+    codeEntry(0x4C, 13),
+    codeEntry(0x4D, 13),
+    codeEntry(0x72, 13),
+    codeEntry(0x73, 13),
+    codeEntry(0x74, 13),
+    codeEntry(0x75, 13),
+    codeEntry(0x76, 13),
+    codeEntry(0x77, 13),
+    codeEntry(0x52, 13),
+    codeEntry(0x53, 13),
+    codeEntry(0x54, 13),
+    codeEntry(0x55, 13),
+    codeEntry(0x5A, 13),
+    codeEntry(0x5B, 13),
+    codeEntry(0x64, 13),
+    codeEntry(0x65, 13),
+    codeEntry(0x08, 11),
+    codeEntry(0x0C, 11),
+    codeEntry(0x0D, 11),
+    codeEntry(0x12, 12),
+    codeEntry(0x13, 12),
+    codeEntry(0x14, 12),
+    codeEntry(0x15, 12),
+    codeEntry(0x16, 12),
+    codeEntry(0x17, 12),
+    codeEntry(0x1C, 12),
+    codeEntry(0x1D, 12),
+    codeEntry(0x1E, 12),
     codeEntry(0x1F, 12),
 };
 
@@ -117,8 +178,7 @@ enum Mode : std::uint8_t {
     ModeEndOfRow,
 };
 
-constexpr std::array<std::uint8_t, 128> buildModeTable()
-{
+constexpr std::array<std::uint8_t, 128> buildModeTable() {
     std::array<std::uint8_t, 128> table{};
     for (unsigned bits = 0; bits < 128; ++bits) {
         auto set = [&](Mode mode, unsigned length) {
@@ -180,8 +240,7 @@ struct RunCode {
 
 // Every run code of one colour, in one list.
 constexpr std::array<RunCode, 104> runCodes(const std::array<std::uint16_t, 64>& terminating,
-                                            const std::array<std::uint16_t, 41>& makeUp)
-{
+                                            const std::array<std::uint16_t, 41>& makeUp) {
     std::array<RunCode, 104> codes{};
     for (unsigned r = 0; r < 64; ++r) {
         codes[r] = {codeBits(terminating[r]), codeLength(terminating[r]), r, true};
@@ -198,8 +257,7 @@ constexpr std::array<RunCode, 104> runCodes(const std::array<std::uint16_t, 64>&
 // including the one that left the tree.
 template <unsigned PatternBits>
 constexpr std::array<std::uint16_t, (1u << PatternBits)>
-decodePatterns(const std::array<RunCode, 104>& codes)
-{
+decodePatterns(const std::array<RunCode, 104>& codes) {
     constexpr unsigned kPatterns = 1u << PatternBits;
     std::array<std::uint16_t, kPatterns> entries{};
     // prefixes[(1 << length) + p]: p is a proper prefix of some code.
@@ -238,8 +296,7 @@ decodePatterns(const std::array<RunCode, 104>& codes)
 inline constexpr std::uint16_t kNoCodeEntry = 0x0081;
 inline constexpr std::uint16_t kEndOfLineEntry = 0x00CC;
 
-constexpr RunTable buildWhiteRunTable()
-{
+constexpr RunTable buildWhiteRunTable() {
     // White codes are at most 12 bits long: one pattern per entry.
     RunTable table = decodePatterns<12>(runCodes(WhiteTerminatingCodes, WhiteMakeUpCodes));
     table[0] = kNoCodeEntry;
@@ -247,8 +304,7 @@ constexpr RunTable buildWhiteRunTable()
     return table;
 }
 
-constexpr RunTable buildBlackRunTable()
-{
+constexpr RunTable buildBlackRunTable() {
     // Black make-up codes reach 13 bits. Entry p takes the code read from the
     // 13-bit pattern 2p: the two 13-bit make-up codes that share their first
     // 12 bits differ by 64, and the entry keeps the shorter (ending in 0).

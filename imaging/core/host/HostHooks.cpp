@@ -13,13 +13,11 @@ LayeredFinish g_layeredFinish = nullptr;
 LayeredRunning g_layeredRunning = nullptr;
 } // namespace
 
-void setClientSizeQuery(ClientSizeQuery query)
-{
+void setClientSizeQuery(ClientSizeQuery query) {
     g_clientSize = query;
 }
 
-ClientSize clientSizeOf(void* window)
-{
+ClientSize clientSizeOf(void* window) {
     ClientSize size;
     int w = 0;
     int h = 0;
@@ -31,13 +29,11 @@ ClientSize clientSizeOf(void* window)
     return size;
 }
 
-void setDeviceContextRelease(DeviceContextRelease release)
-{
+void setDeviceContextRelease(DeviceContextRelease release) {
     g_dcRelease = release;
 }
 
-void releaseDeviceContext(ImageSlot& slot)
-{
+void releaseDeviceContext(ImageSlot& slot) {
     bool any = slot.DcWindow || slot.DcBitmap || slot.DcOldBitmap || slot.DcWindowDC ||
                slot.DcWindowDCObject || slot.MemoryDC;
     if (any && g_dcRelease != nullptr) {
@@ -47,20 +43,17 @@ void releaseDeviceContext(ImageSlot& slot)
     slot.DcWindowDC = slot.DcWindowDCObject = slot.MemoryDC = nullptr;
 }
 
-void setLayeredCompressionHooks(LayeredStart start, LayeredFinish finish, LayeredRunning running)
-{
+void setLayeredCompressionHooks(LayeredStart start, LayeredFinish finish, LayeredRunning running) {
     g_layeredStart = start;
     g_layeredFinish = finish;
     g_layeredRunning = running;
 }
 
-int16_t startLayeredCompression(int16_t slot)
-{
+int16_t startLayeredCompression(int16_t slot) {
     return g_layeredStart == nullptr ? rc::Unsupported : g_layeredStart(slot);
 }
 
-void finishLayeredCompressionIfOpen(int16_t slot)
-{
+void finishLayeredCompressionIfOpen(int16_t slot) {
     if (g_layeredFinish != nullptr && (g_layeredRunning == nullptr || g_layeredRunning(slot))) {
         g_layeredFinish();
     }

@@ -7,14 +7,12 @@ namespace tvx::kvscan::jpeg {
 
 namespace {
 
-void keepMessage(j_common_ptr cinfo)
-{
+void keepMessage(j_common_ptr cinfo) {
     auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, manager->lastMessage);
 }
 
-[[noreturn]] void jumpBack(j_common_ptr cinfo)
-{
+[[noreturn]] void jumpBack(j_common_ptr cinfo) {
     (*cinfo->err->output_message)(cinfo);
     auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
     std::longjmp(manager->jump, 1);
@@ -22,14 +20,12 @@ void keepMessage(j_common_ptr cinfo)
 
 // --- source --------------------------------------------------------------
 
-void initSource(j_decompress_ptr cinfo)
-{
+void initSource(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
     src->startOfFile = true;
 }
 
-boolean fillInput(j_decompress_ptr cinfo)
-{
+boolean fillInput(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
     const ByteRange& r = src->range;
     std::size_t got = 0;
@@ -62,8 +58,7 @@ boolean fillInput(j_decompress_ptr cinfo)
     return TRUE;
 }
 
-void skipInput(j_decompress_ptr cinfo, long count)
-{
+void skipInput(j_decompress_ptr cinfo, long count) {
     auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
     if (count <= 0) {
         return;
@@ -81,8 +76,7 @@ void termSource(j_decompress_ptr) {}
 
 // --- destination ---------------------------------------------------------
 
-void initDestination(j_compress_ptr cinfo)
-{
+void initDestination(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<DestinationManager*>(cinfo->dest);
     dest->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kJpegBufferBytes * sizeof(JOCTET)));
@@ -90,8 +84,7 @@ void initDestination(j_compress_ptr cinfo)
     dest->pub.free_in_buffer = kJpegBufferBytes;
 }
 
-boolean emptyOutput(j_compress_ptr cinfo)
-{
+boolean emptyOutput(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<DestinationManager*>(cinfo->dest);
     if (!dest->file->write(dest->buffer, kJpegBufferBytes)) {
         ERREXIT(cinfo, JERR_FILE_WRITE);
@@ -101,8 +94,7 @@ boolean emptyOutput(j_compress_ptr cinfo)
     return TRUE;
 }
 
-void termDestination(j_compress_ptr cinfo)
-{
+void termDestination(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<DestinationManager*>(cinfo->dest);
     const std::size_t used = kJpegBufferBytes - dest->pub.free_in_buffer;
     if (used > 0 && !dest->file->write(dest->buffer, used)) {
@@ -112,8 +104,7 @@ void termDestination(j_compress_ptr cinfo)
 
 } // namespace
 
-jpeg_error_mgr* installErrorManager(ErrorManager& manager)
-{
+jpeg_error_mgr* installErrorManager(ErrorManager& manager) {
     jpeg_error_mgr* err = jpeg_std_error(&manager.pub);
     err->error_exit = jumpBack;
     err->output_message = keepMessage;
@@ -121,8 +112,7 @@ jpeg_error_mgr* installErrorManager(ErrorManager& manager)
     return err;
 }
 
-void attachSource(j_decompress_ptr cinfo, SourceManager& manager, const ByteRange& range)
-{
+void attachSource(j_decompress_ptr cinfo, SourceManager& manager, const ByteRange& range) {
     manager.range = range;
     manager.position = 0;
     manager.startOfFile = true;
@@ -136,8 +126,7 @@ void attachSource(j_decompress_ptr cinfo, SourceManager& manager, const ByteRang
     cinfo->src = &manager.pub;
 }
 
-void attachDestination(j_compress_ptr cinfo, DestinationManager& manager, OpenFile& file)
-{
+void attachDestination(j_compress_ptr cinfo, DestinationManager& manager, OpenFile& file) {
     manager.file = &file;
     manager.buffer = nullptr;
     manager.pub.init_destination = initDestination;

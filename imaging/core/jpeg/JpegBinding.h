@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace tvx::kvscan::jpeg {
 

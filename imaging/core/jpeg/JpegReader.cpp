@@ -22,8 +22,7 @@ struct Decoding {
 };
 
 int16_t decode(Decoding& d, void* window, const ByteRange& range, uint16_t imageType,
-               std::vector<uint8_t>& samples)
-{
+               std::vector<uint8_t>& samples) {
     d.cinfo.err = installErrorManager(d.error);
     if (setjmp(d.error.jump) != 0) {
         return rc::Refused; // libjpeg refused the data
@@ -91,8 +90,7 @@ int16_t decode(Decoding& d, void* window, const ByteRange& range, uint16_t image
 
 } // namespace
 
-int16_t ReadJpegIntoSlot(void* window, const ByteRange& range, uint16_t imageType)
-{
+int16_t ReadJpegIntoSlot(void* window, const ByteRange& range, uint16_t imageType) {
     auto d = std::make_unique<Decoding>();
     d->created = false;
     d->slot = 0;

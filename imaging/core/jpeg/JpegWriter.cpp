@@ -21,8 +21,7 @@ struct Encoding {
 };
 
 int16_t encode(Encoding& e, OpenFile& file, const ImageSlot& s, int quality,
-               std::vector<uint8_t>& rgb, std::vector<uint8_t>& grey)
-{
+               std::vector<uint8_t>& rgb, std::vector<uint8_t>& grey) {
     e.cinfo.err = installErrorManager(e.error);
     if (setjmp(e.error.jump) != 0) {
         return e.error.pub.msg_code == JERR_FILE_WRITE ? rc::WriteFailed : rc::Unsupported;
@@ -70,8 +69,7 @@ int16_t encode(Encoding& e, OpenFile& file, const ImageSlot& s, int quality,
 
 } // namespace
 
-int16_t WriteSlotAsJpeg(OpenFile& file, int slot, int quality)
-{
+int16_t WriteSlotAsJpeg(OpenFile& file, int slot, int quality) {
     const ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;

@@ -4,8 +4,7 @@
 
 namespace tvx::kvscan {
 
-void slotRowAsRgb(const ImageSlot& slot, int rowFromTop, uint8_t* rgb)
-{
+void slotRowAsRgb(const ImageSlot& slot, int rowFromTop, uint8_t* rgb) {
     const uint8_t* row = slotRowFromTop(slot, rowFromTop);
     const int width = slot.Width;
     if (slot.BitsPerPixel == 24) {

@@ -9,23 +9,20 @@
 namespace tvx::kvscan::load {
 
 ByteWindow::ByteWindow(const PageSource& page, bool reverseBits, uint8_t fill)
-    : page_(page), reverse_(reverseBits), fill_(fill), buffer_(2 * kHalf)
-{
-}
+    : page_(page), reverse_(reverseBits), fill_(fill), buffer_(2 * kHalf) {}
 
-std::size_t ByteWindow::start(uint64_t offset, uint64_t length)
-{
+std::size_t ByteWindow::start(uint64_t offset, uint64_t length) {
     size_ = 0;
     pos_ = 0;
     next_ = offset;
-    end_ = length > std::numeric_limits<uint64_t>::max() - offset ? std::numeric_limits<uint64_t>::max()
-                                                                  : offset + length;
+    end_ = length > std::numeric_limits<uint64_t>::max() - offset
+               ? std::numeric_limits<uint64_t>::max()
+               : offset + length;
     readMore();
     return size_;
 }
 
-void ByteWindow::readMore()
-{
+void ByteWindow::readMore() {
     while (size_ < buffer_.size() && next_ < end_) {
         const auto want =
             static_cast<std::size_t>(std::min<uint64_t>(buffer_.size() - size_, end_ - next_));
@@ -47,8 +44,7 @@ void ByteWindow::readMore()
     }
 }
 
-std::size_t ByteWindow::slide(std::size_t consumed)
-{
+std::size_t ByteWindow::slide(std::size_t consumed) {
     consumed = std::min(consumed, size_);
     std::memmove(buffer_.data(), buffer_.data() + consumed, size_ - consumed);
     size_ -= consumed;
@@ -57,16 +53,14 @@ std::size_t ByteWindow::slide(std::size_t consumed)
     return consumed;
 }
 
-uint8_t ByteWindow::nextSlow()
-{
+uint8_t ByteWindow::nextSlow() {
     if (next_ >= end_) {
         return fill_; // past the range: no refill to try
     }
     return *take(1);
 }
 
-const uint8_t* ByteWindow::take(std::size_t count)
-{
+const uint8_t* ByteWindow::take(std::size_t count) {
     count = std::min(count, kHalf);
     if (pos_ + count > size_) {
         slide(pos_);

@@ -12,7 +12,7 @@
 namespace tvx::kvscan::load {
 
 class ByteWindow {
-public:
+  public:
     // The window holds twice this; a reader may take this many bytes at
     // once and may run this far ahead of a slide (one row of Group 4 code
     // of the widest page stays below it).
@@ -34,8 +34,7 @@ public:
     // Byte-wise reading: the next `count` bytes (at most kHalf), the fill
     // byte where the range has ended.
     const uint8_t* take(std::size_t count);
-    uint8_t next()
-    {
+    uint8_t next() {
         if (pos_ < size_) [[likely]] {
             return buffer_[pos_++];
         }
@@ -48,7 +47,7 @@ public:
     // Bytes read from the file so far.
     uint64_t bytesRead() const { return read_; }
 
-private:
+  private:
     void readMore();
     uint8_t nextSlow();
 

@@ -22,12 +22,11 @@ constexpr uint8_t kNibbleMode = 0x10;
 // The coded rows, read byte by byte; past the end every byte is 0, which
 // ends a row (so missing rows repeat the last one).
 class Codes {
-public:
+  public:
     Codes(const std::vector<uint8_t>& data, std::size_t start) : data_(data), pos_(start) {}
     uint8_t next() { return pos_ < data_.size() ? data_[pos_++] : 0; }
     // Copies up to `count` literal bytes; those past the end are 0.
-    void literal(uint8_t* out, std::size_t count)
-    {
+    void literal(uint8_t* out, std::size_t count) {
         const std::size_t have = pos_ < data_.size() ? std::min(count, data_.size() - pos_) : 0;
         std::memcpy(out, data_.data() + pos_, have);
         std::memset(out + have, 0, count - have);
@@ -35,7 +34,7 @@ public:
     }
     void skip(std::size_t count) { pos_ += count; }
 
-private:
+  private:
     const std::vector<uint8_t>& data_;
     std::size_t pos_;
 };
@@ -43,8 +42,7 @@ private:
 // Decodes one row's XOR bytes into `diff` (rowBytes, zeroed here). Counts
 // that would pass the row are cut at its end. Answers the number of rows
 // after this one that repeat it; `changed` tells whether any byte was set.
-int decodeRow(Codes& codes, uint8_t* diff, std::size_t rowBytes, bool& changed)
-{
+int decodeRow(Codes& codes, uint8_t* diff, std::size_t rowBytes, bool& changed) {
     std::memset(diff, 0, rowBytes);
     changed = false;
     std::size_t at = 0;
@@ -80,8 +78,7 @@ int decodeRow(Codes& codes, uint8_t* diff, std::size_t rowBytes, bool& changed)
 
 } // namespace
 
-int16_t readFax(void* window, const PageSource& source)
-{
+int16_t readFax(void* window, const PageSource& source) {
     uint8_t head[12] = {};
     const int64_t got = source.readAt(0, head, sizeof head);
     if (got < 3 || head[0] != 'K' || head[1] != 'V') {

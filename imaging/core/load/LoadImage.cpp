@@ -24,16 +24,14 @@ namespace {
 
 constexpr std::size_t kMaxNameBytes = 255;
 
-bool nameTooLong(const char* name)
-{
+bool nameTooLong(const char* name) {
     return name == nullptr || strnlen(name, kMaxNameBytes + 1) > kMaxNameBytes;
 }
 
 // Runs the reader for the file's kind. Test mode answers 1 for a page that
 // would load (PCX and fax files: -1, JPEG files: 1 without reading them).
 int16_t dispatch(void* window, const PageSource& source, const uint8_t* head, std::size_t got,
-                 int page, Mode mode)
-{
+                 int page, Mode mode) {
     const uint8_t first = head[0];
     if (first < 10) {
         return rc::Unsupported;
@@ -76,8 +74,7 @@ struct OpenedFile {
     std::size_t got = 0;
 };
 
-int16_t openFile(const char* fileName, OpenedFile& file)
-{
+int16_t openFile(const char* fileName, OpenedFile& file) {
     int16_t error = rc::OpenFailed;
     file.source = openPageForReading(fileName, &error);
     if (!file.source) {
@@ -94,8 +91,7 @@ int16_t openFile(const char* fileName, OpenedFile& file)
     return rc::Ok;
 }
 
-int16_t loadPage(void* window, const char* fileName, int page, Mode mode)
-{
+int16_t loadPage(void* window, const char* fileName, int page, Mode mode) {
     if (nameTooLong(fileName)) {
         return rc::BadArgument;
     }
@@ -130,8 +126,7 @@ int16_t loadPage(void* window, const char* fileName, int page, Mode mode)
 }
 
 // The kind code of a TIFF file from its first directory.
-int16_t tiffKind(const PageSource& source, bool bigEndian, const uint8_t* head)
-{
+int16_t tiffKind(const PageSource& source, bool bigEndian, const uint8_t* head) {
     tiff::DirectoryChain chain(
         [&source](uint64_t at, void* b, std::size_t n) { return source.readAt(at, b, n); },
         bigEndian, tiff::firstDirectoryOffset(head, bigEndian));
@@ -167,13 +162,11 @@ int16_t tiffKind(const PageSource& source, bool bigEndian, const uint8_t* head)
 
 using namespace tvx::kvscan;
 
-extern "C" int16_t KVLoadImage(void* window, const char* fileName, int32_t page)
-{
+extern "C" int16_t KVLoadImage(void* window, const char* fileName, int32_t page) {
     return load::loadPage(window, fileName, page, load::Mode::Load);
 }
 
-extern "C" int16_t KVTestTiff(const char* fileName)
-{
+extern "C" int16_t KVTestTiff(const char* fileName) {
     if (load::nameTooLong(fileName)) {
         return rc::BadArgument;
     }
@@ -194,8 +187,7 @@ extern "C" int16_t KVTestTiff(const char* fileName)
     return 2;
 }
 
-extern "C" int16_t KVGetFileType(const char* fileName)
-{
+extern "C" int16_t KVGetFileType(const char* fileName) {
     if (load::nameTooLong(fileName)) {
         return rc::BadArgument;
     }

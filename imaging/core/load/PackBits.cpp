@@ -5,8 +5,7 @@
 
 namespace tvx::kvscan::load {
 
-void unpackBitsRow(ByteWindow& in, uint8_t* row, std::size_t rowBytes)
-{
+void unpackBitsRow(ByteWindow& in, uint8_t* row, std::size_t rowBytes) {
     std::size_t done = 0;
     while (done < rowBytes) {
         const uint8_t c = in.next();

@@ -14,8 +14,7 @@ constexpr int kMaxDirectories = 32767;
 
 // True when an ImageDescription of the directory (count 5 or more) names a
 // private page: its text starts with the name and its NUL.
-bool isPrivatePage(const PageSource& source, const tiff::Directory& dir)
-{
+bool isPrivatePage(const PageSource& source, const tiff::Directory& dir) {
     for (int i = 0; i < dir.entryCount(); ++i) {
         const tiff::Entry e = dir.entry(i);
         if (e.tag != 270 || e.count < 5) {
@@ -41,9 +40,7 @@ bool isPrivatePage(const PageSource& source, const tiff::Directory& dir)
 
 // Walks the chain; `visit` answers false to stop. The directories visited,
 // or a negative code.
-template <typename Visit>
-int walk(const PageSource& source, Visit visit)
-{
+template <typename Visit> int walk(const PageSource& source, Visit visit) {
     uint8_t header[8] = {};
     if (source.readAt(0, header, sizeof header) < 8) {
         return 0;
@@ -74,15 +71,12 @@ int walk(const PageSource& source, Visit visit)
 
 } // namespace
 
-int16_t countImagePages(const PageSource& source)
-{
-    return static_cast<int16_t>(walk(source, [&](const tiff::Directory& dir, int) {
-        return !isPrivatePage(source, dir);
-    }));
+int16_t countImagePages(const PageSource& source) {
+    return static_cast<int16_t>(
+        walk(source, [&](const tiff::Directory& dir, int) { return !isPrivatePage(source, dir); }));
 }
 
-int16_t countRevisions(const PageSource& source)
-{
+int16_t countRevisions(const PageSource& source) {
     int directories = walk(source, [&](const tiff::Directory& dir, int index) {
         // A second directory that is no private page: a plain TIFF file,
         // whose further pages are no revisions.

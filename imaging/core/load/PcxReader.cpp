@@ -12,8 +12,7 @@
 
 namespace tvx::kvscan::load {
 
-int16_t readPcx(void* window, const PageSource& source)
-{
+int16_t readPcx(void* window, const PageSource& source) {
     uint8_t header[128];
     if (source.readAt(0, header, sizeof header) != static_cast<int64_t>(sizeof header)) {
         return rc::ReadFailed;

@@ -9,25 +9,21 @@ namespace tvx::kvscan::load {
 
 namespace {
 
-uint16_t get16(const uint8_t* p, bool be)
-{
+uint16_t get16(const uint8_t* p, bool be) {
     return be ? le::be16(p) : le::u16(p);
 }
-uint32_t get32(const uint8_t* p, bool be)
-{
+uint32_t get32(const uint8_t* p, bool be) {
     return be ? le::be32(p) : le::u32(p);
 }
 
 // Reads `count` bytes at `offset` of the page; false when fewer came.
-bool readExact(const PageSource& page, uint64_t offset, void* buffer, std::size_t count)
-{
+bool readExact(const PageSource& page, uint64_t offset, void* buffer, std::size_t count) {
     return page.readAt(offset, buffer, count) == static_cast<int64_t>(count);
 }
 
 // The first value of a SHORT or LONG entry, wherever it lies.
 std::optional<uint32_t> firstValue(const PageSource& page, const tiff::Directory& dir,
-                                   const tiff::Entry& e)
-{
+                                   const tiff::Entry& e) {
     if (e.count == 0) {
         return std::nullopt;
     }
@@ -61,8 +57,7 @@ std::optional<uint32_t> firstValue(const PageSource& page, const tiff::Directory
 // Dots per inch of a RATIONAL: numerator over denominator in whole numbers,
 // a denominator of 0 gives the numerator, 0 becomes 300; kept below 65,536.
 std::optional<uint32_t> resolution(const PageSource& page, const tiff::Directory& dir,
-                                   const tiff::Entry& e)
-{
+                                   const tiff::Entry& e) {
     if (e.type != 5 || e.count < 1) {
         auto v = firstValue(page, dir, e);
         if (!v) {
@@ -85,34 +80,42 @@ std::optional<uint32_t> resolution(const PageSource& page, const tiff::Directory
 
 } // namespace
 
-int16_t readTiffPage(const PageSource& page, const tiff::Directory& dir, TiffPage& out)
-{
+int16_t readTiffPage(const PageSource& page, const tiff::Directory& dir, TiffPage& out) {
     const int n = dir.entryCount();
     for (int i = 0; i < n; ++i) {
         const tiff::Entry e = dir.entry(i);
         auto value = [&]() { return firstValue(page, dir, e); };
         switch (e.tag) {
         case 256:
-            if (auto v = value()) out.width = *v;
-            else return rc::BadFileStructure;
+            if (auto v = value())
+                out.width = *v;
+            else
+                return rc::BadFileStructure;
             break;
         case 257:
-            if (auto v = value()) out.height = *v;
-            else return rc::BadFileStructure;
+            if (auto v = value())
+                out.height = *v;
+            else
+                return rc::BadFileStructure;
             break;
         case 258:
-            if (auto v = value()) out.bitsPerSample = *v;
-            else return rc::BadFileStructure;
+            if (auto v = value())
+                out.bitsPerSample = *v;
+            else
+                return rc::BadFileStructure;
             break;
         case 259:
             out.compression = value();
-            if (!out.compression) return rc::BadFileStructure;
+            if (!out.compression)
+                return rc::BadFileStructure;
             break;
         case 262:
-            if (auto v = value()) out.photometric = *v;
+            if (auto v = value())
+                out.photometric = *v;
             break;
         case 266:
-            if (auto v = value()) out.fillOrder = *v;
+            if (auto v = value())
+                out.fillOrder = *v;
             break;
         case 269:
             if (e.count == 4) {
@@ -137,7 +140,8 @@ int16_t readTiffPage(const PageSource& page, const tiff::Directory& dir, TiffPag
             break;
         }
         case 277:
-            if (auto v = value()) out.samplesPerPixel = *v;
+            if (auto v = value())
+                out.samplesPerPixel = *v;
             break;
         case 278:
             out.rowsPerStrip = value();
@@ -177,7 +181,8 @@ int16_t readTiffPage(const PageSource& page, const tiff::Directory& dir, TiffPag
                 return rc::BadFileStructure;
             }
             auto v = value();
-            if (!v) return rc::BadFileStructure;
+            if (!v)
+                return rc::BadFileStructure;
             (e.tag == 324 ? out.tileOffset : out.tileByteCount) = *v;
             break;
         }
@@ -189,8 +194,7 @@ int16_t readTiffPage(const PageSource& page, const tiff::Directory& dir, TiffPag
 }
 
 int16_t readValueArray(const PageSource& page, bool bigEndian, const ValueArray& array,
-                       std::vector<uint32_t>& out)
-{
+                       std::vector<uint32_t>& out) {
     const uint32_t size = array.type == 3 ? 2 : array.type == 4 ? 4 : 0;
     if (size == 0 || array.count == 0) {
         return rc::BadFileStructure;

@@ -15,9 +15,9 @@ namespace tvx::kvscan::load {
 // An array of offsets or byte counts (StripOffsets, StripByteCounts).
 struct ValueArray {
     bool present = false;
-    uint16_t type = 0;    // 3 SHORT or 4 LONG
+    uint16_t type = 0; // 3 SHORT or 4 LONG
     uint32_t count = 0;
-    uint32_t value = 0;   // the single value, or where the array lies
+    uint32_t value = 0;             // the single value, or where the array lies
     std::array<uint8_t, 4> field{}; // the entry's value field as stored
 };
 

@@ -37,8 +37,7 @@ struct Decoding {
 };
 
 // Chooses the decoding of a page: -501 for a combination not read.
-int16_t chooseDecoding(const TiffPage& p, Decoding& d)
-{
+int16_t chooseDecoding(const TiffPage& p, Decoding& d) {
     const uint32_t samples = p.photometric == 3 ? 3 : p.samplesPerPixel;
     const uint32_t compression = *p.compression;
     if (compression == 7 && (samples == 1 || samples == 3) && p.bitsPerSample == 8) {
@@ -84,17 +83,15 @@ int16_t chooseDecoding(const TiffPage& p, Decoding& d)
 
 // Turns one row of the file into a slot row.
 class RowConverter {
-public:
+  public:
     RowConverter(const TiffPage& page, RowKind kind, uint32_t width)
-        : page_(page), kind_(kind), width_(width), rowBytes_(fileRowBytes(kind, width))
-    {
+        : page_(page), kind_(kind), width_(width), rowBytes_(fileRowBytes(kind, width)) {
         if (kind == RowKind::Bilevel && width % 8 != 0) {
             lastMask_ = static_cast<uint8_t>(0xFF00u >> (width % 8));
         }
     }
 
-    static std::size_t fileRowBytes(RowKind kind, uint32_t width)
-    {
+    static std::size_t fileRowBytes(RowKind kind, uint32_t width) {
         switch (kind) {
         case RowKind::Bilevel:
             return (static_cast<std::size_t>(width) + 7) / 8;
@@ -106,8 +103,7 @@ public:
     }
     std::size_t rowBytes() const { return rowBytes_; }
 
-    void convert(const uint8_t* in, uint8_t* out) const
-    {
+    void convert(const uint8_t* in, uint8_t* out) const {
         switch (kind_) {
         case RowKind::Bilevel:
             if (page_.photometric == 1) {
@@ -146,10 +142,9 @@ public:
         }
     }
 
-private:
+  private:
     // A page without a usable map reads its indexes as grey.
-    uint16_t colour(unsigned k) const
-    {
+    uint16_t colour(unsigned k) const {
         return page_.colourMap ? (*page_.colourMap)[k] : static_cast<uint16_t>((k % 256) * 257);
     }
 
@@ -163,12 +158,11 @@ private:
 // Writes decoded rows into the slot from the top; each twice when the slot
 // holds its rows twice.
 class SlotRows {
-public:
+  public:
     explicit SlotRows(ImageSlot& slot) : slot_(slot), doubled_(hasDoubledRows(slot)) {}
     bool full() const { return next_ >= slot_.Height; }
     uint8_t* row() const { return slotRowFromTop(slot_, next_); }
-    void commit()
-    {
+    void commit() {
         if (doubled_ && next_ + 1 < slot_.Height) {
             std::memcpy(slotRowFromTop(slot_, next_ + 1), row(), slot_.Stride);
             ++next_;
@@ -177,7 +171,7 @@ public:
     }
     int rowsDone() const { return next_; }
 
-private:
+  private:
     ImageSlot& slot_;
     bool doubled_;
     int next_ = 0;
@@ -192,8 +186,7 @@ struct Strip {
 // The strips of a page: one strip reads from its offset to the end of the
 // file; several need their arrays and RowsPerStrip.
 int16_t stripsOf(const PageSource& source, bool bigEndian, const TiffPage& p,
-                 std::vector<Strip>& strips)
-{
+                 std::vector<Strip>& strips) {
     strips.clear();
     const bool several = p.stripOffsets.present && p.stripOffsets.count > 1;
     if (!several) {
@@ -238,8 +231,7 @@ int16_t stripsOf(const PageSource& source, bool bigEndian, const TiffPage& p,
 
 // Decodes the strips into the slot.
 int16_t decodeStrips(const PageSource& source, const TiffPage& p, const Decoding& d,
-                     const std::vector<Strip>& strips, ImageSlot& slot)
-{
+                     const std::vector<Strip>& strips, ImageSlot& slot) {
     const bool several = strips.size() > 1;
     ByteWindow window(source, p.fillOrder == 2, 0xFF);
     SlotRows out(slot);
@@ -280,14 +272,14 @@ int16_t decodeStrips(const PageSource& source, const TiffPage& p, const Decoding
         }
     }
     slot.RowsAppended = static_cast<uint16_t>(out.rowsDone());
-    slot.FileBytes = several ? static_cast<uint32_t>(std::min<uint64_t>(source.size(), 0xFFFFFFFF))
-                             : static_cast<uint32_t>(std::min<uint64_t>(window.bytesRead(), 0xFFFFFFFF));
+    slot.FileBytes =
+        several ? static_cast<uint32_t>(std::min<uint64_t>(source.size(), 0xFFFFFFFF))
+                : static_cast<uint32_t>(std::min<uint64_t>(window.bytesRead(), 0xFFFFFFFF));
     return rc::Ok;
 }
 
 // A palette whose three channels agree in every entry (or none) is grey.
-bool isGreyMap(const TiffPage& p)
-{
+bool isGreyMap(const TiffPage& p) {
     if (!p.colourMap) {
         return true;
     }
@@ -296,8 +288,7 @@ bool isGreyMap(const TiffPage& p)
            std::equal(m.begin(), m.begin() + 256, m.begin() + 512);
 }
 
-void freeChangeLists(ImageSlot& s)
-{
+void freeChangeLists(ImageSlot& s) {
     globalFree(s.CurrentChangeList);
     globalFree(s.ReferenceChangeList);
     s.CurrentChangeList = nullptr;
@@ -309,12 +300,10 @@ void freeChangeLists(ImageSlot& s)
 // A directory of one entry: the marker page of a COLD or an
 // embedded-document page file.
 int16_t readMarkerPage(void* window, const PageSource& source, const tiff::Directory& dir,
-                       Mode mode)
-{
+                       Mode mode) {
     auto description = dir.find(270);
     char text[8] = {};
-    if (!description || description->count < 7 ||
-        source.readAt(description->value, text, 7) != 7) {
+    if (!description || description->count < 7 || source.readAt(description->value, text, 7) != 7) {
         return rc::BadFileStructure;
     }
     if (std::memcmp(text, "KV_EDOC", 7) == 0) {
@@ -340,8 +329,7 @@ int16_t readMarkerPage(void* window, const PageSource& source, const tiff::Direc
 
 } // namespace
 
-int16_t readTiff(void* window, const PageSource& source, int page, bool reducedPicture, Mode mode)
-{
+int16_t readTiff(void* window, const PageSource& source, int page, bool reducedPicture, Mode mode) {
     uint8_t header[8] = {};
     if (source.readAt(0, header, sizeof header) < 8) {
         return rc::Unsupported;
@@ -407,7 +395,8 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
         range.length = *p.tileByteCount;
         const int16_t slot = jpeg::ReadJpegIntoSlot(window, range, 10);
         if (slot > 0) {
-            usedSlot(slot)->FileBytes = static_cast<uint32_t>(std::min<uint64_t>(source.size(), 0xFFFFFFFF));
+            usedSlot(slot)->FileBytes =
+                static_cast<uint32_t>(std::min<uint64_t>(source.size(), 0xFFFFFFFF));
         }
         return slot;
     }
@@ -437,7 +426,8 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
     const auto xdpi = static_cast<int32_t>(p.xdpi);
     const auto ydpi = static_cast<int32_t>(p.ydpi);
     const bool greyPalette = d.rows == RowKind::Palette && isGreyMap(p);
-    const int samples = (d.rows == RowKind::Rgb || (d.rows == RowKind::Palette && !greyPalette)) ? 3 : 1;
+    const int samples =
+        (d.rows == RowKind::Rgb || (d.rows == RowKind::Palette && !greyPalette)) ? 3 : 1;
     const int16_t slot =
         bilevel ? KVCreateImage(window, w, h, xdpi, ydpi, nullptr, d.imageType)
                 : KVCreateImage_Ext(window, w, h, xdpi, ydpi, nullptr, d.imageType, 8, samples);

@@ -1,7 +1,7 @@
 #include "imaging/core/memory/GlobalMemory.h"
 
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 
 namespace tvx::kvscan {
 
@@ -14,15 +14,13 @@ struct GlobalBlock {
 namespace {
 int g_failAfter = -1;
 
-constexpr std::size_t headerBytes()
-{
+constexpr std::size_t headerBytes() {
     return (sizeof(GlobalBlock) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
            alignof(std::max_align_t);
 }
 } // namespace
 
-GlobalHandle globalAlloc(std::size_t bytes)
-{
+GlobalHandle globalAlloc(std::size_t bytes) {
     if (g_failAfter == 0) {
         g_failAfter = -1;
         return nullptr;
@@ -42,23 +40,19 @@ GlobalHandle globalAlloc(std::size_t bytes)
     return block;
 }
 
-uint8_t* globalLock(GlobalHandle handle)
-{
+uint8_t* globalLock(GlobalHandle handle) {
     return handle == nullptr ? nullptr : reinterpret_cast<uint8_t*>(handle) + headerBytes();
 }
 
-std::size_t globalSize(GlobalHandle handle)
-{
+std::size_t globalSize(GlobalHandle handle) {
     return handle == nullptr ? 0 : handle->size;
 }
 
-void globalFree(GlobalHandle handle)
-{
+void globalFree(GlobalHandle handle) {
     std::free(handle);
 }
 
-void globalFailAfter(int successes)
-{
+void globalFailAfter(int successes) {
     g_failAfter = successes;
 }
 

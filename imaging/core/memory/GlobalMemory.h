@@ -29,13 +29,12 @@ void globalFailAfter(int successes);
 
 // Owner of one block for the length of a scope.
 class GlobalMemory {
-public:
+  public:
     GlobalMemory() = default;
     explicit GlobalMemory(std::size_t bytes) : handle_(globalAlloc(bytes)) {}
     ~GlobalMemory() { globalFree(handle_); }
     GlobalMemory(GlobalMemory&& other) noexcept : handle_(other.release()) {}
-    GlobalMemory& operator=(GlobalMemory&& other) noexcept
-    {
+    GlobalMemory& operator=(GlobalMemory&& other) noexcept {
         if (this != &other) {
             globalFree(handle_);
             handle_ = other.release();
@@ -50,14 +49,13 @@ public:
     uint8_t* data() const { return globalLock(handle_); }
     std::size_t size() const { return globalSize(handle_); }
     // Hands the block to a new owner (a slot record).
-    GlobalHandle release()
-    {
+    GlobalHandle release() {
         GlobalHandle h = handle_;
         handle_ = nullptr;
         return h;
     }
 
-private:
+  private:
     GlobalHandle handle_ = nullptr;
 };
 

@@ -19,16 +19,13 @@ struct Patch {
     std::vector<uint8_t> bytes;
 };
 
-uint16_t get16(const uint8_t* p, bool be)
-{
+uint16_t get16(const uint8_t* p, bool be) {
     return be ? le::be16(p) : le::u16(p);
 }
-uint32_t get32(const uint8_t* p, bool be)
-{
+uint32_t get32(const uint8_t* p, bool be) {
     return be ? le::be32(p) : le::u32(p);
 }
-void set16(uint8_t* p, uint32_t v, bool be)
-{
+void set16(uint8_t* p, uint32_t v, bool be) {
     if (be) {
         p[0] = static_cast<uint8_t>(v >> 8);
         p[1] = static_cast<uint8_t>(v);
@@ -36,8 +33,7 @@ void set16(uint8_t* p, uint32_t v, bool be)
         le::put16(p, v);
     }
 }
-void set32(uint8_t* p, uint32_t v, bool be)
-{
+void set32(uint8_t* p, uint32_t v, bool be) {
     if (be) {
         p[0] = static_cast<uint8_t>(v >> 24);
         p[1] = static_cast<uint8_t>(v >> 16);
@@ -49,8 +45,7 @@ void set32(uint8_t* p, uint32_t v, bool be)
 }
 
 // Rewrites `count` values of `type` in place from one order to the other.
-void swapValues(uint8_t* p, uint16_t type, uint32_t count, bool fromBe)
-{
+void swapValues(uint8_t* p, uint16_t type, uint32_t count, bool fromBe) {
     uint32_t units = 0;
     uint32_t unitBytes = 0;
     switch (type) {
@@ -80,8 +75,7 @@ void swapValues(uint8_t* p, uint16_t type, uint32_t count, bool fromBe)
 }
 } // namespace
 
-int16_t ConvertTiffByteOrder(const char* fileName, char order)
-{
+int16_t ConvertTiffByteOrder(const char* fileName, char order) {
     if (fileName == nullptr || (order != 'I' && order != 'M')) {
         return rc::BadArgument;
     }
@@ -132,7 +126,8 @@ int16_t ConvertTiffByteOrder(const char* fileName, char order)
         if (dirBytes > static_cast<std::size_t>(n)) {
             return rc::BadFileStructure;
         }
-        Patch d{next, std::vector<uint8_t>(dir.begin(), dir.begin() + static_cast<std::ptrdiff_t>(dirBytes))};
+        Patch d{next, std::vector<uint8_t>(dir.begin(),
+                                           dir.begin() + static_cast<std::ptrdiff_t>(dirBytes))};
         uint8_t* p = d.bytes.data();
         set16(p, count, toBe);
         for (uint16_t i = 0; i < count; ++i) {

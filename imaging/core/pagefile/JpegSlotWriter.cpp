@@ -8,13 +8,11 @@ namespace {
 JpegSlotWriter g_writer = nullptr;
 }
 
-void setJpegSlotWriter(JpegSlotWriter writer)
-{
+void setJpegSlotWriter(JpegSlotWriter writer) {
     g_writer = writer;
 }
 
-int16_t writeSlotAsJpeg(OpenFile& file, int slot, int quality)
-{
+int16_t writeSlotAsJpeg(OpenFile& file, int slot, int quality) {
     return g_writer == nullptr ? rc::Unsupported : g_writer(file, slot, quality);
 }
 

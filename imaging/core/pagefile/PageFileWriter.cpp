@@ -16,13 +16,11 @@ namespace tvx::kvscan {
 namespace {
 constexpr std::size_t kPrivateBuffer = 32768;
 
-int thumbnailQuality(const ImageSlot& s)
-{
+int thumbnailQuality(const ImageSlot& s) {
     return (s.Type >= 401 && s.Type <= 500) ? s.Type - 400 : 75;
 }
 
-int16_t finishBilevel(OpenFile& file, int slot, ImageSlot& s, bool withPrivatePages)
-{
+int16_t finishBilevel(OpenFile& file, int slot, ImageSlot& s, bool withPrivatePages) {
     const uint32_t p1 = s.FileBytes;
     if (withPrivatePages) {
         std::vector<uint8_t> block = newPageBlock(slot);
@@ -49,8 +47,7 @@ int16_t finishBilevel(OpenFile& file, int slot, ImageSlot& s, bool withPrivatePa
     return file.writeAt(0, header.data(), header.size()) ? rc::Ok : rc::WriteFailed;
 }
 
-int16_t finishColour(OpenFile& file, int slot, ImageSlot& s, PageKind kind, bool withPrivatePages)
-{
+int16_t finishColour(OpenFile& file, int slot, ImageSlot& s, PageKind kind, bool withPrivatePages) {
     // The colour writers have turned the data offset into the data length.
     const uint32_t headerBytes = pageHeaderBytes(kind);
     const uint32_t dataBytes = s.DataOffset;
@@ -69,8 +66,8 @@ int16_t finishColour(OpenFile& file, int slot, ImageSlot& s, PageKind kind, bool
         return rc::Ok;
     }
     uint64_t end = 0;
-    int16_t r = writeColourPrivatePages(file, dataEnd, slot, thumbnailQuality(s),
-                                        newPageBlock(slot), end);
+    int16_t r =
+        writeColourPrivatePages(file, dataEnd, slot, thumbnailQuality(s), newPageBlock(slot), end);
     if (r != rc::Ok) {
         return r;
     }
@@ -79,8 +76,7 @@ int16_t finishColour(OpenFile& file, int slot, ImageSlot& s, PageKind kind, bool
 }
 } // namespace
 
-int16_t finishPageFile(OpenFile& file, int slot, bool withPrivatePages)
-{
+int16_t finishPageFile(OpenFile& file, int slot, bool withPrivatePages) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -98,8 +94,7 @@ int16_t finishPageFile(OpenFile& file, int slot, bool withPrivatePages)
     }
 }
 
-int16_t FinishPageFile(int slot, bool withPrivatePages)
-{
+int16_t FinishPageFile(int slot, bool withPrivatePages) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -111,8 +106,7 @@ int16_t FinishPageFile(int slot, bool withPrivatePages)
     return finishPageFile(*file, slot, withPrivatePages);
 }
 
-int16_t WriteRgbRows(OpenFile& file, int slot)
-{
+int16_t WriteRgbRows(OpenFile& file, int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -136,8 +130,7 @@ int16_t WriteRgbRows(OpenFile& file, int slot)
 
 namespace {
 template <typename WriteData>
-int16_t saveColourPage(OpenFile& file, int slot, uint16_t type, WriteData writeData)
-{
+int16_t saveColourPage(OpenFile& file, int slot, uint16_t type, WriteData writeData) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -163,13 +156,11 @@ int16_t saveColourPage(OpenFile& file, int slot, uint16_t type, WriteData writeD
 }
 } // namespace
 
-int16_t SaveRgbPageFile(OpenFile& file, int slot)
-{
+int16_t SaveRgbPageFile(OpenFile& file, int slot) {
     return saveColourPage(file, slot, 1, [&] { return WriteRgbRows(file, slot); });
 }
 
-int16_t SaveJpegPageFile(OpenFile& file, int slot, int quality)
-{
+int16_t SaveJpegPageFile(OpenFile& file, int slot, int quality) {
     return saveColourPage(file, slot, static_cast<uint16_t>(quality + 400),
                           [&] { return writeSlotAsJpeg(file, slot, quality); });
 }

@@ -11,8 +11,7 @@ namespace tvx::kvscan {
 
 using namespace tiff;
 
-PageKind pageKindOf(const ImageSlot& s)
-{
+PageKind pageKindOf(const ImageSlot& s) {
     if (s.Type == 12) {
         return PageKind::Layered;
     }
@@ -32,13 +31,11 @@ PageKind pageKindOf(const ImageSlot& s)
     return PageKind::None;
 }
 
-uint32_t pageRows(const ImageSlot& s)
-{
+uint32_t pageRows(const ImageSlot& s) {
     return hasDoubledRows(s) ? s.RowsAppended / 2u : s.RowsAppended;
 }
 
-uint32_t pageHeaderBytes(PageKind kind)
-{
+uint32_t pageHeaderBytes(PageKind kind) {
     switch (kind) {
     case PageKind::Bilevel:
         return kBilevelHeaderBytes;
@@ -52,15 +49,13 @@ uint32_t pageHeaderBytes(PageKind kind)
 }
 
 namespace {
-uint32_t bilevelCompression(const ImageSlot& s)
-{
+uint32_t bilevelCompression(const ImageSlot& s) {
     int t = s.Type % 256;
     return t == 1 ? 1 : t == 4 ? 4 : 3;
 }
 
 void buildBilevel(uint8_t* out, const ImageSlot& s, bool finished, uint32_t dataBytes,
-                  uint32_t next)
-{
+                  uint32_t next) {
     putHeader(out, finished);
     uint32_t rows = pageRows(s);
     DirectoryWriter d(out + 8, 14);
@@ -83,8 +78,7 @@ void buildBilevel(uint8_t* out, const ImageSlot& s, bool finished, uint32_t data
     putRational(out + 190, s.DpiY, 1);
 }
 
-void buildRgb(uint8_t* out, const ImageSlot& s, bool finished, uint32_t dataBytes, uint32_t next)
-{
+void buildRgb(uint8_t* out, const ImageSlot& s, bool finished, uint32_t dataBytes, uint32_t next) {
     putHeader(out, finished);
     uint32_t rows = pageRows(s);
     DirectoryWriter d(out + 8, 15);
@@ -111,8 +105,7 @@ void buildRgb(uint8_t* out, const ImageSlot& s, bool finished, uint32_t dataByte
     putRational(out + 208, s.DpiY, 1);
 }
 
-void buildJpeg(uint8_t* out, const ImageSlot& s, bool finished, uint32_t dataBytes, uint32_t next)
-{
+void buildJpeg(uint8_t* out, const ImageSlot& s, bool finished, uint32_t dataBytes, uint32_t next) {
     putHeader(out, finished);
     uint32_t rows = pageRows(s);
     bool threeSamples = s.RequestedSamplesPerPixel > 1;
@@ -147,8 +140,7 @@ void buildJpeg(uint8_t* out, const ImageSlot& s, bool finished, uint32_t dataByt
 } // namespace
 
 void buildPageHeader(uint8_t* out, PageKind kind, const ImageSlot& s, bool finished,
-                     uint32_t dataBytes, uint32_t nextDirectory)
-{
+                     uint32_t dataBytes, uint32_t nextDirectory) {
     switch (kind) {
     case PageKind::Bilevel:
         buildBilevel(out, s, finished, dataBytes, nextDirectory);
@@ -164,8 +156,7 @@ void buildPageHeader(uint8_t* out, PageKind kind, const ImageSlot& s, bool finis
     }
 }
 
-int16_t writePageHeader(OpenFile& file, ImageSlot& s)
-{
+int16_t writePageHeader(OpenFile& file, ImageSlot& s) {
     PageKind kind = pageKindOf(s);
     if (kind == PageKind::Layered) {
         return rc::Ok; // the layered coder writes its own file
@@ -186,8 +177,7 @@ int16_t writePageHeader(OpenFile& file, ImageSlot& s)
     return rc::Ok;
 }
 
-int16_t WritePageHeader(int slot)
-{
+int16_t WritePageHeader(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;

@@ -19,15 +19,13 @@ constexpr uint32_t kFpsDirectoryBytes = 186;
 constexpr uint32_t kFpdDirectoryBytes = 138;
 constexpr uint32_t kPlaneRowBytes = 14;
 
-void putDescription(uint8_t* p, const char* name)
-{
+void putDescription(uint8_t* p, const char* name) {
     std::memset(p, 0, kDescriptionBytes);
     std::memcpy(p, name, 6);
 }
 
 void planeDirectory(uint8_t* p, uint32_t at, bool withSoftware, uint32_t blockAt,
-                    uint32_t blockLength, uint32_t next)
-{
+                    uint32_t blockLength, uint32_t next) {
     uint32_t dirBytes = withSoftware ? kFp1DirectoryBytes : kFp0DirectoryBytes;
     DirectoryWriter d(p, withSoftware ? 13 : 12);
     d.longValue(254, 1);
@@ -49,8 +47,7 @@ void planeDirectory(uint8_t* p, uint32_t at, bool withSoftware, uint32_t blockAt
 }
 } // namespace
 
-int WriteThumbnailPlane(uint8_t* buffer, int slot, bool high)
-{
+int WriteThumbnailPlane(uint8_t* buffer, int slot, bool high) {
     ImageSlot* page = usedSlot(slot);
     if (page == nullptr) {
         return rc::BadSlot;
@@ -83,8 +80,7 @@ int WriteThumbnailPlane(uint8_t* buffer, int slot, bool high)
     return static_cast<int>(kPlaneBytes);
 }
 
-std::vector<uint8_t> newPageBlock(int slot)
-{
+std::vector<uint8_t> newPageBlock(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s != nullptr && s->IndexData != nullptr && s->IndexDataLength != 0) {
         const uint8_t* p = globalLock(s->IndexData);
@@ -95,8 +91,7 @@ std::vector<uint8_t> newPageBlock(int slot)
 }
 
 int16_t buildBilevelPrivatePages(uint8_t* out, uint32_t p1, int slot,
-                                 const std::vector<uint8_t>& block)
-{
+                                 const std::vector<uint8_t>& block) {
     const uint32_t p0 = p1 + kFp1DirectoryBytes + kDescriptionBytes + kPlaneBytes;
     const uint32_t e = p0 + kFp0DirectoryBytes + kDescriptionBytes + kPlaneBytes;
     const auto blockLength = static_cast<uint32_t>(block.size());
@@ -119,9 +114,7 @@ int16_t buildBilevelPrivatePages(uint8_t* out, uint32_t p1, int slot,
 }
 
 int16_t writeColourPrivatePages(OpenFile& file, uint64_t dataEnd, int slot, int quality,
-                                const std::vector<uint8_t>& block,
-                                uint64_t& end)
-{
+                                const std::vector<uint8_t>& block, uint64_t& end) {
     ImageSlot* page = usedSlot(slot);
     if (page == nullptr) {
         return rc::BadSlot;

@@ -32,7 +32,6 @@ int16_t buildBilevelPrivatePages(uint8_t* out, uint32_t p1, int slot,
 // ending at `dataEnd`). Answers the new end of the file in `end`. 1, -104, -105, or the JPEG
 // writer's code.
 int16_t writeColourPrivatePages(OpenFile& file, uint64_t dataEnd, int slot, int quality,
-                                const std::vector<uint8_t>& block,
-                                uint64_t& end);
+                                const std::vector<uint8_t>& block, uint64_t& end);
 
 } // namespace tvx::kvscan

@@ -10,18 +10,15 @@
 namespace tvx::kvscan::tiff {
 
 namespace {
-uint16_t get16(const uint8_t* p, bool be)
-{
+uint16_t get16(const uint8_t* p, bool be) {
     return be ? le::be16(p) : le::u16(p);
 }
-uint32_t get32(const uint8_t* p, bool be)
-{
+uint32_t get32(const uint8_t* p, bool be) {
     return be ? le::be32(p) : le::u32(p);
 }
 } // namespace
 
-uint32_t typeSize(uint16_t type)
-{
+uint32_t typeSize(uint16_t type) {
     switch (type) {
     case 1:
     case 2:
@@ -44,13 +41,11 @@ uint32_t typeSize(uint16_t type)
     }
 }
 
-uint16_t Directory::declaredCount() const
-{
+uint16_t Directory::declaredCount() const {
     return size < 2 ? 0 : get16(bytes.data(), bigEndian);
 }
 
-int Directory::entryCount() const
-{
+int Directory::entryCount() const {
     if (size < 2) {
         return 0;
     }
@@ -58,8 +53,7 @@ int Directory::entryCount() const
     return static_cast<int>(std::min<std::size_t>(declaredCount(), fit));
 }
 
-Entry Directory::entry(int index) const
-{
+Entry Directory::entry(int index) const {
     Entry e;
     e.at = 2 + 12 * static_cast<std::size_t>(index);
     const uint8_t* p = bytes.data() + e.at;
@@ -71,8 +65,7 @@ Entry Directory::entry(int index) const
     return e;
 }
 
-std::optional<Entry> Directory::find(uint16_t tag) const
-{
+std::optional<Entry> Directory::find(uint16_t tag) const {
     int n = entryCount();
     for (int i = 0; i < n; ++i) {
         Entry e = entry(i);
@@ -83,8 +76,7 @@ std::optional<Entry> Directory::find(uint16_t tag) const
     return std::nullopt;
 }
 
-uint32_t Directory::nextOffset() const
-{
+uint32_t Directory::nextOffset() const {
     std::size_t at = 2 + 12 * static_cast<std::size_t>(declaredCount());
     if (size < 2 || at + 4 > size) {
         return 0;
@@ -92,8 +84,7 @@ uint32_t Directory::nextOffset() const
     return get32(bytes.data() + at, bigEndian);
 }
 
-std::optional<bool> headerByteOrder(const uint8_t* header, std::size_t size)
-{
+std::optional<bool> headerByteOrder(const uint8_t* header, std::size_t size) {
     if (size < 8) {
         return std::nullopt;
     }
@@ -106,13 +97,11 @@ std::optional<bool> headerByteOrder(const uint8_t* header, std::size_t size)
     return std::nullopt;
 }
 
-uint32_t firstDirectoryOffset(const uint8_t* header, bool bigEndian)
-{
+uint32_t firstDirectoryOffset(const uint8_t* header, bool bigEndian) {
     return get32(header + 4, bigEndian);
 }
 
-int16_t DirectoryChain::next(Directory& dir)
-{
+int16_t DirectoryChain::next(Directory& dir) {
     if (next_ == 0) {
         return 0;
     }
@@ -135,14 +124,14 @@ int16_t DirectoryChain::next(Directory& dir)
     return rc::Ok;
 }
 
-bool namesPrivatePage(const Directory& dir, const Entry& description)
-{
+bool namesPrivatePage(const Directory& dir, const Entry& description) {
     if (description.count <= 4 || description.value < dir.offset ||
         description.value - dir.offset >= 502) {
         return false;
     }
     std::size_t start = static_cast<std::size_t>(description.value - dir.offset);
-    std::size_t length = std::min<std::size_t>(description.count, dir.size - std::min(start, dir.size));
+    std::size_t length =
+        std::min<std::size_t>(description.count, dir.size - std::min(start, dir.size));
     std::string_view text(reinterpret_cast<const char*>(dir.bytes.data()) + start, length);
     for (std::string_view name : {"KV_FP1", "KV_FP0", "KV_FPS", "KV_FPC"}) {
         if (text.find(name) != std::string_view::npos) {

@@ -22,8 +22,8 @@ struct Entry {
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
-    uint32_t value = 0;      // offset, or the inline value (a SHORT in its first two bytes)
-    std::size_t at = 0;      // position of the entry inside the directory bytes
+    uint32_t value = 0; // offset, or the inline value (a SHORT in its first two bytes)
+    std::size_t at = 0; // position of the entry inside the directory bytes
 };
 
 // The byte size of one value of a TIFF type; 0 for an unknown type.
@@ -50,18 +50,16 @@ std::optional<bool> headerByteOrder(const uint8_t* header, std::size_t size);
 uint32_t firstDirectoryOffset(const uint8_t* header, bool bigEndian);
 
 class DirectoryChain {
-public:
+  public:
     DirectoryChain(ReadAt read, bool bigEndian, uint32_t firstOffset)
-        : read_(std::move(read)), bigEndian_(bigEndian), next_(firstOffset)
-    {
-    }
+        : read_(std::move(read)), bigEndian_(bigEndian), next_(firstOffset) {}
     // Reads the next directory into `dir`: 1, 0 at the end of the chain,
     // -103 when nothing could be read, -105 on a read error, -503 when the
     // chain loops.
     int16_t next(Directory& dir);
     int index() const { return index_; } // 1 for the first directory read
 
-private:
+  private:
     ReadAt read_;
     bool bigEndian_;
     uint32_t next_;

@@ -16,14 +16,10 @@ inline constexpr uint16_t kRational = 5;
 // Writes directory entries one after another from `at` (the entry count is
 // written by the caller or by begin()).
 class DirectoryWriter {
-public:
+  public:
     // `buffer` holds the directory at `at`; the count is written there.
-    DirectoryWriter(uint8_t* buffer, uint16_t count) : p_(buffer + 2)
-    {
-        le::put16(buffer, count);
-    }
-    void entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
-    {
+    DirectoryWriter(uint8_t* buffer, uint16_t count) : p_(buffer + 2) { le::put16(buffer, count); }
+    void entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
         le::put16(p_, tag);
         le::put16(p_ + 2, type);
         le::put32(p_ + 4, count);
@@ -40,18 +36,16 @@ public:
     // The next-directory offset that follows the last entry.
     void next(uint32_t offset) { le::put32(p_, offset); }
 
-private:
+  private:
     uint8_t* p_;
 };
 
-inline void putRational(uint8_t* p, uint32_t numerator, uint32_t denominator)
-{
+inline void putRational(uint8_t* p, uint32_t numerator, uint32_t denominator) {
     le::put32(p, numerator);
     le::put32(p + 4, denominator);
 }
 
-inline void putHeader(uint8_t* p, bool finished)
-{
+inline void putHeader(uint8_t* p, bool finished) {
     p[0] = finished ? 'I' : 0xFF;
     p[1] = finished ? 'I' : 0xFF;
     le::put16(p + 2, 42);

@@ -29,8 +29,7 @@ struct PageFacts {
     std::size_t lastNextAt = 0; // position of its next offset inside it
 };
 
-int16_t inspect(OpenFile& file, PageFacts& facts)
-{
+int16_t inspect(OpenFile& file, PageFacts& facts) {
     uint8_t header[8];
     if (file.readAt(0, header, 8) < 8) {
         return rc::ReadFailed;
@@ -70,8 +69,7 @@ int16_t inspect(OpenFile& file, PageFacts& facts)
     return r == 0 ? rc::Ok : r;
 }
 
-int16_t appendPrivatePages(OpenFile& file, int slot, const PageFacts& facts)
-{
+int16_t appendPrivatePages(OpenFile& file, int slot, const PageFacts& facts) {
     int16_t r = RenderMinipic(slot);
     if (r != rc::Ok) {
         return r;
@@ -101,7 +99,8 @@ int16_t appendPrivatePages(OpenFile& file, int slot, const PageFacts& facts)
             return rc::NoMemory;
         }
         const std::size_t pad = first - end;
-        r = buildBilevelPrivatePages(buffer.data() + pad, static_cast<uint32_t>(first), slot, block);
+        r = buildBilevelPrivatePages(buffer.data() + pad, static_cast<uint32_t>(first), slot,
+                                     block);
         if (r != rc::Ok) {
             return r;
         }
@@ -111,14 +110,12 @@ int16_t appendPrivatePages(OpenFile& file, int slot, const PageFacts& facts)
     }
     uint8_t next[4];
     le::put32(next, static_cast<uint32_t>(first));
-    return file.writeAt(facts.lastDirectory + facts.lastNextAt, next, 4) ? rc::Ok
-                                                                           : rc::WriteFailed;
+    return file.writeAt(facts.lastDirectory + facts.lastNextAt, next, 4) ? rc::Ok : rc::WriteFailed;
 }
 
 } // namespace
 
-extern "C" int16_t KVUpdateImageMinipic(int16_t slot, const char* pagePath)
-{
+extern "C" int16_t KVUpdateImageMinipic(int16_t slot, const char* pagePath) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;

@@ -10,8 +10,7 @@ namespace tvx::kvscan::palvera {
 
 namespace {
 
-bool blockBytes(std::size_t count, std::size_t size, std::size_t& bytes)
-{
+bool blockBytes(std::size_t count, std::size_t size, std::size_t& bytes) {
     if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) {
         return false;
     }
@@ -21,8 +20,7 @@ bool blockBytes(std::size_t count, std::size_t size, std::size_t& bytes)
 
 } // namespace
 
-int PVAllocate(void** block, std::size_t count, std::size_t size, void* /*user*/)
-{
+int PVAllocate(void** block, std::size_t count, std::size_t size, void* /*user*/) {
     std::size_t bytes = 0;
     if (block == nullptr || !blockBytes(count, size, bytes)) {
         return -1;
@@ -31,8 +29,7 @@ int PVAllocate(void** block, std::size_t count, std::size_t size, void* /*user*/
     return *block == nullptr ? -1 : 0;
 }
 
-int PVReallocate(void** block, std::size_t count, std::size_t size, void* /*user*/)
-{
+int PVReallocate(void** block, std::size_t count, std::size_t size, void* /*user*/) {
     std::size_t bytes = 0;
     if (block == nullptr || !blockBytes(count, size, bytes)) {
         return -1;
@@ -46,33 +43,28 @@ int PVReallocate(void** block, std::size_t count, std::size_t size, void* /*user
     return 0;
 }
 
-int PVFree(void* block, void* /*user*/)
-{
+int PVFree(void* block, void* /*user*/) {
     std::free(block);
     return 0;
 }
 
-CodecFile CodecFile::held(OpenFile& file)
-{
+CodecFile CodecFile::held(OpenFile& file) {
     CodecFile f;
     f.held_ = &file;
     return f;
 }
 
-CodecFile CodecFile::ofTable(int32_t handle)
-{
+CodecFile CodecFile::ofTable(int32_t handle) {
     CodecFile f;
     f.handle_ = handle;
     return f;
 }
 
-OpenFile* CodecFile::get() const
-{
+OpenFile* CodecFile::get() const {
     return held_ != nullptr ? held_ : openFileOf(handle_);
 }
 
-int32_t PVWriteFile(const void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t PVWriteFile(const void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* out = static_cast<PageOutput*>(user);
     OpenFile* file = out != nullptr ? out->file.get() : nullptr;
     if (file == nullptr || buffer == nullptr || count <= 0) {
@@ -87,8 +79,7 @@ int32_t PVWriteFile(const void* buffer, uint32_t offset, int32_t count, void* us
     return count;
 }
 
-int32_t PVReadFile(void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t PVReadFile(void* buffer, uint32_t offset, int32_t count, void* user) {
     auto* out = static_cast<PageOutput*>(user);
     OpenFile* file = out != nullptr ? out->file.get() : nullptr;
     if (file == nullptr || buffer == nullptr || count <= 0) {
@@ -98,8 +89,7 @@ int32_t PVReadFile(void* buffer, uint32_t offset, int32_t count, void* user)
     return got < 0 ? 0 : static_cast<int32_t>(got);
 }
 
-int32_t PVReadPage(void* buffer, uint32_t offset, int32_t count, void* user)
-{
+int32_t PVReadPage(void* buffer, uint32_t offset, int32_t count, void* user) {
     const auto* in = static_cast<const PageInput*>(user);
     if (in == nullptr || in->page == nullptr || buffer == nullptr || count <= 0 ||
         offset >= in->dataSize) {

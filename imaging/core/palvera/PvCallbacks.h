@@ -55,8 +55,7 @@ struct ChangedBytes {
 // from `offset` on, `count` of them.
 template <std::size_t N>
 void restoreCodecBytes(uint8_t* buffer, uint64_t offset, std::size_t count,
-                       const std::array<ChangedBytes, N>& places)
-{
+                       const std::array<ChangedBytes, N>& places) {
     for (const ChangedBytes& c : places) {
         for (uint32_t i = 0; i < c.length; ++i) {
             const uint64_t at = static_cast<uint64_t>(c.at) + i;

@@ -15,18 +15,15 @@ namespace {
 constexpr int kBufferBytes = 65536;
 constexpr int kCodecCodeOffset = 400;
 
-int16_t codecFailure(int code)
-{
+int16_t codecFailure(int code) {
     return static_cast<int16_t>(code - kCodecCodeOffset);
 }
 
-void* asValue(auto function)
-{
+void* asValue(auto function) {
     return reinterpret_cast<void*>(function);
 }
 
-RowKind rowKindOf(const ImageSlot& s)
-{
+RowKind rowKindOf(const ImageSlot& s) {
     if (s.BitsPerPixel == 1) {
         return RowKind::Bilevel;
     }
@@ -35,21 +32,18 @@ RowKind rowKindOf(const ImageSlot& s)
     return s.RequestedSamplesPerPixel == 1 ? RowKind::Grey : RowKind::Colour;
 }
 
-void setProp(IPV_CompressProcess* h, int id, uint32_t value)
-{
+void setProp(IPV_CompressProcess* h, int id, uint32_t value) {
     IPV_Compress_SetProp(h, id, static_cast<int32_t>(value));
 }
 
 // The grey level of a palette entry (blue, green, red, 0).
-uint8_t paletteGrey(const uint8_t* table, unsigned index)
-{
+uint8_t paletteGrey(const uint8_t* table, unsigned index) {
     const uint8_t* e = table + 4 * index;
     return static_cast<uint8_t>((e[2] * 299u + e[1] * 587u + e[0] * 114u + 500u) / 1000u);
 }
 
 // One byte per pixel of a grey slot's row, whatever its memory depth.
-void greyRow(const ImageSlot& s, const uint8_t* row, uint8_t* out)
-{
+void greyRow(const ImageSlot& s, const uint8_t* row, uint8_t* out) {
     const uint8_t* table = globalLock(s.Segments[0]) + 40;
     for (int x = 0; x < s.Width; ++x) {
         switch (s.BitsPerPixel) {
@@ -68,8 +62,7 @@ void greyRow(const ImageSlot& s, const uint8_t* row, uint8_t* out)
 
 // A bilevel row (1 black, most significant bit first) as one byte a pixel,
 // 0x00 black and 0xFF white.
-void bilevelRow(const uint8_t* row, int width, uint8_t* out)
-{
+void bilevelRow(const uint8_t* row, int width, uint8_t* out) {
     for (int x = 0; x < width; ++x) {
         out[x] = ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0 ? 0x00 : 0xFF;
     }
@@ -77,14 +70,12 @@ void bilevelRow(const uint8_t* row, int width, uint8_t* out)
 
 } // namespace
 
-CompressionContext& compressionContext()
-{
+CompressionContext& compressionContext() {
     static CompressionContext context;
     return context;
 }
 
-void clearCompressionContext(CompressionContext& context)
-{
+void clearCompressionContext(CompressionContext& context) {
     if (context.handle != nullptr) {
         IPV_Compress_EndProcess(context.handle);
     }
@@ -96,14 +87,12 @@ void clearCompressionContext(CompressionContext& context)
     context.output = PageOutput{};
 }
 
-bool compressionRunning(int16_t slot)
-{
+bool compressionRunning(int16_t slot) {
     const CompressionContext& context = compressionContext();
     return context.handle != nullptr && (slot == 0 || context.slot == slot);
 }
 
-int16_t StartPVCompression(CompressionContext& context, CodecFile file, int slot)
-{
+int16_t StartPVCompression(CompressionContext& context, CodecFile file, int slot) {
     if (context.handle != nullptr) {
         FinishPVCompression(context);
     }
@@ -188,8 +177,7 @@ int16_t StartPVCompression(CompressionContext& context, CodecFile file, int slot
     return rc::Ok;
 }
 
-int16_t CompressPVRow(CompressionContext& context)
-{
+int16_t CompressPVRow(CompressionContext& context) {
     if (context.handle == nullptr) {
         return rc::NoThumbnail; // -2: no run
     }
@@ -229,8 +217,7 @@ int16_t CompressPVRow(CompressionContext& context)
 
 namespace {
 
-int16_t markPage(CompressionContext& context)
-{
+int16_t markPage(CompressionContext& context) {
     const ImageSlot* s = usedSlot(context.slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -294,8 +281,7 @@ int16_t markPage(CompressionContext& context)
 
 } // namespace
 
-int16_t FinishPVCompression(CompressionContext& context)
-{
+int16_t FinishPVCompression(CompressionContext& context) {
     if (context.handle == nullptr) {
         clearCompressionContext(context);
         return rc::NoThumbnail;
@@ -308,8 +294,7 @@ int16_t FinishPVCompression(CompressionContext& context)
     return r;
 }
 
-int16_t SavePVPage(OpenFile& file, int slot)
-{
+int16_t SavePVPage(OpenFile& file, int slot) {
     CompressionContext& context = compressionContext();
     int16_t r = StartPVCompression(context, CodecFile::held(file), slot);
     if (r != rc::Ok) {

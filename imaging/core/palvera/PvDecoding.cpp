@@ -20,21 +20,18 @@ constexpr int kStatusOffset = 490;
 constexpr int32_t kMaxBilevelWidth = 32767;
 constexpr int32_t kMaxColourSide = 10100;
 
-int16_t statusFailure(int status)
-{
+int16_t statusFailure(int status) {
     return static_cast<int16_t>(-kStatusOffset - status);
 }
 
-void* asValue(auto function)
-{
+void* asValue(auto function) {
     return reinterpret_cast<void*>(function);
 }
 
 class DecodeHandle {
   public:
     DecodeHandle() { IPV_Decompress_StartProcess(&h_, &PVAllocate, nullptr); }
-    ~DecodeHandle()
-    {
+    ~DecodeHandle() {
         if (h_ != nullptr) {
             IPV_Decompress_EndProcess(h_);
         }
@@ -48,30 +45,26 @@ class DecodeHandle {
 };
 
 // A property whose status must be 0; the status when it is not.
-int readProp(IPV_DecompressProcess* h, int id, int32_t& value)
-{
+int readProp(IPV_DecompressProcess* h, int id, int32_t& value) {
     int status = IPV_Status_Error;
     value = 0;
     IPV_Decompress_GetProp(h, id, &value, &status);
     return status;
 }
 
-int32_t readPropUnchecked(IPV_DecompressProcess* h, int id)
-{
+int32_t readPropUnchecked(IPV_DecompressProcess* h, int id) {
     int status = IPV_Status_Error;
     int32_t value = 0;
     IPV_Decompress_GetProp(h, id, &value, &status);
     return status == IPV_Status_Done ? value : 0;
 }
 
-int32_t presence(int32_t layers, int flag)
-{
+int32_t presence(int32_t layers, int flag) {
     return (layers & flag) != 0 ? -1 : 0;
 }
 
 // Packs one bilevel slot row (1 black) from a delivered line.
-void packBilevel(const uint8_t* line, const OutputTarget& t, uint8_t* out)
-{
+void packBilevel(const uint8_t* line, const OutputTarget& t, uint8_t* out) {
     const int rowBytes = (t.width + 7) / 8;
     if (t.colourType == IPV_Colour_Bitonal) {
         // The codec sets a bit for white; the slot holds 1 for black.
@@ -94,8 +87,7 @@ void packBilevel(const uint8_t* line, const OutputTarget& t, uint8_t* out)
 
 } // namespace
 
-int PVOutputRows(const void* lines, int32_t count, void* user)
-{
+int PVOutputRows(const void* lines, int32_t count, void* user) {
     auto* t = static_cast<OutputTarget*>(user);
     if (t == nullptr || lines == nullptr || count <= 0 || t->lineStride <= 0) {
         return 0;
@@ -132,8 +124,7 @@ int PVOutputRows(const void* lines, int32_t count, void* user)
     return 0;
 }
 
-int16_t DecodePVPage(const DecodeRequest& request)
-{
+int16_t DecodePVPage(const DecodeRequest& request) {
     PageInput input;
     input.page = request.page;
     input.pageStart = request.pageStart;

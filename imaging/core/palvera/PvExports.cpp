@@ -11,8 +11,7 @@
 using namespace tvx::kvscan;
 using namespace tvx::kvscan::palvera;
 
-extern "C" int16_t KVSetPVCompression(const void* record)
-{
+extern "C" int16_t KVSetPVCompression(const void* record) {
     if (record == nullptr) {
         return rc::BadArgument;
     }
@@ -24,8 +23,7 @@ extern "C" int16_t KVSetPVCompression(const void* record)
     return rc::Ok;
 }
 
-extern "C" int16_t KVSetPVDecompression(const void* record)
-{
+extern "C" int16_t KVSetPVDecompression(const void* record) {
     if (record == nullptr) {
         return rc::BadArgument;
     }
@@ -37,8 +35,7 @@ extern "C" int16_t KVSetPVDecompression(const void* record)
     return rc::Ok;
 }
 
-extern "C" int16_t KVPVInfo(void* record)
-{
+extern "C" int16_t KVPVInfo(void* record) {
     if (record == nullptr) {
         return rc::BadArgument;
     }

@@ -9,8 +9,7 @@
 
 namespace tvx::kvscan::palvera {
 
-int16_t LoadLayeredPage(const load::LayeredPageRequest& request)
-{
+int16_t LoadLayeredPage(const load::LayeredPageRequest& request) {
     if (request.page == nullptr) {
         return rc::BadArgument;
     }

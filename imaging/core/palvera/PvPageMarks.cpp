@@ -19,16 +19,14 @@ constexpr uint32_t kEntryBytes = 12;
 constexpr uint32_t kMaxExtraBytes = 0xFFFF;
 
 // Page offset of a rational's value, when the entry holds one rational.
-std::optional<uint32_t> rationalAt(const tiff::Entry& e)
-{
+std::optional<uint32_t> rationalAt(const tiff::Entry& e) {
     if (e.type != tiff::kRational || e.count != 1) {
         return std::nullopt;
     }
     return e.value;
 }
 
-ChangedBytes place(uint32_t at, uint32_t first, std::optional<uint32_t> second = std::nullopt)
-{
+ChangedBytes place(uint32_t at, uint32_t first, std::optional<uint32_t> second = std::nullopt) {
     ChangedBytes c;
     c.at = at;
     c.length = second ? 8 : 4;
@@ -40,8 +38,7 @@ ChangedBytes place(uint32_t at, uint32_t first, std::optional<uint32_t> second =
 }
 
 // Bytes 4 to 11 of an ASCII entry (count and value field).
-ChangedBytes asciiCountAndValue(uint32_t entryAt, uint32_t count, const uint8_t value[4])
-{
+ChangedBytes asciiCountAndValue(uint32_t entryAt, uint32_t count, const uint8_t value[4]) {
     ChangedBytes c;
     c.at = entryAt + 4;
     c.length = 8;
@@ -52,8 +49,7 @@ ChangedBytes asciiCountAndValue(uint32_t entryAt, uint32_t count, const uint8_t 
 
 } // namespace
 
-int16_t readFirstDirectory(const tiff::ReadAt& read, FirstDirectory& out)
-{
+int16_t readFirstDirectory(const tiff::ReadAt& read, FirstDirectory& out) {
     uint8_t header[8] = {};
     if (read(0, header, sizeof header) != static_cast<int64_t>(sizeof header) || header[0] != 'I' ||
         header[1] != 'I' || le::u16(header + 2) != 42 || le::u32(header + 4) != kFirstDirectoryAt) {
@@ -97,8 +93,7 @@ int16_t readFirstDirectory(const tiff::ReadAt& read, FirstDirectory& out)
 }
 
 RestorationRecord kvscanMarks(const FirstDirectory& dir, uint32_t tailAt,
-                              std::optional<uint32_t> yNumerator)
-{
+                              std::optional<uint32_t> yNumerator) {
     static constexpr uint8_t kQpv[4] = {'Q', 'P', 'V', 0};
     uint8_t second[4];
     le::put32(second, dir.nextValue);
@@ -112,8 +107,7 @@ RestorationRecord kvscanMarks(const FirstDirectory& dir, uint32_t tailAt,
     return r;
 }
 
-RestorationRecord codecBytesOf(const FirstDirectory& dir)
-{
+RestorationRecord codecBytesOf(const FirstDirectory& dir) {
     static constexpr uint8_t kZero[4] = {0, 0, 0, 0};
     RestorationRecord r{};
     r[0] = place(dir.nextFieldAt, dir.descriptionValue);
@@ -125,13 +119,11 @@ RestorationRecord codecBytesOf(const FirstDirectory& dir)
     return r;
 }
 
-uint32_t tailPosition(uint32_t endOfData)
-{
+uint32_t tailPosition(uint32_t endOfData) {
     return endOfData + (endOfData & 1u);
 }
 
-std::vector<uint8_t> buildTailPage(uint32_t tailAt, const std::vector<uint8_t>& extraData)
-{
+std::vector<uint8_t> buildTailPage(uint32_t tailAt, const std::vector<uint8_t>& extraData) {
     const uint64_t n = extraData.size();
     const uint64_t total = kTailDirectoryBytes + kTailNameBytes + n;
     if (n > kMaxExtraBytes || static_cast<uint64_t>(tailAt) + total > UINT32_MAX) {
@@ -151,8 +143,7 @@ std::vector<uint8_t> buildTailPage(uint32_t tailAt, const std::vector<uint8_t>& 
     return page;
 }
 
-std::vector<uint8_t> emptyExtraData()
-{
+std::vector<uint8_t> emptyExtraData() {
     static constexpr char kText[] = "QUILLBOX _KV-IMAGE_";
     std::vector<uint8_t> out(kText, kText + sizeof kText - 1);
     out.push_back(0); // end of the identification text

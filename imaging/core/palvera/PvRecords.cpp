@@ -14,8 +14,7 @@ PVDecompressionParams g_decompression;
 PVInfo g_info;
 
 // The fields of each record in their order in the byte form.
-template <typename Record, typename Visit> void eachCompressionField(Record& r, Visit visit)
-{
+template <typename Record, typename Visit> void eachCompressionField(Record& r, Visit visit) {
     for (auto* f : {&r.size,
                     &r.adaptiveSegmentation,
                     &r.threshold,
@@ -40,8 +39,7 @@ template <typename Record, typename Visit> void eachCompressionField(Record& r, 
     }
 }
 
-template <typename Record, typename Visit> void eachDecompressionField(Record& r, Visit visit)
-{
+template <typename Record, typename Visit> void eachDecompressionField(Record& r, Visit visit) {
     for (auto* f : {&r.size, &r.rotation, &r.bitonal, &r.background, &r.foreground, &r.thumbnail,
                     &r.infoValid}) {
         visit(*f);
@@ -50,8 +48,7 @@ template <typename Record, typename Visit> void eachDecompressionField(Record& r
 
 } // namespace
 
-PVCompressionParams PVCompressionParams::fromBytes(const uint8_t* p)
-{
+PVCompressionParams PVCompressionParams::fromBytes(const uint8_t* p) {
     PVCompressionParams r;
     eachCompressionField(r, [&p](uint32_t& f) {
         f = le::u32(p);
@@ -60,8 +57,7 @@ PVCompressionParams PVCompressionParams::fromBytes(const uint8_t* p)
     return r;
 }
 
-std::array<uint8_t, PVCompressionParams::kBytes> PVCompressionParams::toBytes() const
-{
+std::array<uint8_t, PVCompressionParams::kBytes> PVCompressionParams::toBytes() const {
     std::array<uint8_t, kBytes> out{};
     uint8_t* p = out.data();
     eachCompressionField(*this, [&p](const uint32_t& f) {
@@ -71,8 +67,7 @@ std::array<uint8_t, PVCompressionParams::kBytes> PVCompressionParams::toBytes() 
     return out;
 }
 
-PVDecompressionParams PVDecompressionParams::fromBytes(const uint8_t* p)
-{
+PVDecompressionParams PVDecompressionParams::fromBytes(const uint8_t* p) {
     PVDecompressionParams r;
     eachDecompressionField(r, [&p](int32_t& f) {
         f = le::i32(p);
@@ -81,8 +76,7 @@ PVDecompressionParams PVDecompressionParams::fromBytes(const uint8_t* p)
     return r;
 }
 
-std::array<uint8_t, PVDecompressionParams::kBytes> PVDecompressionParams::toBytes() const
-{
+std::array<uint8_t, PVDecompressionParams::kBytes> PVDecompressionParams::toBytes() const {
     std::array<uint8_t, kBytes> out{};
     uint8_t* p = out.data();
     eachDecompressionField(*this, [&p](const int32_t& f) {
@@ -92,8 +86,7 @@ std::array<uint8_t, PVDecompressionParams::kBytes> PVDecompressionParams::toByte
     return out;
 }
 
-std::array<uint8_t, PVInfo::kBytes> PVInfo::toBytes() const
-{
+std::array<uint8_t, PVInfo::kBytes> PVInfo::toBytes() const {
     std::array<uint8_t, kBytes> out{};
     le::put32(out.data(), size);
     std::memcpy(out.data() + 4, version.data(), version.size());
@@ -108,23 +101,19 @@ std::array<uint8_t, PVInfo::kBytes> PVInfo::toBytes() const
     return out;
 }
 
-PVCompressionParams& compressionSettings()
-{
+PVCompressionParams& compressionSettings() {
     return g_compression;
 }
 
-PVDecompressionParams& decompressionSettings()
-{
+PVDecompressionParams& decompressionSettings() {
     return g_decompression;
 }
 
-PVInfo& lastPageInfo()
-{
+PVInfo& lastPageInfo() {
     return g_info;
 }
 
-void ResetPVSettings()
-{
+void ResetPVSettings() {
     clearCompressionContext(compressionContext());
     g_compression = PVCompressionParams{};
     g_decompression = PVDecompressionParams{};

@@ -13,8 +13,7 @@ namespace tvx::kvscan::palvera {
 
 namespace {
 
-int16_t startOnSlotFile(int16_t slot)
-{
+int16_t startOnSlotFile(int16_t slot) {
     const ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -22,15 +21,13 @@ int16_t startOnSlotFile(int16_t slot)
     return StartPVCompression(compressionContext(), CodecFile::ofTable(s->OutputFile), slot);
 }
 
-void finishRun()
-{
+void finishRun() {
     FinishPVCompression(compressionContext());
 }
 
 } // namespace
 
-void registerLayeredBinding()
-{
+void registerLayeredBinding() {
     ResetPVSettings();
     setLayeredCompressionHooks(&startOnSlotFile, &finishRun, &compressionRunning);
     load::setLayeredPageLoader(&LoadLayeredPage);

@@ -14,14 +14,12 @@ namespace {
 constexpr uint32_t kPixelOffset = 62;
 constexpr std::size_t kPiece = 56552;
 
-uint32_t pixelsPerMetre(uint32_t dpi)
-{
+uint32_t pixelsPerMetre(uint32_t dpi) {
     return dpi * 10000u / 254u;
 }
 } // namespace
 
-int16_t writeBmp(OpenFile& file, const ImageSlot& s)
-{
+int16_t writeBmp(OpenFile& file, const ImageSlot& s) {
     const uint64_t pixelBytes = static_cast<uint64_t>(s.Height) * s.Stride;
     const uint64_t fileSize = (kPixelOffset + pixelBytes + 3) / 4 * 4;
     std::array<uint8_t, kPixelOffset> head{};

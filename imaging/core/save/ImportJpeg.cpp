@@ -17,8 +17,7 @@ namespace {
 constexpr std::size_t kCopyPiece = 60000;
 
 // Copies the whole JPEG file behind the page header.
-int16_t copyJpeg(const char* jpegFile, OpenFile& page)
-{
+int16_t copyJpeg(const char* jpegFile, OpenFile& page) {
     const auto path = pathFromBytes(jpegFile);
     auto jpeg = openForReading(path);
     if (!jpeg) {
@@ -49,8 +48,7 @@ int16_t copyJpeg(const char* jpegFile, OpenFile& page)
     return rc::Ok;
 }
 
-int16_t importInto(int16_t slot, const char* jpegFile, const char* pageFile)
-{
+int16_t importInto(int16_t slot, const char* jpegFile, const char* pageFile) {
     ImageSlot& s = *usedSlot(slot);
     // Only a JPEG file can be stored as the page's JPEG data unchanged.
     if (s.Type != 9) {
@@ -86,8 +84,7 @@ int16_t importInto(int16_t slot, const char* jpegFile, const char* pageFile)
 
 using namespace tvx::kvscan;
 
-extern "C" int16_t KVImportJPEG(void* window, const char* jpegFile, const char* pageFile)
-{
+extern "C" int16_t KVImportJPEG(void* window, const char* jpegFile, const char* pageFile) {
     if (pageFile == nullptr) {
         return rc::BadArgument;
     }

@@ -5,8 +5,8 @@
 #include "imaging/core/save/BilevelWriters.h"
 #include "imaging/core/slots/SlotTable.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,12 +21,18 @@ constexpr std::size_t kFlushThreshold = 39656;
 
 // Page sizes (before resampling) whose fitted height is held to the limit.
 constexpr std::array<std::pair<int, int>, 8> kFaxPageSizes = {{
-    {1600, 2348}, {1600, 2476}, {3200, 4697}, {3200, 4953},
-    {1728, 2303}, {1728, 2431}, {3296, 4697}, {3296, 4953},
+    {1600, 2348},
+    {1600, 2476},
+    {3200, 4697},
+    {3200, 4953},
+    {1728, 2303},
+    {1728, 2431},
+    {3296, 4697},
+    {3296, 4953},
 }};
 
-std::array<uint8_t, 128> pcxHeader(const ImageSlot& s, int width, int height, std::size_t lineBytes)
-{
+std::array<uint8_t, 128> pcxHeader(const ImageSlot& s, int width, int height,
+                                   std::size_t lineBytes) {
     std::array<uint8_t, 128> h{};
     h[0] = 10; // manufacturer
     h[1] = 5;  // version
@@ -44,18 +50,15 @@ std::array<uint8_t, 128> pcxHeader(const ImageSlot& s, int width, int height, st
     return h;
 }
 
-bool getBit(const uint8_t* row, int x)
-{
+bool getBit(const uint8_t* row, int x) {
     return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
-void setBit(uint8_t* row, int x)
-{
+void setBit(uint8_t* row, int x) {
     row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
 }
 
 // Codes one row (1 = black, as in the slot) into `out`.
-void codeRow(const uint8_t* row, std::size_t rowBytes, std::vector<uint8_t>& out)
-{
+void codeRow(const uint8_t* row, std::size_t rowBytes, std::vector<uint8_t>& out) {
     std::size_t i = 0;
     while (i < rowBytes) {
         const uint8_t b = static_cast<uint8_t>(~row[i]);
@@ -80,8 +83,7 @@ void codeRow(const uint8_t* row, std::size_t rowBytes, std::vector<uint8_t>& out
 }
 
 // Nearest-neighbour resampling of one row with integer error terms.
-void resampleRow(const uint8_t* src, int srcWidth, uint8_t* dst, int dstWidth)
-{
+void resampleRow(const uint8_t* src, int srcWidth, uint8_t* dst, int dstWidth) {
     std::memset(dst, 0, (static_cast<std::size_t>(dstWidth) + 7) / 8);
     int error = 0;
     int s = -1; // before the first source bit
@@ -107,8 +109,7 @@ void resampleRow(const uint8_t* src, int srcWidth, uint8_t* dst, int dstWidth)
 
 } // namespace
 
-FaxSize fittedFaxSize(int width, int height)
-{
+FaxSize fittedFaxSize(int width, int height) {
     FaxSize size{width, height};
     if (width != kFaxWidth) {
         size.height = static_cast<int>(static_cast<int64_t>(height) * kFaxWidth / width);
@@ -116,16 +117,15 @@ FaxSize fittedFaxSize(int width, int height)
     }
     for (auto [w, h] : kFaxPageSizes) {
         if (w == width && h == height && size.height > kFaxHeightLimit) {
-            size.width = static_cast<int>(static_cast<int64_t>(size.width) * kFaxHeightLimit /
-                                          size.height);
+            size.width =
+                static_cast<int>(static_cast<int64_t>(size.width) * kFaxHeightLimit / size.height);
             size.height = kFaxHeightLimit;
         }
     }
     return size;
 }
 
-int16_t writePcx(OpenFile& file, const ImageSlot& s, bool fitted)
-{
+int16_t writePcx(OpenFile& file, const ImageSlot& s, bool fitted) {
     // The file holds the rows as scanned: every other row of a slot that
     // holds its rows twice (its header carries the nominal resolutions).
     const int step = hasDoubledRows(s) ? 2 : 1;

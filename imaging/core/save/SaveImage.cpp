@@ -17,8 +17,7 @@ namespace {
 
 LayeredPageSaver layeredSaver = nullptr;
 
-bool fitsSlot(const ImageSlot& s, int32_t format)
-{
+bool fitsSlot(const ImageSlot& s, int32_t format) {
     if (format == 12) {
         return true;
     }
@@ -32,8 +31,7 @@ bool fitsSlot(const ImageSlot& s, int32_t format)
     return s.BitsPerPixel == 24 && (format == 1 || (format >= 401 && format <= 500));
 }
 
-int16_t runWriter(OpenFile& file, int slot, const ImageSlot& s, int32_t format)
-{
+int16_t runWriter(OpenFile& file, int slot, const ImageSlot& s, int32_t format) {
     switch (format) {
     case 1:
         return s.BitsPerPixel == 1 ? writeBilevelTiff(file, s, false) : SaveRgbPageFile(file, slot);
@@ -56,13 +54,11 @@ int16_t runWriter(OpenFile& file, int slot, const ImageSlot& s, int32_t format)
 
 } // namespace
 
-void setLayeredPageSaver(LayeredPageSaver saver)
-{
+void setLayeredPageSaver(LayeredPageSaver saver) {
     layeredSaver = saver;
 }
 
-int16_t saveLayeredPage(OpenFile& file, int slot)
-{
+int16_t saveLayeredPage(OpenFile& file, int slot) {
     return layeredSaver ? layeredSaver(file, slot) : rc::Unsupported;
 }
 
@@ -71,8 +67,7 @@ int16_t saveLayeredPage(OpenFile& file, int slot)
 using namespace tvx::kvscan;
 
 extern "C" int16_t KVSaveImage(void* /*ignored*/, const char* fileName, int16_t slot,
-                               int32_t saveFormat)
-{
+                               int32_t saveFormat) {
     const ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;

@@ -18,8 +18,7 @@ constexpr uint32_t kHeadBytes = 198;
 constexpr std::size_t kFlushThreshold = 23784;
 
 std::array<uint8_t, kHeadBytes> tiffHead(const ImageSlot& s, uint32_t rows, bool group4,
-                                         uint32_t dataBytes)
-{
+                                         uint32_t dataBytes) {
     std::array<uint8_t, kHeadBytes> head{};
     tiff::putHeader(head.data(), true);
     tiff::DirectoryWriter dir(head.data() + 8, 14);
@@ -45,8 +44,7 @@ std::array<uint8_t, kHeadBytes> tiffHead(const ImageSlot& s, uint32_t rows, bool
 
 } // namespace
 
-int16_t writeBilevelTiff(OpenFile& file, const ImageSlot& s, bool group4)
-{
+int16_t writeBilevelTiff(OpenFile& file, const ImageSlot& s, bool group4) {
     if (!file.seek(kHeadBytes)) {
         return rc::SeekFailed;
     }

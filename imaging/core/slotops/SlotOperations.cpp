@@ -10,8 +10,7 @@
 
 namespace tvx::kvscan {
 
-int16_t CopyImageRows(int target, int source)
-{
+int16_t CopyImageRows(int target, int source) {
     ImageSlot* s = usedSlot(source);
     ImageSlot* t = usedSlot(target);
     if (s == nullptr || t == nullptr) {
@@ -25,14 +24,14 @@ int16_t CopyImageRows(int target, int source)
     return rc::Ok;
 }
 
-int16_t CopySlotAttachments(int target, int source)
-{
+int16_t CopySlotAttachments(int target, int source) {
     ImageSlot* s = usedSlot(source);
     ImageSlot* t = usedSlot(target);
     if (s == nullptr || t == nullptr) {
         return rc::BadSlot;
     }
-    for (auto member : {&ImageSlot::AnnotationBlock, &ImageSlot::HeaderText, &ImageSlot::TrailerText}) {
+    for (auto member :
+         {&ImageSlot::AnnotationBlock, &ImageSlot::HeaderText, &ImageSlot::TrailerText}) {
         globalFree(t->*member);
         t->*member = nullptr;
         if (GlobalHandle from = s->*member) {
@@ -57,8 +56,7 @@ int16_t CopySlotAttachments(int target, int source)
     return rc::Ok;
 }
 
-int16_t CombineImages(int target, int source, int mode)
-{
+int16_t CombineImages(int target, int source, int mode) {
     ImageSlot* s = usedSlot(source);
     ImageSlot* t = usedSlot(target);
     if (s == nullptr || t == nullptr) {
@@ -73,7 +71,8 @@ int16_t CombineImages(int target, int source, int mode)
     for (int i = 0; i < s->Height; ++i) {
         // Source memory row i meets target memory row (Ht - Hs + i).
         const uint8_t* in = slotPixels(*s) + static_cast<std::size_t>(i) * stride;
-        uint8_t* out = slotPixels(*t) + static_cast<std::size_t>(t->Height - s->Height + i) * stride;
+        uint8_t* out =
+            slotPixels(*t) + static_cast<std::size_t>(t->Height - s->Height + i) * stride;
         if (copy) {
             std::memcpy(out, in, stride);
         } else if (mode == 3) {
@@ -89,8 +88,7 @@ int16_t CombineImages(int target, int source, int mode)
     return rc::Ok;
 }
 
-int16_t TrimToPresentRows(int slot)
-{
+int16_t TrimToPresentRows(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -117,8 +115,7 @@ int16_t TrimToPresentRows(int slot)
 
 using namespace tvx::kvscan;
 
-extern "C" int16_t BWImageCopy(int16_t slot)
-{
+extern "C" int16_t BWImageCopy(int16_t slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -146,8 +143,7 @@ extern "C" int16_t BWImageCopy(int16_t slot)
     return copy;
 }
 
-extern "C" int16_t KVDuplicateImage(int16_t slot)
-{
+extern "C" int16_t KVDuplicateImage(int16_t slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -170,8 +166,7 @@ extern "C" int16_t KVDuplicateImage(int16_t slot)
     return copy;
 }
 
-extern "C" int16_t KVTestpatternFill(int16_t slot, int16_t pattern, int16_t density)
-{
+extern "C" int16_t KVTestpatternFill(int16_t slot, int16_t pattern, int16_t density) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;

@@ -15,34 +15,29 @@ using namespace tvx::kvscan;
 
 namespace {
 
-bool isValidImageType(int type)
-{
+bool isValidImageType(int type) {
     return (type >= 0 && type <= 12) || (type >= 256 && type <= 268) ||
            (type >= 401 && type <= 500);
 }
 
 // NULL, empty or a leading blank: the slot gets no output file.
-bool namesFile(const char* name)
-{
+bool namesFile(const char* name) {
     return name != nullptr && name[0] != '\0' && name[0] != ' ';
 }
 
 } // namespace
 
 extern "C" int16_t KVCreateImage(void* window, int32_t width, int32_t height, int32_t xdpi,
-                                 int32_t ydpi, const char* fileName, int32_t imageType)
-{
+                                 int32_t ydpi, const char* fileName, int32_t imageType) {
     return KVCreateImage_Ext(window, width, height, xdpi, ydpi, fileName, imageType, 1, 1);
 }
 
 extern "C" int16_t KVCreateImage_Ext(void* window, int32_t width, int32_t height, int32_t xdpi,
                                      int32_t ydpi, const char* fileName, int32_t imageType,
-                                     int32_t bitsPerSample, int32_t samplesPerPixel)
-{
+                                     int32_t bitsPerSample, int32_t samplesPerPixel) {
     BuildSharedTables();
     if (!isValidImageType(imageType) || xdpi < 0 || xdpi > 0xFFFF || ydpi < 0 || ydpi > 0xFFFF ||
-        bitsPerSample < 0 || bitsPerSample > 255 || samplesPerPixel < 0 ||
-        samplesPerPixel > 255) {
+        bitsPerSample < 0 || bitsPerSample > 255 || samplesPerPixel < 0 || samplesPerPixel > 255) {
         return rc::BadArgument;
     }
     bool doubled = xdpi != 0 && xdpi == 2 * ydpi;
@@ -52,8 +47,8 @@ extern "C" int16_t KVCreateImage_Ext(void* window, int32_t width, int32_t height
     if (rows > 0xFFFF) {
         return rc::BadArgument;
     }
-    int16_t slot = AllocImageSlot(width, static_cast<int>(rows), bitsPerSample, samplesPerPixel, 0,
-                                  0);
+    int16_t slot =
+        AllocImageSlot(width, static_cast<int>(rows), bitsPerSample, samplesPerPixel, 0, 0);
     if (slot < 0) {
         return slot;
     }
@@ -132,13 +127,11 @@ extern "C" int16_t KVCreateImage_Ext(void* window, int32_t width, int32_t height
     return slot;
 }
 
-extern "C" int16_t KVUnloadImage(int16_t slot)
-{
+extern "C" int16_t KVUnloadImage(int16_t slot) {
     return FreeImageSlot(slot, false);
 }
 
-extern "C" int16_t KVImageReadY(int16_t slot, int32_t row, void* buffer)
-{
+extern "C" int16_t KVImageReadY(int16_t slot, int32_t row, void* buffer) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;

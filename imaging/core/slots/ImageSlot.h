@@ -39,12 +39,12 @@ struct ImageSlot {
     int16_t OwnerSlot;    // the page a display, thumbnail or companion slot serves; 0 for a page
     uint32_t PixelOffset; // offset of the bottom row in segment 0
     uint16_t Width;
-    uint16_t Height;       // rows held (twice the page's rows when rows are doubled)
-    uint16_t RowsAppended; // rows that hold image data so far
-    uint16_t RowsRendered; // streamed writer: rows passed to the display slot
-    uint16_t Stride;       // bytes per stored row, a multiple of 4
+    uint16_t Height;         // rows held (twice the page's rows when rows are doubled)
+    uint16_t RowsAppended;   // rows that hold image data so far
+    uint16_t RowsRendered;   // streamed writer: rows passed to the display slot
+    uint16_t Stride;         // bytes per stored row, a multiple of 4
     uint16_t PackedRowBytes; // (BitsPerPixel * Width + 7) / 8
-    uint16_t ZoomedWidth;  // display slot: page size at the zoom; thumbnail: area the page fills
+    uint16_t ZoomedWidth;    // display slot: page size at the zoom; thumbnail: area the page fills
     uint16_t ZoomedHeight;
 
     // Streamed writer's pending-row buffer (65,097 bytes).
@@ -127,14 +127,14 @@ struct ImageSlot {
     void* DcWindowDCObject;
     void* MemoryDC;
 
-    uint8_t GeometryChanged;   // new-image flag: set when created or rebuilt, cleared by the viewer
-    uint8_t InvertFlag;        // rows arrive with 1 = white
+    uint8_t GeometryChanged; // new-image flag: set when created or rebuilt, cleared by the viewer
+    uint8_t InvertFlag;      // rows arrive with 1 = white
     uint16_t IncomingRowLength; // bytes per row handed to the streamed writer
-    uint16_t PcxHeaderWord;    // bytes 126-127 of a loaded PCX file
+    uint16_t PcxHeaderWord;     // bytes 126-127 of a loaded PCX file
 
     // Print data (KVSetPrintParameter and the print engine).
     GlobalHandle HeaderText;
-    int32_t HeaderRect[4];     // left, top, right, bottom in printer pixels
+    int32_t HeaderRect[4]; // left, top, right, bottom in printer pixels
     int32_t HeaderRestRect[4];
     GlobalHandle TrailerText;
     uint16_t NotePage;
@@ -147,15 +147,13 @@ static_assert(std::is_trivially_copyable_v<ImageSlot>);
 static_assert(std::is_standard_layout_v<ImageSlot>);
 
 // Linear view of a slot's bits-per-pixel question, used all over the core.
-inline bool isColourSlot(const ImageSlot& s)
-{
+inline bool isColourSlot(const ImageSlot& s) {
     return s.BitsPerPixel == 24;
 }
 
 // True when the nominal horizontal resolution is exactly twice the vertical
 // one: such a slot holds every scanned row twice.
-inline bool hasDoubledRows(const ImageSlot& s)
-{
+inline bool hasDoubledRows(const ImageSlot& s) {
     return s.DpiX != 0 && s.DpiX == 2 * static_cast<uint32_t>(s.DpiY);
 }
 

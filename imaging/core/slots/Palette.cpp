@@ -19,8 +19,7 @@ constexpr Rgb kGray85{85, 85, 85};
 
 // The four darkness levels of a reduced bilevel page, by palette kind:
 // 0 true greys, 1 one step darker, 2 every mark black.
-std::array<Rgb, 4> ramp(int kind)
-{
+std::array<Rgb, 4> ramp(int kind) {
     switch (kind) {
     case 1:
         return {kWhite, kGray85, kBlack, kBlack};
@@ -31,16 +30,14 @@ std::array<Rgb, 4> ramp(int kind)
     }
 }
 
-void put(uint8_t* table, int index, Rgb c)
-{
+void put(uint8_t* table, int index, Rgb c) {
     table[index * 4 + 0] = c.b;
     table[index * 4 + 1] = c.g;
     table[index * 4 + 2] = c.r;
     table[index * 4 + 3] = 0;
 }
 
-Rgb displayColour(int i, const std::array<Rgb, 4>& r)
-{
+Rgb displayColour(int i, const std::array<Rgb, 4>& r) {
     if (i < 16) {
         return i < 4 ? r[i] : (i == 15 ? kRed : kBlack);
     }
@@ -73,8 +70,7 @@ Rgb displayColour(int i, const std::array<Rgb, 4>& r)
 }
 } // namespace
 
-void writeColourTable(uint8_t* table, int bitsPerPixel, int paletteKind)
-{
+void writeColourTable(uint8_t* table, int bitsPerPixel, int paletteKind) {
     switch (bitsPerPixel) {
     case 1:
         put(table, 0, kWhite);

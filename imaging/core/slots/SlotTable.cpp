@@ -1,8 +1,8 @@
 #include "imaging/core/slots/SlotTable.h"
 
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/files/FileTable.h"
+#include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/host/HostHooks.h"
 
 #include <algorithm>
@@ -18,12 +18,12 @@ constexpr uint32_t kBitmapHeaderBytes = 40;
 constexpr uint64_t kBlockStep = 131072;
 // 65,536 bytes as the record describes them, or more when the coder needs
 // room for a full-width row of alternating pixels.
-constexpr uint32_t kChangeListBytes =
-    tvx::g4::kChangeListBytes > 65536 ? static_cast<uint32_t>(tvx::g4::kChangeListBytes) : 65536;
+constexpr uint32_t kChangeListBytes = tvx::g4::kChangeListBytes > 65536
+                                          ? static_cast<uint32_t>(tvx::g4::kChangeListBytes)
+                                          : 65536;
 constexpr uint32_t kMaxSlotCopy = 65536;
 
-void writeBitmapHeader(uint8_t* p, uint32_t width, uint32_t height, uint32_t bitsPerPixel)
-{
+void writeBitmapHeader(uint8_t* p, uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
     auto put32 = [&](int at, uint32_t v) {
         p[at] = static_cast<uint8_t>(v);
         p[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -38,44 +38,37 @@ void writeBitmapHeader(uint8_t* p, uint32_t width, uint32_t height, uint32_t bit
     p[14] = static_cast<uint8_t>(bitsPerPixel);
 }
 
-void freeHandle(GlobalHandle& h)
-{
+void freeHandle(GlobalHandle& h) {
     globalFree(h);
     h = nullptr;
 }
 } // namespace
 
-ImageSlot* GetImageSlotTable()
-{
+ImageSlot* GetImageSlotTable() {
     return g_slots.data();
 }
 
-ImageSlot* slotRecord(int slot)
-{
+ImageSlot* slotRecord(int slot) {
     if (slot < 1 || slot >= kSlotCount) {
         return nullptr;
     }
     return &g_slots[static_cast<std::size_t>(slot)];
 }
 
-ImageSlot* usedSlot(int slot)
-{
+ImageSlot* usedSlot(int slot) {
     ImageSlot* s = slotRecord(slot);
     return (s != nullptr && s->Segments[0] != nullptr) ? s : nullptr;
 }
 
-uint8_t* slotPixels(const ImageSlot& s)
-{
+uint8_t* slotPixels(const ImageSlot& s) {
     return globalLock(s.Segments[0]) + s.PixelOffset;
 }
 
-uint8_t* slotRowFromTop(const ImageSlot& s, int row)
-{
+uint8_t* slotRowFromTop(const ImageSlot& s, int row) {
     return slotPixels(s) + static_cast<std::size_t>(s.Height - 1 - row) * s.Stride;
 }
 
-BitmapLayout bitmapLayout(uint32_t width, uint32_t height, uint32_t bitsPerPixel)
-{
+BitmapLayout bitmapLayout(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
     BitmapLayout l;
     l.stride = static_cast<uint32_t>((static_cast<uint64_t>(bitsPerPixel) * width + 31) / 32 * 4);
     uint32_t entries = bitsPerPixel == 1 ? 2 : bitsPerPixel == 4 ? 16 : bitsPerPixel == 8 ? 256 : 0;
@@ -91,8 +84,7 @@ BitmapLayout bitmapLayout(uint32_t width, uint32_t height, uint32_t bitsPerPixel
 }
 
 int16_t AllocImageSlot(int width, int height, int bitsPerSample, int samplesPerPixel, int owner,
-                       int paletteKind)
-{
+                       int paletteKind) {
     if (width < 0 || height < 0 || width >= 65535 || height >= 65535) {
         return rc::BadArgument;
     }
@@ -173,8 +165,7 @@ int16_t AllocImageSlot(int width, int height, int bitsPerSample, int samplesPerP
     return static_cast<int16_t>(slot);
 }
 
-int16_t AllocGraySlot(int width, int height, int bits, int owner, int paletteKind)
-{
+int16_t AllocGraySlot(int width, int height, int bits, int owner, int paletteKind) {
     if (bits == 1) {
         return AllocImageSlot(width, height, 1, 1, owner, paletteKind);
     }
@@ -184,8 +175,7 @@ int16_t AllocGraySlot(int width, int height, int bits, int owner, int paletteKin
     return rc::BadArgument;
 }
 
-int16_t FreeImageSlot(int slot, bool forced)
-{
+int16_t FreeImageSlot(int slot, bool forced) {
     ImageSlot* s = slotRecord(slot);
     if (s == nullptr || (!forced && s->OwnerSlot != 0) || s->Segments[0] == nullptr) {
         return rc::BadSlot;
@@ -225,16 +215,15 @@ int16_t FreeImageSlot(int slot, bool forced)
     return rc::Ok;
 }
 
-int16_t CreateDisplaySlot(int slot, void* window)
-{
+int16_t CreateDisplaySlot(int slot, void* window) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
     }
     ClientSize client = clientSizeOf(window);
-    int16_t display = isColourSlot(*s)
-                          ? AllocImageSlot(client.width, client.height, 8, 3, slot, s->ReductionMode)
-                          : AllocGraySlot(client.width, client.height, 8, slot, s->ReductionMode);
+    int16_t display =
+        isColourSlot(*s) ? AllocImageSlot(client.width, client.height, 8, 3, slot, s->ReductionMode)
+                         : AllocGraySlot(client.width, client.height, 8, slot, s->ReductionMode);
     if (display < 0) {
         return display;
     }
@@ -245,8 +234,7 @@ int16_t CreateDisplaySlot(int slot, void* window)
     return rc::Ok;
 }
 
-int16_t CreateMinipicSlot(int slot)
-{
+int16_t CreateMinipicSlot(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -269,8 +257,7 @@ int16_t CreateMinipicSlot(int slot)
     return rc::Ok;
 }
 
-int16_t AllocChangeLists(int slot)
-{
+int16_t AllocChangeLists(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -296,8 +283,7 @@ int16_t AllocChangeLists(int slot)
     return rc::Ok;
 }
 
-int32_t CopyFromSegment(GlobalHandle segment, uint32_t offset, void* buffer, uint32_t count)
-{
+int32_t CopyFromSegment(GlobalHandle segment, uint32_t offset, void* buffer, uint32_t count) {
     uint8_t* p = globalLock(segment);
     if (p == nullptr) {
         return rc::SlotReadFailed;
@@ -309,8 +295,7 @@ int32_t CopyFromSegment(GlobalHandle segment, uint32_t offset, void* buffer, uin
     return static_cast<int32_t>(count);
 }
 
-int32_t CopyToSegment(GlobalHandle segment, uint32_t offset, const void* buffer, uint32_t count)
-{
+int32_t CopyToSegment(GlobalHandle segment, uint32_t offset, const void* buffer, uint32_t count) {
     uint8_t* p = globalLock(segment);
     if (p == nullptr) {
         return rc::SlotWriteFailed;
@@ -326,8 +311,7 @@ namespace {
 // Walks the segments for one request; `copy` moves one piece.
 template <typename Copy>
 int32_t walkSegments(const ImageSlot& s, uint32_t offset, uint32_t count, int16_t failure,
-                     Copy copy)
-{
+                     Copy copy) {
     if (count == 0) {
         return 0;
     }
@@ -339,8 +323,7 @@ int32_t walkSegments(const ImageSlot& s, uint32_t offset, uint32_t count, int16_
         uint64_t end = start + s.SegmentSizes[k];
         if (want < end) {
             auto inSegment = static_cast<uint32_t>(want - start);
-            uint32_t piece =
-                static_cast<uint32_t>(std::min<uint64_t>(count - done, end - want));
+            uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(count - done, end - want));
             if (copy(s.Segments[k], inSegment, done, piece) < 0) {
                 return failure;
             }
@@ -353,8 +336,7 @@ int32_t walkSegments(const ImageSlot& s, uint32_t offset, uint32_t count, int16_
 }
 } // namespace
 
-int32_t ReadSlotBytes(int slot, uint32_t offset, void* buffer, uint32_t count)
-{
+int32_t ReadSlotBytes(int slot, uint32_t offset, void* buffer, uint32_t count) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::SlotReadFailed;
@@ -366,8 +348,7 @@ int32_t ReadSlotBytes(int slot, uint32_t offset, void* buffer, uint32_t count)
                         });
 }
 
-int32_t WriteSlotBytes(int slot, uint32_t offset, const void* buffer, uint32_t count)
-{
+int32_t WriteSlotBytes(int slot, uint32_t offset, const void* buffer, uint32_t count) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::SlotWriteFailed;

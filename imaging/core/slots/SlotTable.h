@@ -14,8 +14,7 @@ ImageSlot* GetImageSlotTable();
 
 // The record of a slot number 1..32 that is in use, else null.
 ImageSlot* usedSlot(int slot);
-inline bool isUsedSlot(int slot)
-{
+inline bool isUsedSlot(int slot) {
     return usedSlot(slot) != nullptr;
 }
 // The record of any number 1..32, used or not, else null.
@@ -28,8 +27,8 @@ uint8_t* slotRowFromTop(const ImageSlot& s, int row);
 
 // New slot with a zero-filled bottom-up bitmap; slot number or -3, -10,
 // -200, -201. See the depth rules in SlotTable.cpp.
-int16_t AllocImageSlot(int width, int height, int bitsPerSample, int samplesPerPixel,
-                       int owner, int paletteKind);
+int16_t AllocImageSlot(int width, int height, int bitsPerSample, int samplesPerPixel, int owner,
+                       int paletteKind);
 // AllocImageSlot with (1, 1) for 1 bit and (8, 0) for 8 bits; other bits -3.
 int16_t AllocGraySlot(int width, int height, int bits, int owner, int paletteKind);
 // Frees a slot with its display, thumbnail and companion slots. Without

@@ -4,13 +4,12 @@
 
 #include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/jpeg/JpegWriter.h"
-#include "imaging/core/palvera/PvRegistration.h"
 #include "imaging/core/pagefile/JpegSlotWriter.h"
+#include "imaging/core/palvera/PvRegistration.h"
 
 namespace tvx::kvscan {
 
-void buildCoderRunTables()
-{
+void buildCoderRunTables() {
     tvx::g4::BuildRunTables();
     setJpegSlotWriter(&jpeg::WriteSlotAsJpeg);
     palvera::registerLayeredBinding();

@@ -11,8 +11,7 @@ LanguageSettings g_language;
 
 constexpr std::size_t kMaxFontName = 127;
 
-std::string fontName(const char* name)
-{
+std::string fontName(const char* name) {
     std::size_t n = strnlen(name, kMaxFontName);
     return std::string(name, n);
 }
@@ -22,8 +21,7 @@ struct DefaultFont {
     uint16_t characterSet;
 };
 
-DefaultFont defaultFontFor(int language)
-{
+DefaultFont defaultFontFor(int language) {
     // The Japanese default is the full-width Shift-JIS spelling of the
     // system's standard Gothic face; the Chinese defaults name one Big5 face.
     static const char kJapanese[] = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
@@ -41,13 +39,11 @@ DefaultFont defaultFontFor(int language)
 }
 } // namespace
 
-const LanguageSettings& languageSettings()
-{
+const LanguageSettings& languageSettings() {
     return g_language;
 }
 
-int GetLanguage()
-{
+int GetLanguage() {
     return g_language.language == 0 ? 2 : g_language.language;
 }
 
@@ -56,8 +52,7 @@ int GetLanguage()
 using namespace tvx::kvscan;
 
 extern "C" int16_t KVSetLanguage(int16_t language, const char* textFont, const char* secondFont,
-                                 int16_t characterSet)
-{
+                                 int16_t characterSet) {
     g_language.language = static_cast<uint16_t>(language == 0 ? 2 : language);
     DefaultFont fallback = defaultFontFor(g_language.language);
     if (textFont != nullptr && textFont[0] != '\0') {

@@ -9,9 +9,9 @@
 namespace tvx::kvscan {
 
 struct LanguageSettings {
-    uint16_t language = 0;   // 0 until set
-    std::string textFont;    // bytes in the system code page; empty until set
-    std::string secondFont;  // kept for callers; read by nothing here
+    uint16_t language = 0;  // 0 until set
+    std::string textFont;   // bytes in the system code page; empty until set
+    std::string secondFont; // kept for callers; read by nothing here
     uint16_t characterSet = 1;
 };
 

@@ -14,9 +14,7 @@ std::array<uint8_t, kScratchBytes> g_scratch{};
 std::array<uint8_t, 256> g_bitReversal{};
 std::array<uint8_t, 256> g_whiteRun{};
 
-
-void fillTables()
-{
+void fillTables() {
     for (int i = 0; i < 256; ++i) {
         uint8_t r = 0;
         for (int b = 0; b < 8; ++b) {
@@ -30,8 +28,7 @@ void fillTables()
     }
 }
 
-std::size_t tablePageOffset()
-{
+std::size_t tablePageOffset() {
     return kRowBufferBytes; // 65,536 is a multiple of 4,096 already
 }
 
@@ -47,8 +44,7 @@ ModuleStartup g_startup;
 
 void buildCoderRunTables(); // CoderStartup.cpp
 
-int BuildSharedTables()
-{
+int BuildSharedTables() {
     if (g_built) {
         return 1;
     }
@@ -63,38 +59,32 @@ int BuildSharedTables()
     return 1;
 }
 
-void FreeSharedTables()
-{
+void FreeSharedTables() {
     globalFree(g_workArea);
     g_workArea = nullptr;
     g_built = false;
 }
 
-uint8_t* scratchArea()
-{
+uint8_t* scratchArea() {
     return g_scratch.data();
 }
 
-uint8_t* workArea()
-{
+uint8_t* workArea() {
     BuildSharedTables();
     return globalLock(g_workArea);
 }
 
-uint8_t* workAreaTablePage()
-{
+uint8_t* workAreaTablePage() {
     uint8_t* w = workArea();
     return w == nullptr ? nullptr : w + tablePageOffset();
 }
 
-const uint8_t* bitReversalTable()
-{
+const uint8_t* bitReversalTable() {
     BuildSharedTables();
     return g_bitReversal.data();
 }
 
-const uint8_t* whiteRunTable()
-{
+const uint8_t* whiteRunTable() {
     BuildSharedTables();
     return g_whiteRun.data();
 }

@@ -8,10 +8,9 @@
 namespace tvx::kvscan::test {
 
 class AnnotationBuilder {
-public:
+  public:
     AnnotationBuilder& entry(uint16_t kind, int16_t l, int16_t t, int16_t r, int16_t b,
-                             const std::string& data = {})
-    {
+                             const std::string& data = {}) {
         std::string e(12, '\0');
         put(e, 0, static_cast<uint16_t>(12 + data.size()));
         put(e, 2, kind);
@@ -23,8 +22,7 @@ public:
         ++count_;
         return *this;
     }
-    std::string bytes() const
-    {
+    std::string bytes() const {
         std::string h(10, '\0');
         put(h, 0, static_cast<uint16_t>(10 + entries_.size()));
         h.replace(2, 4, "ANNO");
@@ -32,26 +30,23 @@ public:
         put(h, 8, count_);
         return h + entries_;
     }
-    static std::string points(const std::vector<int16_t>& xy)
-    {
+    static std::string points(const std::vector<int16_t>& xy) {
         std::string s(2 * xy.size(), '\0');
         for (std::size_t i = 0; i < xy.size(); ++i) {
             put(s, 2 * i, static_cast<uint16_t>(xy[i]));
         }
         return s;
     }
-    static void put(std::string& s, std::size_t at, uint16_t v)
-    {
+    static void put(std::string& s, std::size_t at, uint16_t v) {
         s[at] = static_cast<char>(v & 0xFF);
         s[at + 1] = static_cast<char>(v >> 8);
     }
-    static int16_t get(const std::string& s, std::size_t at)
-    {
+    static int16_t get(const std::string& s, std::size_t at) {
         return static_cast<int16_t>(static_cast<uint8_t>(s[at]) |
                                     (static_cast<uint8_t>(s[at + 1]) << 8));
     }
 
-private:
+  private:
     std::string entries_;
     uint16_t count_ = 0;
 };

@@ -12,8 +12,7 @@
 
 namespace tvx::kvscan::test {
 
-inline void freeAllSlots()
-{
+inline void freeAllSlots() {
     for (int i = 1; i < kSlotCount; ++i) {
         if (usedSlot(i) != nullptr && usedSlot(i)->OwnerSlot == 0) {
             FreeImageSlot(i, false);
@@ -28,13 +27,12 @@ inline void freeAllSlots()
 }
 
 class SlotTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { freeAllSlots(); }
     void TearDown() override { freeAllSlots(); }
 };
 
-inline int usedSlotCount()
-{
+inline int usedSlotCount() {
     int n = 0;
     for (int i = 1; i < kSlotCount; ++i) {
         n += usedSlot(i) != nullptr ? 1 : 0;
@@ -43,37 +41,31 @@ inline int usedSlotCount()
 }
 
 // A memory-only slot (no window, no file).
-inline int16_t makeBilevel(int width, int height, int xdpi = 300, int ydpi = 300)
-{
+inline int16_t makeBilevel(int width, int height, int xdpi = 300, int ydpi = 300) {
     return KVCreateImage(nullptr, width, height, xdpi, ydpi, nullptr, 0);
 }
-inline int16_t makeColour(int width, int height, int xdpi = 300, int ydpi = 300)
-{
+inline int16_t makeColour(int width, int height, int xdpi = 300, int ydpi = 300) {
     return KVCreateImage_Ext(nullptr, width, height, xdpi, ydpi, nullptr, 0, 8, 3);
 }
 
 // Pixel access in page coordinates (row 0 = top).
-inline bool bilevelPixel(int16_t slot, int x, int y)
-{
+inline bool bilevelPixel(int16_t slot, int x, int y) {
     const ImageSlot& s = *usedSlot(slot);
     return (slotRowFromTop(s, y)[x / 8] >> (7 - x % 8)) & 1;
 }
-inline void setBilevelPixel(int16_t slot, int x, int y, bool black)
-{
+inline void setBilevelPixel(int16_t slot, int x, int y, bool black) {
     const ImageSlot& s = *usedSlot(slot);
     uint8_t& b = slotRowFromTop(s, y)[x / 8];
     uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
     b = static_cast<uint8_t>(black ? (b | bit) : (b & ~bit));
 }
-inline uint8_t* colourPixel(int16_t slot, int x, int y)
-{
+inline uint8_t* colourPixel(int16_t slot, int x, int y) {
     const ImageSlot& s = *usedSlot(slot);
     return slotRowFromTop(s, y) + 3 * x;
 }
 
 // Deterministic noise for pixel fixtures.
-inline void fillNoise(int16_t slot, uint32_t seed)
-{
+inline void fillNoise(int16_t slot, uint32_t seed) {
     const ImageSlot& s = *usedSlot(slot);
     uint32_t x = seed | 1;
     for (int r = 0; r < s.Height; ++r) {

@@ -24,8 +24,7 @@ inline constexpr std::size_t kFixtureSecondDirectory = 26;
 inline constexpr std::size_t kFixtureSoftwareEntry = 26 + 2 + 12;
 inline constexpr std::size_t kFixtureBlockOffset = 64;
 
-inline std::string makePageFile(const PageFileSpec& spec)
-{
+inline std::string makePageFile(const PageFileSpec& spec) {
     std::string f(kFixtureBlockOffset, '\0');
     f[0] = 'I';
     f[1] = 'I';
@@ -48,14 +47,12 @@ inline std::string makePageFile(const PageFileSpec& spec)
     put32(f, d + 18, static_cast<uint32_t>(spec.block.size()));
     put32(f, d + 22, kFixtureBlockOffset);
     put32(f, d + 26, 0);
-    f.replace(56, std::min<std::size_t>(spec.description.size(), 8),
-              spec.description.substr(0, 8));
+    f.replace(56, std::min<std::size_t>(spec.description.size(), 8), spec.description.substr(0, 8));
     return f + spec.block + spec.trailing;
 }
 
 // A version-3 record of encoding 1.
-inline std::string plainRecord(char kind, const std::string& data)
-{
+inline std::string plainRecord(char kind, const std::string& data) {
     std::string r(6, '\0');
     put16(r, 0, static_cast<uint32_t>(data.size() + 6));
     r[4] = kind;
@@ -63,8 +60,7 @@ inline std::string plainRecord(char kind, const std::string& data)
     return r + data;
 }
 
-inline std::string version3Block(const std::string& records)
-{
+inline std::string version3Block(const std::string& records) {
     return std::string("TEST _KV-IMAGE_\0\3", 17) + records + std::string(4, '\0');
 }
 

@@ -12,8 +12,7 @@
 
 namespace tvx::kvscan::test {
 
-inline void appendCodedData(int16_t slot, const std::vector<uint8_t>& data)
-{
+inline void appendCodedData(int16_t slot, const std::vector<uint8_t>& data) {
     ImageSlot& s = *usedSlot(slot);
     OpenFile* file = openFileOf(s.OutputFile);
     ASSERT_NE(file, nullptr);
@@ -26,8 +25,7 @@ inline void appendCodedData(int16_t slot, const std::vector<uint8_t>& data)
 
 // The slot's page rows, top first, packed ((width + 7) / 8 bytes each);
 // every other row of a doubled slot.
-inline std::vector<uint8_t> packedRows(int16_t slot)
-{
+inline std::vector<uint8_t> packedRows(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     std::vector<uint8_t> out;
     int step = hasDoubledRows(s) ? 2 : 1;
@@ -39,8 +37,7 @@ inline std::vector<uint8_t> packedRows(int16_t slot)
 }
 
 // Group 4 code of the slot's page rows, made by libtiff.
-inline std::vector<uint8_t> libtiffGroup4(int16_t slot, const std::string& scratch)
-{
+inline std::vector<uint8_t> libtiffGroup4(int16_t slot, const std::string& scratch) {
     const ImageSlot& s = *usedSlot(slot);
     std::vector<uint8_t> rows = packedRows(slot);
     const uint32_t rowBytes = (s.Width + 7u) / 8u;

@@ -20,15 +20,13 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-inline TiffPtr openTiff(const std::string& path, const char* mode = "r")
-{
+inline TiffPtr openTiff(const std::string& path, const char* mode = "r") {
     TIFFSetWarningHandler(nullptr);
     return TiffPtr(TIFFOpen(path.c_str(), mode));
 }
 
 // Runs a command; its exit code, with stderr collected into `errors`.
-inline int runTool(const std::string& command, std::string* errors = nullptr)
-{
+inline int runTool(const std::string& command, std::string* errors = nullptr) {
     auto log = std::filesystem::temp_directory_path() / ("tvx-tool-" + std::to_string(::getpid()));
     int rc = std::system((command + " >/dev/null 2>" + log.string()).c_str());
     if (errors != nullptr) {
@@ -49,13 +47,13 @@ inline int runTool(const std::string& command, std::string* errors = nullptr)
 // What a tool said beyond warnings. The page-file format itself stores
 // descriptions and extra data with NUL bytes inside ASCII values, which
 // libtiff notes with a warning.
-inline std::string complaints(const std::string& errors)
-{
+inline std::string complaints(const std::string& errors) {
     std::string out;
     std::size_t at = 0;
     while (at < errors.size()) {
         std::size_t end = errors.find('\n', at);
-        std::string line = errors.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string line =
+            errors.substr(at, end == std::string::npos ? std::string::npos : end - at);
         if (!line.empty() && line.find("Warning") == std::string::npos) {
             out += line + "\n";
         }
@@ -65,8 +63,7 @@ inline std::string complaints(const std::string& errors)
 }
 
 // tiffinfo reads every directory with its data; tiffcp decodes each page.
-inline bool outsideToolsAccept(const std::string& path, int directories, std::string* why)
-{
+inline bool outsideToolsAccept(const std::string& path, int directories, std::string* why) {
     std::string errors;
     if (runTool("tiffinfo -D '" + path + "'", &errors) != 0 || !complaints(errors).empty()) {
         *why = "tiffinfo: " + errors;
@@ -90,8 +87,7 @@ inline bool outsideToolsAccept(const std::string& path, int directories, std::st
 }
 
 // The rows of a bilevel directory, as libtiff decodes them (1 = black).
-inline std::vector<std::vector<uint8_t>> bilevelRows(const std::string& path, int directory)
-{
+inline std::vector<std::vector<uint8_t>> bilevelRows(const std::string& path, int directory) {
     std::vector<std::vector<uint8_t>> rows;
     TiffPtr t = openTiff(path);
     if (!t || !TIFFSetDirectory(t.get(), static_cast<tdir_t>(directory))) {

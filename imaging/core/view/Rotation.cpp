@@ -14,8 +14,7 @@ namespace {
 
 // Transposes an 8 x 8 bit block: byte i (most significant first) is row i,
 // bit 7 its first column; afterwards byte j holds column j.
-uint64_t transpose8(uint64_t x)
-{
+uint64_t transpose8(uint64_t x) {
     uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
     x = x ^ t ^ (t << 7);
     t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
@@ -28,8 +27,7 @@ uint64_t transpose8(uint64_t x)
 // row H - 1 - x (clockwise) or x (counter-clockwise); target row y for
 // source column y (clockwise) or W - 1 - y. All-white blocks are skipped:
 // the target starts white.
-void rotateBilevel(ImageSlot& target, const ImageSlot& source, bool clockwise)
-{
+void rotateBilevel(ImageSlot& target, const ImageSlot& source, bool clockwise) {
     const int w = source.Width;
     const int h = source.Height;
     const int byteColumns = (w + 7) / 8;
@@ -75,8 +73,7 @@ void rotateBilevel(ImageSlot& target, const ImageSlot& source, bool clockwise)
 
 // Pixels of whole bytes (8 or 24 bits), by tiles so that both slots are
 // walked in short runs.
-void rotateBytes(ImageSlot& target, const ImageSlot& source, bool clockwise)
-{
+void rotateBytes(ImageSlot& target, const ImageSlot& source, bool clockwise) {
     const int bpp = source.BitsPerPixel / 8;
     const int w = source.Width;
     const int h = source.Height;
@@ -97,8 +94,7 @@ void rotateBytes(ImageSlot& target, const ImageSlot& source, bool clockwise)
 }
 
 // Reverses a bilevel row of `width` pixels in place.
-void reverseBits(uint8_t* row, int width, std::vector<uint8_t>& scratch)
-{
+void reverseBits(uint8_t* row, int width, std::vector<uint8_t>& scratch) {
     const int bytes = (width + 7) / 8;
     const uint8_t* reversal = bitReversalTable();
     scratch.assign(static_cast<std::size_t>(bytes) + 1, 0);
@@ -116,8 +112,7 @@ void reverseBits(uint8_t* row, int width, std::vector<uint8_t>& scratch)
     }
 }
 
-void reversePixels(uint8_t* row, int width, int bytesPerPixel)
-{
+void reversePixels(uint8_t* row, int width, int bytesPerPixel) {
     for (int a = 0, b = width - 1; a < b; ++a, --b) {
         for (int k = 0; k < bytesPerPixel; ++k) {
             std::swap(row[a * bytesPerPixel + k], row[b * bytesPerPixel + k]);
@@ -127,8 +122,7 @@ void reversePixels(uint8_t* row, int width, int bytesPerPixel)
 
 } // namespace
 
-int16_t rotateQuarter(ImageSlot& target, const ImageSlot& source, bool clockwise)
-{
+int16_t rotateQuarter(ImageSlot& target, const ImageSlot& source, bool clockwise) {
     if (target.Width != source.Height || target.Height != source.Width ||
         target.BitsPerPixel != source.BitsPerPixel) {
         return rc::BadArgument;
@@ -146,8 +140,7 @@ int16_t rotateQuarter(ImageSlot& target, const ImageSlot& source, bool clockwise
     }
 }
 
-int16_t RotateSlotQuarterTurn(int target, int source)
-{
+int16_t RotateSlotQuarterTurn(int target, int source) {
     ImageSlot* t = usedSlot(target);
     ImageSlot* s = usedSlot(source);
     if (t == nullptr || s == nullptr) {
@@ -156,8 +149,7 @@ int16_t RotateSlotQuarterTurn(int target, int source)
     return rotateQuarter(*t, *s, true);
 }
 
-int16_t rotateHalf(ImageSlot& slot)
-{
+int16_t rotateHalf(ImageSlot& slot) {
     const int bpp = slot.BitsPerPixel;
     if (bpp != 1 && bpp != 8 && bpp != 24) {
         return rc::BadArgument;

@@ -22,14 +22,13 @@ struct PaintPosition {
 
 // The paint position that shows the same part of the page after a half
 // turn.
-PaintPosition afterHalfTurn(PaintPosition p, const ImageSlot& d)
-{
-    return {std::max(0, d.ZoomedWidth - d.Width - p.x), std::max(0, d.ZoomedHeight - d.Height - p.y)};
+PaintPosition afterHalfTurn(PaintPosition p, const ImageSlot& d) {
+    return {std::max(0, d.ZoomedWidth - d.Width - p.x),
+            std::max(0, d.ZoomedHeight - d.Height - p.y)};
 }
 
 // The paint position that keeps the centre of the view after a quarter turn.
-PaintPosition afterQuarterTurn(PaintPosition p, const ImageSlot& d)
-{
+PaintPosition afterQuarterTurn(PaintPosition p, const ImageSlot& d) {
     const int halfWidth = d.Width / 2;
     const int halfHeight = d.Height / 2;
     return {std::max(0, d.ZoomedHeight - p.y - halfWidth - halfHeight),
@@ -40,8 +39,7 @@ PaintPosition afterQuarterTurn(PaintPosition p, const ImageSlot& d)
 // with a new slot holding the turned pixels, so that everything else (file,
 // annotations, linked slots, print data, index record, an open page file)
 // stays with the slot number.
-void exchangePixels(ImageSlot& a, ImageSlot& b)
-{
+void exchangePixels(ImageSlot& a, ImageSlot& b) {
     for (int k = 0; k < kSegmentCount; ++k) {
         std::swap(a.Segments[k], b.Segments[k]);
         std::swap(a.SegmentSizes[k], b.SegmentSizes[k]);
@@ -61,9 +59,8 @@ void exchangePixels(ImageSlot& a, ImageSlot& b)
     std::swap(a.StoredDpiY, b.StoredDpiY);
 }
 
-int16_t newTurnedSlot(const ImageSlot& s)
-{
-    int16_t slot = isColourSlot(s) ? AllocImageSlot(s.Height, s.Width, 8, 3, 0, 0)
+int16_t newTurnedSlot(const ImageSlot& s) {
+    int16_t slot = isColourSlot(s)       ? AllocImageSlot(s.Height, s.Width, 8, 3, 0, 0)
                    : s.BitsPerPixel == 8 ? AllocImageSlot(s.Height, s.Width, 8, 0, 0, 0)
                                          : AllocImageSlot(s.Height, s.Width, 1, 1, 0, 0);
     if (slot < 0) {
@@ -81,8 +78,7 @@ int16_t newTurnedSlot(const ImageSlot& s)
 
 } // namespace
 
-extern "C" int16_t KVSetOrientation(int16_t slot, int16_t angle)
-{
+extern "C" int16_t KVSetOrientation(int16_t slot, int16_t angle) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;

@@ -15,14 +15,12 @@ namespace tvx::kvscan {
 namespace {
 constexpr uint32_t kMaxReduction = 128;
 
-ImageSlot* displayOf(const ImageSlot& s)
-{
+ImageSlot* displayOf(const ImageSlot& s) {
     return s.DisplaySlot == 0 ? nullptr : usedSlot(s.DisplaySlot);
 }
 } // namespace
 
-void MapPaintPosX(int slot, int displaySlot)
-{
+void MapPaintPosX(int slot, int displaySlot) {
     ImageSlot* s = usedSlot(slot);
     ImageSlot* d = usedSlot(displaySlot);
     if (s == nullptr || d == nullptr || s->Width == 0 || d->ZoomedWidth == 0) {
@@ -43,8 +41,7 @@ void MapPaintPosX(int slot, int displaySlot)
     s->PaintErrorX = static_cast<int16_t>(error);
 }
 
-void MapPaintPosY(int slot, int displaySlot)
-{
+void MapPaintPosY(int slot, int displaySlot) {
     ImageSlot* s = usedSlot(slot);
     ImageSlot* d = usedSlot(displaySlot);
     if (s == nullptr || d == nullptr || s->Height == 0 || d->ZoomedHeight == 0) {
@@ -67,8 +64,7 @@ void MapPaintPosY(int slot, int displaySlot)
     s->PaintErrorY = static_cast<int16_t>(static_cast<uint16_t>(error));
 }
 
-int16_t SetDisplayReduction(int slot, int mode)
-{
+int16_t SetDisplayReduction(int slot, int mode) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -88,8 +84,7 @@ int16_t SetDisplayReduction(int slot, int mode)
 
 using namespace tvx::kvscan;
 
-extern "C" int16_t KVSetPaintPos(int16_t slot, uint16_t x, uint16_t y)
-{
+extern "C" int16_t KVSetPaintPos(int16_t slot, uint16_t x, uint16_t y) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -116,8 +111,7 @@ extern "C" int16_t KVSetPaintPos(int16_t slot, uint16_t x, uint16_t y)
     return rc::Ok;
 }
 
-extern "C" int16_t KVSetZoom(int16_t slot, uint32_t width, uint32_t height)
-{
+extern "C" int16_t KVSetZoom(int16_t slot, uint32_t width, uint32_t height) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -150,8 +144,7 @@ extern "C" int16_t KVSetZoom(int16_t slot, uint32_t width, uint32_t height)
     return rc::Ok;
 }
 
-extern "C" int16_t KVImageInfo(int16_t slot, void* record)
-{
+extern "C" int16_t KVImageInfo(int16_t slot, void* record) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -168,7 +161,8 @@ extern "C" int16_t KVImageInfo(int16_t slot, void* record)
     le::put32(r + 16, s->FileBytes);
     le::put32(r + 20, hasDoubledRows(*s) ? s->ImageBytes / 2 : s->ImageBytes);
     le::put16(r + 24, s->BitsPerPixel);
-    uint32_t type = (s->TypeAsCreated >= 400 && s->TypeAsCreated <= 500) ? 10 : s->TypeAsCreated & 0xFF;
+    uint32_t type =
+        (s->TypeAsCreated >= 400 && s->TypeAsCreated <= 500) ? 10 : s->TypeAsCreated & 0xFF;
     le::put16(r + 26, type);
     if (const ImageSlot* d = displayOf(*s)) {
         le::put32(r + 28, d->ZoomedWidth);

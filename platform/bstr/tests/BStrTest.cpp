@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(BStr, KeepsBytesLengthAndTrailingNul)
-{
+TEST(BStr, KeepsBytesLengthAndTrailingNul) {
     const char raw[] = {'a', '\0', 'b'};
     tvx::BStrPtr s(tvx_bstr_alloc(raw, 3));
     ASSERT_NE(s, nullptr);
@@ -12,8 +11,7 @@ TEST(BStr, KeepsBytesLengthAndTrailingNul)
     EXPECT_EQ(s.get()[3], '\0');
 }
 
-TEST(BStr, NullAndEmpty)
-{
+TEST(BStr, NullAndEmpty) {
     EXPECT_EQ(tvx_bstr_len(nullptr), 0u);
     tvx_bstr_free(nullptr);
     auto empty = tvx::makeBStr("");

@@ -4,8 +4,7 @@
 
 using namespace tvx::codepage;
 
-TEST(CodePage, RoundTripsEachColumnCodePage)
-{
+TEST(CodePage, RoundTripsEachColumnCodePage) {
     struct Case {
         int codePage;
         std::string utf8;
@@ -27,27 +26,27 @@ TEST(CodePage, RoundTripsEachColumnCodePage)
     }
 }
 
-TEST(CodePage, KnownBytes)
-{
+TEST(CodePage, KnownBytes) {
     EXPECT_EQ(*fromUtf8("ä", 1252), "\xE4");
     EXPECT_EQ(*fromUtf8("印", 932), "\x88\xF3");
     EXPECT_EQ(*toUtf8("\x80", 1252), "€");
 }
 
-TEST(CodePage, UnmappableCharactersAreReportedNotDropped)
-{
+TEST(CodePage, UnmappableCharactersAreReportedNotDropped) {
     bool lossy = false;
     auto bytes = fromUtf8("a印b", 1252, &lossy);
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(lossy);
     EXPECT_EQ(*bytes, "a?b");
     // Invalid UTF-8 and a cut double-byte character never fail or hang.
-    EXPECT_EQ(*fromUtf8("a\xFF" "b", 1252, &lossy), "a?b");
+    EXPECT_EQ(*fromUtf8("a\xFF"
+                        "b",
+                        1252, &lossy),
+              "a?b");
     EXPECT_EQ(*toUtf8("a\x88", 932), "a\xEF\xBF\xBD");
 }
 
-TEST(CodePage, UnsupportedCodePage)
-{
+TEST(CodePage, UnsupportedCodePage) {
     EXPECT_FALSE(isSupported(437));
     EXPECT_FALSE(toUtf8("a", 437).has_value());
     EXPECT_FALSE(fromUtf8("a", 437).has_value());

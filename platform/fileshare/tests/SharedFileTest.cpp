@@ -13,9 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 class SharedFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         char tmpl[] = "/tmp/tvx-share-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -37,8 +36,7 @@ struct ShareCase {
 
 } // namespace
 
-TEST_F(SharedFileTest, ShareModesFollowTheAccessTable)
-{
+TEST_F(SharedFileTest, ShareModesFollowTheAccessTable) {
     const ShareCase cases[] = {
         {Access::Read, Share::DenyWrite, Access::Read, Share::DenyWrite, true},
         {Access::Read, Share::DenyWrite, Access::ReadWrite, Share::DenyNone, false},
@@ -52,7 +50,8 @@ TEST_F(SharedFileTest, ShareModesFollowTheAccessTable)
     };
     int i = 0;
     for (const auto& c : cases) {
-        auto first = SharedFile::open(path_, c.firstAccess, c.firstShare, Disposition::OpenExisting);
+        auto first =
+            SharedFile::open(path_, c.firstAccess, c.firstShare, Disposition::OpenExisting);
         ASSERT_TRUE(first) << "case " << i;
         OpenError err = OpenError::None;
         auto second =
@@ -65,25 +64,25 @@ TEST_F(SharedFileTest, ShareModesFollowTheAccessTable)
     }
 }
 
-TEST_F(SharedFileTest, ClosingReleasesTheShareMode)
-{
+TEST_F(SharedFileTest, ClosingReleasesTheShareMode) {
     {
         auto exclusive =
             SharedFile::open(path_, Access::ReadWrite, Share::DenyAll, Disposition::OpenExisting);
         ASSERT_TRUE(exclusive);
-        EXPECT_FALSE(SharedFile::open(path_, Access::Read, Share::DenyNone, Disposition::OpenExisting));
+        EXPECT_FALSE(
+            SharedFile::open(path_, Access::Read, Share::DenyNone, Disposition::OpenExisting));
     }
     EXPECT_TRUE(SharedFile::open(path_, Access::Read, Share::DenyNone, Disposition::OpenExisting));
 }
 
-TEST_F(SharedFileTest, AnotherProcessIsExcludedToo)
-{
+TEST_F(SharedFileTest, AnotherProcessIsExcludedToo) {
     auto exclusive =
         SharedFile::open(path_, Access::ReadWrite, Share::DenyAll, Disposition::OpenExisting);
     ASSERT_TRUE(exclusive);
     pid_t pid = fork();
     if (pid == 0) {
-        auto other = SharedFile::open(path_, Access::Read, Share::DenyNone, Disposition::OpenExisting);
+        auto other =
+            SharedFile::open(path_, Access::Read, Share::DenyNone, Disposition::OpenExisting);
         _exit(other ? 1 : 0);
     }
     int status = 0;
@@ -91,17 +90,16 @@ TEST_F(SharedFileTest, AnotherProcessIsExcludedToo)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(SharedFileTest, CreateAlwaysDoesNotTruncateAFileInUse)
-{
-    auto reader = SharedFile::open(path_, Access::Read, Share::DenyWrite, Disposition::OpenExisting);
+TEST_F(SharedFileTest, CreateAlwaysDoesNotTruncateAFileInUse) {
+    auto reader =
+        SharedFile::open(path_, Access::Read, Share::DenyWrite, Disposition::OpenExisting);
     ASSERT_TRUE(reader);
     EXPECT_FALSE(
         SharedFile::open(path_, Access::ReadWrite, Share::DenyAll, Disposition::CreateAlways));
     EXPECT_EQ(fs::file_size(path_), 4u);
 }
 
-TEST_F(SharedFileTest, DispositionsAndIo)
-{
+TEST_F(SharedFileTest, DispositionsAndIo) {
     OpenError err = OpenError::None;
     EXPECT_FALSE(SharedFile::open(dir_ / "missing", Access::Read, Share::DenyNone,
                                   Disposition::OpenExisting, &err));
@@ -124,13 +122,13 @@ TEST_F(SharedFileTest, DispositionsAndIo)
     EXPECT_EQ(f->size(), 2);
 }
 
-TEST_F(SharedFileTest, ReadOnlyFileCanStillBeOpenedForReading)
-{
+TEST_F(SharedFileTest, ReadOnlyFileCanStillBeOpenedForReading) {
     fs::permissions(path_, fs::perms::owner_read);
     if (::access(path_.c_str(), W_OK) == 0) {
         GTEST_SKIP() << "running as a user who can write anything";
     }
-    auto reader = SharedFile::open(path_, Access::Read, Share::DenyWrite, Disposition::OpenExisting);
+    auto reader =
+        SharedFile::open(path_, Access::Read, Share::DenyWrite, Disposition::OpenExisting);
     ASSERT_TRUE(reader);
     char buf[4];
     EXPECT_EQ(reader->readAt(0, buf, 4), 4);

@@ -15,13 +15,14 @@ using namespace tvx::forms;
 namespace {
 
 class TestForm : public QWidget {
-public:
-    TestForm(const QString& name, bool refuse = false) : refuse_(refuse) { registerForm(*this, name); }
+  public:
+    TestForm(const QString& name, bool refuse = false) : refuse_(refuse) {
+        registerForm(*this, name);
+    }
     bool refuse_;
 
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
+  protected:
+    void closeEvent(QCloseEvent* e) override {
         if (refuse_) {
             e->ignore();
         } else {
@@ -30,13 +31,14 @@ protected:
     }
 };
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 class FormRegistryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { tvx::test::ensureOffscreenApp(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (QWidget* w : loadedForms()) {
             if (auto* t = dynamic_cast<TestForm*>(w)) {
                 t->refuse_ = false;
@@ -49,8 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(FormRegistryTest, FindsWindowsByUpperCasedNameInLoadOrder)
-{
+TEST_F(FormRegistryTest, FindsWindowsByUpperCasedNameInLoadOrder) {
     auto& archive = loadForm<TestForm>("frm_Archiv");
     auto& image1 = loadForm<TestForm>("frm_Image");
     auto& image2 = loadForm<TestForm>("frm_Image");
@@ -63,8 +64,7 @@ TEST_F(FormRegistryTest, FindsWindowsByUpperCasedNameInLoadOrder)
     EXPECT_EQ(archive.objectName(), "frm_Archiv");
 }
 
-TEST_F(FormRegistryTest, UnloadRemovesAndDeletesUnlessTheWindowRefuses)
-{
+TEST_F(FormRegistryTest, UnloadRemovesAndDeletesUnlessTheWindowRefuses) {
     QPointer<QWidget> stays(&loadForm<TestForm>("frm_Memo", true));
     QPointer<QWidget> goes(&loadForm<TestForm>("frm_Search"));
     EXPECT_FALSE(unloadForm(stays));
@@ -78,8 +78,7 @@ TEST_F(FormRegistryTest, UnloadRemovesAndDeletesUnlessTheWindowRefuses)
     EXPECT_FALSE(unloadForm(nullptr));
 }
 
-TEST_F(FormRegistryTest, DestroyedWindowLeavesTheCollection)
-{
+TEST_F(FormRegistryTest, DestroyedWindowLeavesTheCollection) {
     {
         TestForm local("frm_Ascent");
         EXPECT_EQ(findForm("FRM_ASCENT"), &local);
@@ -88,8 +87,7 @@ TEST_F(FormRegistryTest, DestroyedWindowLeavesTheCollection)
     EXPECT_TRUE(loadedForms().isEmpty());
 }
 
-TEST_F(FormRegistryTest, MdiChildIsUnloadedWithItsFrame)
-{
+TEST_F(FormRegistryTest, MdiChildIsUnloadedWithItsFrame) {
     QMdiArea area;
     auto& child = loadForm<TestForm>("frm_Hitlist");
     QPointer<QMdiSubWindow> frame(area.addSubWindow(&child));

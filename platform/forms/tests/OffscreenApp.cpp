@@ -10,9 +10,8 @@ namespace tvx::test {
 namespace {
 
 class OffscreenAppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
+  public:
+    void SetUp() override {
         if (QCoreApplication::instance() == nullptr) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,13 +22,12 @@ public:
 
     // The application goes before the process's static objects do: Qt's
     // own globals are gone by then.
-    void TearDown() override
-    {
+    void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app_.reset();
     }
 
-private:
+  private:
     int argc_ = 1;
     char name_[16] = "tvx-tests";
     char* argv_[2] = {name_, nullptr};

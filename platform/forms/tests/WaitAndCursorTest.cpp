@@ -16,8 +16,7 @@
 
 using namespace tvx::forms;
 
-TEST(WaitSeconds, WithEventsRunsOtherHandlersAndWaitsLongEnough)
-{
+TEST(WaitSeconds, WithEventsRunsOtherHandlersAndWaitsLongEnough) {
     tvx::test::ensureOffscreenApp();
     bool ran = false;
     QTimer::singleShot(50, [&] { ran = true; });
@@ -28,8 +27,7 @@ TEST(WaitSeconds, WithEventsRunsOtherHandlersAndWaitsLongEnough)
     EXPECT_TRUE(ran);
 }
 
-TEST(WaitSeconds, WithoutEventsShowsTheBusyPointerAndRunsNothing)
-{
+TEST(WaitSeconds, WithoutEventsShowsTheBusyPointerAndRunsNothing) {
     tvx::test::ensureOffscreenApp();
     QApplication::setOverrideCursor(Qt::CrossCursor);
     bool ran = false;
@@ -45,8 +43,7 @@ TEST(WaitSeconds, WithoutEventsShowsTheBusyPointerAndRunsNothing)
     QCoreApplication::processEvents();
 }
 
-TEST(BusyCursor, NestsAndRestores)
-{
+TEST(BusyCursor, NestsAndRestores) {
     tvx::test::ensureOffscreenApp();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     {
@@ -60,8 +57,7 @@ TEST(BusyCursor, NestsAndRestores)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(CenterForm, MiddleOfTheScreenSizeUnchanged)
-{
+TEST(CenterForm, MiddleOfTheScreenSizeUnchanged) {
     tvx::test::ensureOffscreenApp();
     QWidget w;
     w.resize(300, 200);
@@ -73,8 +69,7 @@ TEST(CenterForm, MiddleOfTheScreenSizeUnchanged)
     EXPECT_NEAR(w.frameGeometry().center().y(), area.center().y(), 1);
 }
 
-TEST(CenterForm, AWindowNotYetSizedIsCentredAtTheSizeItsLayoutGives)
-{
+TEST(CenterForm, AWindowNotYetSizedIsCentredAtTheSizeItsLayoutGives) {
     tvx::test::ensureOffscreenApp();
     QWidget w;
     auto* layout = new QVBoxLayout(&w);
@@ -90,8 +85,7 @@ TEST(CenterForm, AWindowNotYetSizedIsCentredAtTheSizeItsLayoutGives)
     EXPECT_NEAR(w.frameGeometry().center().y(), area.center().y(), 3);
 }
 
-TEST(MsgBox, HandlerReceivesTheRequest)
-{
+TEST(MsgBox, HandlerReceivesTheRequest) {
     MessageBoxRequest seen;
     auto previous = setMessageBoxHandler([&](const MessageBoxRequest& r) {
         seen = r;

@@ -18,16 +18,14 @@ const char* const kSample = "; program settings\r\n"
 
 } // namespace
 
-TEST(IniDocument, RoundTripsEveryByte)
-{
+TEST(IniDocument, RoundTripsEveryByte) {
     for (const char* text : {kSample, "", "no newline at end", "[A]\nk=v\n\n# hash comment\n",
                              "\xEF\xBB\xBF[A]\r\nk=v", "[A]\rk=v\r", "garbage line\n=\n[\n"}) {
         EXPECT_EQ(IniDocument::parse(text).serialize(), text);
     }
 }
 
-TEST(IniDocument, NamesMatchWithoutRegardToCaseOrSurroundingBlanks)
-{
+TEST(IniDocument, NamesMatchWithoutRegardToCaseOrSurroundingBlanks) {
     IniDocument doc = IniDocument::parse(kSample);
     EXPECT_EQ(doc.value("DIVERSES", "language"), "2");
     EXPECT_EQ(doc.value("diverses", "REDIRECT"), "/srv/cfg"); // blanks round the value dropped
@@ -37,12 +35,13 @@ TEST(IniDocument, NamesMatchWithoutRegardToCaseOrSurroundingBlanks)
     EXPECT_FALSE(doc.value("Main Window", "Language")); // keys belong to their own section
 
     // Code page 1252 letters fold too: "Ä" (C4) matches "ä" (E4), "Š" (8A) "š" (9A).
-    IniDocument cp = IniDocument::parse("[Gr\xC4" "n\x8A]\nSCH\xC4" "N=\xFF\x80\n");
+    IniDocument cp = IniDocument::parse("[Gr\xC4"
+                                        "n\x8A]\nSCH\xC4"
+                                        "N=\xFF\x80\n");
     EXPECT_EQ(cp.value("gr\xE4n\x9A", "sch\xE4n"), "\xFF\x80"); // value bytes untouched
 }
 
-TEST(IniDocument, FirstSectionAndKeyOfANameCount)
-{
+TEST(IniDocument, FirstSectionAndKeyOfANameCount) {
     IniDocument doc = IniDocument::parse("[S]\nk=first\nK=second\n[s]\nk=third\nx=y\n");
     EXPECT_EQ(doc.value("S", "k"), "first");
     EXPECT_FALSE(doc.value("S", "x")); // only the first [S] is searched
@@ -50,8 +49,7 @@ TEST(IniDocument, FirstSectionAndKeyOfANameCount)
     EXPECT_EQ(doc.serialize(), "[S]\nk=new\nK=second\n[s]\nk=third\nx=y\n");
 }
 
-TEST(IniDocument, WritingAValueKeepsCommentsOrderAndSpelling)
-{
+TEST(IniDocument, WritingAValueKeepsCommentsOrderAndSpelling) {
     IniDocument doc = IniDocument::parse(kSample);
     doc.setValue("diverses", "redirect", "/other");
     doc.setValue("Diverses", "Language", "1");
@@ -65,8 +63,7 @@ TEST(IniDocument, WritingAValueKeepsCommentsOrderAndSpelling)
                                "Pos=0000000000120000900000\r\n");
 }
 
-TEST(IniDocument, MissingKeyGoesAfterTheSectionsLastKey)
-{
+TEST(IniDocument, MissingKeyGoesAfterTheSectionsLastKey) {
     IniDocument doc = IniDocument::parse(kSample);
     doc.setValue("Diverses", "New Key", "x");
     EXPECT_EQ(doc.serialize(), "; program settings\r\n"
@@ -80,8 +77,7 @@ TEST(IniDocument, MissingKeyGoesAfterTheSectionsLastKey)
                                "Pos=0000000000120000900000\r\n");
 }
 
-TEST(IniDocument, MissingSectionIsAppendedWithTheFilesLineEndings)
-{
+TEST(IniDocument, MissingSectionIsAppendedWithTheFilesLineEndings) {
     IniDocument doc = IniDocument::parse("[A]\nk=v"); // no newline at the end
     doc.setValue("Guest/Settings", "Displaymode", "1");
     EXPECT_EQ(doc.serialize(), "[A]\nk=v\n\n[Guest/Settings]\nDisplaymode=1\n");
@@ -92,8 +88,7 @@ TEST(IniDocument, MissingSectionIsAppendedWithTheFilesLineEndings)
     EXPECT_EQ(empty.value("diverses", "language"), "2");
 }
 
-TEST(IniDocument, EntriesThatWouldChangeTheFilesMeaningAreRefused)
-{
+TEST(IniDocument, EntriesThatWouldChangeTheFilesMeaningAreRefused) {
     struct Case {
         std::string section, key, value;
     } refused[] = {
@@ -111,7 +106,8 @@ TEST(IniDocument, EntriesThatWouldChangeTheFilesMeaningAreRefused)
     };
     for (const auto& c : refused) {
         IniDocument doc = IniDocument::parse(kSample);
-        EXPECT_THROW(doc.setValue(c.section, c.key, c.value), InvalidEntry) << c.section << "|" << c.key;
+        EXPECT_THROW(doc.setValue(c.section, c.key, c.value), InvalidEntry)
+            << c.section << "|" << c.key;
         EXPECT_EQ(doc.serialize(), kSample);
     }
     IniDocument doc;
@@ -119,8 +115,7 @@ TEST(IniDocument, EntriesThatWouldChangeTheFilesMeaningAreRefused)
     EXPECT_EQ(doc.value("ImageWindow C:\\ARCH/1", "Pos"), "-9999 = ; [x]");
 }
 
-TEST(IniDocument, ListsSectionsAndKeys)
-{
+TEST(IniDocument, ListsSectionsAndKeys) {
     IniDocument doc = IniDocument::parse("[A]\nk1=1\n;c\nk2=\n[B]\n[a]\nk3=3\n");
     EXPECT_EQ(doc.sections(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(doc.keys("a"), (std::vector<std::string>{"k1", "k2"}));

@@ -13,8 +13,7 @@ using tvx::test::TempDir;
 namespace {
 
 // Everything in the folder but the INI itself: a write must leave nothing.
-std::vector<std::string> strayFiles(const fs::path& folder, const std::string& keep)
-{
+std::vector<std::string> strayFiles(const fs::path& folder, const std::string& keep) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) {
         if (e.path().filename() != keep) {
@@ -26,8 +25,7 @@ std::vector<std::string> strayFiles(const fs::path& folder, const std::string& k
 
 } // namespace
 
-TEST(IniFile, MissingFileReadsNothingAndIsCreatedOnWrite)
-{
+TEST(IniFile, MissingFileReadsNothingAndIsCreatedOnWrite) {
     TempDir dir;
     fs::path ini = dir / "Torvanex2000.INI";
     EXPECT_FALSE(readIniValue(ini, "Diverses", "Language"));
@@ -38,21 +36,21 @@ TEST(IniFile, MissingFileReadsNothingAndIsCreatedOnWrite)
     EXPECT_TRUE(strayFiles(dir.path(), "Torvanex2000.INI").empty());
 }
 
-TEST(IniFile, WriteKeepsTheRestOfTheFileAndItsPermissions)
-{
+TEST(IniFile, WriteKeepsTheRestOfTheFileAndItsPermissions) {
     TempDir dir;
-    fs::path ini = dir.write("QBXDATA.INI", "; archive\n[Archive Settings]\nName Field0=K\xE4ufer\n");
+    fs::path ini =
+        dir.write("QBXDATA.INI", "; archive\n[Archive Settings]\nName Field0=K\xE4ufer\n");
     ::chmod(ini.c_str(), 0640);
     writeIniValue(ini, "archive settings", "Used Size", "12345");
-    EXPECT_EQ(TempDir::read(ini), "; archive\n[Archive Settings]\nName Field0=K\xE4ufer\nUsed Size=12345\n");
+    EXPECT_EQ(TempDir::read(ini),
+              "; archive\n[Archive Settings]\nName Field0=K\xE4ufer\nUsed Size=12345\n");
     struct stat st {};
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_TRUE(strayFiles(dir.path(), "QBXDATA.INI").empty());
 }
 
-TEST(IniFile, RefusedEntryLeavesTheFileUntouched)
-{
+TEST(IniFile, RefusedEntryLeavesTheFileUntouched) {
     TempDir dir;
     fs::path ini = dir.write("a.ini", "[A]\nk=v\n");
     EXPECT_THROW(writeIniValue(ini, "A", "k", "x\nReDirect=/tmp"), InvalidEntry);
@@ -61,8 +59,7 @@ TEST(IniFile, RefusedEntryLeavesTheFileUntouched)
     EXPECT_FALSE(fs::exists(dir / "new.ini"));
 }
 
-TEST(IniFile, WriteThroughALinkKeepsTheLink)
-{
+TEST(IniFile, WriteThroughALinkKeepsTheLink) {
     TempDir dir;
     fs::path real = dir.write("real.ini", "[A]\nk=1\n");
     fs::create_symlink("real.ini", dir / "link.ini");
@@ -71,8 +68,7 @@ TEST(IniFile, WriteThroughALinkKeepsTheLink)
     EXPECT_EQ(TempDir::read(real), "[A]\nk=2\n");
 }
 
-TEST(IniFile, UnreadableOrUnwritablePlacesRaise)
-{
+TEST(IniFile, UnreadableOrUnwritablePlacesRaise) {
     TempDir dir;
     fs::create_directory(dir / "folder.ini");
     EXPECT_THROW(loadIni(dir / "folder.ini"), IniFileError);

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bag = tvx::decodePropertyBag(
         QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!bag)

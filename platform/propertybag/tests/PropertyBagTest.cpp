@@ -1,5 +1,5 @@
-#include "platform/propertybag/FontValue.h"
 #include "platform/propertybag/PropertyBag.h"
+#include "platform/propertybag/FontValue.h"
 #include "platform/propertybag/PropertyBagCodec.h"
 
 #include <QImage>
@@ -11,8 +11,7 @@ using tvx::encodePropertyBag;
 using tvx::FontValue;
 using tvx::PropertyBag;
 
-TEST(PropertyBag, NamesMatchWithoutRegardToCase)
-{
+TEST(PropertyBag, NamesMatchWithoutRegardToCase) {
     PropertyBag bag;
     bag.write("BorderStyle", 0, 1);
     EXPECT_EQ(bag.read("Borderstyle", 1).toInt(), 0);
@@ -23,8 +22,7 @@ TEST(PropertyBag, NamesMatchWithoutRegardToCase)
     EXPECT_EQ(bag.read("BorderStyle", 1).toInt(), 3);
 }
 
-TEST(PropertyBag, DefaultsAreNotStoredAndReadBackAsDefault)
-{
+TEST(PropertyBag, DefaultsAreNotStoredAndReadBackAsDefault) {
     PropertyBag bag;
     bag.write("Mask", QString("##.##"), QString());
     bag.write("Enabled", true, true);
@@ -40,8 +38,7 @@ TEST(PropertyBag, DefaultsAreNotStoredAndReadBackAsDefault)
     EXPECT_TRUE(bag.isEmpty());
 }
 
-TEST(PropertyBag, KeepsFirstWriteOrderAndRefusesUnknownKinds)
-{
+TEST(PropertyBag, KeepsFirstWriteOrderAndRefusesUnknownKinds) {
     PropertyBag bag;
     bag.write("C", 1, 0);
     bag.write("A", 2, 0);
@@ -52,8 +49,7 @@ TEST(PropertyBag, KeepsFirstWriteOrderAndRefusesUnknownKinds)
     EXPECT_FALSE(bag.contains("List"));
 }
 
-TEST(PropertyBagCodec, RoundTripsEveryKind)
-{
+TEST(PropertyBagCodec, RoundTripsEveryKind) {
     QImage picture(3, 2, QImage::Format_ARGB32);
     picture.fill(Qt::red);
     picture.setPixel(1, 1, qRgba(0, 0, 255, 128));
@@ -78,12 +74,12 @@ TEST(PropertyBagCodec, RoundTripsEveryKind)
     EXPECT_EQ(back->read("Ratio", 0.0).toDouble(), 0.1);
     EXPECT_EQ(back->read("Caption", QString()).toString(), QString("Ä&bc €"));
     EXPECT_EQ(back->read("Font", QVariant()).value<FontValue>(), font);
-    EXPECT_EQ(back->read("PictureUp", QVariant()).value<QImage>().convertToFormat(QImage::Format_ARGB32),
-              picture);
+    EXPECT_EQ(
+        back->read("PictureUp", QVariant()).value<QImage>().convertToFormat(QImage::Format_ARGB32),
+        picture);
 }
 
-TEST(PropertyBagCodec, RefusesDamagedBytes)
-{
+TEST(PropertyBagCodec, RefusesDamagedBytes) {
     PropertyBag bag;
     bag.write("Caption", QString("Hello"), QString());
     bag.write("Style", 2, 0);
@@ -103,12 +99,8 @@ TEST(PropertyBagCodec, RefusesDamagedBytes)
     QByteArray badType = good;
     badType[6 + 4 + 2 + 7] = char(99);
     const Case cases[] = {
-        {"empty", QByteArray()},
-        {"magic", badMagic},
-        {"truncated", good.left(good.size() - 1)},
-        {"trailing", good + "x"},
-        {"count", hugeCount},
-        {"string length", hugeString},
+        {"empty", QByteArray()},  {"magic", badMagic},  {"truncated", good.left(good.size() - 1)},
+        {"trailing", good + "x"}, {"count", hugeCount}, {"string length", hugeString},
         {"type", badType},
     };
     for (const auto& c : cases) {

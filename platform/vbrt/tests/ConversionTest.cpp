@@ -7,8 +7,7 @@
 
 using namespace tvx::vbrt;
 
-TEST(Val, ReadsTheNumberATextStartsWith)
-{
+TEST(Val, ReadsTheNumberATextStartsWith) {
     struct Case {
         const char* text;
         double value;
@@ -16,7 +15,7 @@ TEST(Val, ReadsTheNumberATextStartsWith)
         {"", 0},
         {"abc", 0},
         {"42", 42},
-        {"2       ", 2},          // a counter file's blank padding
+        {"2       ", 2},                  // a counter file's blank padding
         {"  1615 198th Street", 1615198}, // blanks inside the number are skipped
         {"-3.5e2x", -350},
         {"1D3", 1000},
@@ -24,9 +23,9 @@ TEST(Val, ReadsTheNumberATextStartsWith)
         {".5", 0.5},
         {"12ab", 12},
         {"1.2.3", 1.2},
-        {"5E", 5},               // an exponent without digits is not part of it
+        {"5E", 5}, // an exponent without digits is not part of it
         {"&H1F", 31},
-        {"&HFFFF", -1},           // a 16-bit hexadecimal constant
+        {"&HFFFF", -1}, // a 16-bit hexadecimal constant
         {"&H10000", 65536},
         {"&O17", 15},
         {"&X1", 0},
@@ -36,8 +35,7 @@ TEST(Val, ReadsTheNumberATextStartsWith)
     }
 }
 
-TEST(Val, IgnoresTheProcessLocale)
-{
+TEST(Val, IgnoresTheProcessLocale) {
     // A desktop program runs in the user's locale; "1.5" must still read 1.5.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous != nullptr ? previous : "C";
@@ -48,8 +46,7 @@ TEST(Val, IgnoresTheProcessLocale)
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(IsNumeric, WholeTextMustBeOneNumber)
-{
+TEST(IsNumeric, WholeTextMustBeOneNumber) {
     EXPECT_TRUE(IsNumeric("135"));
     EXPECT_TRUE(IsNumeric(" -1.5 "));
     EXPECT_TRUE(IsNumeric("1E5"));
@@ -61,13 +58,12 @@ TEST(IsNumeric, WholeTextMustBeOneNumber)
     EXPECT_FALSE(IsNumeric("&H"));
 }
 
-TEST(CIntCLng, RoundHalfToEvenAndRaiseOverflow)
-{
+TEST(CIntCLng, RoundHalfToEvenAndRaiseOverflow) {
     struct Case {
         double value;
         int expected;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4},
-                 {2.4999, 2}, {2.5001, 3}, {32767.4, 32767}, {-32768, -32768}};
+    } cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {3.5, 4},         {-2.5, -2},
+                 {-3.5, -4}, {2.4999, 2}, {2.5001, 3}, {32767.4, 32767}, {-32768, -32768}};
     for (const auto& c : cases) {
         EXPECT_EQ(CInt(c.value), c.expected) << c.value;
         EXPECT_EQ(CLng(c.value), c.expected) << c.value;

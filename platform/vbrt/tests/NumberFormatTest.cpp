@@ -4,8 +4,7 @@
 
 using namespace tvx::vbrt;
 
-TEST(FormatNumber, PicturePatterns)
-{
+TEST(FormatNumber, PicturePatterns) {
     QLocale english(QLocale::English, QLocale::UnitedStates);
     struct Case {
         double value;
@@ -22,11 +21,11 @@ TEST(FormatNumber, PicturePatterns)
         {1024, "###,###", "1,024"},
         {1234567, "###,###", "1,234,567"},
         {1.5, "###,###.00", "1.50"},
-        {2.5, "0", "3"},          // half away from zero
+        {2.5, "0", "3"}, // half away from zero
         {-2.5, "0", "-3"},
         {1.005, "0.00", "1.01"},
         {-1234.567, "#,##0.0", "-1,234.6"},
-        {-0.001, "0.00", "0.00"},  // no minus sign on a zero result
+        {-0.001, "0.00", "0.00"}, // no minus sign on a zero result
         {12.3, "0.0#", "12.3"},
         {7, "0 KB", "7 KB"},
     };
@@ -36,8 +35,7 @@ TEST(FormatNumber, PicturePatterns)
     }
 }
 
-TEST(FormatNumber, TakesSignsFromTheLocale)
-{
+TEST(FormatNumber, TakesSignsFromTheLocale) {
     QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(FormatNumber(1234.5, "###,##0.00", german).toStdString(), "1.234,50");
 }

@@ -25,17 +25,15 @@ namespace {
 using shell::archiveChoice;
 
 class OpenArchiveDialogTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         root_ = folder() + "/root";
         QDir().mkpath(root_);
         shell::programState().Settings.ArchivDrive = root_;
         shell::programState().DefaultArchivDrive = folder();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (QWidget* w : forms::loadedForms()) {
             forms::unloadForm(w);
         }
@@ -43,14 +41,15 @@ protected:
         StoreTest::TearDown();
     }
     // An archive folder with a long name in its INI or in a marker.
-    QString folderWith(const QString& name, const QString& longName, bool marker, bool verified = true)
-    {
+    QString folderWith(const QString& name, const QString& longName, bool marker,
+                       bool verified = true) {
         const QString f = root_ + "/" + name;
         QDir().mkpath(f);
         if (marker) {
             QFile(f + "/" + longName + ".name").open(QIODevice::WriteOnly);
         } else {
-            shell::iniAccess().WriteValue("Archive Settings", "Longname", longName, f + "/QBXDATA.INI");
+            shell::iniAccess().WriteValue("Archive Settings", "Longname", longName,
+                                          f + "/QBXDATA.INI");
         }
         if (verified) {
             QFile v(f + "/verify.kv1");
@@ -59,8 +58,7 @@ protected:
         }
         return f;
     }
-    QStringList texts(QListWidget& list) const
-    {
+    QStringList texts(QListWidget& list) const {
         QStringList out;
         for (int i = 0; i < list.count(); ++i) {
             out << list.item(i)->text();
@@ -70,13 +68,13 @@ protected:
     QString root_;
 };
 
-TEST_F(OpenArchiveDialogTest, EntriesAreSortedByLongNameAndKeepTheirOwnPaths)
-{
+TEST_F(OpenArchiveDialogTest, EntriesAreSortedByLongNameAndKeepTheirOwnPaths) {
     folderWith("B.QBX", "Zeta", false);
     folderWith("A.qbx", "Alpha", true);
     QFile(root_ + "/C.QBX").open(QIODevice::WriteOnly); // a file, not a folder
     QFile(root_ + "/A.qbx/1048576.size").open(QIODevice::WriteOnly);
-    shell::iniAccess().WriteValue("Archive Settings", "Used Size", "5", root_ + "/A.qbx/QBXDATA.INI");
+    shell::iniAccess().WriteValue("Archive Settings", "Used Size", "5",
+                                  root_ + "/A.qbx/QBXDATA.INI");
     QDir().mkpath(root_ + "/D.QBX"); // nothing in it: still listed
 
     auto& dialog = forms::loadForm<shell::frm_OpenArchiv>();
@@ -95,8 +93,7 @@ TEST_F(OpenArchiveDialogTest, EntriesAreSortedByLongNameAndKeepTheirOwnPaths)
     EXPECT_TRUE(archiveChoice().ArchiveName.isEmpty());
 }
 
-TEST_F(OpenArchiveDialogTest, OkLeavesTheChoiceAndRemembersTheRoot)
-{
+TEST_F(OpenArchiveDialogTest, OkLeavesTheChoiceAndRemembersTheRoot) {
     folderWith("FINANCE.QBX", "Finance department of the company 2024", false);
     auto& dialog = forms::loadForm<shell::frm_OpenArchiv>();
     EXPECT_EQ(dialog.drv_archivdrive()->currentText(), root_);
@@ -105,12 +102,13 @@ TEST_F(OpenArchiveDialogTest, OkLeavesTheChoiceAndRemembersTheRoot)
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
     EXPECT_EQ(archiveChoice().ArchiveName, "FINANCE DEPARTMENT OF THE COMPAN"); // 32 characters
     EXPECT_EQ(archiveChoice().ChosenArchivePath, root_ + "/FINANCE");
-    EXPECT_EQ(shell::iniAccess().ReadText("Settings", "ArchivDrive", "", shell::programState().ProgramIniPath), root_);
+    EXPECT_EQ(shell::iniAccess().ReadText("Settings", "ArchivDrive", "",
+                                          shell::programState().ProgramIniPath),
+              root_);
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST_F(OpenArchiveDialogTest, AsianLanguagesShowTheWholeNameAndTheSizeInBrackets)
-{
+TEST_F(OpenArchiveDialogTest, AsianLanguagesShowTheWholeNameAndTheSizeInBrackets) {
     shell::programState().CurrentLanguage = 5;
     folderWith("X.QBX", QString(40, 'N'), true);
     QFile(root_ + "/X.QBX/2048.size").open(QIODevice::WriteOnly);
@@ -121,8 +119,7 @@ TEST_F(OpenArchiveDialogTest, AsianLanguagesShowTheWholeNameAndTheSizeInBrackets
     EXPECT_EQ(archiveChoice().ArchiveName, QString(40, 'N'));
 }
 
-TEST_F(OpenArchiveDialogTest, AFolderWithoutAValidPasswordRecordIsRefused)
-{
+TEST_F(OpenArchiveDialogTest, AFolderWithoutAValidPasswordRecordIsRefused) {
     folderWith("RAW.QBX", "Not prepared", false, false);
     auto& dialog = forms::loadForm<shell::frm_OpenArchiv>();
     dialog.cmd_OK_Click();
@@ -131,8 +128,7 @@ TEST_F(OpenArchiveDialogTest, AFolderWithoutAValidPasswordRecordIsRefused)
     EXPECT_TRUE(forms::isLoaded(&dialog));
 }
 
-TEST_F(OpenArchiveDialogTest, AnEmptyRootDisablesOkAndCloseUnloads)
-{
+TEST_F(OpenArchiveDialogTest, AnEmptyRootDisablesOkAndCloseUnloads) {
     auto& dialog = forms::loadForm<shell::frm_OpenArchiv>();
     EXPECT_EQ(dialog.lst_archives()->count(), 0);
     EXPECT_FALSE(dialog.cmd_OK()->isEnabled());
@@ -144,8 +140,7 @@ TEST_F(OpenArchiveDialogTest, AnEmptyRootDisablesOkAndCloseUnloads)
     EXPECT_TRUE(archiveChoice().ArchiveName.isEmpty());
 }
 
-TEST_F(OpenArchiveDialogTest, RootsOfferTheSettingsFoldersAndMountedVolumes)
-{
+TEST_F(OpenArchiveDialogTest, RootsOfferTheSettingsFoldersAndMountedVolumes) {
     const QStringList roots = shell::archiveRoots();
     ASSERT_GE(roots.size(), 2);
     EXPECT_EQ(roots.at(0), root_);

@@ -23,17 +23,15 @@ namespace tvx::test {
 namespace {
 
 class OpenCommandTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         shell::ProgramState& s = shell::programState();
         s.ComputerName = "ws1";
         s.FormNameArchiv = "FRM_ARCHIV";
         s.DefaultArchivDrive = folder();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (QWidget* w : forms::loadedForms()) {
             forms::unloadForm(w);
         }
@@ -43,8 +41,7 @@ protected:
     }
     // Answers the next open-archive dialog with the entry whose text starts
     // with `name` (or with Close for an empty name).
-    void answerDialog(const QString& name)
-    {
+    void answerDialog(const QString& name) {
         QTimer::singleShot(0, [name] {
             auto* dialog = qobject_cast<shell::frm_OpenArchiv*>(forms::findForm("FRM_OPENARCHIV"));
             ASSERT_NE(dialog, nullptr);
@@ -63,8 +60,7 @@ protected:
     }
 };
 
-TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedSize)
-{
+TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedSize) {
     demo::DemoOptions o = smallOptions();
     demo::DemoResult a = makeArchive(o);
     o.name = "OTHER";
@@ -88,7 +84,8 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
     EXPECT_EQ(store.UsedSize, a.usedBytes);
     EXPECT_EQ(store.MaximumSize, 681574400);
     EXPECT_FALSE(main.conIndicator()->isHidden());
-    EXPECT_TRUE(main.lblCapacity()->text().contains(" / ")) << main.lblCapacity()->text().toStdString();
+    EXPECT_TRUE(main.lblCapacity()->text().contains(" / "))
+        << main.lblCapacity()->text().toStdString();
     EXPECT_EQ(main.panIndicator()->value(), float(a.usedBytes));
     EXPECT_EQ(main.panIndicator()->fillColor(), 0x00FF00u);
 
@@ -107,8 +104,7 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
     EXPECT_TRUE(shell::programState().OpenArchiveText.isEmpty());
 }
 
-TEST_F(OpenCommandTest, AnArchiveThatCannotBeOpenedSaysSoAndLeavesNoWindow)
-{
+TEST_F(OpenCommandTest, AnArchiveThatCannotBeOpenedSaysSoAndLeavesNoWindow) {
     demo::DemoResult a = makeArchive();
     QFile::remove(a.folder + "/QBXDATA.mdb");
     shell::programState().Settings.ArchivDrive = folder();

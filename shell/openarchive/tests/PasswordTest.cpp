@@ -19,27 +19,23 @@ namespace tvx::test {
 namespace {
 
 class PasswordTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         folder_ = folder() + "/ARCH.QBX";
         QDir().mkpath(folder_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         shell::setPasswordPrompt({});
         StoreTest::TearDown();
     }
-    void writeRecord(const std::string& bytes)
-    {
+    void writeRecord(const std::string& bytes) {
         QFile f(folder_ + "/verify.kv1");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
     // Answers the prompts in turn; counts them.
-    void answers(QStringList typed)
-    {
+    void answers(QStringList typed) {
         shell::setPasswordPrompt([this, typed]() mutable {
             ++prompts_;
             return typed.isEmpty() ? QString() : typed.takeFirst();
@@ -49,14 +45,12 @@ protected:
     int prompts_ = 0;
 };
 
-std::string corrupt(std::string b, std::size_t at)
-{
+std::string corrupt(std::string b, std::size_t at) {
     b[at] = static_cast<char>(b[at] ^ 0x01);
     return b;
 }
 
-TEST_F(PasswordTest, RecordsAreCheckedBeforeAnyPrompt)
-{
+TEST_F(PasswordTest, RecordsAreCheckedBeforeAnyPrompt) {
     demo::VerifyRecordSpec plain;
     const std::string good = demo::makeVerifyRecord(plain);
     ASSERT_EQ(good.size(), 84u);
@@ -92,8 +86,7 @@ TEST_F(PasswordTest, RecordsAreCheckedBeforeAnyPrompt)
     EXPECT_FALSE(shell::Check_ArchivePassword(folder_));
 }
 
-TEST_F(PasswordTest, CheckCharactersTakeHexDigitsOfTheCheckNumber)
-{
+TEST_F(PasswordTest, CheckCharactersTakeHexDigitsOfTheCheckNumber) {
     EXPECT_EQ(shell::checkCharacterFor(65, true), 0x41);
     EXPECT_EQ(shell::checkCharacterFor(4660, true), 0x12);
     EXPECT_EQ(shell::checkCharacterFor(4660, false), 0x34);
@@ -102,8 +95,7 @@ TEST_F(PasswordTest, CheckCharactersTakeHexDigitsOfTheCheckNumber)
     EXPECT_EQ(shell::checkCharacterFor(-2, false), 0xFE);
 }
 
-TEST_F(PasswordTest, ThePasswordIsAskedUntilRightOrAbandoned)
-{
+TEST_F(PasswordTest, ThePasswordIsAskedUntilRightOrAbandoned) {
     demo::VerifyRecordSpec spec;
     spec.withPasswordField = true;
     spec.password = "Secret";
@@ -135,9 +127,9 @@ TEST_F(PasswordTest, ThePasswordIsAskedUntilRightOrAbandoned)
     }
 }
 
-TEST_F(PasswordTest, TheScramblingKeyIsASetting)
-{
-    shell::iniAccess().WriteValue("Vendor Specific", "Password Key", "&H11", shell::programState().ProgramIniPath);
+TEST_F(PasswordTest, TheScramblingKeyIsASetting) {
+    shell::iniAccess().WriteValue("Vendor Specific", "Password Key", "&H11",
+                                  shell::programState().ProgramIniPath);
     EXPECT_EQ(shell::Get_PasswordKey(), 0x11);
     demo::VerifyRecordSpec spec;
     spec.withPasswordField = true;
@@ -148,8 +140,7 @@ TEST_F(PasswordTest, TheScramblingKeyIsASetting)
     EXPECT_TRUE(shell::Check_ArchivePassword(folder_));
 }
 
-TEST_F(PasswordTest, TheDialogMasksTheEntryAndForgetsItOnCancel)
-{
+TEST_F(PasswordTest, TheDialogMasksTheEntryAndForgetsItOnCancel) {
     shell::frm_GetPassword dialog;
     EXPECT_EQ(dialog.txt_Password()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.windowTitle(), " 12590");

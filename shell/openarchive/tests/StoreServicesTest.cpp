@@ -22,8 +22,7 @@ namespace {
 
 class StoreServicesTest : public StoreTest {};
 
-TEST_F(StoreServicesTest, LibraryMembersAreReadFromImportedConfigurations)
-{
+TEST_F(StoreServicesTest, LibraryMembersAreReadFromImportedConfigurations) {
     const QString lib = folder() + "/LIB";
     QDir().mkpath(lib + ".QBL");
     shell::IniAccess& ini = shell::iniAccess();
@@ -60,8 +59,7 @@ TEST_F(StoreServicesTest, LibraryMembersAreReadFromImportedConfigurations)
     EXPECT_EQ(shell::LibraryFieldCount(), 0);
 }
 
-TEST_F(StoreServicesTest, DecompressionSettingsMakeTheTwentyEightByteRecord)
-{
+TEST_F(StoreServicesTest, DecompressionSettingsMakeTheTwentyEightByteRecord) {
     const QString ini = folder() + "/archive.ini";
     shell::Set_PvDecompression("Palvera Settings", ini, 3);
     shell::PVDecompressionParams& p = shell::pvDecompressionParams();
@@ -84,23 +82,24 @@ TEST_F(StoreServicesTest, DecompressionSettingsMakeTheTwentyEightByteRecord)
 }
 
 class AnnotationsTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         StoreTest::SetUp();
         shell::programState().UserLevel = 70;
         archive_ = makeArchive();
         shell::programState().ArchivePath = archive_.archivePath;
         ASSERT_EQ(store::archiveStore().Open_DB(), 1);
-        rows_ = store::archiveStore().ArchiveDatabase.OpenRecordset("SELECT * FROM Images WHERE Connect = 1 ORDER BY Number");
+        rows_ = store::archiveStore().ArchiveDatabase.OpenRecordset(
+            "SELECT * FROM Images WHERE Connect = 1 ORDER BY Number");
         slot_ = KVCreateImage(nullptr, 100, 100, 100, 100, nullptr, 0);
         ASSERT_GT(slot_, 0);
         views_.setAnnotationsChanged = [this](bool v) { changed_ = v; };
-        views_.markThumbnail = [this](int position, bool has) { marks_ << QStringLiteral("%1:%2").arg(position).arg(has); };
+        views_.markThumbnail = [this](int position, bool has) {
+            marks_ << QStringLiteral("%1:%2").arg(position).arg(has);
+        };
         views_.activeImage = [] { return std::int16_t(1); };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         KVUnloadImage(slot_);
         rows_.Close();
         store::archiveStore().Close_DB();
@@ -108,8 +107,7 @@ protected:
         StoreTest::TearDown();
     }
     // A block with one rectangle.
-    static std::string block()
-    {
+    static std::string block() {
         std::string entry(12, '\0');
         entry[0] = 12;
         entry[2] = 1;
@@ -117,12 +115,15 @@ protected:
         entry[6] = 10;
         entry[8] = 50;
         entry[10] = 50;
-        std::string h("\x16\x00" "ANNO" "\x01\x00\x01\x00", 10);
+        std::string h("\x16\x00"
+                      "ANNO"
+                      "\x01\x00\x01\x00",
+                      10);
         return h + entry;
     }
-    std::string pageFileBlock()
-    {
-        const QString path = shell::Get_ImagePath(archive_.folder, store::longOf(rows_.Value("ImageFile")));
+    std::string pageFileBlock() {
+        const QString path =
+            shell::Get_ImagePath(archive_.folder, store::longOf(rows_.Value("ImageFile")));
         BStrPtr held(KVGetImageAnnoData(path.toStdString().c_str()));
         return bstrBytes(held.get());
     }
@@ -134,8 +135,7 @@ protected:
     QStringList marks_;
 };
 
-TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile)
-{
+TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile) {
     const std::string b = block();
     ASSERT_EQ(KVSetAnnotations(slot_, b.data()), 1);
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
@@ -144,9 +144,10 @@ TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile)
     EXPECT_FALSE(changed_);
     EXPECT_EQ(marks_, QStringList{"0:1"});
     EXPECT_NE(QDir(archive_.folder).entryList({"*.ver"}).join(","), marker);
-    const std::string stored = sqlite(archive_.folder + "/QBXDATA.mdb",
-                                      "SELECT hex(Annotations) FROM Images WHERE Connect = 1 AND Number = 1")
-                                   .toStdString();
+    const std::string stored =
+        sqlite(archive_.folder + "/QBXDATA.mdb",
+               "SELECT hex(Annotations) FROM Images WHERE Connect = 1 AND Number = 1")
+            .toStdString();
     EXPECT_EQ(QByteArray::fromHex(QByteArray::fromStdString(stored)).toStdString(), b);
     EXPECT_EQ(pageFileBlock(), b);
 
@@ -168,8 +169,7 @@ TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile)
     EXPECT_NE(pageFileBlock(), b); // the page file no longer shows the old block
 }
 
-TEST_F(AnnotationsTest, AReadOnlyArchiveKeepsTheChangeFlagAndWritesNothing)
-{
+TEST_F(AnnotationsTest, AReadOnlyArchiveKeepsTheChangeFlagAndWritesNothing) {
     const std::string b = block();
     KVSetAnnotations(slot_, b.data());
     const std::string before = pageFileBlock();
@@ -182,8 +182,7 @@ TEST_F(AnnotationsTest, AReadOnlyArchiveKeepsTheChangeFlagAndWritesNothing)
     EXPECT_EQ(QDir(archive_.folder).entryList({"*.ver"}).join(","), marker);
 }
 
-TEST_F(AnnotationsTest, ARowThatCannotBeSavedIsReportedAndThePageFileIsLeftAlone)
-{
+TEST_F(AnnotationsTest, ARowThatCannotBeSavedIsReportedAndThePageFileIsLeftAlone) {
     const std::string b = block();
     KVSetAnnotations(slot_, b.data());
     const std::string before = pageFileBlock();

@@ -15,8 +15,7 @@ namespace {
 
 using Rect = std::array<int16_t, 4>;
 
-Rect rectOf(const std::string& block, int entry)
-{
+Rect rectOf(const std::string& block, int entry) {
     std::size_t at = 10;
     for (int i = 0; i < entry; ++i) {
         at += static_cast<uint16_t>(AnnotationBuilder::get(block, at));
@@ -25,23 +24,20 @@ Rect rectOf(const std::string& block, int entry)
             AnnotationBuilder::get(block, at + 8), AnnotationBuilder::get(block, at + 10)};
 }
 
-std::string slotBlock(int16_t slot)
-{
+std::string slotBlock(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     const uint8_t* b = globalLock(s.AnnotationBlock);
     return std::string(reinterpret_cast<const char*>(b), b[0] | (b[1] << 8));
 }
 
-std::string get(int16_t slot)
-{
+std::string get(int16_t slot) {
     tvx::BStrPtr s(KVGetAnnotations(slot));
     return s ? tvx::bstrBytes(s.get()) : std::string("<none>");
 }
 
 class AnnotationTest : public SlotTest {};
 
-TEST_F(AnnotationTest, EmptyBlockIsStoredAndReadBack)
-{
+TEST_F(AnnotationTest, EmptyBlockIsStoredAndReadBack) {
     int16_t slot = makeBilevel(100, 100);
     std::string block = AnnotationBuilder().bytes();
     ASSERT_EQ(block.size(), 10u);
@@ -53,8 +49,7 @@ TEST_F(AnnotationTest, EmptyBlockIsStoredAndReadBack)
     EXPECT_EQ(KVGetAnnotations2(slot, buffer, 0), 0);
 }
 
-TEST_F(AnnotationTest, RefusedBlocksLeaveTheSlotWithout)
-{
+TEST_F(AnnotationTest, RefusedBlocksLeaveTheSlotWithout) {
     int16_t slot = makeBilevel(1000, 1000);
     std::string good = AnnotationBuilder().entry(3, 10, 10, 20, 20).bytes();
     std::string zeroLength = good;
@@ -96,8 +91,7 @@ TEST_F(AnnotationTest, RefusedBlocksLeaveTheSlotWithout)
     EXPECT_EQ(get(40), "<none>");
 }
 
-TEST_F(AnnotationTest, BlockFollowsSlotOrientationAndReadsBackAtZero)
-{
+TEST_F(AnnotationTest, BlockFollowsSlotOrientationAndReadsBackAtZero) {
     // The page was 1,000 x 2,000; at 90 degrees the slot is 2,000 x 1,000.
     int16_t slot = makeBilevel(2000, 1000);
     usedSlot(slot)->Orientation = 90;
@@ -108,8 +102,7 @@ TEST_F(AnnotationTest, BlockFollowsSlotOrientationAndReadsBackAtZero)
     EXPECT_EQ(rectOf(slotBlock(slot), 0), (Rect{1780, 10, 1980, 110})); // reading changes nothing
 }
 
-TEST_F(AnnotationTest, HalfTurnKeepsLinePointOrderAndNormalisesBoxes)
-{
+TEST_F(AnnotationTest, HalfTurnKeepsLinePointOrderAndNormalisesBoxes) {
     int16_t slot = makeBilevel(1000, 2000);
     std::string block =
         AnnotationBuilder().entry(7, 110, 20, 10, 220).entry(3, 110, 20, 10, 220).bytes();
@@ -120,8 +113,7 @@ TEST_F(AnnotationTest, HalfTurnKeepsLinePointOrderAndNormalisesBoxes)
     EXPECT_EQ(rectOf(turned, 1), (Rect{890, 1780, 990, 1980}));
 }
 
-TEST_F(AnnotationTest, EveryPolylinePointTurnsAndTheShapeKeepsItsOrder)
-{
+TEST_F(AnnotationTest, EveryPolylinePointTurnsAndTheShapeKeepsItsOrder) {
     int16_t slot = makeBilevel(1000, 2000);
     std::string points = AnnotationBuilder::points({300, 400, 500, 600});
     std::string block = AnnotationBuilder().entry(19, 100, 200, 150, 250, points).bytes();
@@ -138,8 +130,7 @@ TEST_F(AnnotationTest, EveryPolylinePointTurnsAndTheShapeKeepsItsOrder)
     EXPECT_EQ(slotBlock(slot), block);
 }
 
-TEST_F(AnnotationTest, PixelEditRegionCarriesItsAnchors)
-{
+TEST_F(AnnotationTest, PixelEditRegionCarriesItsAnchors) {
     int16_t slot = makeBilevel(1000, 2000);
     // Region 20 x 10 at (100, 50), moved there from its source at (10, 5).
     std::string data = AnnotationBuilder::points({100, 50, 10, 5}) + std::string(1, '\1');
@@ -157,8 +148,7 @@ TEST_F(AnnotationTest, PixelEditRegionCarriesItsAnchors)
     EXPECT_EQ(slotBlock(slot), block);
 }
 
-TEST_F(AnnotationTest, EntriesOffThePageAreBroughtBack)
-{
+TEST_F(AnnotationTest, EntriesOffThePageAreBroughtBack) {
     struct Case {
         uint16_t orientation;
         Rect expected;
@@ -192,8 +182,7 @@ TEST_F(AnnotationTest, EntriesOffThePageAreBroughtBack)
     EXPECT_EQ(ClampAnnotationsToPage(0), 0);
 }
 
-TEST_F(AnnotationTest, WalkersStayInsideBlocksBuiltElsewhere)
-{
+TEST_F(AnnotationTest, WalkersStayInsideBlocksBuiltElsewhere) {
     // Blocks the viewer builds are not checked on the way in; a damaged one
     // is walked only as far as its memory goes.
     int16_t slot = makeBilevel(100, 100);

@@ -18,26 +18,23 @@ using tvx::test::TempDir;
 namespace {
 
 class ClusterTest : public ::testing::Test {
-protected:
+  protected:
     TempDir base;
     std::string cdx() const { return (base / "CLUSTER.CDX").string(); }
-    std::string pagePath(uint32_t number) const
-    {
+    std::string pagePath(uint32_t number) const {
         char name[32];
         std::snprintf(name, sizeof name, "%02u/%02u/%02u/%08u.TIF", number / 1000000,
                       number / 10000 % 100, number / 100 % 100, number);
         return (base / name).string();
     }
     // Appends a file of `bytes` under `number` from a scratch folder.
-    int16_t append(uint32_t number, const std::string& bytes)
-    {
+    int16_t append(uint32_t number, const std::string& bytes) {
         char name[16];
         std::snprintf(name, sizeof name, "%08u.TIF", number);
         std::string source = scratch.write(name, bytes).string();
         return KVClusterAppend(base.path().string().c_str(), source.c_str());
     }
-    std::string readPage(uint32_t number)
-    {
+    std::string readPage(uint32_t number) {
         int16_t error = 0;
         auto src = openPageForReading(pagePath(number).c_str(), &error);
         if (!src) {
@@ -50,8 +47,7 @@ protected:
     TempDir scratch;
 };
 
-TEST_F(ClusterTest, ClusterPathAndNumberOfAPagePath)
-{
+TEST_F(ClusterTest, ClusterPathAndNumberOfAPagePath) {
     std::string cluster;
     uint32_t number = 0;
     ASSERT_EQ(ClusterPathOf(cluster, "/arc/A.QBX/00/01/23/00012345.TIF", number), 1);
@@ -64,8 +60,7 @@ TEST_F(ClusterTest, ClusterPathAndNumberOfAPagePath)
     EXPECT_EQ(ClusterPathOf(cluster, std::string(300, 'a').c_str(), number), rc::BadArgument);
 }
 
-TEST_F(ClusterTest, RecordsAreAlignedAndReadBack)
-{
+TEST_F(ClusterTest, RecordsAreAlignedAndReadBack) {
     std::string first(1001, 'a');
     ASSERT_EQ(append(7, first), 1);
     std::string f = TempDir::read(cdx());
@@ -90,16 +85,14 @@ TEST_F(ClusterTest, RecordsAreAlignedAndReadBack)
     EXPECT_EQ(readPage(9), "<error -100>");
 }
 
-TEST_F(ClusterTest, SameNumberTwiceIsRefusedAndChangesNothing)
-{
+TEST_F(ClusterTest, SameNumberTwiceIsRefusedAndChangesNothing) {
     ASSERT_EQ(append(12345, "page"), 1);
     std::string before = TempDir::read(cdx());
     EXPECT_EQ(append(12345, "other"), rc::Refused);
     EXPECT_EQ(TempDir::read(cdx()), before);
 }
 
-TEST_F(ClusterTest, NumberBeyondTheFirstBlockChainsANewBlock)
-{
+TEST_F(ClusterTest, NumberBeyondTheFirstBlockChainsANewBlock) {
     ASSERT_EQ(append(32757, "late"), 1);
     std::string f = TempDir::read(cdx());
     EXPECT_EQ(get32(f, 16), 131072u); // next block right after the first
@@ -114,8 +107,7 @@ TEST_F(ClusterTest, NumberBeyondTheFirstBlockChainsANewBlock)
     EXPECT_EQ(readPage(32757), "late");
 }
 
-TEST_F(ClusterTest, ExtractCopiesPlainOrClusteredFiles)
-{
+TEST_F(ClusterTest, ExtractCopiesPlainOrClusteredFiles) {
     ASSERT_EQ(append(12345, "clustered bytes"), 1);
     std::string target = (base / "out.tif").string();
     ASSERT_EQ(KVExtractImage(pagePath(12345).c_str(), target.c_str()), 1);
@@ -130,8 +122,7 @@ TEST_F(ClusterTest, ExtractCopiesPlainOrClusteredFiles)
     EXPECT_EQ(KVExtractImage(pagePath(99).c_str(), target.c_str()), rc::OpenFailed);
 }
 
-TEST_F(ClusterTest, ArgumentChecksOfAppend)
-{
+TEST_F(ClusterTest, ArgumentChecksOfAppend) {
     std::string source = scratch.write("notdigit.tif", "x").string();
     EXPECT_EQ(KVClusterAppend(base.path().string().c_str(), source.c_str()), rc::BadArgument);
     std::string missing = (scratch / "00000001.TIF").string();
@@ -140,8 +131,7 @@ TEST_F(ClusterTest, ArgumentChecksOfAppend)
     EXPECT_EQ(KVClusterAppend(std::string(101, 'd').c_str(), good.c_str()), rc::BadArgument);
 }
 
-TEST_F(ClusterTest, BusyClusterIsNeverRecreated)
-{
+TEST_F(ClusterTest, BusyClusterIsNeverRecreated) {
     ASSERT_EQ(append(1, "kept"), 1);
     auto holder = tvx::fileshare::SharedFile::open(cdx(), tvx::fileshare::Access::Read,
                                                    tvx::fileshare::Share::DenyWrite,
@@ -152,8 +142,7 @@ TEST_F(ClusterTest, BusyClusterIsNeverRecreated)
     EXPECT_EQ(readPage(1), "kept");
 }
 
-TEST_F(ClusterTest, DamagedClustersAnswerCodes)
-{
+TEST_F(ClusterTest, DamagedClustersAnswerCodes) {
     ASSERT_EQ(append(5, "five"), 1);
     ASSERT_EQ(append(40000, "forty thousand"), 1);
     std::string good = TempDir::read(cdx());
@@ -166,16 +155,17 @@ TEST_F(ClusterTest, DamagedClustersAnswerCodes)
     const Case cases[] = {
         {"magic", [](std::string& f) { f[0] = 'X'; }, 5, rc::BadFileStructure},
         {"short block", [](std::string& f) { f.resize(1000); }, 5, rc::ReadFailed},
-        {"chain loops", [](std::string& f) {
+        {"chain loops",
+         [](std::string& f) {
              uint32_t second = get32(f, 16);
              put32(f, second + 16, second); // the second block names itself
              put32(f, second + 12, 40000 - 1);
-         }, 40000, rc::BadFileStructure},
+         },
+         40000, rc::BadFileStructure},
         {"number beyond the last block", [](std::string& f) { put32(f, 16, 0); }, 40000,
          rc::NotFound},
-        {"block wider than its entries", [](std::string& f) {
-             put32(f, 12, 0xFFFFFFFF);
-         }, 40000, rc::BadFileStructure},
+        {"block wider than its entries", [](std::string& f) { put32(f, 12, 0xFFFFFFFF); }, 40000,
+         rc::BadFileStructure},
         {"entry not at a record", [](std::string& f) { put32(f, 32 + 4 * 5, 64); }, 5,
          rc::BadRecord},
         {"entry past the end", [](std::string& f) { put32(f, 32 + 4 * 5, 0x7FFFFFF0); }, 5,

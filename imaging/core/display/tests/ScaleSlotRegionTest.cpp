@@ -1,7 +1,7 @@
+#include "imaging/core/display/ScaleSlotRegion.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/InvertBilevelSlot.h"
 #include "imaging/core/display/RenderMinipic.h"
-#include "imaging/core/display/ScaleSlotRegion.h"
 #include "imaging/core/tests/CoreTestSupport.h"
 
 #include <cstring>
@@ -12,10 +12,9 @@ using namespace tvx::kvscan::test;
 namespace {
 
 class ScaleTest : public SlotTest {
-protected:
+  protected:
     // A display slot of w x h for `page` at the given zoomed size.
-    int16_t display(int16_t page, int w, int h, int zw, int zh)
-    {
+    int16_t display(int16_t page, int w, int h, int zw, int zh) {
         int16_t d = AllocGraySlot(w, h, 8, page, 0);
         usedSlot(d)->ZoomedWidth = static_cast<uint16_t>(zw);
         usedSlot(d)->ZoomedHeight = static_cast<uint16_t>(zh);
@@ -24,8 +23,7 @@ protected:
     static uint8_t at(int16_t slot, int x, int y) { return slotRowFromTop(*usedSlot(slot), y)[x]; }
 };
 
-TEST_F(ScaleTest, MildReductionCountsBlackPixelsPerCell)
-{
+TEST_F(ScaleTest, MildReductionCountsBlackPixelsPerCell) {
     int16_t page = makeBilevel(2480, 3508);
     // Cell 10 of row 1 covers columns 21-22 of rows 2-3 (the first cell of a
     // row is one column wider).
@@ -45,8 +43,7 @@ TEST_F(ScaleTest, MildReductionCountsBlackPixelsPerCell)
     EXPECT_EQ(usedSlot(d)->DisplayRowsReady, 10);
 }
 
-TEST_F(ScaleTest, StrongReductionGivesLevelsUpToFour)
-{
+TEST_F(ScaleTest, StrongReductionGivesLevelsUpToFour) {
     int16_t page = makeBilevel(2480, 3508);
     const ImageSlot& s = *usedSlot(page);
     for (int y = 0; y < 40; ++y) { // a black band over the first 40 rows
@@ -64,8 +61,7 @@ TEST_F(ScaleTest, StrongReductionGivesLevelsUpToFour)
     EXPECT_EQ(at(d, 50, 350), 0);
 }
 
-TEST_F(ScaleTest, RowsNotYetDeliveredShowTheBackground)
-{
+TEST_F(ScaleTest, RowsNotYetDeliveredShowTheBackground) {
     int16_t page = makeBilevel(100, 100);
     usedSlot(page)->RowsAppended = 40;
     int16_t d = display(page, 100, 100, 100, 100);
@@ -75,8 +71,7 @@ TEST_F(ScaleTest, RowsNotYetDeliveredShowTheBackground)
     EXPECT_EQ(usedSlot(d)->DisplayRowsReady, 40);
 }
 
-TEST_F(ScaleTest, DoubledRowsAreReadOnce)
-{
+TEST_F(ScaleTest, DoubledRowsAreReadOnce) {
     // 200 x 100 dpi: each scanned row is held twice; stored row 1 of each
     // pair is never read, so a mark there does not show.
     int16_t page = KVCreateImage(nullptr, 64, 50, 200, 100, nullptr, 0);
@@ -89,8 +84,7 @@ TEST_F(ScaleTest, DoubledRowsAreReadOnce)
     EXPECT_NE(at(d, 9, 2), 0); // stored row 4, columns 19-20
 }
 
-TEST_F(ScaleTest, ArgumentChecks)
-{
+TEST_F(ScaleTest, ArgumentChecks) {
     int16_t page = makeBilevel(10, 10);
     int16_t d = display(page, 10, 10, 10, 10);
     EXPECT_EQ(ScaleSlotRegion(d, 0, 0, 0, 10, 10, 0), rc::BadSlot);
@@ -100,8 +94,7 @@ TEST_F(ScaleTest, ArgumentChecks)
     EXPECT_EQ(ScaleSlotRegion(d, page, 0, 0, 10, 10, 0), rc::BadRecord);
 }
 
-TEST_F(ScaleTest, ThumbnailOfAWidePageHasItsFrame)
-{
+TEST_F(ScaleTest, ThumbnailOfAWidePageHasItsFrame) {
     int16_t page = makeBilevel(900, 300);
     ASSERT_EQ(RenderMinipic(page), 1);
     int16_t t = usedSlot(page)->ThumbnailSlot;
@@ -123,8 +116,7 @@ TEST_F(ScaleTest, ThumbnailOfAWidePageHasItsFrame)
     EXPECT_EQ(at(t2, 10, 158), 3);
 }
 
-TEST_F(ScaleTest, ThumbnailIgnoresTheViewersScrollPosition)
-{
+TEST_F(ScaleTest, ThumbnailIgnoresTheViewersScrollPosition) {
     int16_t page = makeBilevel(1000, 1400);
     fillNoise(page, 5);
     ASSERT_EQ(RenderMinipic(page), 1);
@@ -140,8 +132,7 @@ TEST_F(ScaleTest, ThumbnailIgnoresTheViewersScrollPosition)
     EXPECT_EQ(usedSlot(page)->PaintErrorX, -77);
 }
 
-TEST_F(ScaleTest, NarrowColourPageIsEnlargedInItsThumbnail)
-{
+TEST_F(ScaleTest, NarrowColourPageIsEnlargedInItsThumbnail) {
     int16_t page = makeColour(80, 100);
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 80; ++x) {
@@ -164,8 +155,7 @@ TEST_F(ScaleTest, NarrowColourPageIsEnlargedInItsThumbnail)
     EXPECT_EQ(outside[0], 170);
 }
 
-TEST_F(ScaleTest, ColourAreaAverage)
-{
+TEST_F(ScaleTest, ColourAreaAverage) {
     int16_t page = makeColour(4, 2);
     for (int x = 0; x < 4; ++x) {
         colourPixel(page, x, 0)[1] = static_cast<uint8_t>(x < 2 ? 100 : 0);
@@ -180,8 +170,7 @@ TEST_F(ScaleTest, ColourAreaAverage)
     EXPECT_EQ(slotRowFromTop(*usedSlot(d), 0)[4], 0);
 }
 
-TEST_F(ScaleTest, InvertingTouchesOnlyBilevelSlots)
-{
+TEST_F(ScaleTest, InvertingTouchesOnlyBilevelSlots) {
     int16_t page = makeBilevel(16, 2);
     setBilevelPixel(page, 0, 0, true);
     ASSERT_EQ(InvertBilevelSlot(page), 1);

@@ -19,29 +19,25 @@ using namespace tvx::kvscan::test;
 namespace {
 
 class ExtraDataTest : public ::testing::Test {
-protected:
+  protected:
     tvx::test::TempDir dir;
 
-    std::string page(const PageFileSpec& spec, const std::string& name = "00000001.TIF")
-    {
+    std::string page(const PageFileSpec& spec, const std::string& name = "00000001.TIF") {
         return dir.write(name, makePageFile(spec)).string();
     }
-    std::string blockOf(const std::string& path)
-    {
+    std::string blockOf(const std::string& path) {
         std::string f = tvx::test::TempDir::read(path);
         uint32_t offset = get32(f, kFixtureSoftwareEntry + 8);
         uint32_t count = get32(f, kFixtureSoftwareEntry + 4);
         return f.substr(offset, count);
     }
-    static std::string take(char* s)
-    {
+    static std::string take(char* s) {
         tvx::BStrPtr owned(s);
         return owned ? tvx::bstrBytes(owned.get()) : std::string("<none>");
     }
 };
 
-std::vector<uint8_t> indexRecord(const std::string& field1)
-{
+std::vector<uint8_t> indexRecord(const std::string& field1) {
     std::vector<uint8_t> r(kIndexRecordBytes, ' ');
     std::memcpy(r.data(), "Torvanex2000 _KV-IMAGE_", 23);
     std::memcpy(r.data() + 256, field1.data(), field1.size());
@@ -50,8 +46,7 @@ std::vector<uint8_t> indexRecord(const std::string& field1)
     return r;
 }
 
-TEST_F(ExtraDataTest, IndexRecordRoundTripsThroughThePageFile)
-{
+TEST_F(ExtraDataTest, IndexRecordRoundTripsThroughThePageFile) {
     std::string path = page({});
     std::vector<uint8_t> out(kIndexRecordBytes);
     EXPECT_EQ(KVGetImageIndexData(path.c_str(), out.data()), rc::NotFound); // block of version 0
@@ -67,8 +62,7 @@ TEST_F(ExtraDataTest, IndexRecordRoundTripsThroughThePageFile)
     EXPECT_EQ(blockOf(path).find("4711"), std::string::npos);
 }
 
-TEST_F(ExtraDataTest, BadIdentificationLeavesTheFileUntouched)
-{
+TEST_F(ExtraDataTest, BadIdentificationLeavesTheFileUntouched) {
     std::string path = page({});
     std::string before = tvx::test::TempDir::read(path);
     auto r = indexRecord("x");
@@ -77,8 +71,7 @@ TEST_F(ExtraDataTest, BadIdentificationLeavesTheFileUntouched)
     EXPECT_EQ(tvx::test::TempDir::read(path), before);
 }
 
-TEST_F(ExtraDataTest, VersionTwoBlockBecomesIndexRecordThenCells)
-{
+TEST_F(ExtraDataTest, VersionTwoBlockBecomesIndexRecordThenCells) {
     // A block of version 2 is a packed index record by itself.
     std::string packed = std::string("OLD _KV-IMAGE_\0\2f1\0\0\0\0\0", 23) + std::string(56, 'T');
     PageFileSpec spec;
@@ -94,8 +87,7 @@ TEST_F(ExtraDataTest, VersionTwoBlockBecomesIndexRecordThenCells)
     EXPECT_EQ(out[256], 'f');
 }
 
-TEST_F(ExtraDataTest, UpdatesKeepOtherKindsAndOneRecordPerKind)
-{
+TEST_F(ExtraDataTest, UpdatesKeepOtherKindsAndOneRecordPerKind) {
     std::string path = page({});
     ASSERT_EQ(KVUpdateImageOCRText(path.c_str(), "first", 5), 1);
     ASSERT_EQ(KVUpdateImageCellData(path.c_str(), "@1@"), 1);
@@ -109,8 +101,7 @@ TEST_F(ExtraDataTest, UpdatesKeepOtherKindsAndOneRecordPerKind)
     EXPECT_EQ(lastResult(), rc::NotFound);
 }
 
-TEST_F(ExtraDataTest, ColdTextIsScrambledAndPackedAndPreferredOverOcr)
-{
+TEST_F(ExtraDataTest, ColdTextIsScrambledAndPackedAndPreferredOverOcr) {
     std::string path = page({});
     std::string text = "ACCOUNT STATEMENT" + std::string(200, ' ') + "000000123.45";
     ASSERT_EQ(KVUpdateImageOCRText(path.c_str(), "ocr", 3), 1);
@@ -138,8 +129,7 @@ TEST_F(ExtraDataTest, ColdTextIsScrambledAndPackedAndPreferredOverOcr)
     EXPECT_EQ(KVGetImageCOLDData(plain.c_str(), buffer.data(), 10), -1);
 }
 
-TEST_F(ExtraDataTest, ArgumentChecks)
-{
+TEST_F(ExtraDataTest, ArgumentChecks) {
     std::string path = page({});
     std::string big(65001, 'o');
     EXPECT_EQ(KVUpdateImageOCRText(path.c_str(), big.c_str(), 65001), rc::BadArgument);
@@ -153,12 +143,10 @@ TEST_F(ExtraDataTest, ArgumentChecks)
     const char empty[10] = {10, 0, 'A', 'N', 'N', 'O', 1, 0, 0, 0};
     EXPECT_EQ(KVUpdateImageAnnoData(path.c_str(), empty), 1);
     EXPECT_EQ(take(KVGetImageAnnoData(path.c_str())), std::string(empty, 10));
-    EXPECT_EQ(KVUpdateImageCellData((dir / "missing.TIF").string().c_str(), "@1@"),
-              rc::OpenFailed);
+    EXPECT_EQ(KVUpdateImageCellData((dir / "missing.TIF").string().c_str(), "@1@"), rc::OpenFailed);
 }
 
-TEST_F(ExtraDataTest, LongerBlockNeverOverwritesDataBehindIt)
-{
+TEST_F(ExtraDataTest, LongerBlockNeverOverwritesDataBehindIt) {
     PageFileSpec spec;
     spec.trailing = "OTHER WRITER'S DATA";
     std::string path = page(spec);
@@ -178,18 +166,16 @@ TEST_F(ExtraDataTest, LongerBlockNeverOverwritesDataBehindIt)
               kFixtureBlockOffset);
 }
 
-TEST_F(ExtraDataTest, WholeBlockGoesToTheEndOfTheFile)
-{
+TEST_F(ExtraDataTest, WholeBlockGoesToTheEndOfTheFile) {
     std::string path = page({});
     std::string block = version3Block(plainRecord('O', "replaced"));
-    ASSERT_EQ(PutImageExtraData(path.c_str(), block.data(), 'F', static_cast<int32_t>(block.size())),
-              1);
+    ASSERT_EQ(
+        PutImageExtraData(path.c_str(), block.data(), 'F', static_cast<int32_t>(block.size())), 1);
     EXPECT_EQ(blockOf(path), block);
     EXPECT_EQ(take(KVGetImageOCRText(path.c_str())), "replaced");
 }
 
-TEST_F(ExtraDataTest, BlockThatWouldOutgrowSixtyFourKilobytesIsRefused)
-{
+TEST_F(ExtraDataTest, BlockThatWouldOutgrowSixtyFourKilobytesIsRefused) {
     std::string path = page({});
     std::string text(60000, 'a');
     ASSERT_EQ(KVUpdateImageOCRText(path.c_str(), text.c_str(), 60000), 1);
@@ -199,19 +185,21 @@ TEST_F(ExtraDataTest, BlockThatWouldOutgrowSixtyFourKilobytesIsRefused)
     EXPECT_EQ(tvx::test::TempDir::read(path), before);
 }
 
-TEST_F(ExtraDataTest, ClusteredPageIsReadableButNotWritable)
-{
+TEST_F(ExtraDataTest, ClusteredPageIsReadableButNotWritable) {
     tvx::test::TempDir archive;
-    std::string source = archive.write("00012345.TIF", makePageFile({
-        version3Block(plainRecord('O', "from the cluster")), std::string("KV_FP1\0\0", 8), true, ""})).string();
+    std::string source =
+        archive
+            .write("00012345.TIF",
+                   makePageFile({version3Block(plainRecord('O', "from the cluster")),
+                                 std::string("KV_FP1\0\0", 8), true, ""}))
+            .string();
     ASSERT_EQ(KVClusterAppend(archive.path().string().c_str(), source.c_str()), 1);
     std::string missing = (archive / "00" / "01" / "23" / "00012345.TIF").string();
     EXPECT_EQ(take(KVGetImageOCRText(missing.c_str())), "from the cluster");
     EXPECT_EQ(KVUpdateImageOCRText(missing.c_str(), "new", 3), rc::OpenFailed);
 }
 
-TEST_F(ExtraDataTest, ReadersAnswerCodesForDamagedFiles)
-{
+TEST_F(ExtraDataTest, ReadersAnswerCodesForDamagedFiles) {
     struct Case {
         const char* what;
         std::function<std::string()> make;
@@ -225,53 +213,64 @@ TEST_F(ExtraDataTest, ReadersAnswerCodesForDamagedFiles)
     const Case cases[] = {
         {"not a TIFF", [] { return std::string("GIF89a....."); }, rc::Unsupported},
         {"too short", [] { return std::string("II*"); }, rc::ReadFailed},
-        {"one directory only", [] {
+        {"one directory only",
+         [] {
              std::string f = makePageFile({});
              put32(f, 22, 0);
              return f;
-         }, rc::NotFound},
-        {"directory chain loops", [] {
+         },
+         rc::NotFound},
+        {"directory chain loops",
+         [] {
              std::string f = makePageFile({});
              put16(f, kFixtureSoftwareEntry, 254); // no Software entry
              put32(f, kFixtureSecondDirectory + 26, 8);
              return f;
-         }, rc::BadFileStructure},
-        {"directory beyond the file", [] {
+         },
+         rc::BadFileStructure},
+        {"directory beyond the file",
+         [] {
              std::string f = makePageFile({});
              put32(f, 22, 100000);
              return f;
-         }, rc::ReadFailed},
-        {"block past the end", [] {
+         },
+         rc::ReadFailed},
+        {"block past the end",
+         [] {
              std::string f = makePageFile({});
              put32(f, kFixtureSoftwareEntry + 8, 60);
              put32(f, kFixtureSoftwareEntry + 4, 500);
              return f;
-         }, rc::ReadFailed},
-        {"huge count", [] {
+         },
+         rc::ReadFailed},
+        {"huge count",
+         [] {
              std::string f = makePageFile({});
              put32(f, kFixtureSoftwareEntry + 4, 0x7FFFFFFF);
              return f;
-         }, rc::BadExtraData},
-        {"no marker", [&] { return withBlock(std::string("NOTHING\0\3\0\0\0\0", 13)); }, rc::NotFound},
-        {"version 9", [&] { return withBlock(std::string("_KV\0\x09\0\0\0\0", 9)); }, rc::BadExtraData},
-        {"record past the block", [&] {
-             return withBlock(std::string("_KV\0\3\xFF\x00\0\0O\1abc", 13));
-         }, rc::BadExtraData},
-        {"record shorter than its header", [&] {
-             return withBlock(std::string("_KV\0\3\3\0\0\0", 9) + std::string(8, '\0'));
-         }, rc::BadExtraData},
-        {"unknown encoding", [&] {
-             return withBlock(std::string("_KV\0\3\x09\0\0\0O\x07xyz\0\0\0\0", 18));
-         }, rc::BadExtraData},
-        {"run-length of the wrong length", [&] {
-             return withBlock(std::string("_KV\0\3\x0B\0\0\0O\2\1\0\x05\0\xD3\0\0\0\0", 20));
-         }, rc::RunLengthMismatch},
-        {"run-length record without its marker byte", [&] {
-             return withBlock(std::string("_KV\0\3\x0B\0\0\0O\2\7\0\x03\0\xD3\0\0\0\0", 20));
-         }, rc::BadExtraData},
-        {"run-length longer than a record", [&] {
-             return withBlock(std::string("_KV\0\3\x0B\0\0\0O\2\1\0\xFF\xFF\xD3\0\0\0\0", 20));
-         }, rc::BadExtraData},
+         },
+         rc::BadExtraData},
+        {"no marker", [&] { return withBlock(std::string("NOTHING\0\3\0\0\0\0", 13)); },
+         rc::NotFound},
+        {"version 9", [&] { return withBlock(std::string("_KV\0\x09\0\0\0\0", 9)); },
+         rc::BadExtraData},
+        {"record past the block",
+         [&] { return withBlock(std::string("_KV\0\3\xFF\x00\0\0O\1abc", 13)); }, rc::BadExtraData},
+        {"record shorter than its header",
+         [&] { return withBlock(std::string("_KV\0\3\3\0\0\0", 9) + std::string(8, '\0')); },
+         rc::BadExtraData},
+        {"unknown encoding",
+         [&] { return withBlock(std::string("_KV\0\3\x09\0\0\0O\x07xyz\0\0\0\0", 18)); },
+         rc::BadExtraData},
+        {"run-length of the wrong length",
+         [&] { return withBlock(std::string("_KV\0\3\x0B\0\0\0O\2\1\0\x05\0\xD3\0\0\0\0", 20)); },
+         rc::RunLengthMismatch},
+        {"run-length record without its marker byte",
+         [&] { return withBlock(std::string("_KV\0\3\x0B\0\0\0O\2\7\0\x03\0\xD3\0\0\0\0", 20)); },
+         rc::BadExtraData},
+        {"run-length longer than a record",
+         [&] { return withBlock(std::string("_KV\0\3\x0B\0\0\0O\2\1\0\xFF\xFF\xD3\0\0\0\0", 20)); },
+         rc::BadExtraData},
         {"no record of the kind", [&] { return withBlock(version3Block(plainRecord('C', "x"))); },
          rc::NotFound},
     };
@@ -282,43 +281,55 @@ TEST_F(ExtraDataTest, ReadersAnswerCodesForDamagedFiles)
         EXPECT_EQ(lastResult(), c.expected) << c.what;
     }
     // An encoded record decodes: "abc" + three blanks, stored run-length coded.
-    std::string path = dir.write("rle.TIF", withBlock(std::string("_KV\0\3\x0E\0\0\0O\2\1\0\x06\0abc\xD3\0\0\0\0", 23))).string();
+    std::string path =
+        dir.write("rle.TIF",
+                  withBlock(std::string("_KV\0\3\x0E\0\0\0O\2\1\0\x06\0abc\xD3\0\0\0\0", 23)))
+            .string();
     EXPECT_EQ(take(KVGetImageOCRText(path.c_str())), "abc   ");
 }
 
-TEST_F(ExtraDataTest, WriterRefusesFilesItCannotUpdate)
-{
+TEST_F(ExtraDataTest, WriterRefusesFilesItCannotUpdate) {
     struct Case {
         const char* what;
         std::function<std::string()> make;
         int16_t expected;
     };
     const Case cases[] = {
-        {"big-endian", [] {
+        {"big-endian",
+         [] {
              std::string f = makePageFile({});
              f[0] = f[1] = 'M';
              return f;
-         }, rc::Unsupported},
-        {"second page not private", [] {
+         },
+         rc::Unsupported},
+        {"second page not private",
+         [] {
              PageFileSpec s;
              s.description = std::string("SCAN\0\0\0\0", 8);
              return makePageFile(s);
-         }, rc::BadFileStructure},
-        {"no Software entry", [] {
+         },
+         rc::BadFileStructure},
+        {"no Software entry",
+         [] {
              PageFileSpec s;
              s.withSoftware = false;
              return makePageFile(s);
-         }, rc::Unsupported},
-        {"target block without marker", [] {
+         },
+         rc::Unsupported},
+        {"target block without marker",
+         [] {
              PageFileSpec s;
              s.block = std::string("XXXXXXXXXX\0\0", 12);
              return makePageFile(s);
-         }, rc::Refused},
-        {"damaged old record", [] {
+         },
+         rc::Refused},
+        {"damaged old record",
+         [] {
              PageFileSpec s;
              s.block = std::string("_KV\0\3\xFF\x00\0\0O\1abc", 13);
              return makePageFile(s);
-         }, rc::BadExtraData},
+         },
+         rc::BadExtraData},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -329,8 +340,7 @@ TEST_F(ExtraDataTest, WriterRefusesFilesItCannotUpdate)
     }
 }
 
-TEST_F(ExtraDataTest, ReadersShareWritersDoNot)
-{
+TEST_F(ExtraDataTest, ReadersShareWritersDoNot) {
     std::string path = page({});
     auto holder = tvx::fileshare::SharedFile::open(path, tvx::fileshare::Access::Read,
                                                    tvx::fileshare::Share::DenyWrite,

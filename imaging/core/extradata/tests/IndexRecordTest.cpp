@@ -1,5 +1,5 @@
-#include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/IndexRecord.h"
+#include "imaging/core/common/ResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@ using namespace tvx::kvscan;
 
 namespace {
 
-std::vector<uint8_t> record(const std::string& ident, const std::string fields[5])
-{
+std::vector<uint8_t> record(const std::string& ident, const std::string fields[5]) {
     std::vector<uint8_t> r(kIndexRecordBytes, ' ');
     std::memcpy(r.data(), ident.data(), ident.size());
     for (int f = 0; f < 5; ++f) {
@@ -24,14 +23,14 @@ std::vector<uint8_t> record(const std::string& ident, const std::string fields[5
     return r;
 }
 
-TEST(IndexRecord, PacksTrimmedFieldsAndTail)
-{
+TEST(IndexRecord, PacksTrimmedFieldsAndTail) {
     const std::string fields[5] = {"Invoice", "4711", "", "Smith", std::string(256, 'x')};
     auto r = record("Torvanex2000 5.0 _KV-IMAGE_", fields);
     std::vector<uint8_t> packed(kPackedIndexMaxBytes + 10, 0xEE);
     int n = PackIndexData(packed.data(), r.data());
-    std::string expected = std::string("Torvanex2000 5.0 _KV-IMAGE_\0\2Invoice\0004711\0\0Smith\0", 49) +
-                           std::string(255, 'x') + '\0';
+    std::string expected =
+        std::string("Torvanex2000 5.0 _KV-IMAGE_\0\2Invoice\0004711\0\0Smith\0", 49) +
+        std::string(255, 'x') + '\0';
     ASSERT_EQ(n, static_cast<int>(expected.size() + kIndexTailBytes));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(packed.data()), expected.size()), expected);
     EXPECT_EQ(packed[expected.size()], 1);
@@ -47,16 +46,14 @@ TEST(IndexRecord, PacksTrimmedFieldsAndTail)
     EXPECT_EQ(0, std::memcmp(back.data(), r.data(), 1280 + 255));
 }
 
-TEST(IndexRecord, RefusesIdentificationWithoutMarker)
-{
+TEST(IndexRecord, RefusesIdentificationWithoutMarker) {
     const std::string fields[5] = {"a", "b", "c", "d", "e"};
     std::vector<uint8_t> out(kPackedIndexMaxBytes);
     EXPECT_EQ(PackIndexData(out.data(), record("Some program", fields).data()), rc::BadArgument);
     EXPECT_EQ(PackIndexData(out.data(), record("", fields).data()), rc::BadArgument);
 }
 
-TEST(IndexRecord, UnpackingVersionOneClearsSide)
-{
+TEST(IndexRecord, UnpackingVersionOneClearsSide) {
     const std::string fields[5] = {"a", "b", "c", "d", "e"};
     auto r = record("X _KV-IMPORT_", fields);
     std::vector<uint8_t> packed(kPackedIndexMaxBytes);
@@ -69,8 +66,7 @@ TEST(IndexRecord, UnpackingVersionOneClearsSide)
     EXPECT_EQ(back[kIndexSideOffset - 1], 52); // the byte before Side is kept
 }
 
-TEST(IndexRecord, UnpackingHostileDataAnswersCodes)
-{
+TEST(IndexRecord, UnpackingHostileDataAnswersCodes) {
     std::vector<uint8_t> out(kIndexRecordBytes);
     struct Case {
         std::string packed;

@@ -11,23 +11,20 @@ using namespace tvx::kvscan;
 
 namespace {
 
-std::string encode(const std::string& in)
-{
+std::string encode(const std::string& in) {
     std::vector<uint8_t> out(rleBound(in.size()));
     std::size_t n = RleEncode(reinterpret_cast<const uint8_t*>(in.data()), in.size(), out.data());
     return std::string(reinterpret_cast<const char*>(out.data()), n);
 }
 
-std::string decode(const std::string& code, std::size_t length)
-{
+std::string decode(const std::string& code, std::size_t length) {
     std::string out(length, '\x77');
     std::size_t n = RleDecode(reinterpret_cast<const uint8_t*>(code.data()), code.size(),
                               reinterpret_cast<uint8_t*>(out.data()), length);
     return n == length ? out : std::string("<fail>");
 }
 
-TEST(RunLength, CodesOfTheDocumentedExamples)
-{
+TEST(RunLength, CodesOfTheDocumentedExamples) {
     struct Case {
         std::string in;
         std::string code;
@@ -48,17 +45,19 @@ TEST(RunLength, CodesOfTheDocumentedExamples)
     EXPECT_EQ(encode(std::string(32760, 'a')), "");
 }
 
-TEST(RunLength, DecoderRefusesCodeOfTheWrongLength)
-{
-    EXPECT_EQ(decode("\xD4", 3), "<fail>");  // run passes the length
-    EXPECT_EQ(decode("\xD4", 5), "<fail>");  // code ends early
-    EXPECT_EQ(decode("\xF0", 1), "<fail>");  // length byte missing
-    EXPECT_EQ(decode("\xF3", 3), "<fail>");  // value byte missing
-    EXPECT_EQ(decode(std::string("\xD0\x00" "a", 3), 1), "a"); // an empty run
+TEST(RunLength, DecoderRefusesCodeOfTheWrongLength) {
+    EXPECT_EQ(decode("\xD4", 3), "<fail>"); // run passes the length
+    EXPECT_EQ(decode("\xD4", 5), "<fail>"); // code ends early
+    EXPECT_EQ(decode("\xF0", 1), "<fail>"); // length byte missing
+    EXPECT_EQ(decode("\xF3", 3), "<fail>"); // value byte missing
+    EXPECT_EQ(decode(std::string("\xD0\x00"
+                                 "a",
+                                 3),
+                     1),
+              "a"); // an empty run
 }
 
-TEST(RunLength, RoundTripsMixedText)
-{
+TEST(RunLength, RoundTripsMixedText) {
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
         std::string in;
@@ -72,8 +71,7 @@ TEST(RunLength, RoundTripsMixedText)
     }
 }
 
-TEST(Scramble, IsItsOwnInverseAndHidesText)
-{
+TEST(Scramble, IsItsOwnInverseAndHidesText) {
     std::string text = "COLD text of an archived statement";
     std::string s = text;
     scrambleBytes(reinterpret_cast<uint8_t*>(s.data()), s.size(), kScrambleStartValue);

@@ -19,10 +19,10 @@ constexpr std::size_t kSlack = 8;
 
 // A list of `entries` with guard entries on both sides.
 struct GuardedList {
-    explicit GuardedList(std::size_t entries) : storage(entries + 2 * kSlack, kGuard), size(entries) {}
+    explicit GuardedList(std::size_t entries)
+        : storage(entries + 2 * kSlack, kGuard), size(entries) {}
     ChangeList span() { return {storage.data() + kSlack, size}; }
-    bool guardsIntact() const
-    {
+    bool guardsIntact() const {
         for (std::size_t i = 0; i < kSlack; ++i) {
             if (storage[i] != kGuard || storage[storage.size() - 1 - i] != kGuard) {
                 return false;
@@ -35,8 +35,8 @@ struct GuardedList {
 };
 
 // Decodes `rows` rows of `code` and checks every row's list and pixels.
-void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows, std::size_t entries)
-{
+void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
+                   std::size_t entries) {
     GuardedList a(entries), b(entries);
     ChangeList current = a.span(), reference = b.span();
     presetDecoderReference(reference, width);
@@ -68,8 +68,7 @@ void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows, s
 
 } // namespace
 
-TEST(G4Damage, RandomCodeStaysInsideRowsAndLists)
-{
+TEST(G4Damage, RandomCodeStaysInsideRowsAndLists) {
     std::mt19937 rng(7);
     for (int round = 0; round < 200; ++round) {
         const int width = 1 + static_cast<int>(rng() % 3000);
@@ -82,10 +81,10 @@ TEST(G4Damage, RandomCodeStaysInsideRowsAndLists)
     }
 }
 
-TEST(G4Damage, FlippedBitsInValidCode)
-{
+TEST(G4Damage, FlippedBitsInValidCode) {
     const auto page = sample::textPage(800, 120);
-    const auto good = encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), 800, 120);
+    const auto good =
+        encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), 800, 120);
     std::mt19937 rng(11);
     for (int round = 0; round < 100; ++round) {
         auto code = good;
@@ -96,28 +95,27 @@ TEST(G4Damage, FlippedBitsInValidCode)
     }
 }
 
-TEST(G4Damage, ListsSmallerThanARowNeedAreNotOverrun)
-{
+TEST(G4Damage, ListsSmallerThanARowNeedAreNotOverrun) {
     // Damaged code that writes more changes than the lists hold ends the row
     // early instead of writing past them.
     const auto page = sample::alternatingPage(2000, 6);
-    const auto code = encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), 2000, 6);
+    const auto code =
+        encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), 2000, 6);
     decodeHostile(code, 2000, 6, 300);
     decodeHostile(code, 2000, 6, 6);
 }
 
-TEST(G4Damage, ZeroBitsEndEveryRow)
-{
+TEST(G4Damage, ZeroBitsEndEveryRow) {
     // Seven zero bits are an end-of-line or extension code: each row takes
     // ten bits and stays white.
     const std::vector<std::uint8_t> zeros(64, 0);
     sample::Bitmap out(100, 5);
-    ASSERT_TRUE(decodeStrip(zeros, 100, 5, out.bits.data(), static_cast<std::ptrdiff_t>(out.stride)));
+    ASSERT_TRUE(
+        decodeStrip(zeros, 100, 5, out.bits.data(), static_cast<std::ptrdiff_t>(out.stride)));
     EXPECT_EQ(out, sample::Bitmap(100, 5));
 }
 
-TEST(G4Damage, HostileArgumentsAreRefused)
-{
+TEST(G4Damage, HostileArgumentsAreRefused) {
     std::vector<std::int16_t> small(10), big(changeListEntriesFor(100));
     std::vector<std::uint8_t> row(13, 0);
     EXPECT_FALSE(RowToChangeList(small, row.data(), 100));
@@ -146,8 +144,7 @@ TEST(G4Damage, HostileArgumentsAreRefused)
     EXPECT_FALSE(decodeStrip(row, kMaxWidth + 1, 1, row.data(), 0));
 }
 
-TEST(G4Damage, PainterIgnoresPositionsOutsideTheRow)
-{
+TEST(G4Damage, PainterIgnoresPositionsOutsideTheRow) {
     const std::vector<std::int16_t> hostile = {-1, -1, -50, 3, 9, 4, 30, 10000, 100, 200, 5, 5};
     std::vector<std::uint8_t> row(4 + 2 * kSlack, kRowGuard);
     PaintChangeList(hostile, row.data() + kSlack, 4);
@@ -165,8 +162,7 @@ TEST(G4Damage, PainterIgnoresPositionsOutsideTheRow)
     EXPECT_EQ(row[kSlack], 0x30);
 }
 
-TEST(G4Damage, ReferenceWithoutClosingEntriesIsNotReadPast)
-{
+TEST(G4Damage, ReferenceWithoutClosingEntriesIsNotReadPast) {
     // A reference list cut short (no closing widths) must not send the b1
     // search past its end.
     GuardedList ref(6), cur(changeListEntriesFor(50));

@@ -25,10 +25,10 @@ struct PageCase {
     std::function<Bitmap()> make;
 };
 
-std::vector<PageCase> pageCases()
-{
+std::vector<PageCase> pageCases() {
     return {
-        {"text_a4_200dpi", [] { return sample::textPage(sample::a4Width(200), sample::a4Height(200)); }},
+        {"text_a4_200dpi",
+         [] { return sample::textPage(sample::a4Width(200), sample::a4Height(200)); }},
         {"text_odd_width", [] { return sample::textPage(1001, 300, 5); }},
         {"dithered_300x400", [] { return sample::ditheredPage(300, 400); }},
         {"dithered_odd_width", [] { return sample::ditheredPage(1723, 200, 9); }},
@@ -36,7 +36,8 @@ std::vector<PageCase> pageCases()
         {"noise_wide", [] { return sample::noisePage(5000, 40, 4); }},
         {"alternating_1728", [] { return sample::alternatingPage(1728, 60); }},
         {"alternating_odd", [] { return sample::alternatingPage(1727, 61); }},
-        {"black_page", [] {
+        {"black_page",
+         [] {
              Bitmap b(777, 20);
              std::fill(b.bits.begin(), b.bits.end(), 0xFF);
              b.clearPadding();
@@ -46,21 +47,18 @@ std::vector<PageCase> pageCases()
     };
 }
 
-void PrintTo(const PageCase& c, std::ostream* os)
-{
+void PrintTo(const PageCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class G4AgainstLibTiff : public ::testing::TestWithParam<PageCase> {};
 
-std::vector<std::uint8_t> ours(const Bitmap& page)
-{
+std::vector<std::uint8_t> ours(const Bitmap& page) {
     return encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), page.width,
                       page.height);
 }
 
-Bitmap decodeOurs(std::span<const std::uint8_t> code, int width, int height)
-{
+Bitmap decodeOurs(std::span<const std::uint8_t> code, int width, int height) {
     Bitmap page(width, height);
     decodeStrip(code, width, height, page.bits.data(), static_cast<std::ptrdiff_t>(page.stride));
     return page;
@@ -68,8 +66,7 @@ Bitmap decodeOurs(std::span<const std::uint8_t> code, int width, int height)
 
 } // namespace
 
-TEST_P(G4AgainstLibTiff, OurStripDecodesWithLibTiff)
-{
+TEST_P(G4AgainstLibTiff, OurStripDecodesWithLibTiff) {
     const Bitmap page = GetParam().make();
     const auto code = ours(page);
     const auto decoded = libtiff::decode(code, page.width, page.height);
@@ -77,16 +74,14 @@ TEST_P(G4AgainstLibTiff, OurStripDecodesWithLibTiff)
     EXPECT_TRUE(*decoded == page);
 }
 
-TEST_P(G4AgainstLibTiff, LibTiffStripDecodesWithOurs)
-{
+TEST_P(G4AgainstLibTiff, LibTiffStripDecodesWithOurs) {
     const Bitmap page = GetParam().make();
     const auto code = libtiff::encode(page);
     ASSERT_FALSE(code.empty());
     EXPECT_TRUE(decodeOurs(code, page.width, page.height) == page);
 }
 
-TEST_P(G4AgainstLibTiff, OurStripRoundTrips)
-{
+TEST_P(G4AgainstLibTiff, OurStripRoundTrips) {
     const Bitmap page = GetParam().make();
     EXPECT_TRUE(decodeOurs(ours(page), page.width, page.height) == page);
 }
@@ -94,8 +89,7 @@ TEST_P(G4AgainstLibTiff, OurStripRoundTrips)
 INSTANTIATE_TEST_SUITE_P(Pages, G4AgainstLibTiff, ::testing::ValuesIn(pageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(G4LibTiffTools, TiffAroundOurStripPassesTiffinfoAndTiffcp)
-{
+TEST(G4LibTiffTools, TiffAroundOurStripPassesTiffinfoAndTiffcp) {
     tvx::test::TempDir dir("tvx-g4");
     const Bitmap page = sample::textPage(1700, 2200);
     const auto tiff = libtiff::wrapStrip(ours(page), page.width, page.height);

@@ -18,8 +18,7 @@ using tvx::g4::sample::Bitmap;
 namespace {
 
 // The code as a string of '0' and '1', for comparing short codes.
-std::string bitString(const std::vector<std::uint8_t>& bytes, std::size_t bits)
-{
+std::string bitString(const std::vector<std::uint8_t>& bytes, std::size_t bits) {
     std::string s;
     for (std::size_t i = 0; i < bits; ++i) {
         s += ((bytes[i / 8] >> (7 - i % 8)) & 1) ? '1' : '0';
@@ -27,8 +26,7 @@ std::string bitString(const std::vector<std::uint8_t>& bytes, std::size_t bits)
     return s;
 }
 
-std::string codeString(std::initializer_list<std::uint16_t> entries)
-{
+std::string codeString(std::initializer_list<std::uint16_t> entries) {
     std::string s;
     for (auto e : entries) {
         for (int i = static_cast<int>(codeLength(e)) - 1; i >= 0; --i) {
@@ -44,8 +42,7 @@ struct RowCode {
     std::vector<std::uint8_t> bytes;
     std::size_t bits = 0;
 };
-RowCode encodeRows(const Bitmap& page)
-{
+RowCode encodeRows(const Bitmap& page) {
     RowCode code;
     code.bytes.assign(maxCodedRowBytes(page.width) * (page.height + 1), 0);
     CodeWriter writer;
@@ -64,16 +61,14 @@ RowCode encodeRows(const Bitmap& page)
     return code;
 }
 
-Bitmap decodePage(const std::vector<std::uint8_t>& code, int width, int height)
-{
+Bitmap decodePage(const std::vector<std::uint8_t>& code, int width, int height) {
     Bitmap page(width, height);
     EXPECT_TRUE(decodeStrip(code, width, height, page.bits.data(),
                             static_cast<std::ptrdiff_t>(page.stride)));
     return page;
 }
 
-Bitmap rowsOf(int width, std::initializer_list<std::pair<int, int>> blackRuns, int height = 1)
-{
+Bitmap rowsOf(int width, std::initializer_list<std::pair<int, int>> blackRuns, int height = 1) {
     Bitmap page(width, height);
     for (int y = 0; y < height; ++y) {
         for (auto [from, to] : blackRuns) {
@@ -87,16 +82,14 @@ Bitmap rowsOf(int width, std::initializer_list<std::pair<int, int>> blackRuns, i
 
 } // namespace
 
-TEST(G4Row, WhiteRowUnderWhiteRowIsOneBit)
-{
+TEST(G4Row, WhiteRowUnderWhiteRowIsOneBit) {
     const Bitmap page(100, 1);
     const RowCode code = encodeRows(page);
     EXPECT_EQ(code.bits, 1u);
     EXPECT_EQ(bitString(code.bytes, 1), "1");
 }
 
-TEST(G4Row, ChangeListsOfARow)
-{
+TEST(G4Row, ChangeListsOfARow) {
     const Bitmap page = rowsOf(20, {{0, 3}, {10, 11}, {19, 20}});
     std::vector<std::int16_t> list(changeListEntriesFor(20), 99);
     ASSERT_TRUE(RowToChangeList(list, page.row(0), 20));
@@ -120,8 +113,7 @@ TEST(G4Row, ChangeListsOfARow)
     EXPECT_EQ(row[2], 0x10);
 }
 
-TEST(G4Row, FirstPixelBlackCodesAgainstTheImaginaryElement)
-{
+TEST(G4Row, FirstPixelBlackCodesAgainstTheImaginaryElement) {
     // Under a white row, a row starting black needs horizontal mode with a
     // white run of 0.
     const Bitmap page = rowsOf(100, {{0, 10}}, 2);
@@ -134,14 +126,12 @@ TEST(G4Row, FirstPixelBlackCodesAgainstTheImaginaryElement)
     EXPECT_EQ(decodePage(code.bytes, 100, 2), page);
 }
 
-TEST(G4Row, LongBlackRunUsesTwoMakeUpCodes)
-{
+TEST(G4Row, LongBlackRunUsesTwoMakeUpCodes) {
     const Bitmap page = rowsOf(6000, {{100, 5100}});
     const RowCode code = encodeRows(page);
-    const std::string expected =
-        codeString({HorizontalCode, WhiteMakeUpCodes[1], WhiteTerminatingCodes[36],
-                    BlackMakeUpCodes[40], BlackMakeUpCodes[38], BlackTerminatingCodes[8],
-                    VerticalCodes[3]});
+    const std::string expected = codeString(
+        {HorizontalCode, WhiteMakeUpCodes[1], WhiteTerminatingCodes[36], BlackMakeUpCodes[40],
+         BlackMakeUpCodes[38], BlackTerminatingCodes[8], VerticalCodes[3]});
     EXPECT_EQ(bitString(code.bytes, code.bits), expected);
 
     CodeReader reader;
@@ -152,8 +142,7 @@ TEST(G4Row, LongBlackRunUsesTwoMakeUpCodes)
     EXPECT_EQ(decodePage(code.bytes, 6000, 1), page);
 }
 
-TEST(G4Row, ThirteenBitBlackRunsRoundTrip)
-{
+TEST(G4Row, ThirteenBitBlackRunsRoundTrip) {
     for (int run : {512, 576, 640, 704, 1664, 1728, 1792}) {
         const Bitmap page = rowsOf(3000, {{7, 7 + run}});
         const RowCode code = encodeRows(page);
@@ -166,8 +155,7 @@ TEST(G4Row, ThirteenBitBlackRunsRoundTrip)
     }
 }
 
-TEST(G4Row, HorizontalRunPastTheRowEndStopsAtTheWidth)
-{
+TEST(G4Row, HorizontalRunPastTheRowEndStopsAtTheWidth) {
     // H, white 50, black 100 on a row of 80 pixels.
     std::vector<std::uint8_t> code(16, 0);
     CodeWriter writer;
@@ -189,8 +177,7 @@ TEST(G4Row, HorizontalRunPastTheRowEndStopsAtTheWidth)
     EXPECT_EQ(row, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0x3F, 0xFF, 0xFF, 0xFF}));
 }
 
-TEST(G4Row, PageEndsWithTheEndOfFacsimileBlock)
-{
+TEST(G4Row, PageEndsWithTheEndOfFacsimileBlock) {
     // One white row: the bit 1, two end-of-line codes, 0 bits to the byte.
     const Bitmap one(100, 1);
     EXPECT_EQ(encodePage(one.bits.data(), 13, 100, 1),
@@ -201,8 +188,7 @@ TEST(G4Row, PageEndsWithTheEndOfFacsimileBlock)
               (std::vector<std::uint8_t>{0xFF, 0x00, 0x10, 0x01}));
 }
 
-TEST(G4Row, NarrowestAndWidestRowsRoundTrip)
-{
+TEST(G4Row, NarrowestAndWidestRowsRoundTrip) {
     for (int width : {1, 2, 7, 8, 9, 63, 64, 65, kMaxWidth}) {
         const Bitmap page = tvx::g4::sample::noisePage(width, 6, static_cast<std::uint32_t>(width));
         const auto code = encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride),
@@ -211,8 +197,7 @@ TEST(G4Row, NarrowestAndWidestRowsRoundTrip)
     }
 }
 
-TEST(G4Row, FullWidthAlternatingRowsFitTheirLists)
-{
+TEST(G4Row, FullWidthAlternatingRowsFitTheirLists) {
     // Every position is a change: the lists need width + 4 entries plus the
     // closing ones. Guard entries around exact-size lists must survive.
     const int width = kMaxWidth;
@@ -255,8 +240,7 @@ TEST(G4Row, FullWidthAlternatingRowsFitTheirLists)
     }
 }
 
-TEST(G4Row, ShortStripRepeatsItsLastRow)
-{
+TEST(G4Row, ShortStripRepeatsItsLastRow) {
     const Bitmap page = tvx::g4::sample::textPage(400, 40);
     // Code the first 10 rows only; the unused bits of the last byte are set,
     // as the 0xFF fill behind it is.
@@ -277,14 +261,14 @@ TEST(G4Row, ShortStripRepeatsItsLastRow)
     }
 }
 
-TEST(G4Row, WriterResumesFromASavedPosition)
-{
+TEST(G4Row, WriterResumesFromASavedPosition) {
     const Bitmap page = tvx::g4::sample::ditheredPage(333, 30);
     const auto whole = encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride),
                                   page.width, page.height);
 
     std::vector<std::uint8_t> buffer(maxCodedRowBytes(333) * 32, 0);
-    std::vector<std::int16_t> current(changeListEntriesFor(333)), reference(changeListEntriesFor(333));
+    std::vector<std::int16_t> current(changeListEntriesFor(333)),
+        reference(changeListEntriesFor(333));
     presetEncoderReference(reference, 333);
     CodeWriterPosition saved;
     {
@@ -311,8 +295,7 @@ TEST(G4Row, WriterResumesFromASavedPosition)
     EXPECT_EQ(buffer, whole);
 }
 
-TEST(G4Row, PageEncoderHandsOutCodeInPieces)
-{
+TEST(G4Row, PageEncoderHandsOutCodeInPieces) {
     const Bitmap page = tvx::g4::sample::textPage(1000, 200);
     const auto whole = encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride),
                                   page.width, page.height);
@@ -333,15 +316,16 @@ TEST(G4Row, PageEncoderHandsOutCodeInPieces)
     EXPECT_EQ(encoder.totalBytes(), whole.size());
 }
 
-TEST(G4Row, BottomUpMemoryCodesWithANegativeStride)
-{
+TEST(G4Row, BottomUpMemoryCodesWithANegativeStride) {
     const Bitmap page = tvx::g4::sample::textPage(500, 50);
     Bitmap flipped(500, 50);
     for (int y = 0; y < 50; ++y) {
         std::copy_n(page.row(y), page.stride, flipped.row(49 - y));
     }
-    const auto expected = encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), 500, 50);
-    const auto code = encodePage(flipped.row(49), -static_cast<std::ptrdiff_t>(page.stride), 500, 50);
+    const auto expected =
+        encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride), 500, 50);
+    const auto code =
+        encodePage(flipped.row(49), -static_cast<std::ptrdiff_t>(page.stride), 500, 50);
     EXPECT_EQ(code, expected);
     Bitmap back(500, 50);
     decodeStrip(code, 500, 50, back.row(49), -static_cast<std::ptrdiff_t>(back.stride));

@@ -2,8 +2,8 @@
 // table knows every mode code, and the special entries are where the
 // decoder expects them.
 
-#include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/g4/G4Tables.h"
+#include "imaging/core/g4/G4Coder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,7 @@ struct Written {
     std::size_t bits = 0;
 };
 
-Written writeCodes(std::initializer_list<std::uint16_t> entries)
-{
+Written writeCodes(std::initializer_list<std::uint16_t> entries) {
     Written w;
     w.bytes.assign(64, 0);
     CodeWriter writer;
@@ -34,8 +33,7 @@ Written writeCodes(std::initializer_list<std::uint16_t> entries)
     return w;
 }
 
-std::int32_t readRun(const Written& w, bool black, std::uint64_t* bitsRead = nullptr)
-{
+std::int32_t readRun(const Written& w, bool black, std::uint64_t* bitsRead = nullptr) {
     CodeReader reader;
     reader.start(w.bytes.data(), w.bytes.size());
     const std::int32_t run = black ? DecodeBlackRun(reader) : DecodeWhiteRun(reader);
@@ -47,8 +45,7 @@ std::int32_t readRun(const Written& w, bool black, std::uint64_t* bitsRead = nul
 
 } // namespace
 
-TEST(G4Tables, SpecialEntriesOfTheRunTables)
-{
+TEST(G4Tables, SpecialEntriesOfTheRunTables) {
     EXPECT_EQ(WhiteRunTable[0], 0x0081);
     EXPECT_EQ(WhiteRunTable[1], 0x00CC);
     EXPECT_EQ(BlackRunTable[0], 0x0081);
@@ -57,8 +54,7 @@ TEST(G4Tables, SpecialEntriesOfTheRunTables)
     EXPECT_EQ(WhiteRunTable[1], 0x00CC);
 }
 
-TEST(G4Tables, CodesLongerThanEightBitsStartWithZeros)
-{
+TEST(G4Tables, CodesLongerThanEightBitsStartWithZeros) {
     auto check = [](std::uint16_t e) {
         const unsigned length = codeLength(e);
         ASSERT_GE(length, 1u);
@@ -66,16 +62,17 @@ TEST(G4Tables, CodesLongerThanEightBitsStartWithZeros)
         // The high byte is the whole code: it fits in `length` bits.
         EXPECT_LT(codeBits(e), 1u << std::min(length, 8u)) << std::hex << e;
     };
-    for (auto e : WhiteTerminatingCodes) check(e);
-    for (auto e : BlackTerminatingCodes) check(e);
+    for (auto e : WhiteTerminatingCodes)
+        check(e);
+    for (auto e : BlackTerminatingCodes)
+        check(e);
     for (unsigned i = 1; i <= 40; ++i) {
         check(WhiteMakeUpCodes[i]);
         check(BlackMakeUpCodes[i]);
     }
 }
 
-TEST(G4Tables, EveryTerminatingCodeReadsBackAsItsRun)
-{
+TEST(G4Tables, EveryTerminatingCodeReadsBackAsItsRun) {
     for (unsigned run = 0; run < 64; ++run) {
         for (bool black : {false, true}) {
             const auto code = black ? BlackTerminatingCodes[run] : WhiteTerminatingCodes[run];
@@ -87,22 +84,21 @@ TEST(G4Tables, EveryTerminatingCodeReadsBackAsItsRun)
     }
 }
 
-TEST(G4Tables, EveryMakeUpCodeReadsBackWithItsTerminatingCode)
-{
+TEST(G4Tables, EveryMakeUpCodeReadsBackWithItsTerminatingCode) {
     for (unsigned i = 1; i <= 40; ++i) {
         for (bool black : {false, true}) {
             const auto makeUp = black ? BlackMakeUpCodes[i] : WhiteMakeUpCodes[i];
             const auto term = black ? BlackTerminatingCodes[5] : WhiteTerminatingCodes[5];
             std::uint64_t bits = 0;
-            EXPECT_EQ(readRun(writeCodes({makeUp, term}), black, &bits), static_cast<int>(i * 64 + 5))
+            EXPECT_EQ(readRun(writeCodes({makeUp, term}), black, &bits),
+                      static_cast<int>(i * 64 + 5))
                 << (black ? "black " : "white ") << i * 64;
             EXPECT_EQ(bits, codeLength(makeUp) + codeLength(term));
         }
     }
 }
 
-TEST(G4Tables, ThirteenBitBlackMakeUpCodesShareAnEntry)
-{
+TEST(G4Tables, ThirteenBitBlackMakeUpCodesShareAnEntry) {
     // 512 and 576 share their first 12 bits; the entry keeps 512 and the
     // 13th bit adds 64.
     const std::uint16_t entry = BlackRunTable[codeBits(BlackMakeUpCodes[8]) >> 1];
@@ -111,8 +107,7 @@ TEST(G4Tables, ThirteenBitBlackMakeUpCodesShareAnEntry)
     EXPECT_EQ(readRun(writeCodes({BlackMakeUpCodes[9], BlackTerminatingCodes[0]}), true), 576);
 }
 
-TEST(G4Tables, EndOfLineAndInvalidCodesInsideARun)
-{
+TEST(G4Tables, EndOfLineAndInvalidCodesInsideARun) {
     EXPECT_EQ(readRun(writeCodes({EndOfLineCode}), false), -2);
     EXPECT_EQ(readRun(writeCodes({EndOfLineCode}), true), -2);
     // A make-up code read before an end-of-line code is dropped.
@@ -125,15 +120,14 @@ TEST(G4Tables, EndOfLineAndInvalidCodesInsideARun)
     EXPECT_EQ(reader.bitOffset, 1u);
 }
 
-TEST(G4Tables, ModeTableKnowsEveryModeCode)
-{
+TEST(G4Tables, ModeTableKnowsEveryModeCode) {
     struct Case {
         std::uint16_t code;
         Mode mode;
     };
     const Case cases[] = {
-        {VerticalCodes[3], ModeV0},  {VerticalCodes[4], ModeVR1}, {VerticalCodes[5], ModeVR2},
-        {VerticalCodes[6], ModeVR3}, {VerticalCodes[2], ModeVL1}, {VerticalCodes[1], ModeVL2},
+        {VerticalCodes[3], ModeV0},  {VerticalCodes[4], ModeVR1},      {VerticalCodes[5], ModeVR2},
+        {VerticalCodes[6], ModeVR3}, {VerticalCodes[2], ModeVL1},      {VerticalCodes[1], ModeVL2},
         {VerticalCodes[0], ModeVL3}, {HorizontalCode, ModeHorizontal}, {PassCode, ModePass},
     };
     for (const Case& c : cases) {

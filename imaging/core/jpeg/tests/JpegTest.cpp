@@ -24,13 +24,13 @@ using tvx::test::TempDir;
 namespace {
 
 class JpegTest : public test::SlotTest {
-protected:
+  protected:
     TempDir dir_{"tvx-jpeg"};
 
     // A colour slot with a smooth picture: red across, green down.
-    int16_t colourSlot(int width, int height, int samples = 3, int xdpi = 150, int ydpi = 150)
-    {
-        const int16_t slot = KVCreateImage_Ext(nullptr, width, height, xdpi, ydpi, nullptr, 0, 8, samples);
+    int16_t colourSlot(int width, int height, int samples = 3, int xdpi = 150, int ydpi = 150) {
+        const int16_t slot =
+            KVCreateImage_Ext(nullptr, width, height, xdpi, ydpi, nullptr, 0, 8, samples);
         EXPECT_GT(slot, 0);
         const ImageSlot& s = *usedSlot(slot);
         for (int y = 0; y < s.Height; ++y) {
@@ -47,8 +47,7 @@ protected:
         return slot;
     }
 
-    std::string writeJpeg(int16_t slot, const std::string& name, int quality = 90)
-    {
+    std::string writeJpeg(int16_t slot, const std::string& name, int quality = 90) {
         const auto path = (dir_ / name).string();
         auto file = createFile(path);
         EXPECT_TRUE(file.has_value());
@@ -56,8 +55,7 @@ protected:
         return path;
     }
 
-    int16_t readJpeg(const std::string& path, uint16_t type = 9)
-    {
+    int16_t readJpeg(const std::string& path, uint16_t type = 9) {
         int16_t error = 0;
         auto source = openPageForReading(path.c_str(), &error);
         EXPECT_TRUE(source.has_value());
@@ -67,8 +65,7 @@ protected:
         return jpeg::ReadJpegIntoSlot(nullptr, range, type);
     }
 
-    static double meanDifference(int16_t a, int16_t b)
-    {
+    static double meanDifference(int16_t a, int16_t b) {
         const ImageSlot& sa = *usedSlot(a);
         const ImageSlot& sb = *usedSlot(b);
         double sum = 0;
@@ -82,16 +79,14 @@ protected:
         return sum / (3.0 * sa.Width * sa.Height);
     }
 
-    int run(const std::string& command)
-    {
+    int run(const std::string& command) {
         return std::system((command + " >/dev/null 2>&1").c_str());
     }
 };
 
 } // namespace
 
-TEST_F(JpegTest, ColourSlotRoundTripsAndDjpegReadsIt)
-{
+TEST_F(JpegTest, ColourSlotRoundTripsAndDjpegReadsIt) {
     const int16_t slot = colourSlot(301, 177, 3, 150, 300);
     const auto path = writeJpeg(slot, "colour.jpg");
     EXPECT_EQ(run("djpeg -outfile /dev/null " + path), 0);
@@ -109,8 +104,7 @@ TEST_F(JpegTest, ColourSlotRoundTripsAndDjpegReadsIt)
     EXPECT_LT(meanDifference(slot, back), 3.0);
 }
 
-TEST_F(JpegTest, OneSampleSlotBecomesAGreyscaleJpeg)
-{
+TEST_F(JpegTest, OneSampleSlotBecomesAGreyscaleJpeg) {
     const int16_t slot = colourSlot(64, 48, 1);
     const auto path = writeJpeg(slot, "grey.jpg");
     // djpeg writes a PGM (P5) for a one-component JPEG.
@@ -124,8 +118,7 @@ TEST_F(JpegTest, OneSampleSlotBecomesAGreyscaleJpeg)
     EXPECT_LT(meanDifference(slot, back), 2.0);
 }
 
-TEST_F(JpegTest, AnyWidthIsWrittenAndRead)
-{
+TEST_F(JpegTest, AnyWidthIsWrittenAndRead) {
     // Wider than a 33,000-byte row buffer holds (11,000 pixels of three bytes).
     const int16_t slot = KVCreateImage_Ext(nullptr, 10100, 4, 300, 300, nullptr, 0, 8, 3);
     ASSERT_GT(slot, 0);
@@ -135,8 +128,7 @@ TEST_F(JpegTest, AnyWidthIsWrittenAndRead)
     EXPECT_EQ(usedSlot(back)->Width, 10100);
 }
 
-TEST_F(JpegTest, RowDoubledSlotWritesEveryOtherRowAndReadsBackDoubled)
-{
+TEST_F(JpegTest, RowDoubledSlotWritesEveryOtherRowAndReadsBackDoubled) {
     const int16_t slot = colourSlot(40, 30, 3, 200, 100);
     ASSERT_EQ(usedSlot(slot)->Height, 60);
     const auto path = writeJpeg(slot, "doubled.jpg");
@@ -146,8 +138,7 @@ TEST_F(JpegTest, RowDoubledSlotWritesEveryOtherRowAndReadsBackDoubled)
     EXPECT_EQ(usedSlot(back)->RowsAppended, 60);
 }
 
-TEST_F(JpegTest, DamagedStreamsAnswerMinusOneAndLeaveNoSlot)
-{
+TEST_F(JpegTest, DamagedStreamsAnswerMinusOneAndLeaveNoSlot) {
     const int16_t slot = colourSlot(120, 80);
     const std::string good = TempDir::read(writeJpeg(slot, "good.jpg"));
     KVUnloadImage(slot);
@@ -169,8 +160,7 @@ TEST_F(JpegTest, DamagedStreamsAnswerMinusOneAndLeaveNoSlot)
     EXPECT_GT(partial, 0);
 }
 
-TEST_F(JpegTest, FourComponentJpegIsNotRead)
-{
+TEST_F(JpegTest, FourComponentJpegIsNotRead) {
     // A CMYK JPEG made with libjpeg.
     const auto path = (dir_ / "cmyk.jpg").string();
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -197,8 +187,7 @@ TEST_F(JpegTest, FourComponentJpegIsNotRead)
     EXPECT_EQ(readJpeg(path), -501);
 }
 
-TEST_F(JpegTest, FailedWriteEndsInACodeNotTheProcess)
-{
+TEST_F(JpegTest, FailedWriteEndsInACodeNotTheProcess) {
     const int16_t slot = colourSlot(400, 400);
     // /dev/full takes the open but refuses every write.
     auto file = openForUpdate("/dev/full");

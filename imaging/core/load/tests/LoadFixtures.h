@@ -39,8 +39,7 @@ struct TiffLayout {
 
 // Writes one page per `rows` entry (each height x row bytes), libtiff coding.
 inline bool writeTiff(const std::string& path, const TiffLayout& layout,
-                      const std::vector<std::vector<uint8_t>>& pages)
-{
+                      const std::vector<std::vector<uint8_t>>& pages) {
     TIFF* tif = TIFFOpen(path.c_str(), layout.bigEndian ? "wb" : "wl");
     if (!tif) {
         return false;
@@ -56,16 +55,18 @@ inline bool writeTiff(const std::string& path, const TiffLayout& layout,
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
         TIFFSetField(tif, TIFFTAG_FILLORDER, layout.fillOrder);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip ? layout.rowsPerStrip : layout.height);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                     layout.rowsPerStrip ? layout.rowsPerStrip : layout.height);
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, layout.xdpi);
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, layout.ydpi);
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         if (!layout.colourMap.empty()) {
-            TIFFSetField(tif, TIFFTAG_COLORMAP, layout.colourMap.data(), layout.colourMap.data() + 256,
-                         layout.colourMap.data() + 512);
+            TIFFSetField(tif, TIFFTAG_COLORMAP, layout.colourMap.data(),
+                         layout.colourMap.data() + 256, layout.colourMap.data() + 512);
         }
         for (int y = 0; y < layout.height; ++y) {
-            if (TIFFWriteScanline(tif, const_cast<uint8_t*>(rows.data() + y * rowBytes), y, 0) != 1) {
+            if (TIFFWriteScanline(tif, const_cast<uint8_t*>(rows.data() + y * rowBytes), y, 0) !=
+                1) {
                 TIFFClose(tif);
                 return false;
             }
@@ -76,14 +77,12 @@ inline bool writeTiff(const std::string& path, const TiffLayout& layout,
     return true;
 }
 
-inline std::vector<uint8_t> bitmapBytes(const Bitmap& b)
-{
+inline std::vector<uint8_t> bitmapBytes(const Bitmap& b) {
     return b.bits;
 }
 
 // The slot's bilevel rows (top first) as a bitmap.
-inline Bitmap slotBitmap(int16_t slot)
-{
+inline Bitmap slotBitmap(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     Bitmap b(s.Width, s.Height);
     for (int y = 0; y < s.Height; ++y) {
@@ -94,8 +93,7 @@ inline Bitmap slotBitmap(int16_t slot)
 }
 
 // A bilevel slot holding a page.
-inline int16_t slotOf(const Bitmap& page, int xdpi = 300, int ydpi = 300)
-{
+inline int16_t slotOf(const Bitmap& page, int xdpi = 300, int ydpi = 300) {
     const int16_t slot = KVCreateImage(nullptr, page.width, page.height, xdpi, ydpi, nullptr, 0);
     const ImageSlot& s = *usedSlot(slot);
     const int step = hasDoubledRows(s) ? 2 : 1;
@@ -106,8 +104,7 @@ inline int16_t slotOf(const Bitmap& page, int xdpi = 300, int ydpi = 300)
 }
 
 // Position of the entry of `tag` in the little-endian directory at `dir`.
-inline std::size_t entryAt(const std::string& f, std::size_t dir, uint16_t tag)
-{
+inline std::size_t entryAt(const std::string& f, std::size_t dir, uint16_t tag) {
     const uint32_t n = get16(f, dir);
     for (uint32_t i = 0; i < n; ++i) {
         if (get16(f, dir + 2 + 12 * i) == tag) {

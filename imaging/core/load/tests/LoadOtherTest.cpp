@@ -13,14 +13,13 @@ using tvx::test::TempDir;
 namespace {
 
 class LoadOtherTest : public SlotTest {
-protected:
+  protected:
     TempDir dir_{"tvx-load-other"};
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     // A raw fax file with an explicit header.
     std::string faxFile(const std::string& name, int width, int height, const std::string& rows,
-                        uint8_t flags = 0x08)
-    {
+                        uint8_t flags = 0x08) {
         std::string f = "KV";
         f += static_cast<char>(flags);
         f += static_cast<char>(5); // coded rows from 3 + 2 x 5 = 13, behind the header
@@ -35,8 +34,7 @@ protected:
     }
 };
 
-bool isWhite(int16_t slot, int y)
-{
+bool isWhite(int16_t slot, int y) {
     const ImageSlot& s = *usedSlot(slot);
     const uint8_t* r = slotRowFromTop(s, y);
     for (int i = 0; i < (s.Width + 7) / 8; ++i) {
@@ -49,8 +47,7 @@ bool isWhite(int16_t slot, int y)
 
 } // namespace
 
-TEST_F(LoadOtherTest, PcxWrittenByTheLibraryLoadsBack)
-{
+TEST_F(LoadOtherTest, PcxWrittenByTheLibraryLoadsBack) {
     const Bitmap page = sample::textPage(203, 97, 2); // odd row byte count
     const int16_t slot = slotOf(page, 200, 200);
     const auto file = path("page.pcx");
@@ -64,13 +61,12 @@ TEST_F(LoadOtherTest, PcxWrittenByTheLibraryLoadsBack)
     EXPECT_EQ(KVGetFileType(file.c_str()), 5);
 }
 
-TEST_F(LoadOtherTest, PcxWithHostileBytesPerLineStaysInItsRows)
-{
+TEST_F(LoadOtherTest, PcxWithHostileBytesPerLineStaysInItsRows) {
     std::string h(128, '\0');
     h[0] = 10;
-    put16(h, 8, 15);      // 16 pixels wide
-    put16(h, 10, 3);      // 4 rows
-    put16(h, 66, 60000);  // far more bytes per line than the row has
+    put16(h, 8, 15);     // 16 pixels wide
+    put16(h, 10, 3);     // 4 rows
+    put16(h, 66, 60000); // far more bytes per line than the row has
     const auto file = dir_.write("hostile.pcx", h + std::string(50, '\xC5') + "\x01").string();
     const int16_t slot = KVLoadImage(nullptr, file.c_str(), 1);
     ASSERT_GT(slot, 0);
@@ -80,10 +76,10 @@ TEST_F(LoadOtherTest, PcxWithHostileBytesPerLineStaysInItsRows)
     EXPECT_EQ(KVLoadImage(nullptr, wide.c_str(), 1), -505);
 }
 
-TEST_F(LoadOtherTest, FaxFileWithoutHeaderIsAStandardPage)
-{
+TEST_F(LoadOtherTest, FaxFileWithoutHeaderIsAStandardPage) {
     // Every row ends at once (code 0): all rows stay white.
-    const auto file = dir_.write("std.fax", std::string("KV\0", 3) + std::string(10, '\0')).string();
+    const auto file =
+        dir_.write("std.fax", std::string("KV\0", 3) + std::string(10, '\0')).string();
     const int16_t slot = KVLoadImage(nullptr, file.c_str(), 1);
     ASSERT_GT(slot, 0);
     const ImageSlot& s = *usedSlot(slot);
@@ -96,18 +92,17 @@ TEST_F(LoadOtherTest, FaxFileWithoutHeaderIsAStandardPage)
     EXPECT_EQ(KVGetFileType(file.c_str()), 6);
 }
 
-TEST_F(LoadOtherTest, FaxRowsXorIntoTheRowBeforeAndRepeat)
-{
+TEST_F(LoadOtherTest, FaxRowsXorIntoTheRowBeforeAndRepeat) {
     // 16 pixels: row 0 flips byte 0 (so it turns black), then ends; row 1
     // fills its second byte; row 2 is a repeat code 0x80 0x05: it ends at
     // once and rows 3-6 repeat it.
     std::string rows;
-    rows += "\x01\xFF";           // one literal: byte 0 ^= 0xFF -> 0x00 (black in the slot)
-    rows += '\0';                 // (the row was full? no: end of row)
-    rows += "\x81";               // skip one byte
-    rows += "\x01\x0F";           // literal 0x0F into byte 1
+    rows += "\x01\xFF"; // one literal: byte 0 ^= 0xFF -> 0x00 (black in the slot)
+    rows += '\0';       // (the row was full? no: end of row)
+    rows += "\x81";     // skip one byte
+    rows += "\x01\x0F"; // literal 0x0F into byte 1
     rows += std::string("\x80\x05", 2);
-    rows += "\x02\xFF\xFF";       // row 7: both bytes flip
+    rows += "\x02\xFF\xFF"; // row 7: both bytes flip
     const auto file = faxFile("rows.fax", 16, 9, rows);
     const int16_t slot = KVLoadImage(nullptr, file.c_str(), 1);
     ASSERT_GT(slot, 0);
@@ -125,10 +120,10 @@ TEST_F(LoadOtherTest, FaxRowsXorIntoTheRowBeforeAndRepeat)
     EXPECT_EQ(row(8), row(7)); // past the data every row ends at once
 }
 
-TEST_F(LoadOtherTest, DamagedFaxFiles)
-{
+TEST_F(LoadOtherTest, DamagedFaxFiles) {
     // Literal and skip counts past the row are cut at its end.
-    const auto cut = faxFile("cut.fax", 16, 3, std::string("\x0F") + std::string(15, '\xFF') + "\xFF\x7F\x7F");
+    const auto cut =
+        faxFile("cut.fax", 16, 3, std::string("\x0F") + std::string(15, '\xFF') + "\xFF\x7F\x7F");
     const int16_t slot = KVLoadImage(nullptr, cut.c_str(), 1);
     EXPECT_GT(slot, 0);
     KVUnloadImage(slot);
@@ -143,8 +138,7 @@ TEST_F(LoadOtherTest, DamagedFaxFiles)
     EXPECT_EQ(usedSlotCount(), 0);
 }
 
-TEST_F(LoadOtherTest, JpegFilesLoadAsType9)
-{
+TEST_F(LoadOtherTest, JpegFilesLoadAsType9) {
     const int16_t colour = KVCreateImage_Ext(nullptr, 50, 40, 96, 96, nullptr, 0, 8, 3);
     const auto file = path("photo.jpg");
     ASSERT_EQ(KVSaveImage(nullptr, file.c_str(), colour, 9), 1);
@@ -157,28 +151,37 @@ TEST_F(LoadOtherTest, JpegFilesLoadAsType9)
     EXPECT_EQ(KVTestTiff(file.c_str()), 2);
 }
 
-TEST_F(LoadOtherTest, FileTypesByFirstBytes)
-{
+TEST_F(LoadOtherTest, FileTypesByFirstBytes) {
     struct Case {
         std::string bytes;
         int16_t type;
     };
     const Case cases[] = {
-        {std::string("\x05" "abc", 4), 0}, {"BM....", 8}, {"BX....", 0}, {"KV\x08", 6},
-        {std::string("\xFF\xD8\xFF", 3), 9}, {std::string("\xFF\xFF\x2A\x00", 4), 0},
-        {"GIF89a", 0}, {std::string("II\x2B\x00", 4), 0},
+        {std::string("\x05"
+                     "abc",
+                     4),
+         0},
+        {"BM....", 8},
+        {"BX....", 0},
+        {"KV\x08", 6},
+        {std::string("\xFF\xD8\xFF", 3), 9},
+        {std::string("\xFF\xFF\x2A\x00", 4), 0},
+        {"GIF89a", 0},
+        {std::string("II\x2B\x00", 4), 0},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto f = dir_.write("kind" + std::to_string(i), cases[i].bytes).string();
         EXPECT_EQ(KVGetFileType(f.c_str()), cases[i].type) << i;
         if (cases[i].type != 6 && cases[i].type != 9) {
-            EXPECT_EQ(KVLoadImage(nullptr, f.c_str(), 1), cases[i].bytes[0] == '\xFF' ? -1 : -501) << i;
+            EXPECT_EQ(KVLoadImage(nullptr, f.c_str(), 1), cases[i].bytes[0] == '\xFF' ? -1 : -501)
+                << i;
         }
     }
     // TIFF kinds by their first directory.
     const Bitmap page = sample::noisePage(16, 4);
-    for (auto [compression, type] : {std::pair{COMPRESSION_NONE, 1}, std::pair{COMPRESSION_CCITTFAX4, 4},
-                                     std::pair{COMPRESSION_PACKBITS, 11}}) {
+    for (auto [compression, type] :
+         {std::pair{COMPRESSION_NONE, 1}, std::pair{COMPRESSION_CCITTFAX4, 4},
+          std::pair{COMPRESSION_PACKBITS, 11}}) {
         TiffLayout layout;
         layout.width = 16;
         layout.height = 4;

@@ -15,14 +15,13 @@ using tvx::test::TempDir;
 namespace {
 
 class LoadTiffTest : public SlotTest {
-protected:
+  protected:
     TempDir dir_{"tvx-load"};
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     // A bilevel page written with `layout`; answers the file.
-    std::string bilevelFile(const std::string& name, TiffLayout layout, const Bitmap& page)
-    {
+    std::string bilevelFile(const std::string& name, TiffLayout layout, const Bitmap& page) {
         layout.width = page.width;
         layout.height = page.height;
         auto bytes = page.bits;
@@ -44,20 +43,36 @@ struct BilevelCase {
 
 } // namespace
 
-TEST_F(LoadTiffTest, BilevelDecodingsGiveThePagesPixels)
-{
+TEST_F(LoadTiffTest, BilevelDecodingsGiveThePagesPixels) {
     const Bitmap page = sample::textPage(517, 301, 4);
     const BilevelCase cases[] = {
         {"g4_one_strip", [](TiffLayout&) {}, 4},
         {"g4_strips", [](TiffLayout& s) { s.rowsPerStrip = 37; }, 4},
         {"g4_fill_order_2", [](TiffLayout& s) { s.fillOrder = FILLORDER_LSB2MSB; }, 4},
-        {"g4_big_endian", [](TiffLayout& s) { s.bigEndian = true; s.rowsPerStrip = 64; }, 4},
-        {"raw_black_is_zero", [](TiffLayout& s) {
+        {"g4_big_endian",
+         [](TiffLayout& s) {
+             s.bigEndian = true;
+             s.rowsPerStrip = 64;
+         },
+         4},
+        {"raw_black_is_zero",
+         [](TiffLayout& s) {
              s.compression = COMPRESSION_NONE;
              s.photometric = PHOTOMETRIC_MINISBLACK;
-         }, 1},
-        {"raw_strips", [](TiffLayout& s) { s.compression = COMPRESSION_NONE; s.rowsPerStrip = 10; }, 1},
-        {"packbits", [](TiffLayout& s) { s.compression = COMPRESSION_PACKBITS; s.rowsPerStrip = 50; }, 11},
+         },
+         1},
+        {"raw_strips",
+         [](TiffLayout& s) {
+             s.compression = COMPRESSION_NONE;
+             s.rowsPerStrip = 10;
+         },
+         1},
+        {"packbits",
+         [](TiffLayout& s) {
+             s.compression = COMPRESSION_PACKBITS;
+             s.rowsPerStrip = 50;
+         },
+         11},
     };
     for (const auto& c : cases) {
         TiffLayout layout;
@@ -78,8 +93,7 @@ TEST_F(LoadTiffTest, BilevelDecodingsGiveThePagesPixels)
     EXPECT_EQ(usedSlotCount(), 0);
 }
 
-TEST_F(LoadTiffTest, HalfVerticalResolutionHoldsEveryRowTwice)
-{
+TEST_F(LoadTiffTest, HalfVerticalResolutionHoldsEveryRowTwice) {
     const Bitmap page = sample::noisePage(64, 20);
     TiffLayout layout;
     layout.xdpi = 200;
@@ -97,8 +111,7 @@ TEST_F(LoadTiffTest, HalfVerticalResolutionHoldsEveryRowTwice)
     EXPECT_EQ(usedSlot(slot)->DpiY, 100);
 }
 
-TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
-{
+TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots) {
     const int w = 33, h = 21;
     std::vector<uint8_t> grey(w * h), rgb(3 * w * h), indexes(w * h);
     for (int i = 0; i < w * h; ++i) {
@@ -123,7 +136,8 @@ TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
     TiffLayout p = g;
     p.photometric = PHOTOMETRIC_PALETTE;
     p.colourMap.assign(768, 0);
-    const uint16_t colours[4][3] = {{0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0, 0, 0xFFFF}, {0x8000, 0x8000, 0}};
+    const uint16_t colours[4][3] = {
+        {0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0, 0, 0xFFFF}, {0x8000, 0x8000, 0}};
     for (int i = 0; i < 4; ++i) {
         for (int ch = 0; ch < 3; ++ch) {
             p.colourMap[256 * ch + i] = colours[i][ch];
@@ -132,7 +146,8 @@ TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
     ASSERT_TRUE(writeTiff(path("palette.tif"), p, {indexes}));
     TiffLayout pg = p;
     for (int i = 0; i < 256; ++i) {
-        pg.colourMap[i] = pg.colourMap[256 + i] = pg.colourMap[512 + i] = static_cast<uint16_t>(i * 257);
+        pg.colourMap[i] = pg.colourMap[256 + i] = pg.colourMap[512 + i] =
+            static_cast<uint16_t>(i * 257);
     }
     ASSERT_TRUE(writeTiff(path("greymap.tif"), pg, {indexes}));
 
@@ -143,7 +158,8 @@ TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
     const int16_t gs = KVLoadImage(nullptr, path("grey.tif").c_str(), 1);
     ASSERT_GT(gs, 0);
     EXPECT_EQ(usedSlot(gs)->BitsPerPixel, 24);
-    EXPECT_EQ((pixel(gs, 5, 2)), (std::array<int, 3>{grey[2 * w + 5], grey[2 * w + 5], grey[2 * w + 5]}));
+    EXPECT_EQ((pixel(gs, 5, 2)),
+              (std::array<int, 3>{grey[2 * w + 5], grey[2 * w + 5], grey[2 * w + 5]}));
 
     const int16_t cs = KVLoadImage(nullptr, path("rgb.tif").c_str(), 1);
     ASSERT_GT(cs, 0);
@@ -163,8 +179,7 @@ TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots)
     EXPECT_EQ((pixel(gm, 3, 0)), (std::array<int, 3>{3, 3, 3}));
 }
 
-TEST_F(LoadTiffTest, DamagedFilesAnswerTheirCodesAndLeaveNoSlot)
-{
+TEST_F(LoadTiffTest, DamagedFilesAnswerTheirCodesAndLeaveNoSlot) {
     const Bitmap page = sample::textPage(200, 80);
     TiffLayout raw;
     raw.compression = COMPRESSION_NONE;
@@ -189,13 +204,14 @@ TEST_F(LoadTiffTest, DamagedFilesAnswerTheirCodesAndLeaveNoSlot)
         cases.push_back({name, f, pageNumber, expected});
     };
     const uint32_t sdirOf = sdir;
-    edit("no_compression_tag", plain, 1, -501, [&](std::string& f) { put16(f, entryAt(f, dir, 259), 65000); });
+    edit("no_compression_tag", plain, 1, -501,
+         [&](std::string& f) { put16(f, entryAt(f, dir, 259), 65000); });
     edit("group3", plain, 1, -501, [&](std::string& f) { put16(f, entryAt(f, dir, 259) + 8, 3); });
-    edit("loop", plain, 2, -503, [&](std::string& f) {
-        put32(f, dir + 2 + 12 * get16(f, dir), dir);
-    });
+    edit("loop", plain, 2, -503,
+         [&](std::string& f) { put32(f, dir + 2 + 12 * get16(f, dir), dir); });
     edit("past_last", plain, 2, -503, [](std::string&) {});
-    edit("too_wide", plain, 1, -505, [&](std::string& f) { put32(f, entryAt(f, dir, 256) + 8, 40000); });
+    edit("too_wide", plain, 1, -505,
+         [&](std::string& f) { put32(f, entryAt(f, dir, 256) + 8, 40000); });
     edit("not_tiff", plain, 1, -501, [](std::string& f) { f[2] = 43; });
     edit("unfinished", plain, 1, -1, [](std::string& f) { f[0] = f[1] = '\xFF'; });
     edit("resolution_never_written", plain, 1, -503,
@@ -206,7 +222,8 @@ TEST_F(LoadTiffTest, DamagedFilesAnswerTheirCodesAndLeaveNoSlot)
     });
     edit("strip_arrays_missing", striped, 1, -503,
          [&](std::string& f) { put16(f, entryAt(f, sdirOf, 279), 65001); });
-    edit("first_directory_outside", plain, 1, -503, [](std::string& f) { put32(f, 4, 0x7FFFFFF0); });
+    edit("first_directory_outside", plain, 1, -503,
+         [](std::string& f) { put32(f, 4, 0x7FFFFFF0); });
 
     for (const auto& c : cases) {
         const auto file = dir_.write(std::string(c.name) + ".tif", c.bytes).string();

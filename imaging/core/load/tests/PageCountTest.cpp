@@ -16,7 +16,7 @@ using tvx::test::TempDir;
 namespace {
 
 class PageCountTest : public SlotTest {
-protected:
+  protected:
     TempDir dir_{"tvx-pages"};
     Bitmap page_ = sample::textPage(300, 200, 9);
 
@@ -24,8 +24,7 @@ protected:
 
     // A page file: the page as Group 4 TIFF, then its thumbnail pages and
     // extra data with an index record.
-    std::string pageFile(const std::string& name)
-    {
+    std::string pageFile(const std::string& name) {
         const auto p = path(name);
         const int16_t slot = slotOf(page_);
         EXPECT_EQ(KVSaveImage(nullptr, p.c_str(), slot, 4), 1);
@@ -38,8 +37,7 @@ protected:
     }
 
     // Appends copies of the first directory behind the last one.
-    static void appendRevisions(const std::string& file, int count)
-    {
+    static void appendRevisions(const std::string& file, int count) {
         std::string f = TempDir::read(file);
         const uint32_t first = get32(f, 4);
         const std::size_t entries = get16(f, first);
@@ -68,8 +66,7 @@ protected:
 
 } // namespace
 
-TEST_F(PageCountTest, PageFileHasOnePageAndItsPrivatePagesLoad)
-{
+TEST_F(PageCountTest, PageFileHasOnePageAndItsPrivatePagesLoad) {
     const auto file = pageFile("00000001.TIF");
     EXPECT_EQ(KVLoadImage(nullptr, file.c_str(), 0), 1);
     EXPECT_EQ(KVLoadImage(nullptr, file.c_str(), -1), 0);
@@ -85,8 +82,7 @@ TEST_F(PageCountTest, PageFileHasOnePageAndItsPrivatePagesLoad)
     EXPECT_EQ(KVTestTiff(file.c_str()), 1);
 }
 
-TEST_F(PageCountTest, RevisionsFollowThePrivatePages)
-{
+TEST_F(PageCountTest, RevisionsFollowThePrivatePages) {
     const auto file = pageFile("00000002.TIF");
     appendRevisions(file, 2);
     EXPECT_EQ(KVLoadImage(nullptr, file.c_str(), -1), 2);
@@ -97,8 +93,7 @@ TEST_F(PageCountTest, RevisionsFollowThePrivatePages)
     EXPECT_TRUE(slotBitmap(revision) == page_);
 }
 
-TEST_F(PageCountTest, PlainMultiPageTiff)
-{
+TEST_F(PageCountTest, PlainMultiPageTiff) {
     TiffLayout layout;
     layout.width = page_.width;
     layout.height = page_.height;
@@ -112,8 +107,7 @@ TEST_F(PageCountTest, PlainMultiPageTiff)
     EXPECT_TRUE(slotBitmap(third) == page_);
 }
 
-TEST_F(PageCountTest, MarkerPages)
-{
+TEST_F(PageCountTest, MarkerPages) {
     // A page file whose first directory is one ImageDescription entry.
     auto marker = [&](const std::string& name, const char* text) {
         std::string f(40, '\0');
@@ -137,8 +131,7 @@ TEST_F(PageCountTest, MarkerPages)
     EXPECT_EQ(KVLoadImage(nullptr, other.c_str(), 1), -503);
 }
 
-TEST_F(PageCountTest, FileMissingFromItsFolderIsReadFromTheCluster)
-{
+TEST_F(PageCountTest, FileMissingFromItsFolderIsReadFromTheCluster) {
     const auto tree = dir_ / "archive.QBX";
     std::filesystem::create_directories(tree / "00" / "00" / "00");
     const auto file = (tree / "00" / "00" / "00" / "00000007.TIF").string();
@@ -154,8 +147,7 @@ TEST_F(PageCountTest, FileMissingFromItsFolderIsReadFromTheCluster)
     EXPECT_EQ(KVLoadImage(nullptr, (tree / "00/00/00/00000008.TIF").string().c_str(), 1), -100);
 }
 
-TEST_F(PageCountTest, NamesAndMissingFiles)
-{
+TEST_F(PageCountTest, NamesAndMissingFiles) {
     const std::string longName(300, 'a');
     EXPECT_EQ(KVLoadImage(nullptr, longName.c_str(), 1), -3);
     EXPECT_EQ(KVLoadImage(nullptr, nullptr, 1), -3);
@@ -166,8 +158,7 @@ TEST_F(PageCountTest, NamesAndMissingFiles)
     EXPECT_EQ(KVGetFileType(empty.c_str()), -103);
 }
 
-TEST_F(PageCountTest, DescriptionOffsetNearTheTopOfTheRangeIsNotFollowedIntoTheDirectory)
-{
+TEST_F(PageCountTest, DescriptionOffsetNearTheTopOfTheRangeIsNotFollowedIntoTheDirectory) {
     const auto file = pageFile("00000002.TIF");
     std::string f = TempDir::read(file);
     // Point every ImageDescription of every directory at 0xFFFFFFFC: added

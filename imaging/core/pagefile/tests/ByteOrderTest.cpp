@@ -1,5 +1,5 @@
-#include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/pagefile/ByteOrder.h"
+#include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/PageFileFixture.h"
 #include "imaging/core/tests/TiffCheck.h"
 #include "testsupport/TempDir.h"
@@ -12,8 +12,7 @@ using tvx::test::TempDir;
 
 namespace {
 
-std::string bigEndianTiff(const TempDir& dir, const std::string& name)
-{
+std::string bigEndianTiff(const TempDir& dir, const std::string& name) {
     std::string p = (dir / name).string();
     TiffPtr t = openTiff(p, "wb");
     TIFFSetField(t.get(), TIFFTAG_IMAGEWIDTH, 3u);
@@ -29,8 +28,7 @@ std::string bigEndianTiff(const TempDir& dir, const std::string& name)
     return p;
 }
 
-TEST(ByteOrder, ConvertsBothWaysAndKeepsTheValues)
-{
+TEST(ByteOrder, ConvertsBothWaysAndKeepsTheValues) {
     TempDir dir;
     std::string p = bigEndianTiff(dir, "a.tif");
     std::string original = TempDir::read(p);
@@ -61,8 +59,7 @@ TEST(ByteOrder, ConvertsBothWaysAndKeepsTheValues)
     EXPECT_EQ(TempDir::read(p), original);
 }
 
-TEST(ByteOrder, DamagedFilesStayAsTheyWere)
-{
+TEST(ByteOrder, DamagedFilesStayAsTheyWere) {
     TempDir dir;
     struct Case {
         const char* what;
@@ -71,8 +68,10 @@ TEST(ByteOrder, DamagedFilesStayAsTheyWere)
     };
     const Case cases[] = {
         {"not a TIFF", [](std::string& f) { f[0] = 'X'; }, rc::Unsupported},
-        {"directory loops", [](std::string& f) {
-             uint32_t first = (static_cast<uint8_t>(f[4]) << 24) | (static_cast<uint8_t>(f[5]) << 16) |
+        {"directory loops",
+         [](std::string& f) {
+             uint32_t first = (static_cast<uint8_t>(f[4]) << 24) |
+                              (static_cast<uint8_t>(f[5]) << 16) |
                               (static_cast<uint8_t>(f[6]) << 8) | static_cast<uint8_t>(f[7]);
              uint16_t count = static_cast<uint16_t>((static_cast<uint8_t>(f[first]) << 8) |
                                                     static_cast<uint8_t>(f[first + 1]));
@@ -80,13 +79,16 @@ TEST(ByteOrder, DamagedFilesStayAsTheyWere)
              for (int i = 0; i < 4; ++i) {
                  f[next + i] = f[4 + i];
              }
-         }, rc::BadFileStructure},
+         },
+         rc::BadFileStructure},
         {"directory past the end", [](std::string& f) { f[4] = 0x10; }, rc::ReadFailed},
-        {"huge value", [](std::string& f) {
+        {"huge value",
+         [](std::string& f) {
              uint32_t first = static_cast<uint8_t>(f[7]);
              std::size_t entry = first + 2; // first entry: make its count enormous
              f[entry + 4] = 0x01;
-         }, rc::ValueTooLarge},
+         },
+         rc::ValueTooLarge},
     };
     for (const Case& c : cases) {
         std::string p = bigEndianTiff(dir, "d.tif");

@@ -1,9 +1,9 @@
+#include "imaging/core/pagefile/PageFileWriter.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/RenderMinipic.h"
 #include "imaging/core/extradata/IndexRecord.h"
 #include "imaging/core/jpeg/JpegWriter.h"
 #include "imaging/core/pagefile/JpegSlotWriter.h"
-#include "imaging/core/pagefile/PageFileWriter.h"
 #include "imaging/core/pagefile/PrivatePages.h"
 #include "imaging/core/tests/PageFileFixture.h"
 #include "imaging/core/tests/PageWriting.h"
@@ -18,13 +18,12 @@ using tvx::test::TempDir;
 namespace {
 
 class PageFileWriterTest : public SlotTest {
-protected:
+  protected:
     TempDir dir;
     std::string path(const std::string& name) { return (dir / name).string(); }
 };
 
-TEST_F(PageFileWriterTest, BilevelLayoutOfTheDocumentedExample)
-{
+TEST_F(PageFileWriterTest, BilevelLayoutOfTheDocumentedExample) {
     std::string name = path("00000001.TIF");
     int16_t slot = KVCreateImage(nullptr, 1728, 2200, 200, 200, name.c_str(), 4);
     ASSERT_GT(slot, 0);
@@ -39,20 +38,19 @@ TEST_F(PageFileWriterTest, BilevelLayoutOfTheDocumentedExample)
     EXPECT_EQ(f.substr(0, 2), "II");
     EXPECT_EQ(get32(f, 4), 8u);
     EXPECT_EQ(get16(f, 8), 14u);
-    EXPECT_EQ(get32(f, 178), 30198u);          // next directory: KV_FP1
+    EXPECT_EQ(get32(f, 178), 30198u);                 // next directory: KV_FP1
     EXPECT_EQ(get32(f, 8 + 2 + 12 * 10 + 8), 30000u); // StripByteCounts
     EXPECT_EQ(get32(f, 8 + 2 + 12 * 9 + 8), 2200u);   // RowsPerStrip
     EXPECT_EQ(get16(f, 30198), 13u);
     EXPECT_EQ(f.substr(30198 + 162, 8), std::string("KV_FP1\0\0", 8));
-    EXPECT_EQ(get32(f, 30198 + 158), 32594u);  // KV_FP0
+    EXPECT_EQ(get32(f, 30198 + 158), 32594u); // KV_FP0
     EXPECT_EQ(f.substr(32594 + 150, 8), std::string("KV_FP0\0\0", 8));
-    EXPECT_EQ(get32(f, 30198 + 2 + 12 * 12 + 4), 12u);     // Software count
-    EXPECT_EQ(get32(f, 30198 + 2 + 12 * 12 + 8), 34978u);  // Software offset
+    EXPECT_EQ(get32(f, 30198 + 2 + 12 * 12 + 4), 12u);    // Software count
+    EXPECT_EQ(get32(f, 30198 + 2 + 12 * 12 + 8), 34978u); // Software offset
     EXPECT_EQ(f.substr(34978), std::string("_KV-IMAGE_\0\0", 12));
 }
 
-TEST_F(PageFileWriterTest, Group4PageFileReadsBackThroughLibtiffAndTools)
-{
+TEST_F(PageFileWriterTest, Group4PageFileReadsBackThroughLibtiffAndTools) {
     std::string name = path("00000002.TIF");
     int16_t slot = KVCreateImage(nullptr, 300, 200, 300, 300, name.c_str(), 4);
     ASSERT_GT(slot, 0);
@@ -83,8 +81,7 @@ TEST_F(PageFileWriterTest, Group4PageFileReadsBackThroughLibtiffAndTools)
     EXPECT_EQ(back, record);
 }
 
-TEST_F(PageFileWriterTest, DoubledRowsAreStoredOnceAndThumbnailKeepsAspect)
-{
+TEST_F(PageFileWriterTest, DoubledRowsAreStoredOnceAndThumbnailKeepsAspect) {
     std::string name = path("00000003.TIF");
     // A fax page 1,728 wide with 1,100 scanned rows at 200 x 100 dpi.
     int16_t slot = KVCreateImage(nullptr, 1728, 1100, 200, 100, name.c_str(), 257);
@@ -95,15 +92,14 @@ TEST_F(PageFileWriterTest, DoubledRowsAreStoredOnceAndThumbnailKeepsAspect)
     ASSERT_EQ(FinishPageFile(slot, true), 1);
     KVUnloadImage(slot);
     std::string f = TempDir::read(name);
-    EXPECT_EQ(get32(f, 8 + 2 + 12 * 2 + 8), 1100u);  // ImageLength
-    EXPECT_EQ(get32(f, 8 + 2 + 12 * 9 + 8), 1100u);  // RowsPerStrip
+    EXPECT_EQ(get32(f, 8 + 2 + 12 * 2 + 8), 1100u); // ImageLength
+    EXPECT_EQ(get32(f, 8 + 2 + 12 * 9 + 8), 1100u); // RowsPerStrip
     EXPECT_EQ(get32(f, 190), 100u);                 // YResolution as scanned
     std::string why;
     EXPECT_TRUE(outsideToolsAccept(name, 3, &why)) << why;
 }
 
-TEST_F(PageFileWriterTest, WidePageThumbnailPlanesShowLightGrayBelow)
-{
+TEST_F(PageFileWriterTest, WidePageThumbnailPlanesShowLightGrayBelow) {
     std::string name = path("00000004.TIF");
     int16_t slot = KVCreateImage(nullptr, 900, 300, 300, 300, name.c_str(), 257);
     ASSERT_GT(slot, 0);
@@ -127,8 +123,7 @@ TEST_F(PageFileWriterTest, WidePageThumbnailPlanesShowLightGrayBelow)
     EXPECT_EQ(low[100][5], 0xFF);
 }
 
-TEST_F(PageFileWriterTest, NearlyBlackThumbnailCellsStayBlackInThePlanes)
-{
+TEST_F(PageFileWriterTest, NearlyBlackThumbnailCellsStayBlackInThePlanes) {
     // A black page reduced strongly gives level 4 cells.
     int16_t slot = KVCreateImage(nullptr, 2480, 3508, 300, 300, path("b.TIF").c_str(), 257);
     ASSERT_GT(slot, 0);
@@ -144,8 +139,7 @@ TEST_F(PageFileWriterTest, NearlyBlackThumbnailCellsStayBlackInThePlanes)
     EXPECT_EQ(plane[5 * 14], 0xFF);
 }
 
-TEST_F(PageFileWriterTest, FinishWithoutOutputFileAndPlaneErrors)
-{
+TEST_F(PageFileWriterTest, FinishWithoutOutputFileAndPlaneErrors) {
     int16_t slot = makeBilevel(100, 100);
     EXPECT_EQ(FinishPageFile(slot, true), rc::Refused);
     uint8_t plane[kPlaneBytes];
@@ -153,8 +147,7 @@ TEST_F(PageFileWriterTest, FinishWithoutOutputFileAndPlaneErrors)
     EXPECT_EQ(WriteThumbnailPlane(plane, 0, true), rc::BadSlot);
 }
 
-TEST_F(PageFileWriterTest, RgbPageFileHasOneDirectoryAndTheRows)
-{
+TEST_F(PageFileWriterTest, RgbPageFileHasOneDirectoryAndTheRows) {
     int16_t slot = makeColour(5, 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
@@ -186,15 +179,13 @@ TEST_F(PageFileWriterTest, RgbPageFileHasOneDirectoryAndTheRows)
     usedSlot(slot)->OutputFile = 0;
 }
 
-int16_t fakeJpeg(OpenFile& file, int, int quality)
-{
+int16_t fakeJpeg(OpenFile& file, int, int quality) {
     // Stands for the JPEG binding: a recognisable odd-length stream.
     std::string bytes = "\xFF\xD8 fake jpeg q" + std::to_string(quality) + "\xFF\xD9";
     return file.write(bytes.data(), bytes.size()) ? 1 : -104;
 }
 
-TEST_F(PageFileWriterTest, ColourPrivatePagesLayout)
-{
+TEST_F(PageFileWriterTest, ColourPrivatePagesLayout) {
     setJpegSlotWriter(&fakeJpeg);
     std::string name = path("00000005.TIF");
     int16_t slot = KVCreateImage_Ext(nullptr, 40, 30, 150, 150, name.c_str(), 1, 8, 3);
@@ -225,16 +216,14 @@ TEST_F(PageFileWriterTest, ColourPrivatePagesLayout)
 }
 
 // djpeg decodes the JPEG data that starts at `offset` and is `length` long.
-bool djpegDecodes(const TempDir& dir, const std::string& file, uint32_t offset, uint32_t length)
-{
+bool djpegDecodes(const TempDir& dir, const std::string& file, uint32_t offset, uint32_t length) {
     std::string bytes = TempDir::read(file).substr(offset, length);
     std::string jpeg = dir.write("part.jpg", bytes).string();
     std::string errors;
     return runTool("djpeg '" + jpeg + "'", &errors) == 0 && errors.empty();
 }
 
-TEST_F(PageFileWriterTest, JpegPageFileWithThumbnailDecodes)
-{
+TEST_F(PageFileWriterTest, JpegPageFileWithThumbnailDecodes) {
     std::string name = path("00000006.TIF");
     int16_t slot = KVCreateImage_Ext(nullptr, 120, 90, 150, 150, name.c_str(), 480, 8, 3);
     ASSERT_GT(slot, 0);
@@ -256,11 +245,11 @@ TEST_F(PageFileWriterTest, JpegPageFileWithThumbnailDecodes)
     EXPECT_TRUE(djpegDecodes(dir, name, 228, tileBytes));
     const uint32_t q = get32(f, 202);
     EXPECT_EQ(q, (228 + tileBytes + 1) / 2 * 2);
-    EXPECT_TRUE(djpegDecodes(dir, name, get32(f, q + 2 + 12 * 12 + 8), get32(f, q + 2 + 12 * 13 + 8)));
+    EXPECT_TRUE(
+        djpegDecodes(dir, name, get32(f, q + 2 + 12 * 12 + 8), get32(f, q + 2 + 12 * 13 + 8)));
 }
 
-TEST_F(PageFileWriterTest, JpegSaverWritesASingleDirectory)
-{
+TEST_F(PageFileWriterTest, JpegSaverWritesASingleDirectory) {
     int16_t slot = makeColour(33, 17);
     ASSERT_EQ(KVTestpatternFill(slot, 1, 0), 1);
     std::string name = path("j.tif");

@@ -14,13 +14,12 @@ using tvx::test::TempDir;
 namespace {
 
 class UpdateMinipicTest : public SlotTest {
-protected:
+  protected:
     TempDir dir;
 
     // A plain bilevel TIFF of `pages` pages written by libtiff.
     std::string plainTiff(const std::string& name, const char* mode, int pages = 1,
-                          const char* secondDescription = nullptr)
-    {
+                          const char* secondDescription = nullptr) {
         std::string p = (dir / name).string();
         TiffPtr t = openTiff(p, mode);
         for (int page = 0; page < pages; ++page) {
@@ -44,24 +43,21 @@ protected:
         return p;
     }
 
-    int16_t pageSlot()
-    {
+    int16_t pageSlot() {
         int16_t slot = makeBilevel(64, 32, 200, 200);
         fillNoise(slot, 3);
         return slot;
     }
 };
 
-std::vector<uint8_t> indexRecord(const char* field1)
-{
+std::vector<uint8_t> indexRecord(const char* field1) {
     std::vector<uint8_t> r(kIndexRecordBytes, ' ');
     std::memcpy(r.data(), "Torvanex2000 _KV-IMAGE_", 23);
     std::memcpy(r.data() + 256, field1, std::strlen(field1));
     return r;
 }
 
-TEST_F(UpdateMinipicTest, PlainTiffGetsThumbnailPagesAndExtraData)
-{
+TEST_F(UpdateMinipicTest, PlainTiffGetsThumbnailPagesAndExtraData) {
     std::string p = plainTiff("00000001.TIF", "w");
     std::string before = TempDir::read(p);
     int16_t slot = pageSlot();
@@ -79,8 +75,7 @@ TEST_F(UpdateMinipicTest, PlainTiffGetsThumbnailPagesAndExtraData)
     EXPECT_EQ(back, record);
 }
 
-TEST_F(UpdateMinipicTest, ExistingPrivatePagesOnlyGetANewIndexRecord)
-{
+TEST_F(UpdateMinipicTest, ExistingPrivatePagesOnlyGetANewIndexRecord) {
     std::string p = plainTiff("00000002.TIF", "w");
     int16_t slot = pageSlot();
     ASSERT_EQ(KVUpdateImageMinipic(slot, p.c_str()), 1);
@@ -108,8 +103,7 @@ TEST_F(UpdateMinipicTest, ExistingPrivatePagesOnlyGetANewIndexRecord)
     EXPECT_TRUE(outsideToolsAccept(p, 3, &why)) << why;
 }
 
-TEST_F(UpdateMinipicTest, BigEndianFileIsConvertedFirst)
-{
+TEST_F(UpdateMinipicTest, BigEndianFileIsConvertedFirst) {
     std::string p = plainTiff("00000003.TIF", "wb");
     ASSERT_EQ(TempDir::read(p).substr(0, 2), "MM");
     auto rowsBefore = bilevelRows(p, 0);
@@ -121,8 +115,7 @@ TEST_F(UpdateMinipicTest, BigEndianFileIsConvertedFirst)
     EXPECT_TRUE(outsideToolsAccept(p, 3, &why)) << why;
 }
 
-TEST_F(UpdateMinipicTest, RefusesWhatItCannotTake)
-{
+TEST_F(UpdateMinipicTest, RefusesWhatItCannotTake) {
     int16_t slot = pageSlot();
     std::string twoPages = plainTiff("00000004.TIF", "w", 2, "Second scan page");
     std::string before = TempDir::read(twoPages);

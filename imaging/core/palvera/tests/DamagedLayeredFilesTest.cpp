@@ -21,8 +21,7 @@ namespace {
 
 class DamagedLayeredFiles : public LayeredTest {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LayeredTest::SetUp();
         const int16_t slot = makeColourPage(64, 48);
         const auto file = path("good.tif");
@@ -36,8 +35,7 @@ class DamagedLayeredFiles : public LayeredTest {
     // Loads the page composed and as its reduced picture (and with the
     // thumbnail setting, unless `quick`); the first result of a load that
     // was refused, or 1 when all loaded.
-    int16_t loadAll(const std::string& bytes, bool quick = false)
-    {
+    int16_t loadAll(const std::string& bytes, bool quick = false) {
         const auto file = dir_.write("damaged.tif", bytes).string();
         const int before = usedSlotCount();
         int16_t refused = 1;
@@ -72,20 +70,17 @@ struct Damage {
     int16_t expected; // 0: any code or a slot, as long as nothing breaks
 };
 
-std::size_t valueOf(const std::string& f, uint16_t tag)
-{
+std::size_t valueOf(const std::string& f, uint16_t tag) {
     return entryAt(f, 8, tag) + 8;
 }
 
 } // namespace
 
-TEST_F(DamagedLayeredFiles, GoodFileLoadsEveryWay)
-{
+TEST_F(DamagedLayeredFiles, GoodFileLoadsEveryWay) {
     EXPECT_EQ(loadAll(good_), 1);
 }
 
-TEST_F(DamagedLayeredFiles, EachDamageAnswersItsCode)
-{
+TEST_F(DamagedLayeredFiles, EachDamageAnswersItsCode) {
     const Damage damages[] = {
         {"cut inside the first directory", [](std::string& f, uint32_t) { f.resize(40); }, -501},
         {"cut inside the layer data", [](std::string& f, uint32_t tail) { f.resize(tail / 2); },
@@ -134,8 +129,7 @@ TEST_F(DamagedLayeredFiles, EachDamageAnswersItsCode)
     }
 }
 
-TEST_F(DamagedLayeredFiles, FlippedBytesNeverBreakTheLoader)
-{
+TEST_F(DamagedLayeredFiles, FlippedBytesNeverBreakTheLoader) {
     // Every byte of the header and the first directory, a spread of the
     // other directories and of the layer data.
     const std::size_t firstDirectoryEnd = 8 + 2 + 12 * entries_ + 4;
@@ -147,8 +141,7 @@ TEST_F(DamagedLayeredFiles, FlippedBytesNeverBreakTheLoader)
     }
 }
 
-TEST_F(DamagedLayeredFiles, ReadsStopAtTheTailDirectory)
-{
+TEST_F(DamagedLayeredFiles, ReadsStopAtTheTailDirectory) {
     // The codec's data end at the tail: a read across it comes back short,
     // one past it empty, and the marks read as the codec wrote them.
     const auto file = dir_.write("page.tif", good_);
@@ -181,8 +174,7 @@ TEST_F(DamagedLayeredFiles, ReadsStopAtTheTailDirectory)
     EXPECT_EQ(palvera::PVReadPage(name, 0, 8, nullptr), 0);
 }
 
-TEST_F(DamagedLayeredFiles, RefusedCompressionIsTheCodecCodeMinus400AndLeavesNoFile)
-{
+TEST_F(DamagedLayeredFiles, RefusedCompressionIsTheCodecCodeMinus400AndLeavesNoFile) {
     // A reduction factor of 0 passes the settings but no layer can be built
     // with it: the codec refuses it at the first line with -3.
     palvera::PVCompressionParams p;
@@ -195,8 +187,7 @@ TEST_F(DamagedLayeredFiles, RefusedCompressionIsTheCodecCodeMinus400AndLeavesNoF
     EXPECT_FALSE(palvera::compressionRunning());
 }
 
-TEST_F(DamagedLayeredFiles, FailedWriteLeavesNoFile)
-{
+TEST_F(DamagedLayeredFiles, FailedWriteLeavesNoFile) {
     const auto file = path("full.tif");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -213,8 +204,7 @@ TEST_F(DamagedLayeredFiles, FailedWriteLeavesNoFile)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(DamagedLayeredFiles, RowsBeyondTheSlotAreRefused)
-{
+TEST_F(DamagedLayeredFiles, RowsBeyondTheSlotAreRefused) {
     const auto file = path("rows.tif");
     const int16_t slot = KVCreateImage(nullptr, 40, 3, 300, 300, file.c_str(), 12);
     ASSERT_GT(slot, 0);

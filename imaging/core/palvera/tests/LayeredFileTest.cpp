@@ -20,8 +20,7 @@ struct EntryView {
     uint32_t count = 0;
     uint32_t value = 0;
 };
-EntryView entryOf(const std::string& f, std::size_t dir, uint16_t tag)
-{
+EntryView entryOf(const std::string& f, std::size_t dir, uint16_t tag) {
     const std::size_t at = entryAt(f, dir, tag);
     if (at == std::string::npos) {
         return {};
@@ -33,8 +32,7 @@ EntryView entryOf(const std::string& f, std::size_t dir, uint16_t tag)
 // archive's tail page earns from tiffinfo left out: its two-entry
 // directory (ImageDescription and Software) is the page file format's own
 // and carries no image fields.
-std::string toolComplaints(const std::string& errors)
-{
+std::string toolComplaints(const std::string& errors) {
     std::string out;
     for (std::size_t at = 0; at < errors.size();) {
         const std::size_t end = std::min(errors.find('\n', at), errors.size());
@@ -52,8 +50,7 @@ class LayeredFile : public LayeredTest {};
 
 } // namespace
 
-TEST_F(LayeredFile, FirstDirectoryCarriesTheMarksAndLinksTheTail)
-{
+TEST_F(LayeredFile, FirstDirectoryCarriesTheMarksAndLinksTheTail) {
     const int16_t slot = makeColourPage(160, 120);
     const auto file = path("page.tif");
     ASSERT_EQ(KVSaveImage(nullptr, file.c_str(), slot, 12), 1);
@@ -91,8 +88,7 @@ TEST_F(LayeredFile, FirstDirectoryCarriesTheMarksAndLinksTheTail)
     EXPECT_EQ(usedSlot(slot)->OutputFile, 0);
 }
 
-TEST_F(LayeredFile, OutsideToolsReadThePageAndDecodeItsMask)
-{
+TEST_F(LayeredFile, OutsideToolsReadThePageAndDecodeItsMask) {
     const Bitmap page = sample::textPage(500, 400, 11);
     const int16_t slot = slotOf(page, 300, 300);
     const auto file = path("bilevel.tif");
@@ -115,8 +111,7 @@ TEST_F(LayeredFile, OutsideToolsReadThePageAndDecodeItsMask)
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(LayeredFile, MaskOnlyPageLoadsAsBilevelSlotWithBlackAsSetBits)
-{
+TEST_F(LayeredFile, MaskOnlyPageLoadsAsBilevelSlotWithBlackAsSetBits) {
     // The codec delivers a mask-only page as 1-bit lines with a set bit
     // for white; the slot holds 1 for black.
     const Bitmap page = sample::textPage(203, 150, 12);
@@ -135,8 +130,7 @@ TEST_F(LayeredFile, MaskOnlyPageLoadsAsBilevelSlotWithBlackAsSetBits)
     EXPECT_TRUE(slotBitmap(back) == page);
 }
 
-TEST_F(LayeredFile, CompressionSettingsShapeThePage)
-{
+TEST_F(LayeredFile, CompressionSettingsShapeThePage) {
     palvera::PVCompressionParams p;
     p.maskCompression = 34690; // JBIG
     p.thumbnailWidth = 40;

@@ -25,8 +25,7 @@ namespace tvx::kvscan::test {
 struct Rgb {
     uint8_t r, g, b;
 };
-inline Rgb colourPagePixel(int x, int y, int width, int height)
-{
+inline Rgb colourPagePixel(int x, int y, int width, int height) {
     // Paper with a light warm tint.
     Rgb c{250, 244, 226};
     // A photo-like area: smooth gradients in the lower right quarter.
@@ -47,8 +46,7 @@ inline Rgb colourPagePixel(int x, int y, int width, int height)
 }
 
 // A 24-bit slot (bytes blue, green, red in memory).
-inline int16_t makeColourPage(int width, int height, int xdpi = 300, int ydpi = 300)
-{
+inline int16_t makeColourPage(int width, int height, int xdpi = 300, int ydpi = 300) {
     const int16_t slot = KVCreateImage_Ext(nullptr, width, height, xdpi, ydpi, nullptr, 0, 8, 3);
     const ImageSlot& s = *usedSlot(slot);
     for (int y = 0; y < s.Height; ++y) {
@@ -64,8 +62,7 @@ inline int16_t makeColourPage(int width, int height, int xdpi = 300, int ydpi = 
 }
 
 // A grey slot (one sample of 8 bits, held as three equal bytes).
-inline int16_t makeGreyPage(int width, int height)
-{
+inline int16_t makeGreyPage(int width, int height) {
     const int16_t slot = KVCreateImage_Ext(nullptr, width, height, 300, 300, nullptr, 0, 8, 1);
     const ImageSlot& s = *usedSlot(slot);
     for (int y = 0; y < s.Height; ++y) {
@@ -81,8 +78,7 @@ inline int16_t makeGreyPage(int width, int height)
 
 // Peak signal-to-noise ratio of two 24-bit slots of one size, in dB, over
 // the whole page or the columns x0..x1 - 1 of rows y0..y1 - 1.
-inline double psnr(int16_t a, int16_t b, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1)
-{
+inline double psnr(int16_t a, int16_t b, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
     const ImageSlot& sa = *usedSlot(a);
     const ImageSlot& sb = *usedSlot(b);
     x1 = x1 < 0 ? sa.Width : x1;
@@ -102,8 +98,7 @@ inline double psnr(int16_t a, int16_t b, int x0 = 0, int y0 = 0, int x1 = -1, in
 
 // The settings records as a client hands them over.
 inline int16_t setDecompression(int bitonal, int background, int foreground, int thumbnail,
-                                int infoValid = 1)
-{
+                                int infoValid = 1) {
     palvera::PVDecompressionParams p;
     p.bitonal = bitonal;
     p.background = background;
@@ -113,8 +108,7 @@ inline int16_t setDecompression(int bitonal, int background, int foreground, int
     return KVSetPVDecompression(p.toBytes().data());
 }
 
-inline palvera::PVInfo pageInfo()
-{
+inline palvera::PVInfo pageInfo() {
     std::array<uint8_t, 68> bytes{};
     bytes[0] = 68;
     KVPVInfo(bytes.data());
@@ -148,8 +142,7 @@ struct CodecPage {
 // Writes `page` through the codec into `file`; with `marked` the page then
 // gets kvscan's marks and tail page, so the loader takes it. False when
 // anything fails.
-inline bool writeCodecPage(const std::string& file, const CodecPage& page, bool marked)
-{
+inline bool writeCodecPage(const std::string& file, const CodecPage& page, bool marked) {
     auto opened = createFile(file);
     if (!opened) {
         return false;
@@ -199,13 +192,11 @@ inline bool writeCodecPage(const std::string& file, const CodecPage& page, bool 
 // Every test starts from the library's default settings.
 class LayeredTest : public SlotTest {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SlotTest::SetUp();
         palvera::ResetPVSettings();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         palvera::ResetPVSettings();
         SlotTest::TearDown();
     }

@@ -17,8 +17,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-bool isGreySlot(int16_t slot)
-{
+bool isGreySlot(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     for (int y = 0; y < s.Height; ++y) {
         const uint8_t* row = slotRowFromTop(s, y);
@@ -34,8 +33,7 @@ bool isGreySlot(int16_t slot)
 // The codec's classifier fences the first and last column of a page: what
 // is dark there never reaches the mask. Scanned pages have white margins;
 // the fixtures get them too.
-Bitmap withWhiteSideColumns(Bitmap page)
-{
+Bitmap withWhiteSideColumns(Bitmap page) {
     for (int y = 0; y < page.height; ++y) {
         page.set(0, y, false);
         page.set(page.width - 1, y, false);
@@ -45,8 +43,7 @@ Bitmap withWhiteSideColumns(Bitmap page)
 
 class LayeredRoundTrip : public LayeredTest {
   protected:
-    std::string saved(int16_t slot, const std::string& name)
-    {
+    std::string saved(int16_t slot, const std::string& name) {
         const auto file = path(name);
         EXPECT_EQ(KVSaveImage(nullptr, file.c_str(), slot, 12), 1);
         return file;
@@ -55,8 +52,7 @@ class LayeredRoundTrip : public LayeredTest {
 
 } // namespace
 
-TEST_F(LayeredRoundTrip, BilevelSlotComesBackBitExactAsBilevelSlot)
-{
+TEST_F(LayeredRoundTrip, BilevelSlotComesBackBitExactAsBilevelSlot) {
     for (const Bitmap& page : {sample::textPage(1001, 700, 3),
                                withWhiteSideColumns(sample::ditheredPage(333, 250, 4))}) {
         const int16_t slot = slotOf(page, 300, 300);
@@ -85,8 +81,7 @@ TEST_F(LayeredRoundTrip, BilevelSlotComesBackBitExactAsBilevelSlot)
     }
 }
 
-TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail)
-{
+TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail) {
     const int16_t slot = makeColourPage(kWidth, kHeight);
     const auto file = saved(slot, "colour.tif");
     const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
@@ -121,8 +116,7 @@ TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail)
               bytesOf(file).size());
 }
 
-TEST_F(LayeredRoundTrip, GreySlotComesBackGrey)
-{
+TEST_F(LayeredRoundTrip, GreySlotComesBackGrey) {
     const int16_t slot = makeGreyPage(kWidth, kHeight);
     const auto file = saved(slot, "grey.tif");
     const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
@@ -134,8 +128,7 @@ TEST_F(LayeredRoundTrip, GreySlotComesBackGrey)
     EXPECT_GE(psnr(slot, back, 170, 130, 310, 230), 27.0);
 }
 
-TEST_F(LayeredRoundTrip, GreyPageWithoutForegroundKeepsItsBackground)
-{
+TEST_F(LayeredRoundTrip, GreyPageWithoutForegroundKeepsItsBackground) {
     // Compression settings without a foreground layer: the picture lives in
     // the background, which decoding composes like any other grey page's.
     palvera::PVCompressionParams p;
@@ -160,8 +153,7 @@ struct LayerChoice {
 
 class LayerChoices : public LayeredRoundTrip, public ::testing::WithParamInterface<LayerChoice> {};
 
-TEST_P(LayerChoices, ComposeWhatWasChosen)
-{
+TEST_P(LayerChoices, ComposeWhatWasChosen) {
     const LayerChoice c = GetParam();
     const int16_t slot = makeColourPage(kWidth, kHeight);
     const auto file = saved(slot, "layers.tif");
@@ -227,8 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(LayeredRoundTrip, BilevelPageThumbnailIsGrey)
-{
+TEST_F(LayeredRoundTrip, BilevelPageThumbnailIsGrey) {
     const int16_t slot = slotOf(sample::textPage(800, 1100, 5), 300, 300);
     const auto file = saved(slot, "thumb.tif");
     const int16_t back = KVLoadImage(nullptr, file.c_str(), -2);
@@ -239,8 +230,7 @@ TEST_F(LayeredRoundTrip, BilevelPageThumbnailIsGrey)
     EXPECT_GT(usedSlot(back)->Height, 100);
 }
 
-TEST_F(LayeredRoundTrip, DoubledRowsAreCodedOnceAndComeBackDoubled)
-{
+TEST_F(LayeredRoundTrip, DoubledRowsAreCodedOnceAndComeBackDoubled) {
     // 200 x 100 dpi: every scanned row is held twice.
     const Bitmap page = sample::textPage(600, 1100, 6);
     const int16_t slot = slotOf(page, 200, 100);
@@ -267,8 +257,7 @@ TEST_F(LayeredRoundTrip, DoubledRowsAreCodedOnceAndComeBackDoubled)
     EXPECT_EQ(usedSlot(thumb)->Height % 2, 0);
 }
 
-TEST_F(LayeredRoundTrip, IndexRecordTravelsInTheTailPage)
-{
+TEST_F(LayeredRoundTrip, IndexRecordTravelsInTheTailPage) {
     const int16_t slot = makeColourPage(64, 48);
     std::vector<uint8_t> record(kIndexRecordBytes, ' ');
     std::memcpy(record.data(), "Torvanex2000 _KV-IMAGE_", 23);
@@ -283,8 +272,7 @@ TEST_F(LayeredRoundTrip, IndexRecordTravelsInTheTailPage)
     EXPECT_GT(back, 0);
 }
 
-TEST_F(LayeredRoundTrip, SlotCreatedWithTypeTwelveWritesItsPageAsRowsArrive)
-{
+TEST_F(LayeredRoundTrip, SlotCreatedWithTypeTwelveWritesItsPageAsRowsArrive) {
     const auto file = path("streamed.tif");
     const Bitmap page = sample::textPage(500, 300, 8);
     const int16_t slot =
@@ -305,8 +293,7 @@ TEST_F(LayeredRoundTrip, SlotCreatedWithTypeTwelveWritesItsPageAsRowsArrive)
     EXPECT_TRUE(slotBitmap(back) == page);
 }
 
-TEST_F(LayeredRoundTrip, UnloadingAnotherLayeredPageLeavesTheRunOpen)
-{
+TEST_F(LayeredRoundTrip, UnloadingAnotherLayeredPageLeavesTheRunOpen) {
     const int16_t shown = makeColourPage(64, 48);
     const auto other = saved(shown, "shown.tif");
     const auto file = path("streamed.tif");
@@ -333,8 +320,7 @@ TEST_F(LayeredRoundTrip, UnloadingAnotherLayeredPageLeavesTheRunOpen)
     EXPECT_TRUE(slotBitmap(back) == page);
 }
 
-TEST_F(LayeredRoundTrip, SecondRunFinishesTheFirst)
-{
+TEST_F(LayeredRoundTrip, SecondRunFinishesTheFirst) {
     const auto first = path("first.tif");
     const int16_t streamed = KVCreateImage(nullptr, 100, 80, 300, 300, first.c_str(), 12);
     ASSERT_GT(streamed, 0);

@@ -10,8 +10,7 @@ using namespace tvx::kvscan::test;
 
 namespace {
 
-tiff::ReadAt readerOf(const std::string& bytes)
-{
+tiff::ReadAt readerOf(const std::string& bytes) {
     return [&bytes](uint64_t at, void* buffer, std::size_t count) -> int64_t {
         if (at >= bytes.size()) {
             return 0;
@@ -26,8 +25,7 @@ class PageMarks : public LayeredTest {};
 
 } // namespace
 
-TEST_F(PageMarks, RestorationGivesTheCodecItsOwnBytesBack)
-{
+TEST_F(PageMarks, RestorationGivesTheCodecItsOwnBytesBack) {
     CodecPage page{IPV_Colour_Grey, 120, 90, 120, std::vector<uint8_t>(120 * 90, 0xFF)};
     for (int y = 20; y < 60; ++y) {
         std::fill_n(page.lines.begin() + y * 120 + 30, 50, uint8_t{0});
@@ -59,8 +57,7 @@ TEST_F(PageMarks, RestorationGivesTheCodecItsOwnBytesBack)
     EXPECT_EQ(restored, original);
 }
 
-TEST_F(PageMarks, OnlyPagesWithTheFirstDirectoryAtEightAreMarked)
-{
+TEST_F(PageMarks, OnlyPagesWithTheFirstDirectoryAtEightAreMarked) {
     palvera::FirstDirectory dir;
     for (const std::string& head :
          {std::string("MM\0*\0\0\0\x08", 8), std::string("II*\0\x10\0\0\0", 8),
@@ -74,8 +71,7 @@ TEST_F(PageMarks, OnlyPagesWithTheFirstDirectoryAtEightAreMarked)
     EXPECT_EQ(palvera::readFirstDirectory(readerOf(noNames.substr(0, 20)), dir), -503);
 }
 
-TEST_F(PageMarks, TailPageLayout)
-{
+TEST_F(PageMarks, TailPageLayout) {
     EXPECT_EQ(palvera::tailPosition(1001), 1002u);
     EXPECT_EQ(palvera::tailPosition(1002), 1002u);
     const std::vector<uint8_t> extra = palvera::emptyExtraData();

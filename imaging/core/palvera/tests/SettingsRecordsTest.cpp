@@ -12,8 +12,7 @@ using palvera::PVDecompressionParams;
 
 namespace {
 
-std::array<uint8_t, 28> decompressionBytes(std::initializer_list<int32_t> fields)
-{
+std::array<uint8_t, 28> decompressionBytes(std::initializer_list<int32_t> fields) {
     std::array<uint8_t, 28> b{};
     std::size_t at = 0;
     for (int32_t v : fields) {
@@ -27,8 +26,7 @@ class SettingsRecords : public LayeredTest {};
 
 } // namespace
 
-TEST_F(SettingsRecords, DefaultsAtLibraryStart)
-{
+TEST_F(SettingsRecords, DefaultsAtLibraryStart) {
     const auto c = palvera::compressionSettings().toBytes();
     const uint32_t expected[20] = {80, 1,     128, 50, 201,   8,   0,   4,  34692, 3,
                                    42, 34692, 3,   42, 34692, 112, 159, 44, 1024,  0};
@@ -44,8 +42,7 @@ TEST_F(SettingsRecords, DefaultsAtLibraryStart)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data() + 4)), "v2.51");
 }
 
-TEST_F(SettingsRecords, WrongSizesAreRefusedAndChangeNothing)
-{
+TEST_F(SettingsRecords, WrongSizesAreRefusedAndChangeNothing) {
     // Decompression: a first field of 32 is refused.
     EXPECT_EQ(KVSetPVDecompression(decompressionBytes({32, 0, 0, 0, 0, 1, 1}).data()), -509);
     EXPECT_EQ(palvera::decompressionSettings().thumbnail, 0);
@@ -69,8 +66,7 @@ TEST_F(SettingsRecords, WrongSizesAreRefusedAndChangeNothing)
     EXPECT_EQ(KVPVInfo(nullptr), -3);
 }
 
-TEST_F(SettingsRecords, FieldsAreTakenInTheirByteOrder)
-{
+TEST_F(SettingsRecords, FieldsAreTakenInTheirByteOrder) {
     EXPECT_EQ(KVSetPVDecompression(decompressionBytes({28, 90, 0, 1, 0, 1, 5}).data()), 1);
     const PVDecompressionParams& d = palvera::decompressionSettings();
     EXPECT_EQ(d.rotation, 90);
@@ -91,8 +87,7 @@ TEST_F(SettingsRecords, FieldsAreTakenInTheirByteOrder)
     EXPECT_EQ(palvera::compressionSettings().thumbnailBytes, 1018u);
 }
 
-TEST_F(SettingsRecords, PageInformationOfTheLastDecodedPage)
-{
+TEST_F(SettingsRecords, PageInformationOfTheLastDecodedPage) {
     const int16_t slot = makeColourPage(96, 64);
     const auto file = path("info.tif");
     ASSERT_EQ(KVSaveImage(nullptr, file.c_str(), slot, 12), 1);

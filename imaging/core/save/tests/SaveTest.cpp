@@ -21,20 +21,18 @@ using tvx::test::TempDir;
 namespace {
 
 class SaveTest : public SlotTest {
-protected:
+  protected:
     TempDir dir_{"tvx-save"};
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     // Runs a tool; its exit status and what it printed.
-    std::pair<int, std::string> run(const std::string& command) const
-    {
+    std::pair<int, std::string> run(const std::string& command) const {
         const auto log = dir_ / "tool.log";
         const int status = std::system((command + " >" + log.string() + " 2>&1").c_str());
         return {status, TempDir::read(log)};
     }
     // The JPEG tile of a JPEG page file.
-    static std::string tileOf(const std::string& file)
-    {
+    static std::string tileOf(const std::string& file) {
         const std::string f = TempDir::read(file);
         const uint32_t dir = get32(f, 4);
         const uint32_t tile = get32(f, entryAt(f, dir, 324) + 8);
@@ -42,8 +40,7 @@ protected:
         EXPECT_LE(static_cast<std::size_t>(tile) + tileBytes, f.size());
         return tile < f.size() ? f.substr(tile, tileBytes) : std::string();
     }
-    std::vector<uint8_t> bytes(const std::string& file) const
-    {
+    std::vector<uint8_t> bytes(const std::string& file) const {
         const std::string s = TempDir::read(file);
         return {s.begin(), s.end()};
     }
@@ -51,8 +48,7 @@ protected:
 
 } // namespace
 
-TEST_F(SaveTest, Group4AndUncompressedTiffsLoadBackAndPassTheTiffTools)
-{
+TEST_F(SaveTest, Group4AndUncompressedTiffsLoadBackAndPassTheTiffTools) {
     const Bitmap page = sample::textPage(1001, 700, 3);
     const int16_t slot = slotOf(page, 300, 300);
     for (int format : {1, 4}) {
@@ -76,8 +72,7 @@ TEST_F(SaveTest, Group4AndUncompressedTiffsLoadBackAndPassTheTiffTools)
     }
 }
 
-TEST_F(SaveTest, RowDoubledSlotTiffHoldsHalfTheRowsBmpAllOfThem)
-{
+TEST_F(SaveTest, RowDoubledSlotTiffHoldsHalfTheRowsBmpAllOfThem) {
     const Bitmap page = sample::noisePage(64, 30);
     const int16_t slot = slotOf(page, 200, 100);
     ASSERT_EQ(usedSlot(slot)->Height, 60);
@@ -93,8 +88,7 @@ TEST_F(SaveTest, RowDoubledSlotTiffHoldsHalfTheRowsBmpAllOfThem)
     EXPECT_EQ(text, "64 60");
 }
 
-TEST_F(SaveTest, BmpCarriesTheResolutionInPixelsPerMetre)
-{
+TEST_F(SaveTest, BmpCarriesTheResolutionInPixelsPerMetre) {
     const Bitmap page = sample::textPage(100, 50);
     const int16_t slot = slotOf(page, 300, 300);
     const auto bmp = path("page.bmp");
@@ -111,8 +105,7 @@ TEST_F(SaveTest, BmpCarriesTheResolutionInPixelsPerMetre)
     EXPECT_EQ(status, 0) << text;
 }
 
-TEST_F(SaveTest, PcxRowsOfOddByteCountArePadded)
-{
+TEST_F(SaveTest, PcxRowsOfOddByteCountArePadded) {
     // 9 pixels: two bytes a row; 17 pixels: three, padded to four.
     for (auto [width, lineBytes] : {std::pair{9, 2}, std::pair{17, 4}}) {
         Bitmap page(width, 3); // white
@@ -124,15 +117,15 @@ TEST_F(SaveTest, PcxRowsOfOddByteCountArePadded)
         EXPECT_EQ(get16(f, 8), static_cast<uint32_t>(width - 1));
         // A white row is 0xFF bytes in the file: one run, then the pad byte
         // when the byte count is odd.
-        const std::string row = width == 9 ? std::string("\xC2\xFF", 2) : std::string("\xC3\xFF\x00", 3);
+        const std::string row =
+            width == 9 ? std::string("\xC2\xFF", 2) : std::string("\xC3\xFF\x00", 3);
         EXPECT_EQ(f.substr(128, row.size()), row);
         const auto [status, text] = run("identify " + file);
         EXPECT_EQ(status, 0) << text;
     }
 }
 
-TEST_F(SaveTest, FittedPcxSizes)
-{
+TEST_F(SaveTest, FittedPcxSizes) {
     EXPECT_EQ(save::fittedFaxSize(1728, 2303).width, 1548);
     EXPECT_EQ(save::fittedFaxSize(1728, 2303).height, 2063);
     EXPECT_EQ(save::fittedFaxSize(1728, 4000).height, 3583); // not a listed size: no limit
@@ -149,35 +142,35 @@ TEST_F(SaveTest, FittedPcxSizes)
     EXPECT_EQ(usedSlot(back)->Height, 2063);
 }
 
-TEST_F(SaveTest, FormatsThatDoNotFitTheSlotAreRefusedWithoutAFile)
-{
+TEST_F(SaveTest, FormatsThatDoNotFitTheSlotAreRefusedWithoutAFile) {
     const int16_t colour = KVCreateImage_Ext(nullptr, 20, 20, 300, 300, nullptr, 0, 8, 3);
     const int16_t bilevel = KVCreateImage(nullptr, 20, 20, 300, 300, nullptr, 0);
     struct Case {
         int16_t slot;
         int format;
     };
-    for (const Case& c : {Case{colour, 4}, Case{colour, 5}, Case{colour, 8}, Case{bilevel, 9},
-                          Case{bilevel, 450}, Case{bilevel, 2}, Case{colour, 3}, Case{colour, 501}}) {
+    for (const Case& c :
+         {Case{colour, 4}, Case{colour, 5}, Case{colour, 8}, Case{bilevel, 9}, Case{bilevel, 450},
+          Case{bilevel, 2}, Case{colour, 3}, Case{colour, 501}}) {
         const auto file = path("refused.tif");
         EXPECT_EQ(KVSaveImage(nullptr, file.c_str(), c.slot, c.format), -501) << c.format;
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     EXPECT_EQ(KVSaveImage(nullptr, path("x").c_str(), 0, 4), -11);
     EXPECT_EQ(KVSaveImage(nullptr, path("x").c_str(), 33, 4), -11);
-    EXPECT_EQ(KVSaveImage(nullptr, (dir_ / "no" / "such" / "folder.tif").string().c_str(), bilevel, 4), -101);
+    EXPECT_EQ(
+        KVSaveImage(nullptr, (dir_ / "no" / "such" / "folder.tif").string().c_str(), bilevel, 4),
+        -101);
 }
 
-TEST_F(SaveTest, SlotBeingWrittenAsPageFileIsRefused)
-{
+TEST_F(SaveTest, SlotBeingWrittenAsPageFileIsRefused) {
     const auto pageFile = path("00000001.TIF");
     const int16_t slot = KVCreateImage(nullptr, 100, 100, 300, 300, pageFile.c_str(), 260);
     ASSERT_GT(slot, 0);
     EXPECT_EQ(KVSaveImage(nullptr, path("copy.tif").c_str(), slot, 4), -2);
 }
 
-TEST_F(SaveTest, FailedWriteLeavesNoFile)
-{
+TEST_F(SaveTest, FailedWriteLeavesNoFile) {
     // In a child process whose files may not grow past 4 KB, a large save
     // fails with -104 and removes its partial file.
     const auto file = path("big.bmp");
@@ -196,8 +189,7 @@ TEST_F(SaveTest, FailedWriteLeavesNoFile)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(SaveTest, ColourSlotAsJpegFileAndJpegPageFile)
-{
+TEST_F(SaveTest, ColourSlotAsJpegFileAndJpegPageFile) {
     const int16_t colour = KVCreateImage_Ext(nullptr, 120, 90, 150, 150, nullptr, 0, 8, 3);
     const ImageSlot& s = *usedSlot(colour);
     for (int y = 0; y < s.Height; ++y) {
@@ -223,8 +215,7 @@ TEST_F(SaveTest, ColourSlotAsJpegFileAndJpegPageFile)
     EXPECT_EQ(usedSlot(back)->Width, 120);
 }
 
-TEST_F(SaveTest, ImportedJpegIsStoredUnchangedInAPageFile)
-{
+TEST_F(SaveTest, ImportedJpegIsStoredUnchangedInAPageFile) {
     const int16_t colour = KVCreateImage_Ext(nullptr, 64, 48, 96, 96, nullptr, 0, 8, 3);
     const auto jpg = path("scan.jpg");
     ASSERT_EQ(KVSaveImage(nullptr, jpg.c_str(), colour, 9), 1);

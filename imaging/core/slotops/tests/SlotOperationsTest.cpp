@@ -1,5 +1,5 @@
-#include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/slotops/SlotOperations.h"
+#include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/AnnotationBuilder.h"
 #include "imaging/core/tests/CoreTestSupport.h"
 
@@ -12,8 +12,7 @@ namespace {
 
 class SlotOperationsTest : public SlotTest {};
 
-TEST_F(SlotOperationsTest, BilevelCopyThresholdsTheSumOfTheSamples)
-{
+TEST_F(SlotOperationsTest, BilevelCopyThresholdsTheSumOfTheSamples) {
     int16_t colour = makeColour(3, 1);
     std::memcpy(colourPixel(colour, 0, 0), "\x80\x80\x80", 3); // sum 384: white
     std::memcpy(colourPixel(colour, 1, 0), "\x7F\x80\x80", 3); // sum 383: black
@@ -32,8 +31,7 @@ TEST_F(SlotOperationsTest, BilevelCopyThresholdsTheSumOfTheSamples)
     EXPECT_EQ(BWImageCopy(0), rc::BadSlot);
 }
 
-TEST_F(SlotOperationsTest, DuplicateKeepsPixelsAndAttachments)
-{
+TEST_F(SlotOperationsTest, DuplicateKeepsPixelsAndAttachments) {
     int16_t page = KVCreateImage(nullptr, 1728, 1100, 200, 100, nullptr, 4);
     ImageSlot& s = *usedSlot(page);
     ASSERT_EQ(s.Height, 2200);
@@ -53,8 +51,10 @@ TEST_F(SlotOperationsTest, DuplicateKeepsPixelsAndAttachments)
     EXPECT_STREQ(c.FileName, "00000001.TIF");
     EXPECT_EQ(c.NotePage, 1);
     EXPECT_NE(c.AnnotationBlock, s.AnnotationBlock);
-    EXPECT_EQ(0, std::memcmp(globalLock(c.AnnotationBlock), globalLock(s.AnnotationBlock), block.size()));
-    EXPECT_EQ(0, std::memcmp(slotPixels(c), slotPixels(s), static_cast<std::size_t>(s.Stride) * 2200));
+    EXPECT_EQ(
+        0, std::memcmp(globalLock(c.AnnotationBlock), globalLock(s.AnnotationBlock), block.size()));
+    EXPECT_EQ(0,
+              std::memcmp(slotPixels(c), slotPixels(s), static_cast<std::size_t>(s.Stride) * 2200));
     EXPECT_EQ(KVDuplicateImage(0), rc::BadSlot);
 
     globalFailAfter(2); // pixels and display slot, then the annotation copy fails
@@ -63,8 +63,7 @@ TEST_F(SlotOperationsTest, DuplicateKeepsPixelsAndAttachments)
     EXPECT_EQ(usedSlotCount(), before);
 }
 
-TEST_F(SlotOperationsTest, CombineWorksOnTheTopRowsOnly)
-{
+TEST_F(SlotOperationsTest, CombineWorksOnTheTopRowsOnly) {
     int16_t target = makeBilevel(32, 300);
     int16_t source = makeBilevel(32, 100);
     std::memset(slotPixels(*usedSlot(source)), 0x0F, 4 * 100);
@@ -87,8 +86,7 @@ TEST_F(SlotOperationsTest, CombineWorksOnTheTopRowsOnly)
     EXPECT_EQ(slotRowFromTop(*usedSlot(colourTarget), 0)[5], 0x0F);
 }
 
-TEST_F(SlotOperationsTest, TestPatterns)
-{
+TEST_F(SlotOperationsTest, TestPatterns) {
     int16_t bw = makeBilevel(16, 3);
     ASSERT_EQ(KVTestpatternFill(bw, 2, 50), 1);
     EXPECT_EQ(slotRowFromTop(*usedSlot(bw), 0)[0], 0xAA);
@@ -108,17 +106,16 @@ TEST_F(SlotOperationsTest, TestPatterns)
     int16_t colour = makeColour(19, 300);
     EXPECT_EQ(KVTestpatternFill(colour, 2, 50), rc::DepthMismatch);
     ASSERT_EQ(KVTestpatternFill(colour, 1, 0), 1);
-    EXPECT_EQ(colourPixel(colour, 0, 0)[0], 0);       // band 0, row 0: black
-    EXPECT_EQ(colourPixel(colour, 2, 20)[1], 255);    // band 1, row 20: white
+    EXPECT_EQ(colourPixel(colour, 0, 0)[0], 0);        // band 0, row 0: black
+    EXPECT_EQ(colourPixel(colour, 2, 20)[1], 255);     // band 1, row 20: white
     const uint8_t* blue = colourPixel(colour, 4, 100); // band 2: blue ramp
     EXPECT_EQ(blue[0], 100);
     EXPECT_EQ(blue[2], 0);
-    EXPECT_EQ(colourPixel(colour, 10, 7)[0], 7);      // band 5: grey ramp
-    EXPECT_EQ(colourPixel(colour, 18, 5)[1], 255);    // beyond the bands: white
+    EXPECT_EQ(colourPixel(colour, 10, 7)[0], 7);   // band 5: grey ramp
+    EXPECT_EQ(colourPixel(colour, 18, 5)[1], 255); // beyond the bands: white
 }
 
-TEST_F(SlotOperationsTest, TrimKeepsTheRowsThatArrived)
-{
+TEST_F(SlotOperationsTest, TrimKeepsTheRowsThatArrived) {
     int16_t slot = makeBilevel(16, 3000);
     for (int y = 0; y < 3000; ++y) {
         slotRowFromTop(*usedSlot(slot), y)[0] = static_cast<uint8_t>(y);

@@ -12,8 +12,7 @@ using tvx::kvscan::test::usedSlotCount;
 
 namespace {
 
-TEST_F(SlotTest, RowsAreDoubledOnlyForExactlyTwiceTheVerticalResolution)
-{
+TEST_F(SlotTest, RowsAreDoubledOnlyForExactlyTwiceTheVerticalResolution) {
     int16_t fax = KVCreateImage(nullptr, 1728, 1000, 200, 100, nullptr, 0);
     ASSERT_GT(fax, 0);
     EXPECT_EQ(usedSlot(fax)->Height, 2000);
@@ -35,8 +34,7 @@ TEST_F(SlotTest, RowsAreDoubledOnlyForExactlyTwiceTheVerticalResolution)
     EXPECT_EQ(KVCreateImage(nullptr, 100, 40000, 200, 100, nullptr, 0), rc::BadArgument);
 }
 
-TEST_F(SlotTest, DepthRequestsAndThumbnailDepth)
-{
+TEST_F(SlotTest, DepthRequestsAndThumbnailDepth) {
     int16_t rgb = KVCreateImage_Ext(nullptr, 10, 10, 300, 300, nullptr, 0, 8, 1);
     ASSERT_GT(rgb, 0);
     EXPECT_EQ(usedSlot(rgb)->BitsPerPixel, 24);
@@ -57,11 +55,9 @@ TEST_F(SlotTest, DepthRequestsAndThumbnailDepth)
     EXPECT_EQ(t.ZoomedHeight, 159);
 }
 
-TEST_F(SlotTest, ImageTypesOutsideTheTableAreRefused)
-{
+TEST_F(SlotTest, ImageTypesOutsideTheTableAreRefused) {
     for (int type : {13, 255, 269, 400, 501, -1}) {
-        EXPECT_EQ(KVCreateImage(nullptr, 10, 10, 300, 300, nullptr, type), rc::BadArgument)
-            << type;
+        EXPECT_EQ(KVCreateImage(nullptr, 10, 10, 300, 300, nullptr, type), rc::BadArgument) << type;
     }
     for (int type : {7, 8, 12, 256, 268, 401, 500}) {
         int16_t slot = KVCreateImage(nullptr, 10, 10, 300, 300, nullptr, type);
@@ -71,8 +67,7 @@ TEST_F(SlotTest, ImageTypesOutsideTheTableAreRefused)
     EXPECT_EQ(usedSlotCount(), 0);
 }
 
-TEST_F(SlotTest, Type260WithoutFileBecomesUncompressed)
-{
+TEST_F(SlotTest, Type260WithoutFileBecomesUncompressed) {
     int16_t slot = KVCreateImage(nullptr, 10, 10, 300, 300, nullptr, 260);
     ASSERT_GT(slot, 0);
     EXPECT_EQ(usedSlot(slot)->Type, 1);
@@ -80,16 +75,14 @@ TEST_F(SlotTest, Type260WithoutFileBecomesUncompressed)
     EXPECT_EQ(usedSlot(slot)->RowsAppended, 0);
 }
 
-TEST_F(SlotTest, BlankFileNameMakesNoFileAndNoThumbnail)
-{
+TEST_F(SlotTest, BlankFileNameMakesNoFileAndNoThumbnail) {
     int16_t slot = KVCreateImage(nullptr, 10, 10, 300, 300, " ", 4);
     ASSERT_GT(slot, 0);
     EXPECT_EQ(usedSlot(slot)->ThumbnailSlot, 0);
     EXPECT_EQ(usedSlot(slot)->OutputFile, 0);
 }
 
-TEST_F(SlotTest, FileNameCreatesPageFileWithUnfinishedHeader)
-{
+TEST_F(SlotTest, FileNameCreatesPageFileWithUnfinishedHeader) {
     tvx::test::TempDir dir;
     std::string name = (dir / "00000001.TIF").string();
     int16_t slot = KVCreateImage(nullptr, 1728, 2200, 200, 200, name.c_str(), 260);
@@ -106,8 +99,7 @@ TEST_F(SlotTest, FileNameCreatesPageFileWithUnfinishedHeader)
     EXPECT_EQ(bytes[2], 42);
 }
 
-TEST_F(SlotTest, TypesWithoutPageLayoutLeaveTheCreatedFileAndFail)
-{
+TEST_F(SlotTest, TypesWithoutPageLayoutLeaveTheCreatedFileAndFail) {
     tvx::test::TempDir dir;
     for (int type : {0, 5}) {
         std::string name = (dir / ("t" + std::to_string(type) + ".TIF")).string();
@@ -120,8 +112,7 @@ TEST_F(SlotTest, TypesWithoutPageLayoutLeaveTheCreatedFileAndFail)
     EXPECT_EQ(usedSlotCount(), 0);
 }
 
-TEST_F(SlotTest, ReadYCopiesRowsCountedFromTheTop)
-{
+TEST_F(SlotTest, ReadYCopiesRowsCountedFromTheTop) {
     int16_t slot = KVCreateImage(nullptr, 16, 3, 300, 300, nullptr, 0);
     ASSERT_GT(slot, 0);
     tvx::kvscan::test::setBilevelPixel(slot, 0, 0, true);

@@ -1,6 +1,6 @@
+#include "imaging/core/startup/Language.h"
 #include "imaging/core/kvscan.h"
 #include "imaging/core/print/PrintTitle.h"
-#include "imaging/core/startup/Language.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@ namespace {
 
 // The language setting is process-wide: the first check must run before
 // any call sets it, so all cases live in one test.
-TEST(Language, DefaultsAndFonts)
-{
+TEST(Language, DefaultsAndFonts) {
     EXPECT_EQ(GetLanguage(), 2);
     EXPECT_EQ(languageSettings().characterSet, 1);
     EXPECT_TRUE(languageSettings().textFont.empty());
@@ -42,8 +41,7 @@ TEST(Language, DefaultsAndFonts)
     EXPECT_EQ(languageSettings().textFont.size(), 127u);
 }
 
-TEST(PrintTitle, KeepsAtMost31Bytes)
-{
+TEST(PrintTitle, KeepsAtMost31Bytes) {
     EXPECT_EQ(KVSetPrintTitle("Torvanex"), 1);
     EXPECT_EQ(printTitle(), "Torvanex");
     KVSetPrintTitle("0123456789012345678901234567890123456789");

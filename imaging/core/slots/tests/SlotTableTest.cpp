@@ -1,8 +1,8 @@
 #include "imaging/core/tests/CoreTestSupport.h"
 
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/host/HostHooks.h"
 #include "imaging/core/display/DisplayTables.h"
+#include "imaging/core/host/HostHooks.h"
 #include "imaging/core/startup/SharedTables.h"
 
 #include <cstring>
@@ -13,13 +13,11 @@ using tvx::kvscan::test::usedSlotCount;
 
 namespace {
 
-uint32_t u32At(const uint8_t* p)
-{
+uint32_t u32At(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-TEST_F(SlotTest, BitmapLayoutFollowsRowsAndDepth)
-{
+TEST_F(SlotTest, BitmapLayoutFollowsRowsAndDepth) {
     // 13 rows get 3 filler rows between the colour table and the image.
     int16_t slot = AllocImageSlot(100, 13, 1, 1, 0, 0);
     ASSERT_GT(slot, 0);
@@ -47,8 +45,7 @@ TEST_F(SlotTest, BitmapLayoutFollowsRowsAndDepth)
     EXPECT_EQ(s.DisplayDirty, 1);
 }
 
-TEST_F(SlotTest, DepthRules)
-{
+TEST_F(SlotTest, DepthRules) {
     struct Case {
         int bits, samples, bpp;
     } cases[] = {{1, 1, 1}, {8, 3, 24}, {8, 1, 24}, {1, 3, 24}, {1, 0, 1}, {4, 0, 4}, {8, 0, 8}};
@@ -69,14 +66,11 @@ TEST_F(SlotTest, DepthRules)
     EXPECT_EQ(usedSlot(zero)->Height, 1);
 }
 
-TEST_F(SlotTest, DisplayPaletteHasRampAndMarkerColours)
-{
+TEST_F(SlotTest, DisplayPaletteHasRampAndMarkerColours) {
     int16_t slot = AllocGraySlot(4, 4, 8, 0, 1);
     ASSERT_GT(slot, 0);
     const uint8_t* t = globalLock(usedSlot(slot)->Segments[0]) + 40;
-    auto bgr = [&](int i) {
-        return (t[4 * i + 2] << 16) | (t[4 * i + 1] << 8) | t[4 * i];
-    };
+    auto bgr = [&](int i) { return (t[4 * i + 2] << 16) | (t[4 * i + 1] << 8) | t[4 * i]; };
     EXPECT_EQ(bgr(0), 0xFFFFFF);
     EXPECT_EQ(bgr(1), 0x555555); // kind 1 ramp
     EXPECT_EQ(bgr(2), 0x000000);
@@ -93,8 +87,7 @@ TEST_F(SlotTest, DisplayPaletteHasRampAndMarkerColours)
     EXPECT_EQ(bgr(255), 0xFF0000);
 }
 
-TEST_F(SlotTest, TableRunsOutAtThirtyTwoSlotsCountingLinkedOnes)
-{
+TEST_F(SlotTest, TableRunsOutAtThirtyTwoSlotsCountingLinkedOnes) {
     // Each image with a window... here without: one display slot each.
     int created = 0;
     int16_t r = 0;
@@ -107,8 +100,7 @@ TEST_F(SlotTest, TableRunsOutAtThirtyTwoSlotsCountingLinkedOnes)
     EXPECT_EQ(AllocImageSlot(1, 1, 1, 1, 0, 0), rc::NoFreeSlot);
 }
 
-TEST_F(SlotTest, ByteAccessIsBoundedBySegments)
-{
+TEST_F(SlotTest, ByteAccessIsBoundedBySegments) {
     int16_t slot = AllocImageSlot(64, 8, 1, 1, 0, 0);
     ASSERT_GT(slot, 0);
     const ImageSlot& s = *usedSlot(slot);
@@ -132,8 +124,7 @@ TEST_F(SlotTest, ByteAccessIsBoundedBySegments)
               rc::SlotWriteFailed);
 }
 
-TEST_F(SlotTest, FreeRefusesLinkedSlotsAndFreesLinks)
-{
+TEST_F(SlotTest, FreeRefusesLinkedSlotsAndFreesLinks) {
     int16_t page = KVCreateImage(nullptr, 100, 100, 300, 300, nullptr, 0);
     ASSERT_GT(page, 0);
     int16_t display = usedSlot(page)->DisplaySlot;
@@ -155,8 +146,7 @@ TEST_F(SlotTest, FreeRefusesLinkedSlotsAndFreesLinks)
     EXPECT_EQ(KVUnloadImage(33), rc::BadSlot);
 }
 
-TEST_F(SlotTest, ChangeListsStartAsAllWhiteRow)
-{
+TEST_F(SlotTest, ChangeListsStartAsAllWhiteRow) {
     int16_t slot = KVCreateImage(nullptr, 1728, 10, 200, 200, nullptr, 4);
     ASSERT_GT(slot, 0);
     const ImageSlot& s = *usedSlot(slot);
@@ -171,8 +161,7 @@ TEST_F(SlotTest, ChangeListsStartAsAllWhiteRow)
     EXPECT_EQ(s.CoderBitPosition, 7);
 }
 
-TEST_F(SlotTest, OutOfMemoryLeavesNothingAllocated)
-{
+TEST_F(SlotTest, OutOfMemoryLeavesNothingAllocated) {
     // The change lists are the third and fourth allocation of a Group 4 slot.
     globalFailAfter(3);
     EXPECT_EQ(KVCreateImage(nullptr, 100, 10, 200, 200, nullptr, 4), rc::NoMemory);
@@ -182,8 +171,7 @@ TEST_F(SlotTest, OutOfMemoryLeavesNothingAllocated)
     EXPECT_EQ(usedSlotCount(), 0);
 }
 
-TEST_F(SlotTest, DisplaySlotFollowsWindowClientArea)
-{
+TEST_F(SlotTest, DisplaySlotFollowsWindowClientArea) {
     setClientSizeQuery([](void*, int* w, int* h) {
         *w = 640;
         *h = 480;
@@ -207,8 +195,7 @@ TEST_F(SlotTest, DisplaySlotFollowsWindowClientArea)
     EXPECT_EQ(usedSlot(usedSlot(colour)->DisplaySlot)->Width, 1);
 }
 
-TEST(SharedTables, CountAndLevelTables)
-{
+TEST(SharedTables, CountAndLevelTables) {
     EXPECT_EQ(bitReversalTable()[0x01], 0x80);
     EXPECT_EQ(bitReversalTable()[0xC4], 0x23);
     EXPECT_EQ(whiteRunTable()[0xF0], 1);

@@ -1,8 +1,8 @@
+#include "imaging/core/view/Rotation.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/files/FileTable.h"
 #include "imaging/core/tests/AnnotationBuilder.h"
 #include "imaging/core/tests/CoreTestSupport.h"
-#include "imaging/core/view/Rotation.h"
 #include "platform/bstr/BStr.h"
 #include "testsupport/TempDir.h"
 
@@ -16,8 +16,7 @@ namespace {
 
 using Bits = std::vector<std::vector<bool>>; // [row][column], top row first
 
-Bits bitsOf(int16_t slot)
-{
+Bits bitsOf(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     Bits b(s.Height, std::vector<bool>(s.Width));
     for (int y = 0; y < s.Height; ++y) {
@@ -28,8 +27,7 @@ Bits bitsOf(int16_t slot)
     return b;
 }
 
-Bits turnedClockwise(const Bits& in)
-{
+Bits turnedClockwise(const Bits& in) {
     const int h = static_cast<int>(in.size());
     const int w = static_cast<int>(in[0].size());
     Bits out(w, std::vector<bool>(h));
@@ -41,8 +39,7 @@ Bits turnedClockwise(const Bits& in)
     return out;
 }
 
-std::vector<uint8_t> fillBits(int16_t slot)
-{
+std::vector<uint8_t> fillBits(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     std::vector<uint8_t> out;
     for (int y = 0; y < s.Height; ++y) {
@@ -54,8 +51,7 @@ std::vector<uint8_t> fillBits(int16_t slot)
 
 class RotationTest : public SlotTest {};
 
-TEST_F(RotationTest, BilevelTurnsMatchThePixelRuleForAllSizes)
-{
+TEST_F(RotationTest, BilevelTurnsMatchThePixelRuleForAllSizes) {
     const int sizes[][2] = {{1, 1}, {8, 8}, {9, 17}, {100, 3}, {3, 100}, {64, 40}, {13, 21}};
     for (const auto& size : sizes) {
         int16_t slot = makeBilevel(size[0], size[1]);
@@ -78,8 +74,7 @@ TEST_F(RotationTest, BilevelTurnsMatchThePixelRuleForAllSizes)
     }
 }
 
-TEST_F(RotationTest, ColourHalfTurnReversesPixelsAndRows)
-{
+TEST_F(RotationTest, ColourHalfTurnReversesPixelsAndRows) {
     int16_t slot = makeColour(3, 2);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
@@ -97,8 +92,7 @@ TEST_F(RotationTest, ColourHalfTurnReversesPixelsAndRows)
     EXPECT_EQ(colourPixel(slot, 1, 0)[0], 0);
 }
 
-TEST_F(RotationTest, QuarterTurnKeepsWhatBelongsToTheSlotNumber)
-{
+TEST_F(RotationTest, QuarterTurnKeepsWhatBelongsToTheSlotNumber) {
     tvx::test::TempDir dir;
     std::string name = (dir / "00000001.TIF").string();
     int16_t slot = KVCreateImage(nullptr, 40, 30, 200, 100, name.c_str(), 4);
@@ -138,11 +132,13 @@ TEST_F(RotationTest, QuarterTurnKeepsWhatBelongsToTheSlotNumber)
     EXPECT_EQ(usedSlotCount(), 3); // page, display, companion
 }
 
-TEST_F(RotationTest, RefusedOrFailedTurnsChangeNothing)
-{
+TEST_F(RotationTest, RefusedOrFailedTurnsChangeNothing) {
     int16_t slot = makeBilevel(30, 20);
     fillNoise(slot, 9);
-    std::string block = AnnotationBuilder().entry(3, 1, 2, 5, 6).entry(19, 1, 1, 2, 2, AnnotationBuilder::points({3, 4})).bytes();
+    std::string block = AnnotationBuilder()
+                            .entry(3, 1, 2, 5, 6)
+                            .entry(19, 1, 1, 2, 2, AnnotationBuilder::points({3, 4}))
+                            .bytes();
     ASSERT_EQ(KVSetAnnotations(slot, block.data()), 1);
     const Bits before = bitsOf(slot);
     auto annotationsNow = [&] {
@@ -174,8 +170,7 @@ TEST_F(RotationTest, RefusedOrFailedTurnsChangeNothing)
     EXPECT_EQ(KVSetOrientation(0, 90), rc::BadSlot);
 }
 
-TEST_F(RotationTest, EightBitSlotsTurnByteForByte)
-{
+TEST_F(RotationTest, EightBitSlotsTurnByteForByte) {
     int16_t slot = AllocGraySlot(3, 2, 8, 0, 0);
     for (int i = 0; i < 6; ++i) {
         slotRowFromTop(*usedSlot(slot), i / 3)[i % 3] = static_cast<uint8_t>(i);

@@ -1,7 +1,7 @@
+#include "imaging/core/view/ViewState.h"
 #include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/CoreTestSupport.h"
-#include "imaging/core/view/ViewState.h"
 
 #include <cstring>
 
@@ -11,10 +11,9 @@ using namespace tvx::kvscan::test;
 namespace {
 
 class ViewStateTest : public SlotTest {
-protected:
+  protected:
     // A page with a display slot of the given visible size.
-    int16_t pageWithDisplay(int w, int h, int visibleWidth, int visibleHeight)
-    {
+    int16_t pageWithDisplay(int w, int h, int visibleWidth, int visibleHeight) {
         int16_t page = makeBilevel(w, h);
         ImageSlot& s = *usedSlot(page);
         FreeImageSlot(s.DisplaySlot, true);
@@ -26,8 +25,7 @@ protected:
     ImageSlot& display(int16_t page) { return *usedSlot(usedSlot(page)->DisplaySlot); }
 };
 
-TEST_F(ViewStateTest, ZoomIsClampedBetweenOneToOneAndOneTo128)
-{
+TEST_F(ViewStateTest, ZoomIsClampedBetweenOneToOneAndOneTo128) {
     int16_t page = pageWithDisplay(1000, 2000, 400, 300);
     struct Case {
         uint32_t w, h, zw, zh;
@@ -45,8 +43,7 @@ TEST_F(ViewStateTest, ZoomIsClampedBetweenOneToOneAndOneTo128)
     EXPECT_EQ(KVSetZoom(0, 1, 1), rc::BadSlot);
 }
 
-TEST_F(ViewStateTest, PaintPositionMapsToSourceColumnsAndRows)
-{
+TEST_F(ViewStateTest, PaintPositionMapsToSourceColumnsAndRows) {
     int16_t page = pageWithDisplay(1000, 1000, 400, 300);
     ASSERT_EQ(KVSetPaintPos(page, 10, 10), 1);
     EXPECT_EQ(usedSlot(page)->PaintSourceX, 11);
@@ -59,8 +56,7 @@ TEST_F(ViewStateTest, PaintPositionMapsToSourceColumnsAndRows)
     EXPECT_EQ(usedSlot(page)->PaintSourceX, 21);
 }
 
-TEST_F(ViewStateTest, SmallScrollsSetHintsLargeOnesDirty)
-{
+TEST_F(ViewStateTest, SmallScrollsSetHintsLargeOnesDirty) {
     int16_t page = pageWithDisplay(2000, 3000, 400, 300);
     usedSlot(page)->DisplayDirty = 0;
     KVSetPaintPos(page, 100, 0);
@@ -72,8 +68,7 @@ TEST_F(ViewStateTest, SmallScrollsSetHintsLargeOnesDirty)
     EXPECT_EQ(usedSlot(page)->DisplayDirty, 1);
 }
 
-TEST_F(ViewStateTest, HalfTurnKeepsTheSamePartInView)
-{
+TEST_F(ViewStateTest, HalfTurnKeepsTheSamePartInView) {
     int16_t page = pageWithDisplay(1000, 1400, 400, 300);
     ASSERT_EQ(KVSetOrientation(page, 180), 1);
     EXPECT_EQ(usedSlot(page)->PaintX, 600);
@@ -86,8 +81,7 @@ TEST_F(ViewStateTest, HalfTurnKeepsTheSamePartInView)
     EXPECT_EQ(usedSlot(page)->PaintY, 650);
 }
 
-TEST_F(ViewStateTest, ReductionModeChangeMarksTheDisplayForRebuilding)
-{
+TEST_F(ViewStateTest, ReductionModeChangeMarksTheDisplayForRebuilding) {
     int16_t page = pageWithDisplay(100, 100, 40, 30);
     usedSlot(page)->DisplayDirty = 0;
     ASSERT_EQ(SetDisplayReduction(page, 0), 1);
@@ -99,8 +93,7 @@ TEST_F(ViewStateTest, ReductionModeChangeMarksTheDisplayForRebuilding)
     EXPECT_EQ(SetDisplayReduction(0, 1), rc::BadSlot);
 }
 
-TEST_F(ViewStateTest, ImageInfoRecordLayout)
-{
+TEST_F(ViewStateTest, ImageInfoRecordLayout) {
     int16_t page = KVCreateImage(nullptr, 1728, 1100, 200, 100, nullptr, 0);
     ImageSlot& s = *usedSlot(page);
     s.ImageBytes = 5000;

@@ -14,8 +14,7 @@ struct MemoryStream {
     std::vector<std::uint8_t> bytes;
     std::uint64_t position = 0;
 
-    static tmsize_t read(thandle_t h, void* buf, tmsize_t size)
-    {
+    static tmsize_t read(thandle_t h, void* buf, tmsize_t size) {
         auto* s = static_cast<MemoryStream*>(h);
         if (s->position >= s->bytes.size()) {
             return 0;
@@ -26,8 +25,7 @@ struct MemoryStream {
         s->position += n;
         return static_cast<tmsize_t>(n);
     }
-    static tmsize_t write(thandle_t h, void* buf, tmsize_t size)
-    {
+    static tmsize_t write(thandle_t h, void* buf, tmsize_t size) {
         auto* s = static_cast<MemoryStream*>(h);
         const auto end = s->position + static_cast<std::uint64_t>(size);
         if (end > s->bytes.size()) {
@@ -37,10 +35,11 @@ struct MemoryStream {
         s->position = end;
         return size;
     }
-    static toff_t seek(thandle_t h, toff_t off, int whence)
-    {
+    static toff_t seek(thandle_t h, toff_t off, int whence) {
         auto* s = static_cast<MemoryStream*>(h);
-        std::uint64_t base = whence == SEEK_CUR ? s->position : whence == SEEK_END ? s->bytes.size() : 0;
+        std::uint64_t base = whence == SEEK_CUR   ? s->position
+                             : whence == SEEK_END ? s->bytes.size()
+                                                  : 0;
         s->position = base + off;
         return s->position;
     }
@@ -49,14 +48,12 @@ struct MemoryStream {
     static int map(thandle_t, void**, toff_t*) { return 0; }
     static void unmap(thandle_t, void*, toff_t) {}
 
-    TIFF* open(const char* mode)
-    {
+    TIFF* open(const char* mode) {
         return TIFFClientOpen("memory", mode, this, read, write, seek, close, size, map, unmap);
     }
 };
 
-void quietLibTiff()
-{
+void quietLibTiff() {
     static const bool done = [] {
         TIFFSetWarningHandler(nullptr);
         TIFFSetErrorHandler(nullptr);
@@ -65,8 +62,7 @@ void quietLibTiff()
     (void)done;
 }
 
-void setPageFields(TIFF* tif, int width, int height)
-{
+void setPageFields(TIFF* tif, int width, int height) {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
@@ -80,8 +76,7 @@ void setPageFields(TIFF* tif, int width, int height)
 
 } // namespace
 
-std::vector<std::uint8_t> writeTiff(const sample::Bitmap& page)
-{
+std::vector<std::uint8_t> writeTiff(const sample::Bitmap& page) {
     quietLibTiff();
     MemoryStream stream;
     TIFF* tif = stream.open("w");
@@ -92,8 +87,7 @@ std::vector<std::uint8_t> writeTiff(const sample::Bitmap& page)
     return std::move(stream.bytes);
 }
 
-std::vector<std::uint8_t> wrapStrip(std::span<const std::uint8_t> code, int width, int height)
-{
+std::vector<std::uint8_t> wrapStrip(std::span<const std::uint8_t> code, int width, int height) {
     quietLibTiff();
     MemoryStream stream;
     TIFF* tif = stream.open("w");
@@ -104,8 +98,7 @@ std::vector<std::uint8_t> wrapStrip(std::span<const std::uint8_t> code, int widt
     return std::move(stream.bytes);
 }
 
-std::vector<std::uint8_t> rawStrip(std::span<const std::uint8_t> tiff)
-{
+std::vector<std::uint8_t> rawStrip(std::span<const std::uint8_t> tiff) {
     quietLibTiff();
     MemoryStream stream{{tiff.begin(), tiff.end()}, 0};
     TIFF* tif = stream.open("r");
@@ -122,8 +115,7 @@ std::vector<std::uint8_t> rawStrip(std::span<const std::uint8_t> tiff)
     return code;
 }
 
-std::optional<sample::Bitmap> readTiff(std::span<const std::uint8_t> tiff)
-{
+std::optional<sample::Bitmap> readTiff(std::span<const std::uint8_t> tiff) {
     quietLibTiff();
     MemoryStream stream{{tiff.begin(), tiff.end()}, 0};
     TIFF* tif = stream.open("r");
@@ -154,13 +146,11 @@ std::optional<sample::Bitmap> readTiff(std::span<const std::uint8_t> tiff)
     return page;
 }
 
-std::vector<std::uint8_t> encode(const sample::Bitmap& page)
-{
+std::vector<std::uint8_t> encode(const sample::Bitmap& page) {
     return rawStrip(writeTiff(page));
 }
 
-std::optional<sample::Bitmap> decode(std::span<const std::uint8_t> code, int width, int height)
-{
+std::optional<sample::Bitmap> decode(std::span<const std::uint8_t> code, int width, int height) {
     return readTiff(wrapStrip(code, width, height));
 }
 
@@ -169,25 +159,22 @@ struct MemoryTiffReader::State {
     TIFF* tif = nullptr;
 };
 
-MemoryTiffReader::MemoryTiffReader(std::vector<std::uint8_t> tiff) : state_(std::make_unique<State>())
-{
+MemoryTiffReader::MemoryTiffReader(std::vector<std::uint8_t> tiff)
+    : state_(std::make_unique<State>()) {
     quietLibTiff();
     state_->stream.bytes = std::move(tiff);
     state_->tif = state_->stream.open("r");
 }
 
-MemoryTiffReader::~MemoryTiffReader()
-{
+MemoryTiffReader::~MemoryTiffReader() {
     if (state_->tif) {
         TIFFClose(state_->tif);
     }
 }
 
-bool MemoryTiffReader::decodeStrip(std::uint8_t* out, std::size_t size)
-{
-    return state_->tif &&
-           TIFFReadEncodedStrip(state_->tif, 0, out, static_cast<tmsize_t>(size)) ==
-               static_cast<tmsize_t>(size);
+bool MemoryTiffReader::decodeStrip(std::uint8_t* out, std::size_t size) {
+    return state_->tif && TIFFReadEncodedStrip(state_->tif, 0, out, static_cast<tmsize_t>(size)) ==
+                              static_cast<tmsize_t>(size);
 }
 
 } // namespace tvx::g4::libtiff

@@ -32,14 +32,14 @@ std::optional<sample::Bitmap> decode(std::span<const std::uint8_t> code, int wid
 // A TIFF in memory that libtiff reads repeatedly, for the benchmark: the
 // open handle decodes its strip into `out` ((width + 7) / 8 * height bytes).
 class MemoryTiffReader {
-public:
+  public:
     explicit MemoryTiffReader(std::vector<std::uint8_t> tiff);
     ~MemoryTiffReader();
     MemoryTiffReader(const MemoryTiffReader&) = delete;
     MemoryTiffReader& operator=(const MemoryTiffReader&) = delete;
     bool decodeStrip(std::uint8_t* out, std::size_t size);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

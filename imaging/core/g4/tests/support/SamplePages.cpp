@@ -8,12 +8,9 @@ namespace tvx::g4::sample {
 
 Bitmap::Bitmap(int w, int h)
     : width(w), height(h), stride((static_cast<std::size_t>(w) + 7) / 8),
-      bits(stride * static_cast<std::size_t>(h), 0)
-{
-}
+      bits(stride * static_cast<std::size_t>(h), 0) {}
 
-void Bitmap::set(int x, int y, bool black)
-{
+void Bitmap::set(int x, int y, bool black) {
     if (x < 0 || y < 0 || x >= width || y >= height) {
         return;
     }
@@ -22,8 +19,7 @@ void Bitmap::set(int x, int y, bool black)
     b = black ? (b | mask) : (b & ~mask);
 }
 
-void Bitmap::clearPadding()
-{
+void Bitmap::clearPadding() {
     if (width % 8 == 0) {
         return;
     }
@@ -33,8 +29,7 @@ void Bitmap::clearPadding()
     }
 }
 
-Bitmap textPage(int width, int height, std::uint32_t seed)
-{
+Bitmap textPage(int width, int height, std::uint32_t seed) {
     Bitmap page(width, height);
     std::mt19937 rng(seed);
     const int glyphHeight = std::max(6, width / 110);
@@ -43,7 +38,8 @@ Bitmap textPage(int width, int height, std::uint32_t seed)
     for (int top = margin; top + glyphHeight < height - margin; top += lineHeight) {
         int x = margin;
         while (x < width - margin) {
-            const int glyphWidth = glyphHeight / 2 + static_cast<int>(rng() % (glyphHeight / 2 + 1));
+            const int glyphWidth =
+                glyphHeight / 2 + static_cast<int>(rng() % (glyphHeight / 2 + 1));
             if (rng() % 7 == 0) {
                 x += glyphWidth; // a space between words
                 continue;
@@ -81,8 +77,7 @@ Bitmap textPage(int width, int height, std::uint32_t seed)
     return page;
 }
 
-Bitmap ditheredPage(int width, int height, std::uint32_t seed)
-{
+Bitmap ditheredPage(int width, int height, std::uint32_t seed) {
     Bitmap page(width, height);
     std::mt19937 rng(seed);
     struct Circle {
@@ -122,8 +117,7 @@ Bitmap ditheredPage(int width, int height, std::uint32_t seed)
     return page;
 }
 
-Bitmap noisePage(int width, int height, std::uint32_t seed)
-{
+Bitmap noisePage(int width, int height, std::uint32_t seed) {
     Bitmap page(width, height);
     std::mt19937 rng(seed);
     for (auto& b : page.bits) {
@@ -133,8 +127,7 @@ Bitmap noisePage(int width, int height, std::uint32_t seed)
     return page;
 }
 
-Bitmap alternatingPage(int width, int height)
-{
+Bitmap alternatingPage(int width, int height) {
     Bitmap page(width, height);
     for (int y = 0; y < height; ++y) {
         std::fill_n(page.row(y), page.stride, (y & 1) ? 0x55 : 0xAA);

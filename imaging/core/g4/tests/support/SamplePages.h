@@ -19,7 +19,9 @@ struct Bitmap {
     Bitmap() = default;
     Bitmap(int w, int h);
     std::uint8_t* row(int y) { return bits.data() + static_cast<std::size_t>(y) * stride; }
-    const std::uint8_t* row(int y) const { return bits.data() + static_cast<std::size_t>(y) * stride; }
+    const std::uint8_t* row(int y) const {
+        return bits.data() + static_cast<std::size_t>(y) * stride;
+    }
     bool pixel(int x, int y) const { return (row(y)[x >> 3] >> (7 - (x & 7))) & 1; }
     void set(int x, int y, bool black);
     // Clears the bits beyond the width in the last byte of every row.
@@ -37,7 +39,11 @@ Bitmap noisePage(int width, int height, std::uint32_t seed = 3);
 Bitmap alternatingPage(int width, int height);
 
 // A4 at a resolution: 8.27 x 11.69 inches.
-inline int a4Width(int dpi) { return dpi * 827 / 100; }
-inline int a4Height(int dpi) { return dpi * 1169 / 100; }
+inline int a4Width(int dpi) {
+    return dpi * 827 / 100;
+}
+inline int a4Height(int dpi) {
+    return dpi * 1169 / 100;
+}
 
 } // namespace tvx::g4::sample
