@@ -1,6 +1,6 @@
 #include "platform/ini/IniDocument.h"
 
-#include "platform/ini/Cp1252Case.h"
+#include "platform/codepage/Cp1252.h"
 
 namespace tvx::ini {
 namespace {
@@ -24,7 +24,7 @@ bool hasLineBreakOrNul(std::string_view s) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return equalsIgnoreCaseCp1252(trim(a), trim(b));
+    return codepage::equalsIgnoreCase1252(trim(a), trim(b));
 }
 
 // The text of a new section header or key line. Built by appending: GCC 12

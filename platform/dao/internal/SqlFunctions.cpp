@@ -1,9 +1,9 @@
 #include "platform/dao/internal/SqlFunctions.h"
 
+#include "platform/codepage/Utf8.h"
 #include "platform/dao/internal/Collation.h"
 #include "platform/dao/internal/LikePattern.h"
 #include "platform/dao/internal/OleDate.h"
-#include "platform/dao/internal/Text1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,9 @@
 
 namespace tvx::dao::internal {
 namespace {
+
+using codepage::appendUtf8;
+using codepage::decodeUtf8;
 
 std::string_view textOf(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));

@@ -1,10 +1,10 @@
 // The query language as the program writes it, checked by the rows it gives.
 
 #include "platform/dao/internal/Translator.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/dao/internal/Connection.h"
 #include "platform/dao/internal/LikePattern.h"
 #include "platform/dao/internal/Schema.h"
-#include "platform/dao/internal/Text1252.h"
 #include "platform/dao/tests/ArchiveFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 // The interface speaks code page 1252; the sources are UTF-8.
 std::string cp(const std::string& utf8) {
-    return tvx::dao::internal::utf8To1252(utf8);
+    return tvx::codepage::fromUtf8(utf8, 1252).value();
 }
 
 class TranslatorTest : public ::testing::Test {
