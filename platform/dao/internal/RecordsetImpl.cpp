@@ -3,8 +3,8 @@
 #include "platform/dao/DaoError.h"
 #include "platform/dao/internal/Collation.h"
 #include "platform/dao/internal/DatabaseImpl.h"
+#include "platform/dao/internal/DateLiteral.h"
 #include "platform/dao/internal/Layout.h"
-#include "platform/dao/internal/OleDate.h"
 #include "platform/dao/internal/Schema.h"
 
 #include <cmath>
