@@ -1,10 +1,22 @@
 # Small helpers shared by every folder's CMakeLists.txt.
 
-# Warnings as errors on our own code.
+# -Wall -Wextra on our own code; warnings become errors only with TVX_WERROR
+# (scripts/build and CI set it), so a compiler's false alarm never breaks a
+# user's or a packager's build.
 function(tvx_warnings target)
-    target_compile_options(${target} PRIVATE
-        $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Werror -Wno-unused-parameter>
-        $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Werror -Wno-unused-parameter>)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(TVX_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    # GCC 12 and later, optimizing, report a -Wrestrict overlap inside
+    # libstdc++'s own std::string code (char_traits::copy) for ordinary
+    # expressions such as "x" + std::to_string(n): a false alarm of the
+    # compiler's, not a fault of ours, that comes and goes with inlining and
+    # cannot be kept out of every string concatenation, so it is off there.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+        target_compile_options(${target} PRIVATE
+            $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
+    endif()
 endfunction()
 
 # Adds every direct child folder of the current source folder that carries a

@@ -3,10 +3,11 @@
 // host's error object carries them. Setters throw it; the late-binding entry
 // points let it through to the caller unchanged.
 
+#include "platform/errors/NumberedError.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
 
 namespace kvcontrols {
 
@@ -20,13 +21,11 @@ inline constexpr int32_t kErrReadOnlyProperty = 383;
 // A dispatch number that names no member of the control.
 inline constexpr int32_t kErrMemberNotFound = int32_t(0x80020003u);
 
-class ControlError : public std::runtime_error {
+// description() is UTF-8, as every numbered error's is.
+class ControlError : public tvx::errors::NumberedError {
   public:
     ControlError(int32_t number, const QString& description)
-        : std::runtime_error(description.toStdString()), number_(number),
-          description_(description) {}
-    int32_t number() const { return number_; }
-    const QString& description() const { return description_; }
+        : NumberedError(number, description.toStdString()) {}
 
     static ControlError invalidPropertyValue() {
         return {kErrInvalidPropertyValue, QStringLiteral("Invalid property value")};
@@ -34,10 +33,6 @@ class ControlError : public std::runtime_error {
     static ControlError textBoxInvalidValue() {
         return {kErrTextBoxInvalidValue, QStringLiteral("Invalid property value")};
     }
-
-  private:
-    int32_t number_;
-    QString description_;
 };
 
 } // namespace kvcontrols

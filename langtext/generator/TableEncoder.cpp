@@ -39,13 +39,16 @@ std::string firstUnconvertible(std::string_view utf8, int codePage) {
         bool lossy = false;
         codepage::fromUtf8(one, codePage, &lossy);
         if (lossy) {
-            std::string bytes;
+            std::string out = "\"";
+            out += one;
+            out += "\" (UTF-8 bytes";
             for (unsigned char c : one) {
                 char hex[4];
-                std::snprintf(hex, sizeof hex, "%02X", c);
-                bytes += (bytes.empty() ? "" : " ") + std::string(hex);
+                std::snprintf(hex, sizeof hex, " %02X", c);
+                out += hex;
             }
-            return "\"" + std::string(one) + "\" (UTF-8 bytes " + bytes + ")";
+            out += ')';
+            return out;
         }
         i += n;
     }

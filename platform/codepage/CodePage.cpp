@@ -1,5 +1,8 @@
 #include "platform/codepage/CodePage.h"
 
+#include "platform/codepage/Cp1252.h"
+#include "platform/codepage/Utf8.h"
+
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -85,13 +88,38 @@ size_t mbcsSequenceLength(std::string_view s, int codePage) {
         return 0;
     }
     auto c = static_cast<unsigned char>(s[0]);
-    if (codePage == 1252 || c < 0x81 || s.size() < 2) {
+    if (c < 0x81 || s.size() < 2) {
         return 1;
     }
     if (codePage == 932 && c >= 0xA0 && c <= 0xDF) {
         return 1;
     }
     return 2;
+}
+
+std::string utf8From1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (char ch : bytes) {
+        appendUtf8(out, codePointOf1252(static_cast<unsigned char>(ch)));
+    }
+    return out;
+}
+
+std::string utf8To1252(std::string_view utf8, bool* lossy) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        bool valid = true;
+        char32_t cp = decodeUtf8(utf8, pos, &valid);
+        auto b = valid ? byteOf1252(cp) : std::nullopt;
+        if (!b && lossy != nullptr) {
+            *lossy = true;
+        }
+        out.push_back(b ? static_cast<char>(*b) : '?');
+    }
+    return out;
 }
 
 } // namespace
@@ -101,6 +129,9 @@ bool isSupported(int codePage) {
 }
 
 std::optional<std::string> toUtf8(std::string_view bytes, int codePage) {
+    if (codePage == 1252) {
+        return utf8From1252(bytes);
+    }
     const char* name = iconvName(codePage);
     if (name == nullptr) {
         return std::nullopt;
@@ -122,6 +153,9 @@ std::optional<std::string> fromUtf8(std::string_view utf8, int codePage, bool* l
     }
     if (lossy != nullptr) {
         *lossy = false;
+    }
+    if (codePage == 1252) {
+        return utf8To1252(utf8, lossy);
     }
     iconv_t cd = iconv_open(name, "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) {

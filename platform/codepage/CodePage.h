@@ -20,9 +20,11 @@ enum class CodePage : int {
 // True for a code page this layer can convert.
 bool isSupported(int codePage);
 
-// Converts bytes of `codePage` to UTF-8. Bytes that have no mapping (for
-// example user-defined double-byte areas) become U+FFFD; the conversion never
-// fails for a supported code page. Returns std::nullopt for an unsupported one.
+// Converts bytes of `codePage` to UTF-8. Code page 1252 converts every byte
+// (see Cp1252.h), so its text comes back byte for byte; in the double-byte
+// code pages, bytes that have no mapping (for example user-defined areas)
+// become U+FFFD. The conversion never fails for a supported code page.
+// Returns std::nullopt for an unsupported one.
 std::optional<std::string> toUtf8(std::string_view bytes, int codePage);
 
 // Converts UTF-8 to bytes of `codePage`. Characters the code page cannot hold

@@ -5,8 +5,7 @@
 namespace tvx::dao {
 
 DaoError::DaoError(int number, std::string description)
-    : std::runtime_error(std::to_string(number) + ": " + description), number_(number),
-      description_(std::move(description)) {}
+    : NumberedError(number, description, std::to_string(number) + ": " + description) {}
 
 std::string jetErrorText(int number, const std::string& insert) {
     static const std::map<int, std::string> texts = {

@@ -4,7 +4,8 @@
 // file, 3051 cannot open file, 3027 read-only, 3021 no current record ...) and
 // a text that says what went wrong in the user's terms.
 
-#include <stdexcept>
+#include "platform/errors/NumberedError.h"
+
 #include <string>
 
 namespace tvx::dao {
@@ -55,15 +56,11 @@ inline constexpr int NotAnIndex = 3800;
 inline constexpr int NoCurrentIndex = 3019;
 } // namespace JetError
 
-class DaoError : public std::runtime_error {
+// what() reads "number: description", so a database failure that reaches a
+// generic handler still names its number.
+class DaoError : public errors::NumberedError {
   public:
     DaoError(int number, std::string description);
-    int number() const { return number_; }
-    const std::string& description() const { return description_; }
-
-  private:
-    int number_;
-    std::string description_;
 };
 
 // The standard text of an error number; "|" in it is replaced by `insert`.

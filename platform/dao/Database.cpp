@@ -2,12 +2,13 @@
 
 #include "platform/dao/internal/DatabaseImpl.h"
 #include "platform/dao/internal/Layout.h"
-#include "platform/dao/internal/OleDate.h"
 #include "platform/dao/internal/RecordsetImpl.h"
+#include "platform/vbrt/OleDate.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <unistd.h>
 
@@ -412,15 +413,21 @@ std::string QuoteLiteral(std::string_view text) {
 }
 
 std::string DateLiteral(double oleDay) {
-    internal::CivilTime t = internal::civilFromOle(oleDay);
-    std::string out =
-        "#" + std::to_string(t.month) + "/" + std::to_string(t.day) + "/" + std::to_string(t.year);
-    if (t.hour != 0 || t.minute != 0 || t.second != 0) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, " %d:%02d:%02d", t.hour, t.minute, t.second);
-        out += buf;
+    auto parts = vbrt::SplitOleDate(oleDay, vbrt::OleTimeRounding::Second);
+    if (!parts) {
+        throwJet(JetError::InvalidArgument, "a date outside the years 100 to 9999");
     }
-    return out + "#";
+    const QDate& d = parts->date;
+    const QTime& t = parts->time;
+    char buf[48];
+    int n = std::snprintf(buf, sizeof buf, "#%d/%d/%d", d.month(), d.day(), d.year());
+    if (t.hour() != 0 || t.minute() != 0 || t.second() != 0) {
+        n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), " %d:%02d:%02d",
+                           t.hour(), t.minute(), t.second());
+    }
+    std::string out(buf, static_cast<std::size_t>(n));
+    out.push_back('#');
+    return out;
 }
 
 } // namespace tvx::dao

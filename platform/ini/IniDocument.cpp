@@ -1,6 +1,6 @@
 #include "platform/ini/IniDocument.h"
 
-#include "platform/ini/Cp1252Case.h"
+#include "platform/codepage/Cp1252.h"
 
 namespace tvx::ini {
 namespace {
@@ -24,7 +24,23 @@ bool hasLineBreakOrNul(std::string_view s) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return equalsIgnoreCaseCp1252(trim(a), trim(b));
+    return codepage::equalsIgnoreCase1252(trim(a), trim(b));
+}
+
+// The text of a new section header or key line. Built by appending: GCC 12
+// raises a false overlap alarm inside std::string for "[" + std::string(...).
+std::string sectionLine(std::string_view section) {
+    std::string line = "[";
+    line += trim(section);
+    line += ']';
+    return line;
+}
+
+std::string keyLine(std::string_view key, std::string_view value) {
+    std::string line(trim(key));
+    line += '=';
+    line += value;
+    return line;
 }
 
 } // namespace
@@ -220,7 +236,7 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
             lines_[insertAt - 1].ending = nl;
         }
         lines_.insert(lines_.begin() + static_cast<long>(insertAt),
-                      classify(std::string(trim(key)) + "=" + std::string(value), nl));
+                      classify(keyLine(key, value), nl));
         return;
     }
     if (!lines_.empty()) {
@@ -231,8 +247,8 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
             lines_.push_back(classify("", nl));
         }
     }
-    lines_.push_back(classify("[" + std::string(trim(section)) + "]", nl));
-    lines_.push_back(classify(std::string(trim(key)) + "=" + std::string(value), nl));
+    lines_.push_back(classify(sectionLine(section), nl));
+    lines_.push_back(classify(keyLine(key, value), nl));
 }
 
 } // namespace tvx::ini

@@ -131,7 +131,12 @@ void saveIni(const std::filesystem::path& file, const IniDocument& doc) {
     std::filesystem::path temp;
     int raw = -1;
     for (int attempt = 0; attempt < 20 && raw < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + "." + randomSuffix() + ".tmp");
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += randomSuffix();
+        name += ".tmp";
+        temp = folder / name;
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) {
             throw IniFileError(errorText(target, "cannot write", errno));

@@ -1,5 +1,6 @@
 #include "platform/vbrt/Conversion.h"
 
+#include "platform/codepage/QtCodePage.h"
 #include "platform/vbrt/RuntimeError.h"
 
 #include <cctype>
@@ -155,8 +156,10 @@ double Val(std::string_view text) {
     return sawDigit ? parseDecimal(s, n) : 0.0;
 }
 
+// The program's texts are code page 1252; a character outside it cannot be
+// part of a number, so its '?' ends the number as the character would.
 double Val(const QString& text) {
-    return Val(std::string_view(text.toLatin1().constData()));
+    return Val(codepage::fromQString(text, 1252));
 }
 
 bool IsNumeric(std::string_view text) {
@@ -188,8 +191,7 @@ bool IsNumeric(std::string_view text) {
 }
 
 bool IsNumeric(const QString& text) {
-    QByteArray latin = text.toLatin1();
-    return IsNumeric(std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
+    return IsNumeric(codepage::fromQString(text, 1252));
 }
 
 std::int16_t CInt(double value) {

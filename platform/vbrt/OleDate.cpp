@@ -9,6 +9,10 @@ namespace {
 
 constexpr qint64 kMsPerDay = 86'400'000;
 
+// 1 January 100 and 31 December 9999, the range a day number may name.
+constexpr double kFirstDay = -657434.0;
+constexpr double kPastLastDay = 2958466.0;
+
 qint64 dayZeroJulian() {
     return QDate(1899, 12, 30).toJulianDay();
 }
@@ -19,25 +23,44 @@ std::int32_t OleDayNumber(const QDate& date) {
     return static_cast<std::int32_t>(date.toJulianDay() - dayZeroJulian());
 }
 
-double ToOleDate(const QDateTime& dateTime) {
-    double days = OleDayNumber(dateTime.date());
-    double fraction = static_cast<double>(dateTime.time().msecsSinceStartOfDay()) / kMsPerDay;
+double JoinOleDate(const QDate& date, const QTime& time) {
+    double days = OleDayNumber(date);
+    double fraction =
+        time.isValid() ? static_cast<double>(time.msecsSinceStartOfDay()) / kMsPerDay : 0.0;
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDateTime FromOleDate(double oleDate) {
-    if (!std::isfinite(oleDate) || oleDate < -657434.0 || oleDate >= 2958466.0) {
-        return {};
+std::optional<OleDateParts> SplitOleDate(double oleDate, OleTimeRounding rounding) {
+    if (!std::isfinite(oleDate) || oleDate <= kFirstDay - 1 || oleDate >= kPastLastDay) {
+        return std::nullopt;
     }
     double whole = std::trunc(oleDate);
     double fraction = std::fabs(oleDate - whole);
-    auto ms = static_cast<qint64>(std::llround(fraction * kMsPerDay));
-    if (ms >= kMsPerDay) { // a fraction that rounds up to the next midnight
+    const qint64 unit = rounding == OleTimeRounding::Second ? 1000 : 1;
+    qint64 ms = std::llround(fraction * static_cast<double>(kMsPerDay / unit)) * unit;
+    if (ms >= kMsPerDay) {
+        // A time that rounds up to midnight is the start of the next calendar
+        // day, which is one day number on whatever side of day 0 it lies.
         ms -= kMsPerDay;
-        whole += oleDate >= 0 ? 1 : -1;
+        whole += 1;
     }
-    QDate date = QDate::fromJulianDay(dayZeroJulian() + static_cast<qint64>(whole));
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    if (whole < kFirstDay || whole >= kPastLastDay) {
+        return std::nullopt;
+    }
+    return OleDateParts{QDate::fromJulianDay(dayZeroJulian() + static_cast<qint64>(whole)),
+                        QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))};
+}
+
+double ToOleDate(const QDateTime& dateTime) {
+    return JoinOleDate(dateTime.date(), dateTime.time());
+}
+
+QDateTime FromOleDate(double oleDate) {
+    std::optional<OleDateParts> parts = SplitOleDate(oleDate);
+    if (!parts) {
+        return {};
+    }
+    return QDateTime(parts->date, parts->time);
 }
 
 std::int32_t RoundedOleDay(const QDateTime& dateTime) {

@@ -5,7 +5,8 @@
 // handlers that must go on catch it and keep the last one as the pending
 // error indication.
 
-#include <stdexcept>
+#include "platform/errors/NumberedError.h"
+
 #include <string>
 
 namespace tvx::vbrt {
@@ -22,16 +23,9 @@ enum ErrorNumber : int {
     DllEntryPointNotFound = 453,
 };
 
-class RuntimeError : public std::runtime_error {
+class RuntimeError : public errors::NumberedError {
   public:
-    RuntimeError(int number, const std::string& description);
-
-    int number() const { return number_; }
-    // The description alone (what() holds the same text).
-    std::string description() const { return what(); }
-
-  private:
-    int number_;
+    using NumberedError::NumberedError;
 };
 
 } // namespace tvx::vbrt

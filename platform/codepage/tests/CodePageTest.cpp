@@ -1,4 +1,5 @@
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/Cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,45 @@ TEST(CodePage, UnmappableCharactersAreReportedNotDropped) {
                         1252, &lossy),
               "a?b");
     EXPECT_EQ(*toUtf8("a\x88", 932), "a\xEF\xBF\xBD");
+}
+
+TEST(CodePage, EveryByteOf1252ComesBackUnchanged) {
+    // The five bytes 1252 leaves undefined travel as the control characters
+    // of the same number, so a byte string read from a page file or a
+    // database survives a trip through Unicode.
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    auto utf8 = toUtf8(all, 1252);
+    ASSERT_TRUE(utf8);
+    EXPECT_EQ(utf8->substr(0x81 + 2, 2), "\xC2\x81"); // after the two bytes of the euro sign
+    bool lossy = true;
+    EXPECT_EQ(fromUtf8(*utf8, 1252, &lossy), all);
+    EXPECT_FALSE(lossy);
+}
+
+TEST(CodePage, LetterCaseOf1252) {
+    struct Case {
+        unsigned char lower;
+        unsigned char upper;
+    };
+    const Case cases[] = {
+        {'a', 'A'},   {'z', 'Z'},   {0xE4, 0xC4}, {0xFE, 0xDE}, // ä Ä, þ Þ
+        {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}, // š œ ž ÿ
+        {0xDF, 0xDF}, {0xF7, 0xF7}, {0xB5, 0xB5}, {'1', '1'},   // ß ÷ µ have no capital
+        {0x81, 0x81},                                           // an undefined byte
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(upperByte1252(c.lower), c.upper) << int(c.lower);
+        EXPECT_EQ(upperByte1252(c.upper), c.upper) << int(c.upper);
+        EXPECT_EQ(lowerOf1252(codePointOf1252(c.upper)), codePointOf1252(c.lower)) << int(c.upper);
+    }
+    EXPECT_TRUE(equalsIgnoreCase1252("Gr\xC4N\x8A", "gr\xE4n\x9A"));
+    EXPECT_FALSE(equalsIgnoreCase1252("stra\xDF"
+                                      "e",
+                                      "STRASSE"));
+    EXPECT_EQ(toUpper1252("\xFF\xE9t\xE9"), "\x9F\xC9T\xC9");
 }
 
 TEST(CodePage, UnsupportedCodePage) {

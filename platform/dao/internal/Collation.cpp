@@ -1,6 +1,7 @@
 #include "platform/dao/internal/Collation.h"
 
-#include "platform/dao/internal/Text1252.h"
+#include "platform/codepage/Cp1252.h"
+#include "platform/codepage/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,11 @@
 
 namespace tvx::dao::internal {
 namespace {
+
+using codepage::appendUtf8;
+using codepage::byteOf1252;
+using codepage::codePointOf1252;
+using codepage::decodeUtf8;
 
 // A character sorts by one or two units: a primary weight (the letter,
 // digit or symbol) and a secondary one (the accent), compared only when all
@@ -243,48 +249,6 @@ int compareText(std::string_view a, std::string_view b) {
     return compareLevel(a, b, [](const Unit& u) { return u.secondary; });
 }
 
-char32_t upperOf(char32_t cp) {
-    if (cp >= 'a' && cp <= 'z') {
-        return cp - 0x20;
-    }
-    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
-        return cp - 0x20;
-    }
-    switch (cp) {
-    case 0x0161:
-        return 0x0160;
-    case 0x0153:
-        return 0x0152;
-    case 0x017E:
-        return 0x017D;
-    case 0x00FF:
-        return 0x0178;
-    default:
-        return cp;
-    }
-}
-
-char32_t lowerOf(char32_t cp) {
-    if (cp >= 'A' && cp <= 'Z') {
-        return cp + 0x20;
-    }
-    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) {
-        return cp + 0x20;
-    }
-    switch (cp) {
-    case 0x0160:
-        return 0x0161;
-    case 0x0152:
-        return 0x0153;
-    case 0x017D:
-        return 0x017E;
-    case 0x0178:
-        return 0x00FF;
-    default:
-        return cp;
-    }
-}
-
 namespace {
 template <typename Map> std::string mapText(std::string_view s, Map map) {
     std::string out;
@@ -298,10 +262,10 @@ template <typename Map> std::string mapText(std::string_view s, Map map) {
 } // namespace
 
 std::string upperText(std::string_view s) {
-    return mapText(s, upperOf);
+    return mapText(s, codepage::upperOf1252);
 }
 std::string lowerText(std::string_view s) {
-    return mapText(s, lowerOf);
+    return mapText(s, codepage::lowerOf1252);
 }
 
 std::optional<PrefixRange> prefixRange(std::string_view prefix) {

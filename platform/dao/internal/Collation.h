@@ -18,10 +18,8 @@ inline constexpr const char* kCollationName = "NOCASE1252";
 // Compares two UTF-8 texts: negative, 0 or positive.
 int compareText(std::string_view a, std::string_view b);
 
-// Upper and lower case of one character as code page 1252 knows them
-// (a-z, à-þ, š, œ, ž, ÿ); others are returned unchanged.
-char32_t upperOf(char32_t cp);
-char32_t lowerOf(char32_t cp);
+// UCase and LCase of a UTF-8 text: letter case as code page 1252 knows it
+// (platform/codepage/Cp1252.h); other characters are kept.
 std::string upperText(std::string_view utf8);
 std::string lowerText(std::string_view utf8);
 

@@ -1,10 +1,15 @@
 #include "platform/dao/internal/LikePattern.h"
 
+#include "platform/codepage/Cp1252.h"
+#include "platform/codepage/Utf8.h"
 #include "platform/dao/internal/Collation.h"
-#include "platform/dao/internal/Text1252.h"
 
 namespace tvx::dao::internal {
 namespace {
+
+using codepage::appendUtf8;
+using codepage::decodeUtf8;
+using codepage::upperOf1252;
 
 std::u32string decodeAll(std::string_view s) {
     std::u32string out;
@@ -79,12 +84,12 @@ LikePattern::LikePattern(std::string_view utf8Pattern) {
                 inPrefix = false;
             }
             if (t.kind == Token::Literal) {
-                t.ch = upperOf(t.ch);
+                t.ch = upperOf1252(t.ch);
             }
             tokens_.push_back(std::move(t));
             continue;
         } else {
-            t.ch = upperOf(c);
+            t.ch = upperOf1252(c);
             if (inPrefix) {
                 appendUtf8(prefix_, c);
             }
@@ -110,7 +115,7 @@ LikePattern::LikePattern(std::string_view utf8Pattern) {
 bool LikePattern::tokenMatches(const Token& t, char32_t c) const {
     switch (t.kind) {
     case Token::Literal:
-        return upperOf(c) == t.ch;
+        return upperOf1252(c) == t.ch;
     case Token::AnyChar:
         return true;
     case Token::Digit:
@@ -118,7 +123,7 @@ bool LikePattern::tokenMatches(const Token& t, char32_t c) const {
     case Token::Set: {
         bool in = false;
         for (const Range& r : t.ranges) {
-            if (r.low == r.high ? upperOf(c) == upperOf(r.low)
+            if (r.low == r.high ? upperOf1252(c) == upperOf1252(r.low)
                                 : compareChars(r.low, c) <= 0 && compareChars(c, r.high) <= 0) {
                 in = true;
                 break;

@@ -6,9 +6,16 @@
 //    with a condition "after (before) this key", each batch one short
 //    statement that is reset at once. Writable.
 //  - materialized: any other statement, read whole at open. Read-only.
+//
+// One file per concern: RecordsetImpl.cpp opens, RecordsetRows.cpp reads
+// batches of the ordered source, RecordsetNavigation.cpp moves,
+// RecordsetSearch.cpp finds and seeks, RecordsetEditing.cpp reads and
+// writes field values.
 
 #include "platform/dao/Constants.h"
 #include "platform/dao/Variant.h"
+#include "platform/dao/internal/FieldMeta.h"
+#include "platform/dao/internal/SqlValue.h"
 #include "platform/dao/internal/Translator.h"
 
 #include <sqlite3.h>
@@ -23,26 +30,6 @@ namespace tvx::dao::internal {
 
 struct DatabaseImpl;
 struct TableInfo;
-
-struct FieldMeta {
-    std::string name; // UTF-8
-    DataType type = DataType::Text;
-    bool typeKnown = true;
-    int size = 0;
-    int attributes = 0;
-    bool allowZeroLength = true;
-    bool required = false;
-    std::string table;  // the table a writable field belongs to
-    std::string column; // its column there
-    bool autoIncrement = false;
-};
-
-struct SqlValue {
-    int type = SQLITE_NULL;
-    sqlite3_int64 integer = 0;
-    double real = 0;
-    std::string bytes;
-};
 
 struct Row {
     sqlite3_int64 key = 0;
@@ -103,6 +90,13 @@ class RecordsetImpl {
 
   private:
     enum class Position { Before, At, After, None, Deleted };
+
+    // Rows are read in batches that double from a screenful of a hit list
+    // (what a grid shows at once) up to the largest; so many rows already
+    // passed are kept for moving back.
+    static constexpr std::size_t kFirstBatch = 50;
+    static constexpr std::size_t kLargestBatch = 1024;
+    static constexpr std::size_t kKeptBehind = 256;
 
     RecordsetImpl() = default;
     void check() const;

@@ -1,9 +1,9 @@
 #include "platform/dao/internal/SqlFunctions.h"
 
+#include "platform/codepage/Utf8.h"
 #include "platform/dao/internal/Collation.h"
 #include "platform/dao/internal/LikePattern.h"
-#include "platform/dao/internal/OleDate.h"
-#include "platform/dao/internal/Text1252.h"
+#include "platform/vbrt/OleDate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,9 @@
 
 namespace tvx::dao::internal {
 namespace {
+
+using codepage::appendUtf8;
+using codepage::decodeUtf8;
 
 std::string_view textOf(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -230,6 +233,13 @@ void strFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultText(ctx, s);
 }
 
+// The local date and time in whole seconds, as the engine's Now() gives it.
+double oleNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QTime t = now.time();
+    return vbrt::JoinOleDate(now.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
 void nowFn(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_double(ctx, oleNow());
 }
@@ -239,56 +249,62 @@ void dateFn(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 // tvx_datepart(kind, day number): 1 year, 2 month, 3 day, 4 hour, 5 minute,
-// 6 second, 7 weekday (1 = Sunday).
+// 6 second, 7 weekday (1 = Sunday). Null for a day number that names no
+// date of the years 100 to 9999.
 void datePartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    double ole = sqlite3_value_double(argv[1]);
-    CivilTime t = civilFromOle(ole);
+    auto parts = vbrt::SplitOleDate(sqlite3_value_double(argv[1]), vbrt::OleTimeRounding::Second);
+    if (!parts) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     int result = 0;
     switch (sqlite3_value_int(argv[0])) {
     case 1:
-        result = t.year;
+        result = parts->date.year();
         break;
     case 2:
-        result = t.month;
+        result = parts->date.month();
         break;
     case 3:
-        result = t.day;
+        result = parts->date.day();
         break;
     case 4:
-        result = t.hour;
+        result = parts->time.hour();
         break;
     case 5:
-        result = t.minute;
+        result = parts->time.minute();
         break;
     case 6:
-        result = t.second;
+        result = parts->time.second();
         break;
-    default: {
-        // Day 0 (30 December 1899) was a Saturday.
-        long long d = static_cast<long long>(std::trunc(ole));
-        result = static_cast<int>(((d % 7) + 7 + 6) % 7) + 1;
+    default:
+        result = parts->date.dayOfWeek() % 7 + 1; // Monday 1 .. Sunday 7 to Sunday 1
         break;
-    }
     }
     sqlite3_result_int(ctx, result);
 }
 
+// DateSerial: months outside 1-12 roll into neighbouring years, days into
+// months. Null when the first of the month lies outside the years 100 to 9999.
 void dateSerialFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    int y = sqlite3_value_int(argv[0]);
-    int m = sqlite3_value_int(argv[1]);
-    int d = sqlite3_value_int(argv[2]);
-    // Months outside 1-12 roll into neighbouring years, days into months.
+    long long y = sqlite3_value_int(argv[0]);
+    long long m = sqlite3_value_int(argv[1]);
+    const int d = sqlite3_value_int(argv[2]);
     y += (m - 1) >= 0 ? (m - 1) / 12 : -((12 - m) / 12);
     m = ((m - 1) % 12 + 12) % 12 + 1;
-    double first = oleFromCivil({y, m, 1, 0, 0, 0});
+    if (y < 100 || y > 9999) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double first = vbrt::JoinOleDate(QDate(static_cast<int>(y), static_cast<int>(m), 1));
     sqlite3_result_double(ctx, first + (d - 1));
 }
 

@@ -1,7 +1,7 @@
 #include "platform/dao/internal/SqlParser.h"
 
 #include "platform/dao/DaoError.h"
-#include "platform/dao/internal/OleDate.h"
+#include "platform/dao/internal/DateLiteral.h"
 #include "platform/dao/internal/SqlLexer.h"
 
 #include <cctype>

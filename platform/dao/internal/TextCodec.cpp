@@ -1,24 +1,23 @@
 #include "platform/dao/internal/TextCodec.h"
 
 #include "platform/codepage/CodePage.h"
-#include "platform/dao/internal/Text1252.h"
 
 namespace tvx::dao::internal {
+namespace {
+
+// A code page the platform does not convert is read and written as 1252.
+int convertible(int codePage) {
+    return codepage::isSupported(codePage) ? codePage : 1252;
+}
+
+} // namespace
 
 std::string TextCodec::toUtf8(std::string_view bytes) const {
-    if (codePage_ == 1252) {
-        return utf8From1252(bytes);
-    }
-    auto converted = codepage::toUtf8(bytes, codePage_);
-    return converted ? *converted : utf8From1252(bytes);
+    return codepage::toUtf8(bytes, convertible(codePage_)).value_or(std::string());
 }
 
 std::string TextCodec::fromUtf8(std::string_view utf8) const {
-    if (codePage_ == 1252) {
-        return utf8To1252(utf8);
-    }
-    auto converted = codepage::fromUtf8(utf8, codePage_);
-    return converted ? *converted : utf8To1252(utf8);
+    return codepage::fromUtf8(utf8, convertible(codePage_)).value_or(std::string());
 }
 
 } // namespace tvx::dao::internal

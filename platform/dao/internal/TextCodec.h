@@ -1,8 +1,8 @@
 #pragma once
 // Text crosses the layer's interface as bytes of the database's code page
 // and is stored as UTF-8, so the files read well in any SQLite tool. Code
-// page 1252 converts without loss in both directions (see Text1252.h); the
-// Asian code pages go through the platform's code-page layer.
+// page 1252 converts without loss in both directions; the conversion is the
+// platform's code-page layer (platform/codepage/CodePage.h).
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // Text in the archive: case-blind comparison and order with the accented
 // letters of code page 1252, and byte-exact round trips of 1252 text.
 
+#include "platform/codepage/CodePage.h"
 #include "platform/dao/internal/Collation.h"
-#include "platform/dao/internal/Text1252.h"
 #include "platform/dao/tests/ArchiveFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,15 @@
 
 using namespace tvx::dao;
 using namespace tvx::dao::test;
-using tvx::dao::internal::utf8To1252;
+
+namespace {
+std::string utf8To1252(const std::string& utf8) {
+    return tvx::codepage::fromUtf8(utf8, 1252).value();
+}
+std::string utf8From1252(const std::string& bytes) {
+    return tvx::codepage::toUtf8(bytes, 1252).value();
+}
+} // namespace
 
 TEST(TextOrderTest, CaseIsIgnoredAndAccentsSortBesideTheirLetter) {
     using tvx::dao::internal::compareText;
@@ -54,7 +62,7 @@ TEST(TextOrderTest, DatabaseOrdersAndComparesWithoutCase) {
     std::vector<std::string> sorted;
     Recordset rs = db.OpenRecordset("SELECT * FROM Search ORDER BY Field1, Connect");
     for (; !rs.Eof(); rs.MoveNext()) {
-        sorted.push_back(tvx::dao::internal::utf8From1252(rs.Value("Field1").toText()));
+        sorted.push_back(utf8From1252(rs.Value("Field1").toText()));
     }
     EXPECT_EQ(sorted, (std::vector<std::string>{"Arger", "ärger", "ÄRGER", "Argument", "Ofen", "Öl",
                                                 "zebra", "Zorn"}));

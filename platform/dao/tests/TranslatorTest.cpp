@@ -1,10 +1,10 @@
 // The query language as the program writes it, checked by the rows it gives.
 
 #include "platform/dao/internal/Translator.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/dao/internal/Connection.h"
 #include "platform/dao/internal/LikePattern.h"
 #include "platform/dao/internal/Schema.h"
-#include "platform/dao/internal/Text1252.h"
 #include "platform/dao/tests/ArchiveFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 // The interface speaks code page 1252; the sources are UTF-8.
 std::string cp(const std::string& utf8) {
-    return tvx::dao::internal::utf8To1252(utf8);
+    return tvx::codepage::fromUtf8(utf8, 1252).value();
 }
 
 class TranslatorTest : public ::testing::Test {
@@ -82,6 +82,18 @@ TEST_F(TranslatorTest, StatementsOfTheProgramGiveTheirRows) {
          {1, 4, 7}},
         {"SELECT * FROM Search WHERE ScanDateTime < #3/1/2001# ORDER BY Connect", {3, 6}},
         {"SELECT * FROM Search WHERE ScanDateTime >= #2001-03-02# ORDER BY Connect", {2, 5}},
+        // Date functions take the day numbers apart to the second.
+        {"SELECT * FROM Search WHERE Year(ScanDateTime) = 2001 AND Month(ScanDateTime) = 3 AND "
+         "Day(ScanDateTime) = 1 ORDER BY Connect",
+         {1, 4, 7}},
+        {"SELECT * FROM Search WHERE Hour(ScanDateTime) = 21 AND Minute(ScanDateTime) = 36 AND "
+         "Second(ScanDateTime) = 0",
+         {4}},
+        {"SELECT * FROM Search WHERE Weekday(ScanDateTime) = 6 ORDER BY Connect", {2, 6}},
+        {"SELECT * FROM Search WHERE ScanDateTime = DateSerial(2000, 15, 1)", {7}},
+        // A day number outside the years 100 to 9999 has no parts.
+        {"SELECT * FROM Search WHERE IsNull(Year(ScanDateTime * 1000)) ORDER BY Connect",
+         {1, 2, 3, 4, 5, 6, 7}},
         // BETWEEN on text, case ignored.
         {"SELECT * FROM Search WHERE Field1 BETWEEN 'a' AND 'MEIER' ORDER BY Connect", {1, 5}},
         // "&", IIF, True, Val, UCase, Mid.
@@ -184,6 +196,9 @@ TEST_F(TranslatorTest, TypedValuesStayOneLiteral) {
         connectsOf(db_, "SELECT * FROM Search WHERE Field1 = " + QuoteLiteral(typed)).empty());
     EXPECT_EQ(QuoteLiteral("O'Brien"), "'O''Brien'");
     EXPECT_EQ(DateLiteral(36951.5), "#3/1/2001 12:00:00#");
+    EXPECT_EQ(DateLiteral(36951.99999999), "#3/2/2001#"); // a literal counts whole seconds
+    EXPECT_EQ(DateLiteral(-1.25), "#12/29/1899 6:00:00#");
+    EXPECT_THROW(DateLiteral(1e9), DaoError); // no literal names a date past 9999
 }
 
 TEST_F(TranslatorTest, PrefixPatternWalksTheIndex) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tvx::vbrt;
 
 TEST(OleDate, DayNumbersFromDayZero) {
@@ -30,4 +32,45 @@ TEST(OleDate, RoundedDayTurnsAtNoonAndAnExactHalfGoesToEven) {
     EXPECT_EQ(RoundedOleDay(QDateTime(day, QTime(12, 0, 1))), 36527);
     QDate odd(2000, 1, 2); // day 36527
     EXPECT_EQ(RoundedOleDay(QDateTime(odd, QTime(12, 0, 0))), 36528);
+}
+
+TEST(OleDate, SplitKeepsMillisecondsOrWholeSeconds) {
+    struct Case {
+        double ole;
+        OleTimeRounding rounding;
+        QDate date;
+        QTime time;
+    };
+    const double almostMidnight = 36526.0 + 86399.6 / 86400; // 2000-01-01 23:59:59.600
+    const Case cases[] = {
+        {almostMidnight, OleTimeRounding::Millisecond, QDate(2000, 1, 1), QTime(23, 59, 59, 600)},
+        {almostMidnight, OleTimeRounding::Second, QDate(2000, 1, 2), QTime(0, 0)},
+        {-1.25, OleTimeRounding::Second, QDate(1899, 12, 29), QTime(6, 0)},
+        {-0.5, OleTimeRounding::Second, QDate(1899, 12, 30), QTime(12, 0)},
+        // A time before day 0 that rounds up to midnight starts the next
+        // calendar day, which is the next day number up.
+        {-1.9999999999, OleTimeRounding::Millisecond, QDate(1899, 12, 30), QTime(0, 0)},
+        {-2.9999999999, OleTimeRounding::Second, QDate(1899, 12, 29), QTime(0, 0)},
+    };
+    for (const Case& c : cases) {
+        auto parts = SplitOleDate(c.ole, c.rounding);
+        ASSERT_TRUE(parts) << c.ole;
+        EXPECT_EQ(parts->date, c.date) << c.ole;
+        EXPECT_EQ(parts->time, c.time) << c.ole;
+    }
+    EXPECT_DOUBLE_EQ(JoinOleDate(QDate(1899, 12, 29), QTime(6, 0)), -1.25);
+}
+
+TEST(OleDate, OnlyTheYears100To9999HaveDayNumbers) {
+    const double first = OleDayNumber(QDate(100, 1, 1));
+    const double last = OleDayNumber(QDate(9999, 12, 31));
+    EXPECT_EQ(SplitOleDate(first)->date, QDate(100, 1, 1));
+    EXPECT_EQ(SplitOleDate(first - 0.75)->time, QTime(18, 0)); // still 1 January 100
+    EXPECT_EQ(SplitOleDate(last + 0.5)->date, QDate(9999, 12, 31));
+    for (double outside :
+         {first - 1, last + 1, last + 0.9999999999, 1e300, -1e300,
+          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(SplitOleDate(outside, OleTimeRounding::Second)) << outside;
+        EXPECT_FALSE(FromOleDate(outside).isValid()) << outside;
+    }
 }

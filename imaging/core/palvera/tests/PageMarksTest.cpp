@@ -10,7 +10,7 @@ using namespace tvx::kvscan::test;
 
 namespace {
 
-tiff::ReadAt readerOf(const std::string& bytes) {
+tvx::kvscan::tiff::ReadAt readerOf(const std::string& bytes) {
     return [&bytes](uint64_t at, void* buffer, std::size_t count) -> int64_t {
         if (at >= bytes.size()) {
             return 0;

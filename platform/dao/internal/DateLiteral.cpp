@@ -1,46 +1,26 @@
-#include "platform/dao/internal/OleDate.h"
+#include "platform/dao/internal/DateLiteral.h"
+
+#include "platform/vbrt/OleDate.h"
 
 #include <cctype>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
 namespace tvx::dao::internal {
 namespace {
 
-// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's method).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void civilFromDays(long long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
-}
-
-const long long kOleEpoch = daysFromCivil(1899, 12, 30);
+struct CivilTime {
+    int year = 1899;
+    int month = 12;
+    int day = 30;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
 
 bool validDate(int y, int m, int d) {
-    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1) {
-        return false;
-    }
-    static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= len[m - 1] + (m == 2 && leap ? 1 : 0);
+    return y >= 100 && y <= 9999 && QDate::isValid(y, m, d);
 }
 
 int widenYear(int y, std::size_t digits) {
@@ -51,30 +31,6 @@ int widenYear(int y, std::size_t digits) {
 }
 
 } // namespace
-
-double oleFromCivil(const CivilTime& t) {
-    double day = static_cast<double>(
-        daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) -
-        kOleEpoch);
-    double frac = (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
-    return day >= 0 ? day + frac : day - frac;
-}
-
-CivilTime civilFromOle(double ole) {
-    double day = std::trunc(ole);
-    double frac = std::fabs(ole - day);
-    long long seconds = std::llround(frac * 86400.0);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        day += ole >= 0 ? 1 : -1;
-    }
-    CivilTime t;
-    civilFromDays(static_cast<long long>(day) + kOleEpoch, t.year, t.month, t.day);
-    t.hour = static_cast<int>(seconds / 3600);
-    t.minute = static_cast<int>(seconds / 60 % 60);
-    t.second = static_cast<int>(seconds % 60);
-    return t;
-}
 
 std::optional<double> parseDateLiteral(std::string_view text) {
     // Split into numbers and the separators between them.
@@ -184,15 +140,7 @@ std::optional<double> parseDateLiteral(std::string_view text) {
     } else if (!hasDate || am || pm) {
         return std::nullopt;
     }
-    return oleFromCivil(t);
-}
-
-double oleNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return oleFromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                         local.tm_min, local.tm_sec});
+    return vbrt::JoinOleDate(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
 } // namespace tvx::dao::internal

@@ -1,0 +1,342 @@
+// Moving through a recordset: first, last, next, previous, by a number of
+// rows, to an absolute position or a bookmark; counting its rows.
+
+#include "platform/dao/internal/RecordsetImpl.h"
+
+#include "platform/dao/DaoError.h"
+#include "platform/dao/internal/DatabaseImpl.h"
+
+#include <cstdlib>
+
+namespace tvx::dao::internal {
+
+bool RecordsetImpl::eof() const {
+    return empty_ || position_ == Position::After;
+}
+bool RecordsetImpl::bof() const {
+    return empty_ || position_ == Position::Before;
+}
+
+void RecordsetImpl::moveFirstOrEmpty() {
+    noMatch_ = false;
+    if (materialized_) {
+        empty_ = rows_->empty();
+        rowIndex_ = empty_ ? -1 : 0;
+        position_ = empty_ ? Position::Before : Position::At;
+        if (!empty_) {
+            current_ = (*rows_)[0];
+        }
+        return;
+    }
+    freshen();
+    batch_ = kFirstBatch;
+    std::vector<Row> rows = fetch(nullptr, true, batch_);
+    ahead_.clear();
+    behind_.clear();
+    if (rows.empty()) {
+        empty_ = true;
+        position_ = Position::Before;
+        current_.reset();
+        return;
+    }
+    setCurrent(std::move(rows[0]));
+    ahead_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+}
+
+void RecordsetImpl::moveFirst() {
+    check();
+    cancelUpdate();
+    moveFirstOrEmpty();
+    if (empty_) {
+        throwJet(JetError::NoCurrentRecord);
+    }
+}
+
+void RecordsetImpl::moveLast() {
+    check();
+    cancelUpdate();
+    noMatch_ = false;
+    if (materialized_) {
+        if (rows_->empty()) {
+            throwJet(JetError::NoCurrentRecord);
+        }
+        rowIndex_ = static_cast<long long>(rows_->size()) - 1;
+        current_ = rows_->back();
+        position_ = Position::At;
+        return;
+    }
+    freshen();
+    batch_ = kFirstBatch;
+    std::vector<Row> rows = fetch(nullptr, false, batch_);
+    ahead_.clear();
+    behind_.clear();
+    if (rows.empty()) {
+        empty_ = true;
+        position_ = Position::After;
+        throwJet(JetError::NoCurrentRecord);
+    }
+    setCurrent(std::move(rows[0]));
+    behind_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+}
+
+void RecordsetImpl::moveNext() {
+    check();
+    cancelUpdate();
+    noMatch_ = false;
+    if (position_ == Position::After || position_ == Position::None || empty_) {
+        throwJet(JetError::NoCurrentRecord);
+    }
+    if (materialized_) {
+        if (position_ == Position::Before) {
+            rowIndex_ = -1;
+        }
+        if (++rowIndex_ >= static_cast<long long>(rows_->size())) {
+            rowIndex_ = static_cast<long long>(rows_->size());
+            position_ = Position::After;
+            current_.reset();
+        } else {
+            current_ = (*rows_)[static_cast<std::size_t>(rowIndex_)];
+            position_ = Position::At;
+        }
+        return;
+    }
+    if (position_ == Position::Before) {
+        moveFirstOrEmpty();
+        return;
+    }
+    freshen();
+    if (ahead_.empty()) {
+        batch_ = std::min(std::max(batch_ * 2, kFirstBatch), kLargestBatch);
+        std::vector<Row> rows = fetch(&*current_, true, batch_);
+        ahead_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    }
+    if (ahead_.empty()) {
+        behind_.push_front(std::move(*current_));
+        current_.reset();
+        position_ = Position::After;
+        return;
+    }
+    if (position_ == Position::At) {
+        behind_.push_front(std::move(*current_));
+        if (behind_.size() > kKeptBehind) {
+            behind_.pop_back();
+        }
+    } else {
+        behind_.clear();
+    }
+    setCurrent(std::move(ahead_.front()));
+    ahead_.pop_front();
+}
+
+void RecordsetImpl::movePrevious() {
+    check();
+    cancelUpdate();
+    noMatch_ = false;
+    if (position_ == Position::Before || position_ == Position::None || empty_) {
+        throwJet(JetError::NoCurrentRecord);
+    }
+    if (materialized_) {
+        if (position_ == Position::After) {
+            rowIndex_ = static_cast<long long>(rows_->size());
+        }
+        if (--rowIndex_ < 0) {
+            rowIndex_ = -1;
+            position_ = Position::Before;
+            current_.reset();
+        } else {
+            current_ = (*rows_)[static_cast<std::size_t>(rowIndex_)];
+            position_ = Position::At;
+        }
+        return;
+    }
+    if (position_ == Position::After && !current_ && behind_.empty()) {
+        moveLast();
+        return;
+    }
+    freshen();
+    if (position_ == Position::After && !behind_.empty()) {
+        setCurrent(std::move(behind_.front()));
+        behind_.pop_front();
+        return;
+    }
+    if (behind_.empty()) {
+        batch_ = std::min(std::max(batch_ * 2, kFirstBatch), kLargestBatch);
+        std::vector<Row> rows = fetch(&*current_, false, batch_);
+        behind_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    }
+    if (behind_.empty()) {
+        if (position_ == Position::At) {
+            ahead_.push_front(std::move(*current_));
+        }
+        current_.reset();
+        position_ = Position::Before;
+        return;
+    }
+    if (position_ == Position::At) {
+        ahead_.push_front(std::move(*current_));
+        if (ahead_.size() > kLargestBatch) {
+            ahead_.pop_back();
+        }
+    } else {
+        ahead_.clear();
+    }
+    setCurrent(std::move(behind_.front()));
+    behind_.pop_front();
+}
+
+void RecordsetImpl::move(long long rows) {
+    check();
+    if (rows == 0) {
+        requireCurrent();
+        return;
+    }
+    if (materialized_) {
+        requireCurrent();
+        long long target = rowIndex_ + rows;
+        if (target < 0) {
+            rowIndex_ = -1;
+            position_ = Position::Before;
+            current_.reset();
+        } else if (target >= static_cast<long long>(rows_->size())) {
+            rowIndex_ = static_cast<long long>(rows_->size());
+            position_ = Position::After;
+            current_.reset();
+        } else {
+            rowIndex_ = target;
+            current_ = (*rows_)[static_cast<std::size_t>(target)];
+        }
+        return;
+    }
+    for (long long i = 0; i < std::llabs(rows) && position_ == Position::At; ++i) {
+        rows > 0 ? moveNext() : movePrevious();
+    }
+}
+
+long long RecordsetImpl::recordCount() {
+    check();
+    if (materialized_) {
+        return static_cast<long long>(rows_->size());
+    }
+    std::uint64_t gen = db_->connection().generation();
+    if (count_ && count_->first == gen) {
+        return count_->second;
+    }
+    std::string sql =
+        "SELECT count(*) FROM " + source_ + (where_.empty() ? "" : " WHERE " + where_);
+    Statement s = db_->connection().prepare(sql);
+    bindQuery(s.get());
+    long long n = s.step() ? sqlite3_column_int64(s.get(), 0) : 0;
+    count_ = std::make_pair(gen, n);
+    return n;
+}
+
+long long RecordsetImpl::absolutePosition() {
+    check();
+    if (position_ != Position::At) {
+        return -1;
+    }
+    if (materialized_) {
+        return rowIndex_;
+    }
+    std::vector<const SqlValue*> binds;
+    int first = paramCount_ + 1;
+    std::string cond = keyPredicate(current_->sortKey, false, false, first, binds, terms_.size());
+    std::string sql = "SELECT count(*) FROM " + source_ + " WHERE " +
+                      (where_.empty() ? "" : "(" + where_ + ") AND ") + cond;
+    Statement s = db_->connection().prepare(sql);
+    bindQuery(s.get());
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+        bindValue(s.get(), first + static_cast<int>(i), *binds[i]);
+    }
+    return s.step() ? sqlite3_column_int64(s.get(), 0) : -1;
+}
+
+void RecordsetImpl::setAbsolutePosition(long long position) {
+    check();
+    cancelUpdate();
+    if (position < 0) {
+        throwJet(JetError::InvalidArgument);
+    }
+    if (materialized_) {
+        if (position >= static_cast<long long>(rows_->size())) {
+            throwJet(JetError::InvalidArgument);
+        }
+        rowIndex_ = position;
+        current_ = (*rows_)[static_cast<std::size_t>(position)];
+        position_ = Position::At;
+        return;
+    }
+    std::string sql = "SELECT " + columnsSql() + " FROM " + source_ +
+                      (where_.empty() ? "" : " WHERE " + where_) + " ORDER BY " + orderSql(false) +
+                      " LIMIT 1 OFFSET " + std::to_string(position);
+    std::optional<Row> row;
+    {
+        Statement s = db_->connection().prepare(sql);
+        bindQuery(s.get());
+        if (s.step()) {
+            row = readRow(s.get());
+        }
+    }
+    if (!row) {
+        throwJet(JetError::InvalidArgument);
+    }
+    freshen();
+    ahead_.clear();
+    behind_.clear();
+    batch_ = kFirstBatch;
+    setCurrent(std::move(*row));
+}
+
+std::string RecordsetImpl::bookmark() const {
+    requireCurrent();
+    return std::to_string(current_->key);
+}
+
+void RecordsetImpl::setBookmark(const std::string& bookmark) {
+    check();
+    cancelUpdate();
+    sqlite3_int64 key = 0;
+    try {
+        std::size_t used = 0;
+        key = std::stoll(bookmark, &used);
+        if (used != bookmark.size()) {
+            throwJet(JetError::NotValidBookmark);
+        }
+    } catch (const std::logic_error&) {
+        throwJet(JetError::NotValidBookmark);
+    }
+    noMatch_ = false;
+    if (materialized_) {
+        if (key < 0 || key >= static_cast<long long>(rows_->size())) {
+            throwJet(JetError::NotValidBookmark);
+        }
+        rowIndex_ = key;
+        current_ = (*rows_)[static_cast<std::size_t>(key)];
+        position_ = Position::At;
+        return;
+    }
+    std::optional<Row> row = fetchByKey(key);
+    if (!row) {
+        throwJet(JetError::RecordDeleted);
+    }
+    freshen();
+    ahead_.clear();
+    behind_.clear();
+    batch_ = kFirstBatch;
+    setCurrent(std::move(*row));
+}
+
+void RecordsetImpl::requery() {
+    check();
+    cancelUpdate();
+    count_.reset();
+    if (materialized_) {
+        materialize();
+        return;
+    }
+    ahead_.clear();
+    behind_.clear();
+    moveFirstOrEmpty();
+}
+
+} // namespace tvx::dao::internal

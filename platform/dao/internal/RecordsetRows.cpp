@@ -1,0 +1,163 @@
+// Reading rows of an ordered source: a batch after or before a sort key, or
+// one row by its key.
+
+#include "platform/dao/internal/RecordsetImpl.h"
+
+#include "platform/dao/internal/DatabaseImpl.h"
+
+namespace tvx::dao::internal {
+
+std::string RecordsetImpl::columnsSql() const {
+    std::string cols = rowid_;
+    for (const auto& t : terms_) {
+        cols += ", " + t.sql;
+    }
+    return cols + ", " + items_;
+}
+
+std::string RecordsetImpl::orderSql(bool reversed) const {
+    std::string out;
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+        bool desc = terms_[i].descending != reversed;
+        out += (i > 0 ? ", " : "") + terms_[i].sql + (desc ? " DESC" : "");
+    }
+    return out;
+}
+
+// Rows after (forward) or before (backward) `key` in the order: the
+// comparison of sort keys written out term by term, Nulls first in an
+// ascending term as SQLite sorts them.
+std::string RecordsetImpl::keyPredicate(const std::vector<SqlValue>& key, bool forward,
+                                        bool orEqual, int firstParam,
+                                        std::vector<const SqlValue*>& binds,
+                                        std::size_t termCount) const {
+    auto param = [&](const SqlValue& v) {
+        binds.push_back(&v);
+        return "?" + std::to_string(firstParam + static_cast<int>(binds.size()) - 1);
+    };
+    auto equal = [&](std::size_t i) {
+        const SqlValue& v = key[i];
+        return v.type == SQLITE_NULL ? terms_[i].sql + " IS NULL"
+                                     : terms_[i].sql + " = " + param(v);
+    };
+    auto beyond = [&](std::size_t i) -> std::string {
+        const SqlValue& v = key[i];
+        bool greater = forward != terms_[i].descending; // greater in value
+        const std::string& t = terms_[i].sql;
+        if (v.type == SQLITE_NULL) {
+            return greater ? t + " IS NOT NULL" : "0";
+        }
+        return greater ? t + " > " + param(v)
+                       : "(" + t + " < " + param(v) + " OR " + t + " IS NULL)";
+    };
+    std::string out = "(";
+    // A plain range on the first term lets SQLite start inside its index.
+    if (forward && !terms_[0].descending && key[0].type != SQLITE_NULL) {
+        out += terms_[0].sql + " >= " + param(key[0]) + " AND (";
+    } else {
+        out += "(";
+    }
+    for (std::size_t i = 0; i < termCount; ++i) {
+        out += i > 0 ? " OR (" : "(";
+        for (std::size_t j = 0; j < i; ++j) {
+            out += equal(j) + " AND ";
+        }
+        out += beyond(i) + ")";
+    }
+    if (orEqual) {
+        out += " OR (";
+        for (std::size_t j = 0; j < termCount; ++j) {
+            out += (j > 0 ? " AND " : "") + equal(j);
+        }
+        out += ")";
+    }
+    return out + "))";
+}
+
+void RecordsetImpl::bindQuery(sqlite3_stmt* stmt) const {
+    if (query_) {
+        db_->bindParams(stmt, query_->params);
+    }
+}
+
+Row RecordsetImpl::readRow(sqlite3_stmt* s) const {
+    Row r;
+    r.key = sqlite3_column_int64(s, 0);
+    int t = static_cast<int>(terms_.size());
+    for (int i = 0; i < t; ++i) {
+        r.sortKey.push_back(copyValue(s, 1 + i));
+    }
+    r.values.reserve(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        r.values.push_back(variantFromColumn(s, 1 + t + static_cast<int>(i), fields_[i].type,
+                                             fields_[i].typeKnown, db_->codec));
+    }
+    return r;
+}
+
+std::vector<Row> RecordsetImpl::fetch(const Row* from, bool forward, std::size_t limit,
+                                      const std::string& extraCondition,
+                                      const std::vector<Variant>* extraValues) {
+    std::vector<const SqlValue*> binds;
+    int next = paramCount_ + 1;
+    std::string conditions = where_;
+    auto add = [&](const std::string& c) {
+        conditions = conditions.empty() ? c : "(" + conditions + ") AND " + c;
+    };
+    if (!extraCondition.empty()) {
+        add(extraCondition);
+        next += extraValues != nullptr ? static_cast<int>(extraValues->size()) : 0;
+    }
+    if (from != nullptr) {
+        add(keyPredicate(from->sortKey, forward, false, next, binds, terms_.size()));
+    }
+    std::string sql = "SELECT " + columnsSql() + " FROM " + source_;
+    if (!conditions.empty()) {
+        sql += " WHERE " + conditions;
+    }
+    sql += " ORDER BY " + orderSql(!forward) + " LIMIT " + std::to_string(limit);
+    Statement s = db_->connection().prepare(sql);
+    bindQuery(s.get());
+    if (extraValues != nullptr) {
+        for (std::size_t i = 0; i < extraValues->size(); ++i) {
+            db_->bindVariant(s.get(), paramCount_ + 1 + static_cast<int>(i), (*extraValues)[i]);
+        }
+    }
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+        bindValue(s.get(), next + static_cast<int>(i), *binds[i]);
+    }
+    std::vector<Row> rows;
+    while (rows.size() < limit && s.step()) {
+        rows.push_back(readRow(s.get()));
+    }
+    return rows;
+}
+
+std::optional<Row> RecordsetImpl::fetchByKey(sqlite3_int64 key) {
+    Statement s =
+        db_->connection().prepare("SELECT " + columnsSql() + " FROM " + source_ + " WHERE " +
+                                  rowid_ + " = ?" + std::to_string(paramCount_ + 1));
+    bindQuery(s.get());
+    sqlite3_bind_int64(s.get(), paramCount_ + 1, key);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return readRow(s.get());
+}
+
+// Rows read ahead are dropped once the database was written or idled.
+void RecordsetImpl::freshen() {
+    if (bufferGeneration_ != db_->connection().generation()) {
+        ahead_.clear();
+        behind_.clear();
+        bufferGeneration_ = db_->connection().generation();
+    }
+}
+
+void RecordsetImpl::setCurrent(Row row) {
+    current_ = std::move(row);
+    position_ = Position::At;
+    empty_ = false;
+}
+
+} // namespace tvx::dao::internal
