@@ -1,19 +1,19 @@
 #include "archive/store/ArchiveStore.h"
 
-#include "archive/store/ArchiveFolder.h"
+#include "archive/location/ArchiveFolder.h"
 #include "archive/store/StoreSupport.h"
 #include "archive/store/UsedSizeIndicator.h"
-#include "shell/components/FileTools.h"
-#include "shell/messages/ProgramMessage.h"
-#include "shell/openarchive/ArchiveChoice.h"
-#include "shell/state/ProgramState.h"
-#include "shell/text/TextLookup.h"
+#include "services/components/FileTools.h"
+#include "services/messages/ProgramMessage.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 
 #include "platform/forms/FormRegistry.h"
 
 #include <QFile>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 namespace {
 
@@ -69,7 +69,7 @@ QString pathWithoutDrive(const QString& path) {
     if (path.isEmpty()) {
         return path;
     }
-    const QString drive = shell::fileTools().GetDrive(path);
+    const QString drive = services::fileTools().GetDrive(path);
     QString rest = path;
     if (!drive.isEmpty() && drive != QLatin1String("/") && rest.startsWith(drive)) {
         rest = rest.mid(drive.size());
@@ -98,29 +98,26 @@ void ArchiveStore::ResetWindowValues() {
 }
 
 std::int16_t ArchiveStore::Open_DB() {
-    shell::ProgramState& s = shell::programState();
+    services::ProgramState& s = services::programState();
     const bool library = s.LibraryMode;
     PendingError pending;
 
     // 1-3: names, paths and the read-only state. The whole path counts: a
     // mount point may hold blanks ("/media/user/ARCHIVE DISK").
-    OpenArchiveName = shell::archiveChoice().ArchiveName;
+    OpenArchiveName = services::archiveChoice().ArchiveName;
     m_FullArchivName = s.ArchivePath;
     const QString folder = archiveFolderPath(m_FullArchivName, library);
     if (library) {
-        m_AktDatabaseName = fileInFolder(folder, QStringLiteral("QBXGDATA.mdb"));
-        m_IniFile = fileInFolder(folder, QStringLiteral("QBXDATA.INI"));
+        m_AktDatabaseName = fileInFolder(folder, kLibraryDatabaseName);
         ReadOnlyArchive = false;
     } else {
-        m_AktDatabaseName = fileInFolder(folder, QStringLiteral("QBXDATA.mdb"));
-        m_IniFile = fileInFolder(folder, QStringLiteral("QBXDATA.INI"));
-        ReadOnlyArchive =
-            shell::fileTools().FileExists(fileInFolder(folder, QStringLiteral("CLUSTER.CDX")));
-        if (!shell::fileTools().IsWritable(m_AktDatabaseName)) {
+        m_AktDatabaseName = fileInFolder(folder, kArchiveDatabaseName);
+        ReadOnlyArchive = services::fileTools().FileExists(fileInFolder(folder, kClusterFileName));
+        if (!services::fileTools().IsWritable(m_AktDatabaseName)) {
             ReadOnlyArchive = true;
         }
     }
-    ArchiveIniPath = m_IniFile;
+    m_IniFile = fileInFolder(folder, kArchiveIniName);
     s.OpenArchiveText = pathWithoutDrive(m_FullArchivName);
 
     // 4-5: shared, or exclusive and read-only when the file cannot be locked.
@@ -161,9 +158,9 @@ std::int16_t ArchiveStore::Open_DB() {
                 }
                 // The archive stays usable with its old layout; the next
                 // opening tries again.
-                shell::Show_Message(QStringLiteral("Error: ") +
-                                        QString::fromStdString(e.description()),
-                                    forms::vbOKOnly | forms::vbExclamation);
+                services::Show_Message(QStringLiteral("Error: ") +
+                                           QString::fromStdString(e.description()),
+                                       forms::vbOKOnly | forms::vbExclamation);
             }
         };
         if (!hasColumn(SearchView, "Note") || !hasColumn(SearchView, "Memo")) {
@@ -220,7 +217,7 @@ std::int16_t ArchiveStore::Open_DB() {
 }
 
 void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
-    shell::Show_Message(shell::Get_Text(kTextUpgrading), forms::vbOKOnly);
+    services::Show_Message(services::Get_Text(kTextUpgrading), forms::vbOKOnly);
     const char* table = UpgradeLevel == 1 ? "Search" : "Images";
     if (UpgradeLevel < 1 || UpgradeLevel > 3) {
         return;
@@ -311,7 +308,7 @@ std::int16_t ArchiveStore::Close_DB() {
     PersonalListDatabase = {};
     KeywordView = {};
     KeywordDatabase = {};
-    shell::programState().OpenArchiveText.clear();
+    services::programState().OpenArchiveText.clear();
     return 0;
 }
 
@@ -319,8 +316,9 @@ void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t 
                                              std::int32_t ImageFile, std::int16_t IndexSource,
                                              std::int16_t Side) {
     const bool postMode = Hooks.postindexMode ? Hooks.postindexMode() : false;
-    ImageIndexData& r = SharedIndexData;
-    r.setIdentification(programIdentification(postMode ? kImportTag : kImageTag));
+    pages::ImageIndexData& r = SharedIndexData;
+    r.setIdentification(
+        pages::programIdentification(postMode ? pages::kImportTag : pages::kImageTag));
     // 1 scan, 2 search, 3 edit row; any other source names the post-index
     // row, which is what the post-index writers pass.
     const int row = IndexSource >= 1 && IndexSource <= 3 ? IndexSource : 4;
@@ -328,9 +326,9 @@ void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t 
         r.setField(i, Hooks.fieldText ? Hooks.fieldText(row, i) : QString());
     }
     r.Connect = Connect;
-    const std::int32_t today = todayDayNumber();
+    const std::int32_t today = pages::todayDayNumber();
     r.ScanDay = today;
-    r.setUser(shell::programState().UserName);
+    r.setUser(services::programState().UserName);
     r.ChangeDay = today;
     r.setChanger(QString());
     r.Changes = 0;
@@ -346,4 +344,4 @@ UsedSizeIndicator* ArchiveStore::indicator() const {
     return dynamic_cast<UsedSizeIndicator*>(forms::findForm(QStringLiteral("FRM_MAIN")));
 }
 
-} // namespace tvx::store
+} // namespace tvx::archive

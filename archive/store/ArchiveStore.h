@@ -10,9 +10,10 @@
 // archive's read-only state themselves, not only the menus that lead to
 // them.
 
-#include "archive/store/ArchiveConfig.h"
-#include "archive/store/PageIndexRecord.h"
+#include "archive/access/AccessRights.h"
+#include "archive/config/ArchiveConfig.h"
 #include "archive/store/StoreHooks.h"
+#include "pages/PageIndexRecord.h"
 
 #include "platform/dao/Database.h"
 
@@ -23,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 class UsedSizeIndicator;
 
@@ -63,6 +64,8 @@ class ArchiveStore {
     void UpgradeDB(std::int16_t& UpgradeLevel);
     QString GetIniFile() const { return m_IniFile; }
     bool IsOpen() const { return ArchiveDatabase.IsOpen(); }
+    // What the access rights look at.
+    ArchiveAccess access() const { return {IsOpen(), ReadOnlyArchive}; }
 
     // ---- Configuration (archive INI) --------------------------------------
     // Reads the archive configuration: False when read to the end, True when
@@ -122,7 +125,6 @@ class ArchiveStore {
 
     // ---- Program-wide values of the open archive -----------------------------
     QString OpenArchiveName;
-    QString ArchiveIniPath;
     bool ReadOnlyArchive = false;
     dao::Database ArchiveDatabase;
     bool FulltextPresent = false;
@@ -136,7 +138,7 @@ class ArchiveStore {
     dao::Recordset KeywordView;
     bool CellsInUse = false;
     QString RecordCellText;
-    ImageIndexData SharedIndexData;
+    pages::ImageIndexData SharedIndexData;
 
     // ---- Configuration values ----------------------------------------------------
     ArchiveConfiguration Config;
@@ -187,4 +189,4 @@ class BusyScope {
     ArchiveStore& store_;
 };
 
-} // namespace tvx::store
+} // namespace tvx::archive

@@ -3,7 +3,7 @@
 // it. The window fills these in when it loads; a hook left empty is skipped,
 // so the store also runs without windows (tools, tests).
 
-#include "archive/store/ArchiveConfig.h"
+#include "archive/config/ArchiveConfig.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 // One keyword of the archive window's keyword table: its number (Position of
 // table Keywords) and whether it is selected for the record being written.
@@ -47,4 +47,4 @@ struct StoreHooks {
     std::function<QString(const QString& prompt, const QString& title)> inputBox;
 };
 
-} // namespace tvx::store
+} // namespace tvx::archive

@@ -1,18 +1,18 @@
 #include "archive/store/StoreSupport.h"
 
-#include "archive/store/ArchiveFolder.h"
+#include "archive/location/ArchiveFolder.h"
+#include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
-#include "shell/files/PagePaths.h"
-#include "shell/messages/ProgramMessage.h"
+#include "services/messages/ProgramMessage.h"
 
 #include "platform/vbrt/OleDate.h"
 
 #include <QDateTime>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 QString pagePathOf(const ArchiveStore& store, std::int32_t number) {
-    return shell::Get_ImagePath(archiveFolderPath(store.m_FullArchivName), number);
+    return archive::Get_ImagePath(archiveFolderPath(store.m_FullArchivName), number);
 }
 
 double nowAsDate() {
@@ -44,8 +44,8 @@ std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql) {
 }
 
 void showError(const QString& description) {
-    shell::Show_Message(QStringLiteral("Error: ") + description,
-                        forms::vbOKOnly | forms::vbExclamation);
+    services::Show_Message(QStringLiteral("Error: ") + description,
+                           forms::vbOKOnly | forms::vbExclamation);
 }
 
-} // namespace tvx::store
+} // namespace tvx::archive

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 class ArchiveStore;
 
@@ -36,4 +36,4 @@ QString Show_InputBox(const QString& prompt, const QString& title);
 // Messages the store shows that have no text number.
 void showError(const QString& description);
 
-} // namespace tvx::store
+} // namespace tvx::archive

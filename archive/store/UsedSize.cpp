@@ -2,15 +2,15 @@
 // use, kept in the archive INI and in the name of an empty marker file, and
 // shown against the archive's limit in the main window.
 
-#include "archive/store/ArchiveFolder.h"
+#include "archive/location/ArchiveFolder.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/UsedSizeIndicator.h"
-#include "shell/components/FileTools.h"
-#include "shell/components/IniAccess.h"
-#include "shell/files/FormatSize.h"
-#include "shell/messages/ProgramMessage.h"
-#include "shell/state/ProgramState.h"
-#include "shell/text/TextLookup.h"
+#include "services/components/FileTools.h"
+#include "services/components/IniAccess.h"
+#include "services/files/FormatSize.h"
+#include "services/messages/ProgramMessage.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 
 #include "platform/vbrt/RuntimeError.h"
 
@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 namespace {
 
@@ -32,7 +32,7 @@ const QString kMarkerSuffix = QStringLiteral(".size");
 // The first "*.size" marker of the folder, or "".
 QString firstMarker(const QString& folder) {
     QStringList names;
-    shell::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
+    services::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
     return names.isEmpty() ? QString() : names.first();
 }
 
@@ -72,8 +72,8 @@ std::int64_t ArchiveStore::Get_ArchivUsedsize(const QString& TargetIni) {
     if (!marker.isEmpty()) {
         used = parseTotal(marker.left(marker.size() - kMarkerSuffix.size()));
     } else {
-        used = parseTotal(
-            shell::iniAccess().ReadText(kArchiveSettings, kUsedSizeKey, QStringLiteral("0"), ini));
+        used = parseTotal(services::iniAccess().ReadText(kArchiveSettings, kUsedSizeKey,
+                                                         QStringLiteral("0"), ini));
     }
     if (TargetIni.isEmpty()) {
         UsedSize = used;
@@ -102,7 +102,7 @@ std::int64_t ArchiveStore::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
     }
     const QString text = totalText(total);
     try {
-        shell::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey, text, ini);
+        services::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey, text, ini);
     } catch (const std::exception&) {
     }
     const QString folder = folderOfIni(ini);
@@ -131,12 +131,13 @@ bool ArchiveStore::Check_UsedSize(std::int64_t PlusSize) {
         UpdateIndicator(PlusSize);
         return true;
     }
-    shell::Show_Message(shell::Get_Text(kTextFolderFull), forms::vbOKOnly | forms::vbExclamation);
+    services::Show_Message(services::Get_Text(kTextFolderFull),
+                           forms::vbOKOnly | forms::vbExclamation);
     return false;
 }
 
 void ArchiveStore::UpdateIndicator(std::int64_t AddSize) {
-    if (shell::programState().LibraryMode) {
+    if (services::programState().LibraryMode) {
         return;
     }
     UsedSizeIndicator* bar = indicator();
@@ -149,16 +150,16 @@ void ArchiveStore::UpdateIndicator(std::int64_t AddSize) {
     std::int64_t freeSpace = -1;
     if (!m_FullArchivName.isEmpty()) {
         try {
-            freeSpace =
-                shell::fileTools().DriveFreeSpace(shell::fileTools().GetDrive(m_FullArchivName));
+            freeSpace = services::fileTools().DriveFreeSpace(
+                services::fileTools().GetDrive(m_FullArchivName));
         } catch (const std::exception&) {
         }
         if (freeSpace >= 0 && (noMaximum || freeSpace < MaximumSize)) {
             limit = freeSpace;
         }
     }
-    const QString caption = shell::Format_Size(shown, 8).trimmed() + QStringLiteral(" / ") +
-                            shell::Format_Size(limit, 12).trimmed();
+    const QString caption = services::Format_Size(shown, 8).trimmed() + QStringLiteral(" / ") +
+                            services::Format_Size(limit, 12).trimmed();
     const float scale = noMaximum ? static_cast<float>(shown + std::max<std::int64_t>(limit, 0))
                                   : static_cast<float>(MaximumSize);
     if (bar != nullptr) {
@@ -190,8 +191,8 @@ void ArchiveStore::UpdateIndicator(std::int64_t AddSize) {
     for (float& t : WarningThresholds) {
         const double level = static_cast<double>(limit) * std::fabs(static_cast<double>(t)) / 100.0;
         if (t > 0 && static_cast<double>(shown) >= level) {
-            shell::Show_Message(
-                shell::Get_Text(kTextSizeWarning, QString::number(static_cast<int>(t))),
+            services::Show_Message(
+                services::Get_Text(kTextSizeWarning, QString::number(static_cast<int>(t))),
                 forms::vbOKOnly | forms::vbInformation);
             t = -t;
         } else if (t <= 0 && static_cast<double>(shown) < level) {
@@ -200,4 +201,4 @@ void ArchiveStore::UpdateIndicator(std::int64_t AddSize) {
     }
 }
 
-} // namespace tvx::store
+} // namespace tvx::archive

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 class UsedSizeIndicator {
   public:
@@ -24,4 +24,4 @@ class UsedSizeIndicator {
     virtual void showContainer() = 0;
 };
 
-} // namespace tvx::store
+} // namespace tvx::archive

@@ -2,12 +2,12 @@
 // (Save_Config, Get_Config).
 
 #include "archive/store/ArchiveStore.h"
-#include "shell/components/IniAccess.h"
-#include "shell/state/ProgramState.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ProgramState.h"
 
 #include "platform/vbrt/Conversion.h"
 
-namespace tvx::store {
+namespace tvx::archive {
 
 namespace {
 
@@ -24,16 +24,16 @@ QString posField(std::int32_t v) {
 }
 
 QString windowSection() {
-    return shell::programState().LibraryMode ? QStringLiteral("Library Window Settings")
-                                             : QStringLiteral("Window Settings");
+    return services::programState().LibraryMode ? QStringLiteral("Library Window Settings")
+                                                : QStringLiteral("Window Settings");
 }
 
 } // namespace
 
 void ArchiveStore::Save_Config() {
-    shell::IniAccess& ini = shell::iniAccess();
-    const shell::ProgramState& s = shell::programState();
-    const QString& file = ArchiveIniPath;
+    services::IniAccess& ini = services::iniAccess();
+    const services::ProgramState& s = services::programState();
+    const QString& file = m_IniFile;
     const QString u = s.UserSectionPrefix;
     const ViewSettings& v = View;
     ini.WriteValue(windowSection(), kPosKey,
@@ -81,9 +81,9 @@ void ArchiveStore::Save_Config() {
 }
 
 std::int16_t ArchiveStore::Get_Config() {
-    shell::IniAccess& ini = shell::iniAccess();
-    const shell::ProgramState& s = shell::programState();
-    const QString& file = ArchiveIniPath;
+    services::IniAccess& ini = services::iniAccess();
+    const services::ProgramState& s = services::programState();
+    const QString& file = m_IniFile;
     const QString u = s.UserSectionPrefix;
     ViewSettings& v = View;
     bool failed = false;
@@ -167,4 +167,4 @@ std::int16_t ArchiveStore::Get_Config() {
     return failed ? 0 : 1;
 }
 
-} // namespace tvx::store
+} // namespace tvx::archive

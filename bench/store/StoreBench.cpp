@@ -5,12 +5,12 @@
 //
 // TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000).
 
+#include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
-#include "archive/store/PageIndexRecord.h"
 #include "bench/common/RatioReporter.h"
-#include "shell/files/PagePaths.h"
-#include "shell/openarchive/ArchiveChoice.h"
-#include "shell/state/ProgramState.h"
+#include "pages/PageIndexRecord.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
 #include "tools/demo-archive/ArchiveSchema.h"
 #include "tools/demo-archive/DemoArchive.h"
 
@@ -84,14 +84,14 @@ const SplitArchive& splitArchive() {
         for (int page = 1; page <= kSplitPages; ++page) {
             db.Execute("INSERT INTO Images (Connect, [Number], ImageFile, Side) VALUES (1, " +
                        std::to_string(page) + ", " + std::to_string(page) + ", 1)");
-            store::ImageIndexData r;
+            pages::ImageIndexData r;
             r.setIdentification("Torvanex2000 v5.0.265 _KV-IMAGE_");
             r.setField(0, "Long record");
             r.Connect = 1;
             r.Number = static_cast<std::int16_t>(page);
             r.ImageFile = page;
             const auto bytes = r.toBytes();
-            demo::writeTextPage(shell::Get_ImagePath(s.folder, page),
+            demo::writeTextPage(archive::Get_ImagePath(s.folder, page),
                                 demo::PageGeometry{64, 64, 72}, {"Page", {QString::number(page)}},
                                 bytes.data());
         }
@@ -118,30 +118,30 @@ void rewritePageFiles(const SplitArchive& a, sqlite3* db, int newConnect) {
                        -1, &st, nullptr);
     sqlite3_bind_int(st, 1, newConnect);
     while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString path = shell::Get_ImagePath(a.folder, sqlite3_column_int(st, 2));
-        store::ImageIndexData r;
-        if (store::readPageIndex(path, r) != 1) {
+        const QString path = archive::Get_ImagePath(a.folder, sqlite3_column_int(st, 2));
+        pages::ImageIndexData r;
+        if (pages::readPageIndex(path, r) != 1) {
             continue;
         }
         r.Connect = sqlite3_column_int(st, 0);
         r.Number = static_cast<std::int16_t>(sqlite3_column_int(st, 1));
         r.Changes = 0;
-        store::writePageIndex(path, r);
+        pages::writePageIndex(path, r);
     }
     sqlite3_finalize(st);
 }
 
 void splitOurs(benchmark::State& state) {
     const SplitArchive& a = splitArchive();
-    shell::programState().ArchivePath = a.archivePath;
-    shell::programState().UserLevel = 80;
-    store::ArchiveStore store;
+    services::programState().ArchivePath = a.archivePath;
+    services::programState().UserLevel = 80;
+    archive::ArchiveStore store;
     for (auto _ : state) {
         if (store.Open_DB() != 1) {
             state.SkipWithError("the archive does not open");
             break;
         }
-        store::SplitRequest r;
+        archive::SplitRequest r;
         r.OldConnect = 1;
         r.SplitPage = 2;
         r.PageCount = kSplitPages;
@@ -217,8 +217,8 @@ void restorePristine(const LargeArchive& a) {
 
 void upgradeOurs(benchmark::State& state) {
     const LargeArchive& a = largeArchive();
-    shell::programState().ArchivePath = a.archivePath;
-    store::ArchiveStore store;
+    services::programState().ArchivePath = a.archivePath;
+    archive::ArchiveStore store;
     for (auto _ : state) {
         state.PauseTiming();
         restorePristine(a);
@@ -251,8 +251,8 @@ void upgradeSqlite(benchmark::State& state) {
 
 void openOurs(benchmark::State& state) {
     const LargeArchive& a = largeArchive();
-    shell::programState().ArchivePath = a.archivePath;
-    store::ArchiveStore store;
+    services::programState().ArchivePath = a.archivePath;
+    archive::ArchiveStore store;
     for (auto _ : state) {
         if (store.Open_DB() != 1) {
             state.SkipWithError("the archive does not open");
@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     workDir = std::make_unique<QTemporaryDir>();
     qputenv("TMPDIR", QFile::encodeName(workDir->path()));
-    shell::ProgramState& s = shell::programState();
+    services::ProgramState& s = services::programState();
     s.UserName = "Guest";
     s.ShowTextNumbers = true; // no language library beside the benchmark
     s.ExeNameText = "Torvanex2000 ";

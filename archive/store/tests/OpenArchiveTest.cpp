@@ -1,8 +1,8 @@
 // Opening, upgrading and closing archives made by the demo-archive maker.
 
-#include "archive/store/tests/StoreTestSupport.h"
+#include "testsupport/StoreTest.h"
 
-#include "shell/state/ProgramState.h"
+#include "services/state/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 namespace tvx::test {
 namespace {
 
-using store::ArchiveStore;
+using archive::ArchiveStore;
 
 class OpenArchiveTest : public StoreTest {};
 
@@ -36,19 +36,18 @@ TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues) {
     EXPECT_TRUE(store_->OcrSearchView.IsOpen());
     EXPECT_TRUE(store_->AscentView.IsOpen());
     EXPECT_EQ(store_->m_IniFile, a.folder + "/QBXDATA.INI");
-    EXPECT_EQ(store_->ArchiveIniPath, store_->m_IniFile);
     EXPECT_EQ(store_->m_AktDatabaseName, a.folder + "/QBXDATA.mdb");
     EXPECT_EQ(store_->OpenArchiveName, "DEMO INVOICES");
-    EXPECT_FALSE(shell::programState().OpenArchiveText.isEmpty());
+    EXPECT_FALSE(services::programState().OpenArchiveText.isEmpty());
     EXPECT_EQ(store_->SearchView.RecordCount(), 8);
     EXPECT_TRUE(store_->PageRows.Eof());
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
 
     EXPECT_EQ(store_->Close_DB(), 0);
     EXPECT_FALSE(store_->IsOpen());
-    EXPECT_TRUE(shell::programState().OpenArchiveText.isEmpty());
+    EXPECT_TRUE(services::programState().OpenArchiveText.isEmpty());
     EXPECT_EQ(store_->Close_DB(), 0); // twice is harmless
-    ArchiveStore fresh;
+    archive::ArchiveStore fresh;
     EXPECT_EQ(fresh.Close_DB(), 0); // and before any opening
 }
 
@@ -178,8 +177,8 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
     chmod((a.folder + "/QBXDATA.mdb").toLocal8Bit().constData(), 0444);
     const QString path = a.archivePath;
     int rc = asUnprivilegedUser([&] {
-        ArchiveStore s;
-        shell::programState().ArchivePath = path;
+        archive::ArchiveStore s;
+        services::programState().ArchivePath = path;
         if (s.Open_DB() != 1) {
             return 1;
         }
@@ -191,8 +190,8 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
     chmod((a.folder + "/QBXDATA.mdb").toLocal8Bit().constData(), 0666);
     chmod(a.folder.toLocal8Bit().constData(), 0555);
     rc = asUnprivilegedUser([&] {
-        ArchiveStore s;
-        shell::programState().ArchivePath = path;
+        archive::ArchiveStore s;
+        services::programState().ArchivePath = path;
         if (s.Open_DB() != 1) {
             return 1;
         }
@@ -246,7 +245,7 @@ TEST_F(OpenArchiveTest, ALibraryOpensItsOwnDatabaseWithTheSideFlagSet) {
     demo::DemoOptions o = smallOptions();
     o.library = true;
     demo::DemoResult a = makeArchive(o);
-    shell::programState().LibraryMode = true;
+    services::programState().LibraryMode = true;
     ASSERT_EQ(open(a.libraryPath), 1);
     EXPECT_TRUE(store_->HasSideColumn);
     EXPECT_TRUE(store_->m_AktDatabaseName.endsWith("QBXGDATA.mdb"));

@@ -1,11 +1,11 @@
 // The used size: its two stored forms, the maximum, the bar and the
 // threshold warnings.
 
-#include "archive/store/tests/StoreTestSupport.h"
+#include "testsupport/StoreTest.h"
 
-#include "archive/store/ArchiveConfig.h"
-#include "shell/components/IniAccess.h"
-#include "shell/state/ProgramState.h"
+#include "archive/config/ArchiveConfig.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +33,10 @@ class UsedSizeTest : public StoreTest {
         }
     }
     void setKey(const QString& value) {
-        shell::iniAccess().WriteValue(store::kArchiveSettings, "Used Size", value, ini_);
+        services::iniAccess().WriteValue(archive::kArchiveSettings, "Used Size", value, ini_);
     }
     QString key() {
-        return shell::iniAccess().ReadText(store::kArchiveSettings, "Used Size", "?", ini_);
+        return services::iniAccess().ReadText(archive::kArchiveSettings, "Used Size", "?", ini_);
     }
 
     demo::DemoResult archive_;
@@ -51,7 +51,7 @@ TEST_F(UsedSizeTest, TheMarkerWinsOverTheKeyAndNothingMeansZero) {
     EXPECT_EQ(store_->UsedSize, 1048576);
     setMarker("");
     EXPECT_EQ(store_->Get_ArchivUsedsize(), 5);
-    shell::iniAccess().WriteValue(store::kArchiveSettings, "Used Size", "", ini_);
+    services::iniAccess().WriteValue(archive::kArchiveSettings, "Used Size", "", ini_);
     QFile::remove(ini_);
     EXPECT_EQ(store_->Get_ArchivUsedsize(), 0);
     // Another archive's INI leaves the window's value alone.
@@ -93,9 +93,9 @@ TEST_F(UsedSizeTest, MaximumSizeTextsAndUsableSize) {
     };
     for (Case c : {Case{"650,00", 681574400}, Case{"650", 650}, Case{"", 0}, Case{"12,5", 12582912},
                    Case{"abc", 0}, Case{" 100000", 100000}}) {
-        EXPECT_EQ(store::parseMaximumSize(c.text), c.bytes) << c.text;
+        EXPECT_EQ(archive::parseMaximumSize(c.text), c.bytes) << c.text;
     }
-    shell::iniAccess().WriteValue(store::kArchiveSettings, "Maximum Size", "100000", ini_);
+    services::iniAccess().WriteValue(archive::kArchiveSettings, "Maximum Size", "100000", ini_);
     store_->Get_ArchivConfig();
     EXPECT_EQ(store_->MaximumSize, 100000);
     EXPECT_EQ(store_->UsableSize, 98000);
@@ -173,7 +173,7 @@ TEST_F(UsedSizeTest, NoMaximumMeansNoWarningsAndLibrariesShowNothing) {
     EXPECT_TRUE(messages_.isEmpty());
     EXPECT_GT(indicator_.max, indicator_.value);
     indicator_ = FakeIndicator{};
-    shell::programState().LibraryMode = true;
+    services::programState().LibraryMode = true;
     store_->UpdateIndicator();
     EXPECT_FALSE(indicator_.shown);
     // The INI and the marker are still written in library mode.
