@@ -1,7 +1,7 @@
 #include "app/ProgramApplication.h"
 
 #include "app/Startup.h"
-#include "services/messages/ProgramMessage.h"
+#include "windows/common/ProgramMessage.h"
 
 #include "platform/vbrt/RuntimeError.h"
 
@@ -22,7 +22,7 @@ bool ProgramApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void End_WithRuntimeError(int number, const QString& description) {
-    services::Show_Message(Runtime_ErrorText(number, description), forms::vbCritical);
+    windows::Show_Message(Runtime_ErrorText(number, description), forms::vbCritical);
     std::exit(1);
 }
 

@@ -4,11 +4,11 @@
 #include "pages/ImagingHandOver.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
-#include "services/messages/ProgramMessage.h"
 #include "services/state/ProgramIdentity.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/CloseDatabases.h"
+#include "windows/common/ProgramMessage.h"
 #include "windows/main/frm_Main.h"
 
 #include "platform/forms/FormRegistry.h"
@@ -144,7 +144,7 @@ bool Init_Program(const StartupEnvironment& environment) {
 
     // 16.
     if (s.ErrorIndication) {
-        services::Show_Message(s.ErrorIndication->description);
+        windows::Show_Message(s.ErrorIndication->description);
         windows::Close_Databases();
         return true;
     }
@@ -188,12 +188,10 @@ int Main(QApplication& app) {
     }
 
     services::ProgramState& s = services::programState();
-    s.FormNameArchiv = QStringLiteral("FRM_ARCHIV");
-    s.FormNameImage = QStringLiteral("FRM_IMAGE");
 
     StartupEnvironment environment{QApplication::applicationDirPath(), QApplication::arguments()};
     if (Init_Program(environment)) {
-        services::Show_Message(QStringLiteral("Internal Error #1 - Program execution terminates"));
+        windows::Show_Message(QStringLiteral("Internal Error #1 - Program execution terminates"));
         return 1;
     }
 

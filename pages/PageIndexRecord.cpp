@@ -152,6 +152,11 @@ std::int16_t writePageIndex(const QString& pagePath, const ImageIndexData& recor
     return KVUpdateImageIndexData(path.c_str(), bytes.data());
 }
 
+std::int16_t writePageCells(const QString& pagePath, const std::string& cells) {
+    const std::string path = services::pathBytes(pagePath);
+    return KVUpdateImageCellData(path.c_str(), cells.c_str());
+}
+
 QString programIdentification(const QString& tag) {
     const services::ProgramState& s = services::programState();
     return s.ExeNameText + s.LongVersionText + tag;

@@ -65,6 +65,10 @@ std::int32_t todayDayNumber();
 std::int16_t readPageIndex(const QString& pagePath, ImageIndexData& record);
 std::int16_t writePageIndex(const QString& pagePath, const ImageIndexData& record);
 
+// Writes the keyword cells of a page's record ("@3@17@", code page 1252
+// bytes) into the page file; the imaging library's result.
+std::int16_t writePageCells(const QString& pagePath, const std::string& cells);
+
 // The program's identification text with a tag.
 QString programIdentification(const QString& tag);
 

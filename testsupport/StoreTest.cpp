@@ -27,7 +27,13 @@ void StoreTest::SetUp() {
     s.ProgramIniPath = folder() + QStringLiteral("/Torvanex2000.INI");
     s.CrLf = QStringLiteral("\r\n");
     services::archiveChoice() = services::ArchiveChoice{};
-    store_->Indicator = &indicator_;
+    QObject::connect(&store_->Size, &archive::ArchiveSize::indicatorChanged,
+                     [this](const archive::UsedSizeDisplay& d) { display_ = d; });
+    QObject::connect(&store_->Size, &archive::ArchiveSize::thresholdPassed,
+                     [this](const services::Notice& n) {
+                         EXPECT_EQ(n.kind, services::Notice::Kind::Information);
+                         warnings_ << n.text;
+                     });
     previous_ = forms::setMessageBoxHandler([this](const forms::MessageBoxRequest& r) {
         messages_ << r.prompt;
         return answer_;
@@ -38,6 +44,10 @@ void StoreTest::SetUp() {
 }
 
 void StoreTest::TearDown() {
+    if (!boxesAllowed_) {
+        EXPECT_TRUE(messages_.isEmpty())
+            << "an archive operation showed a box: " << messages_.join("|").toStdString();
+    }
     store_->Close_DB();
     forms::setMessageBoxHandler(previous_);
     if (savedTmpdir_.isEmpty()) {
@@ -72,7 +82,9 @@ demo::DemoResult StoreTest::makeArchive(demo::DemoOptions options) {
 std::int16_t StoreTest::open(const QString& archivePath) {
     services::programState().ArchivePath = archivePath;
     services::archiveChoice().ArchiveName = QStringLiteral("DEMO INVOICES");
-    return store_->Open_DB();
+    const archive::OpenOutcome out = store_->Open_DB();
+    opened_ = out.notices;
+    return out.result;
 }
 
 QString StoreTest::sqlite(const QString& database, const QString& sql) const {
@@ -87,6 +99,23 @@ int StoreTest::messagesWith(int number) const {
     const QString tag = QStringLiteral(" ") + QString::number(number);
     for (const QString& m : messages_) {
         n += m.startsWith(tag) ? 1 : 0;
+    }
+    return n;
+}
+
+QStringList textsOf(const services::Notices& notices) {
+    QStringList texts;
+    for (const services::Notice& n : notices) {
+        texts << n.text;
+    }
+    return texts;
+}
+
+int noticesWith(const services::Notices& notices, int number) {
+    int n = 0;
+    const QString tag = QStringLiteral(" ") + QString::number(number);
+    for (const services::Notice& notice : notices) {
+        n += notice.text.startsWith(tag) ? 1 : 0;
     }
     return n;
 }

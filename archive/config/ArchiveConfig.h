@@ -95,20 +95,6 @@ struct ArchiveConfigSource {
 bool readArchiveConfiguration(const ArchiveConfigSource& source, ArchiveConfiguration& config,
                               std::optional<std::int64_t>& maximumSize);
 
-// Per-user view settings kept in the archive INI.
-struct ViewSettings {
-    bool DetailedHitlist = true;
-    bool HitsInHitlist = true;
-    bool PhoneticSearch = false;
-    std::array<std::int32_t, 5> BrightnessLevels{15, 60, 128, 195, 240};
-    std::array<QString, 5> EditImageAreas;
-    std::array<QString, 5> PostImageAreas;
-    std::int32_t ScannerModel = -1;
-    // The archive window's rectangle in twips and its state (0, 1, 2).
-    std::int32_t Left = 0, Top = 0, Width = 0, Height = 0, WindowState = 0;
-    bool HasPosition = false;
-};
-
 // "Maximum Size": a comma makes the number before it megabytes, otherwise
 // the text's leading number counts in bytes.
 std::int64_t parseMaximumSize(const QString& text);

@@ -1,6 +1,5 @@
 #include "archive/location/CounterFile.h"
 
-#include "services/messages/ProgramMessage.h"
 #include "services/text/TextLookup.h"
 
 #include "platform/fileshare/SharedFile.h"
@@ -73,12 +72,13 @@ QString Counter_FilePath(const QString& Path) {
     return Path.left(std::max<qsizetype>(Path.size() - 3, 0)) + "CNT";
 }
 
-std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment) {
-    return Get_NextCounter(Path, Increment, CounterRetry{});
-}
-
-std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment,
-                             const CounterRetry& retry) {
+CounterOutcome takeNextCounter(const QString& Path, std::int16_t Increment,
+                               const CounterRetry& retry) {
+    CounterOutcome out;
+    auto refuse = [&out](const QString& text) {
+        out.notices.push_back(services::Notice::warning(text));
+        return out;
+    };
     const QString counterPath = Counter_FilePath(Path);
     fileshare::OpenError error = fileshare::OpenError::None;
     std::optional<SharedFile> file = openExclusively(counterPath, retry, &error);
@@ -88,8 +88,7 @@ std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment,
             text += QStringLiteral("\n\n%1: %2")
                         .arg(counterPath, QString::fromUtf8(fileshare::describe(error)));
         }
-        services::Show_Message(text, forms::vbExclamation);
-        return 0;
+        return refuse(text);
     }
 
     std::string field(kFieldSize, '\0');
@@ -102,31 +101,25 @@ std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment,
     if (!value) {
         // Handing out 1 again would reuse page numbers: nothing is handed
         // out until someone repairs the file.
-        services::Show_Message(
-            services::Get_Text(kBusyMessage) +
-                QStringLiteral("\n\n%1 does not hold a counter.").arg(counterPath),
-            forms::vbExclamation);
-        return 0;
+        return refuse(services::Get_Text(kBusyMessage) +
+                      QStringLiteral("\n\n%1 does not hold a counter.").arg(counterPath));
     }
     std::int64_t next = static_cast<std::int64_t>(*value) + Increment;
     if (next > kMaxCounterValue || next < 1) {
-        services::Show_Message(
+        return refuse(
             QStringLiteral("The counter in %1 has reached %2, the highest number it can hold. "
                            "No further number can be handed out.")
                 .arg(counterPath)
-                .arg(*value),
-            forms::vbExclamation);
-        return 0;
+                .arg(*value));
     }
     std::string text = formatField(static_cast<std::int32_t>(next));
     if (!file->writeAt(0, text.data(), text.size()) || !file->sync()) {
-        services::Show_Message(
+        return refuse(
             QStringLiteral("The counter in %1 cannot be written; no number was handed out.")
-                .arg(counterPath),
-            forms::vbExclamation);
-        return 0;
+                .arg(counterPath));
     }
-    return *value;
+    out.number = *value;
+    return out;
 }
 
 } // namespace tvx::archive

@@ -6,6 +6,8 @@
 // write, so no two programs, here or on another workstation, ever get the
 // same number.
 
+#include "services/messages/Notice.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -23,12 +25,17 @@ struct CounterRetry {
 // The counter file of an owner path.
 QString Counter_FilePath(const QString& Path);
 
-// Hands out the stored number and stores it plus Increment. Returns 0 (and
-// tells the user why) when the file stays busy or cannot be opened, holds
-// something other than a number, or the next number would pass 99,999,999;
-// the counter is then unchanged.
-std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment);
-std::int32_t Get_NextCounter(const QString& Path, std::int16_t Increment,
-                             const CounterRetry& retry);
+// What taking a number did: the number handed out, or 0 with the notice
+// that says why none was (the file stayed busy or could not be opened,
+// holds something other than a number, the next number would pass
+// 99,999,999, or it could not be written); the counter is then unchanged.
+struct CounterOutcome {
+    std::int32_t number = 0;
+    services::Notices notices;
+};
+
+// Hands out the stored number and stores it plus Increment.
+CounterOutcome takeNextCounter(const QString& Path, std::int16_t Increment,
+                               const CounterRetry& retry = {});
 
 } // namespace tvx::archive

@@ -1,18 +1,17 @@
-// Adding documents and pages: a record row from the index fields typed into
-// the archive window (or handed over by an import) and the page rows of
-// its pages, with their index records and keyword cells written into the
-// page files.
+#include "archive/records/AddDocuments.h"
 
 #include "archive/access/AccessRights.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
-#include "imaging/core/kvscan.h"
-#include "services/messages/ProgramMessage.h"
+#include "pages/PageIndexRecord.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
 
 #include "platform/forms/WaitSeconds.h"
+
+#include <optional>
 
 namespace tvx::archive {
 
@@ -21,46 +20,47 @@ namespace {
 constexpr std::int16_t kTextTooManyKeywords = 12950;
 constexpr int kMaxCells = 40;
 
-enum class GiveUp { Ask, Tell };
-
 // One row added through `view` by `fill`, tried again while the engine
 // refuses it. A try either saves its row or leaves none behind (the edit is
 // cancelled), so a retry never adds a row twice. `failedTries` runs over
-// the caller's whole call. False when the user (or the rule) gave up.
+// the caller's whole call. The engine's last complaint when the tries ran
+// out, nothing when the row was saved.
 template <typename Fill>
-bool addRow(ArchiveStore& store, dao::Database& db, dao::Recordset& view, Fill&& fill,
-            const QString& timeoutText, GiveUp giveUp, int& failedTries) {
+std::optional<QString> addRow(ArchiveStore& store, dao::Recordset& view, Fill&& fill,
+                              int& failedTries) {
     for (;;) {
         QString lastError;
         try {
-            db.Idle(dao::dbFreeLocks);
+            store.ArchiveDatabase.Idle(dao::dbFreeLocks);
             view.AddNew();
+            RollbackGuard pending([&view] { view.CancelUpdate(); });
             fill(view);
             view.Update();
-            return true;
+            pending.done();
+            return std::nullopt;
         } catch (const dao::DaoError& e) {
             lastError = QString::fromStdString(e.description());
-            try {
-                view.CancelUpdate();
-            } catch (const std::exception&) {
-            }
         }
         forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
-        if (++failedTries < store.WriteRetry.tries) {
-            continue;
+        if (++failedTries >= store.WriteRetry.tries) {
+            return lastError;
         }
-        const QString prompt = timeoutText + QStringLiteral("\r\n") + lastError;
-        if (giveUp == GiveUp::Tell) {
-            services::Show_Message(prompt, forms::vbOKOnly | forms::vbExclamation);
-            return false;
-        }
-        // OK tries again, Cancel gives up.
-        if (services::Show_Message(prompt, forms::vbOKCancel | forms::vbExclamation) !=
-            forms::vbOK) {
-            return false;
-        }
-        failedTries = 0;
     }
+}
+
+// The outcome of a writer whose tries ran out: the question of the archive
+// window's writers, or the notice of the import writers.
+WriteOutcome timedOut(const QString& what, const QString& lastError, bool ask) {
+    WriteOutcome out;
+    const QString text = what + QStringLiteral("\r\n") + lastError;
+    if (ask) {
+        out.status = WriteStatus::Locked;
+        out.question = text;
+    } else {
+        out.status = WriteStatus::GaveUp;
+        out.notices.push_back(services::Notice::warning(text));
+    }
+    return out;
 }
 
 // The columns every new record gets: its page count, now as scan and change
@@ -84,107 +84,125 @@ QString rtrim(const QString& text) {
     return text.left(end);
 }
 
+// The keyword cells of a new record ("@3@17@", "" for none); more than 40
+// selected keywords give none, with the notice that says so.
+QString cellTextOf(const std::vector<KeywordMark>& marks, services::Notices& notices) {
+    int selected = 0;
+    for (const KeywordMark& m : marks) {
+        selected += m.selected ? 1 : 0;
+    }
+    if (selected > kMaxCells) {
+        notices.push_back(services::Notice::warning(services::Get_Text(kTextTooManyKeywords)));
+        return {};
+    }
+    QString cellText;
+    for (const KeywordMark& m : marks) {
+        if (m.selected) {
+            cellText += QString::number(m.position) + u'@';
+        }
+    }
+    if (!cellText.isEmpty()) {
+        cellText.prepend(u'@');
+    }
+    return cellText;
+}
+
+bool mayWrite(const ArchiveStore& store) {
+    return mayWriteArchive(store.access()) && !store.Busy();
+}
+
 } // namespace
 
-std::int32_t ArchiveStore::Write_IndexInfo(std::int16_t Pages) {
-    if (!mayWriteArchive(access()) || Busy()) {
-        return 0;
+WriteOutcome Write_IndexInfo(ArchiveStore& store, std::int16_t Pages, const IndexInput& input) {
+    if (!mayWrite(store)) {
+        return {};
     }
-    BusyScope busy(*this);
+    BusyScope busy(store);
     const services::ProgramState& s = services::programState();
-    const bool postMode = Hooks.postindexMode ? Hooks.postindexMode() : false;
-    const int row = postMode ? 4 : 1;
-    const bool cells = CellsInUse && !s.Settings.HideCells;
+    const int row = input.postindexMode ? kPostIndexRow : kScanRow;
+    const bool cells = store.CellsInUse && !s.Settings.HideCells;
+    services::Notices notices;
+    const QString cellText = cells ? cellTextOf(input.keywords, notices) : QString();
     std::int32_t connect = 0;
     int failed = 0;
     auto fill = [&](dao::Recordset& view) {
-        RecordCellText.clear();
+        store.RecordCellText.clear();
         for (int i = 0; i < 5; ++i) {
-            view.Fields(i).SetValue(
-                services::toAnsi(rtrim(Hooks.fieldText ? Hooks.fieldText(row, i) : QString())));
+            view.Fields(i).SetValue(services::toAnsi(rtrim(input.field(row, i))));
         }
         setNewRecordColumns(view, Pages, s.UserName);
-        QString cellText;
         if (cells) {
-            const std::vector<KeywordMark> marks =
-                Hooks.keywords ? Hooks.keywords() : std::vector<KeywordMark>{};
-            int selected = 0;
-            for (const KeywordMark& m : marks) {
-                selected += m.selected ? 1 : 0;
-            }
-            if (selected > kMaxCells) {
-                services::Show_Message(services::Get_Text(kTextTooManyKeywords),
-                                       forms::vbOKOnly | forms::vbExclamation);
-            } else {
-                for (const KeywordMark& m : marks) {
-                    if (m.selected) {
-                        cellText += QString::number(m.position) + u'@';
-                    }
-                }
-                if (!cellText.isEmpty()) {
-                    cellText.prepend(u'@');
-                }
-            }
             view.SetValue("cells", services::toAnsi(cellText));
         }
         connect = longOf(view.Value("Connect"));
-        RecordCellText = cellText;
+        store.RecordCellText = cellText;
     };
-    if (!addRow(*this, ArchiveDatabase, SearchView, fill,
-                QStringLiteral("'Write index info timed out'. Too much network traffic!"),
-                GiveUp::Ask, failed)) {
-        return 0;
+    if (std::optional<QString> error = addRow(store, store.SearchView, fill, failed)) {
+        WriteOutcome out =
+            timedOut(QStringLiteral("'Write index info timed out'. Too much network traffic!"),
+                     *error, true);
+        out.notices.insert(out.notices.begin(), notices.begin(), notices.end());
+        return out;
     }
     try {
-        SearchView.SetBookmark(SearchView.LastModified());
-        ArchiveDatabase.Idle(dao::dbFreeLocks);
+        store.SearchView.SetBookmark(store.SearchView.LastModified());
+        store.ArchiveDatabase.Idle(dao::dbFreeLocks);
     } catch (const std::exception&) {
     }
-    return connect;
+    WriteOutcome out;
+    out.status = WriteStatus::Written;
+    out.connect = connect;
+    out.notices = notices;
+    return out;
 }
 
-std::int16_t ArchiveStore::Write_ImageInfo(std::int32_t Connect, std::int16_t CountNumber,
-                                           std::int16_t BatchOffset, std::int32_t ImageNumber,
-                                           std::int16_t IndexSource, std::int16_t Side) {
-    if (!mayWriteArchive(access()) || Busy()) {
-        return 0;
+WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int16_t CountNumber,
+                             std::int16_t BatchOffset, std::int32_t ImageNumber,
+                             std::int16_t IndexSource, std::int16_t Side, const IndexInput& input,
+                             std::int16_t fromPage) {
+    if (!mayWrite(store)) {
+        return {};
     }
-    BusyScope busy(*this);
+    BusyScope busy(store);
     int failed = 0;
-    const std::string cells = services::toAnsi(RecordCellText);
-    for (int i = 1; i <= CountNumber; ++i) {
+    const std::string cells = services::toAnsi(store.RecordCellText);
+    for (int i = std::max<int>(fromPage, 1); i <= CountNumber; ++i) {
         auto fill = [&](dao::Recordset& view) {
             view.SetValue("Connect", dao::Variant::longValue(Connect));
             view.SetValue("Number",
                           dao::Variant::integer(static_cast<std::int16_t>(BatchOffset + i)));
             view.SetValue("ImageFile", dao::Variant::longValue(ImageNumber + i - 1));
-            if (HasSideColumn) {
+            if (store.HasSideColumn) {
                 view.SetValue("Side",
                               dao::Variant::integer(static_cast<std::int16_t>(Side + i - 1)));
             }
         };
-        if (!addRow(*this, ArchiveDatabase, ImagesView, fill,
-                    QStringLiteral("'Write image info timed out'. Too much network traffic!"),
-                    GiveUp::Ask, failed)) {
-            return 0;
+        if (std::optional<QString> error = addRow(store, store.ImagesView, fill, failed)) {
+            WriteOutcome out =
+                timedOut(QStringLiteral("'Write image info timed out'. Too much network traffic!"),
+                         *error, true);
+            out.nextPage = static_cast<std::int16_t>(i);
+            return out;
         }
-        const QString path = pagePathOf(*this, ImageNumber + i - 1);
-        Fill_ImageIndexData_Struc(Connect, static_cast<std::int16_t>(BatchOffset + i),
-                                  ImageNumber + i - 1, IndexSource,
-                                  static_cast<std::int16_t>(Side + i - 1));
-        pages::writePageIndex(path, SharedIndexData);
-        const std::string file = services::pathBytes(path);
-        KVUpdateImageCellData(file.c_str(), cells.c_str());
+        const QString path = pagePathOf(store, ImageNumber + i - 1);
+        store.Fill_ImageIndexData_Struc(Connect, static_cast<std::int16_t>(BatchOffset + i),
+                                        ImageNumber + i - 1, IndexSource,
+                                        static_cast<std::int16_t>(Side + i - 1), input);
+        pages::writePageIndex(path, store.SharedIndexData);
+        pages::writePageCells(path, cells);
     }
-    return 1;
+    WriteOutcome out;
+    out.status = WriteStatus::Written;
+    out.connect = Connect;
+    return out;
 }
 
-std::int32_t ArchiveStore::WriteImportIndex(const std::array<QString, 5>& Fields,
-                                            std::int16_t PageCount) {
-    if (!mayWriteArchive(access()) || Busy()) {
-        return 0;
+WriteOutcome WriteImportIndex(ArchiveStore& store, const std::array<QString, 5>& Fields,
+                              std::int16_t PageCount) {
+    if (!mayWrite(store)) {
+        return {};
     }
-    BusyScope busy(*this);
+    BusyScope busy(store);
     const services::ProgramState& s = services::programState();
     std::int32_t connect = 0;
     int failed = 0;
@@ -196,37 +214,41 @@ std::int32_t ArchiveStore::WriteImportIndex(const std::array<QString, 5>& Fields
         setNewRecordColumns(view, PageCount, s.UserName);
         connect = longOf(view.Value("Connect"));
     };
-    if (!addRow(*this, ArchiveDatabase, SearchView, fill,
-                QStringLiteral("'Write import index timed out'. Too much network traffic!"),
-                GiveUp::Tell, failed)) {
-        return 0;
+    if (std::optional<QString> error = addRow(store, store.SearchView, fill, failed)) {
+        return timedOut(QStringLiteral("'Write import index timed out'. Too much network traffic!"),
+                        *error, false);
     }
-    return connect;
+    WriteOutcome out;
+    out.status = WriteStatus::Written;
+    out.connect = connect;
+    return out;
 }
 
-std::int16_t ArchiveStore::WriteImportImage(std::int32_t Connect, std::int16_t ContNumber,
-                                            std::int32_t ImageNumber,
-                                            const std::array<QString, 5>& Fields) {
-    if (!mayWriteArchive(access()) || Busy()) {
-        return 0;
+WriteOutcome WriteImportImage(ArchiveStore& store, std::int32_t Connect, std::int16_t ContNumber,
+                              std::int32_t ImageNumber, const std::array<QString, 5>& Fields) {
+    if (!mayWrite(store)) {
+        return {};
     }
-    BusyScope busy(*this);
+    BusyScope busy(store);
     int failed = 0;
     auto fill = [&](dao::Recordset& view) {
         view.SetValue("Connect", dao::Variant::longValue(Connect));
         view.SetValue("Number", dao::Variant::integer(ContNumber));
         view.SetValue("ImageFile", dao::Variant::longValue(ImageNumber));
-        if (HasSideColumn) {
+        if (store.HasSideColumn) {
             view.SetValue("Side", dao::Variant::integer(1));
         }
     };
-    const bool saved =
-        addRow(*this, ArchiveDatabase, ImagesView, fill,
-               QStringLiteral("'Write import image timed out'. Too much network traffic!"),
-               GiveUp::Tell, failed);
+    WriteOutcome out;
+    out.status = WriteStatus::Written;
+    out.connect = Connect;
+    if (std::optional<QString> error = addRow(store, store.ImagesView, fill, failed)) {
+        out = timedOut(QStringLiteral("'Write import image timed out'. Too much network traffic!"),
+                       *error, false);
+    }
     // The page file carries its record even when its row was given up, so
     // the page can still be matched to its document by hand.
-    pages::ImageIndexData& r = SharedIndexData;
+    pages::ImageIndexData& r = store.SharedIndexData;
     r.setIdentification(pages::programIdentification(pages::kAsciiImportTag));
     for (int i = 0; i < 5; ++i) {
         r.setField(i, Fields[static_cast<std::size_t>(i)]);
@@ -240,8 +262,8 @@ std::int16_t ArchiveStore::WriteImportImage(std::int32_t Connect, std::int16_t C
     r.Number = ContNumber;
     r.ImageFile = ImageNumber;
     r.Side = 1;
-    pages::writePageIndex(pagePathOf(*this, ImageNumber), r);
-    return saved ? 1 : 0;
+    pages::writePageIndex(pagePathOf(store, ImageNumber), r);
+    return out;
 }
 
 } // namespace tvx::archive

@@ -3,17 +3,17 @@
 // page parked at number -1 meanwhile, so no two rows share a number and a
 // failure leaves none at -1); the page files follow after the commit.
 
+#include "archive/records/Restructure.h"
+
 #include "archive/access/AccessRights.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
-#include "services/messages/ProgramMessage.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 
 #include "platform/vbrt/Conversion.h"
-
-#include <QInputDialog>
 
 #include <cmath>
 
@@ -24,6 +24,7 @@ namespace {
 constexpr std::int16_t kTextNewPosition = 13110;
 constexpr std::int16_t kTextChangePosition = 13109;
 constexpr std::int16_t kTextInvalidNumbers = 12294;
+constexpr std::int32_t kNotAllowed = 70; // permission denied
 
 std::string num(std::int64_t v) {
     return std::to_string(v);
@@ -38,64 +39,49 @@ void renumber(dao::Database& db, const char* table, const char* keyColumn, const
                "] = " + num(from));
 }
 
-} // namespace
-
-// The input box of the position question. The window may put its own in
-// place through the hooks.
-QString Show_InputBox(const QString& prompt, const QString& title) {
-    bool ok = false;
-    QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, QString(), &ok);
-    return ok ? text : QString();
+// Why no page may move now, or nothing.
+std::optional<RestructureOutcome> refusal(const ArchiveStore& store) {
+    auto refuse = [](std::int32_t number, const QString& message) {
+        RestructureOutcome out;
+        out.error = number;
+        out.notices.push_back(services::Notice::plain(message));
+        return out;
+    };
+    if (store.Busy()) {
+        return refuse(dao::JetError::CurrentlyLocked,
+                      QStringLiteral("Error: another change of this folder is still running."));
+    }
+    if (!mayMovePages(store.access())) {
+        return refuse(kNotAllowed, QStringLiteral("Error: moving pages is not allowed here."));
+    }
+    return std::nullopt;
 }
 
-void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
-    lastOutcome_ = {};
-    RestructureOutcome& out = lastOutcome_;
-    services::ProgramState& s = services::programState();
-    auto refuse = [&](std::int32_t number, const QString& message) {
-        out.error = number;
-        out.message = message;
-        services::Show_Message(message, forms::vbOKOnly);
-    };
-    if (Busy()) {
-        refuse(dao::JetError::CurrentlyLocked,
-               QStringLiteral("Error: another change of this folder is still running."));
-        return;
+// Moves page `oldPage` of the shown record to the position `answer` names.
+RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QString& answer) {
+    if (std::optional<RestructureOutcome> refused = refusal(store)) {
+        return *refused;
     }
-    if (!mayMovePages(access())) {
-        refuse(70, QStringLiteral("Error: moving pages is not allowed here."));
-        return;
-    }
-    BusyScope busy(*this);
-    const std::int16_t pageCount = ShownPages;
-    std::int32_t oldPage = 0;
-    QString answer;
-    if (NewIndex > 0) {
-        oldPage = OldIndex;
-        answer = QString::number(NewIndex);
-    } else {
-        oldPage = m_AktImage;
-        const QString prompt = services::Get_Text(kTextNewPosition) + QStringLiteral(" (1-") +
-                               QString::number(pageCount) + QStringLiteral(")");
-        const QString title = services::Get_Text(kTextChangePosition);
-        answer = Hooks.inputBox ? Hooks.inputBox(prompt, title) : Show_InputBox(prompt, title);
-    }
+    RestructureOutcome out;
     if (answer.isEmpty()) {
-        return;
+        return out;
     }
+    BusyScope busy(store);
+    const std::int16_t pageCount = store.ShownPages;
     const double value = vbrt::Val(answer);
     const double nearest = std::nearbyint(value); // halves go to the even number
     if (value < 1 || value > pageCount || oldPage < 1 || oldPage > pageCount ||
         nearest == oldPage) {
-        refuse(5, services::Get_Text(kTextInvalidNumbers));
-        return;
+        out.error = 5;
+        out.notices.push_back(services::Notice::plain(services::Get_Text(kTextInvalidNumbers)));
+        return out;
     }
     const std::int32_t newPage = static_cast<std::int32_t>(nearest);
     const std::int32_t step = oldPage > newPage ? -1 : 1;
-    const std::int32_t connect = ShownConnect;
+    const std::int32_t connect = store.ShownConnect;
     const std::int32_t low = std::min(oldPage, newPage);
     const std::int32_t high = std::max(oldPage, newPage);
-    dao::Database& db = ArchiveDatabase;
+    dao::Database& db = store.ArchiveDatabase;
 
     // Page files of the pages that change place, by their old numbers.
     std::vector<PageRow> affected;
@@ -105,38 +91,30 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
             db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(connect) +
                     " AND [Number] BETWEEN " + num(low) + " AND " + num(high));
         const bool fulltext = hasTableNamed(db, "OCRIMAGES");
-        db.BeginTrans();
-        try {
-            auto shift = [&](const char* table, const char* key, const char* column) {
-                renumber(db, table, key, column, connect, oldPage, -1);
-                for (std::int32_t k = oldPage + step; k != newPage + step; k += step) {
-                    renumber(db, table, key, column, connect, k, k - step);
-                }
-                renumber(db, table, key, column, connect, -1, newPage);
-            };
-            shift("Images", "Connect", "Number");
-            if (fulltext) {
-                shift("OCRImages", "Unique", "ImageNumber");
+        TransactionGuard transaction(db);
+        auto shift = [&](const char* table, const char* key, const char* column) {
+            renumber(db, table, key, column, connect, oldPage, -1);
+            for (std::int32_t k = oldPage + step; k != newPage + step; k += step) {
+                renumber(db, table, key, column, connect, k, k - step);
             }
-            db.CommitTrans();
-        } catch (...) {
-            try {
-                db.Rollback();
-            } catch (const std::exception&) {
-            }
-            throw;
+            renumber(db, table, key, column, connect, -1, newPage);
+        };
+        shift("Images", "Connect", "Number");
+        if (fulltext) {
+            shift("OCRImages", "Unique", "ImageNumber");
         }
+        transaction.commit();
     } catch (const dao::DaoError& e) {
         out.error = e.number();
-        out.message = QStringLiteral("Error: ") + QString::fromStdString(e.description());
-        showError(QString::fromStdString(e.description()));
-        return;
+        out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
+        return out;
     }
+    out.newPage = static_cast<std::int16_t>(newPage);
 
     for (const PageRow& row : affected) {
         const std::int16_t moved =
             static_cast<std::int16_t>(row.number == oldPage ? newPage : row.number - step);
-        const QString path = pagePathOf(*this, row.imageFile);
+        const QString path = pagePathOf(store, row.imageFile);
         pages::ImageIndexData r;
         if (pages::readPageIndex(path, r) != 1) {
             continue;
@@ -147,32 +125,46 @@ void ArchiveStore::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
         }
     }
     if (!out.unwrittenPages.isEmpty()) {
-        out.message =
+        out.notices.push_back(errorNotice(
             QStringLiteral("The index data of these page files could not be updated:\r\n") +
-            out.unwrittenPages.join(QStringLiteral("\r\n"));
-        showError(out.message);
+            out.unwrittenPages.join(QStringLiteral("\r\n"))));
     }
     try {
-        if (PageRows.IsOpen()) {
-            PageRows.Requery();
+        if (store.PageRows.IsOpen()) {
+            store.PageRows.Requery();
         }
         db.Idle(dao::dbFreeLocks);
     } catch (const std::exception&) {
     }
     try {
-        archive::Update_VersionFile();
+        Update_VersionFile();
     } catch (const std::exception&) {
     }
-    if (s.ThumbnailsShown && Hooks.archiveCommand) {
-        s.KeepThumbnailSelection = true;
-        Hooks.archiveCommand(7);
-        s.KeepThumbnailSelection = false;
+    emit store.pageMoved(connect, out.newPage);
+    return out;
+}
+
+} // namespace
+
+MoveQuestion prepareMoveImage(const ArchiveStore& store) {
+    MoveQuestion question;
+    if (std::optional<RestructureOutcome> refused = refusal(store)) {
+        question.refused = true;
+        question.notices = refused->notices;
+        return question;
     }
-    s.ClickedThumbnail = static_cast<std::int16_t>(newPage);
-    const bool maximised = Hooks.thumbnailsMaximised ? Hooks.thumbnailsMaximised() : false;
-    if (!maximised && Hooks.archiveCommand) {
-        Hooks.archiveCommand(9);
-    }
+    question.prompt = services::Get_Text(kTextNewPosition) + QStringLiteral(" (1-") +
+                      QString::number(store.ShownPages) + QStringLiteral(")");
+    question.title = services::Get_Text(kTextChangePosition);
+    return question;
+}
+
+RestructureOutcome Move_ImageTo(ArchiveStore& store, const QString& typedPosition) {
+    return movePage(store, store.m_AktImage, typedPosition);
+}
+
+RestructureOutcome Move_Image(ArchiveStore& store, std::int16_t OldIndex, std::int16_t NewIndex) {
+    return movePage(store, OldIndex, NewIndex > 0 ? QString::number(NewIndex) : QString());
 }
 
 } // namespace tvx::archive

@@ -3,10 +3,9 @@
 #include "archive/access/AccessRights.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
 #include "pages/AnnotationsHandOver.h"
-#include "services/messages/ProgramMessage.h"
-#include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 
 namespace tvx::archive {
@@ -15,11 +14,12 @@ namespace {
 constexpr std::int16_t kTextWriteProtected = 12953;
 }
 
-bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const AnnotationViews& views) {
-    ArchiveStore& store = archiveStore();
-    auto writeProtected = [] {
-        services::Show_Message(services::Get_Text(kTextWriteProtected), forms::vbOKOnly);
-        return false;
+AnnotationsOutcome Save_Annotations(ArchiveStore& store, std::int16_t Slot,
+                                    dao::Recordset& PageRows) {
+    AnnotationsOutcome out;
+    auto writeProtected = [&out] {
+        out.notices.push_back(services::Notice::plain(services::Get_Text(kTextWriteProtected)));
+        return out;
     };
     if (!mayWriteArchive(store.access())) {
         return writeProtected();
@@ -33,6 +33,7 @@ bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const Annotat
     const std::string block = pages::slotAnnotations(Slot);
     QString pagePath;
     try {
+        RollbackGuard pending([&PageRows] { PageRows.CancelUpdate(); });
         dao::Field field = PageRows.Fields("Annotations");
         if (field.Type() == dao::DataType::Binary) {
             field.SetValue(block.empty() ? dao::Variant::binary({})
@@ -43,29 +44,23 @@ bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const Annotat
         }
         pagePath = pagePathOf(store, longOf(PageRows.Value("ImageFile")));
         PageRows.Update();
+        pending.done();
     } catch (const std::exception& e) {
-        try {
-            PageRows.CancelUpdate();
-        } catch (const std::exception&) {
-        }
         const auto* dao = dynamic_cast<const dao::DaoError*>(&e);
-        showError(dao != nullptr ? QString::fromStdString(dao->description())
-                                 : QString::fromUtf8(e.what()));
-        return false;
+        out.notices.push_back(errorNotice(dao != nullptr
+                                              ? QString::fromStdString(dao->description())
+                                              : QString::fromUtf8(e.what())));
+        return out;
     }
     // The row is saved: the page file's copy follows.
     pages::writePageAnnotations(pagePath, block);
-    if (views.setAnnotationsChanged) {
-        views.setAnnotationsChanged(false);
-    }
-    if (services::programState().ThumbnailsShown && views.markThumbnail && views.activeImage) {
-        views.markThumbnail(views.activeImage() - 1, !block.empty());
-    }
+    out.saved = true;
+    out.hasAnnotations = !block.empty();
     try {
         Update_VersionFile();
     } catch (const std::exception&) {
     }
-    return true;
+    return out;
 }
 
 } // namespace tvx::archive

@@ -7,11 +7,13 @@
 // leaves it as it was. The page files' index records are rewritten only
 // after the commit: a page file never names a record the database lacks.
 
+#include "archive/records/Restructure.h"
+
 #include "archive/access/AccessRights.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
-#include "services/messages/ProgramMessage.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -41,25 +43,19 @@ std::string num(std::int64_t v) {
 
 } // namespace
 
-dao::Database& ArchiveStore::splitDatabase(const SplitRequest& request) {
-    return request.Database != nullptr ? *request.Database : ArchiveDatabase;
-}
-
-std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
-    lastOutcome_ = {};
-    RestructureOutcome& out = lastOutcome_;
+RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request) {
+    RestructureOutcome out;
     services::ProgramState& s = services::programState();
     auto fail = [&](std::int32_t number, const QString& message) {
         out.error = number;
-        out.message = message;
-        services::Show_Message(message, forms::vbOKOnly | forms::vbExclamation);
-        return number;
+        out.notices.push_back(services::Notice::warning(message));
+        return out;
     };
-    if (Busy()) {
+    if (store.Busy()) {
         return fail(kBusy,
                     QStringLiteral("Error: another change of this folder is still running."));
     }
-    if (!maySplitRecords(access())) {
+    if (!maySplitRecords(store.access())) {
         return fail(kNotAllowed, QStringLiteral("Error: splitting records is not allowed here."));
     }
     const std::int16_t S = request.SplitPage;
@@ -67,9 +63,9 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
     if (S <= 1) {
         return fail(5, services::Get_Text(12459));
     }
-    BusyScope busy(*this);
+    BusyScope busy(store);
     forms::BusyCursor hourglass;
-    dao::Database& db = splitDatabase(request);
+    dao::Database& db = request.Database != nullptr ? *request.Database : store.ArchiveDatabase;
     const std::int32_t oldConnect = request.OldConnect;
     const bool personal = request.PersonalList;
     const QString recordGone =
@@ -80,7 +76,7 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
     try {
         db.Idle(dao::dbFreeLocks);
         fulltext = !personal && hasTableNamed(db, "OCRIMAGES");
-        ascent = !personal && AscentPresent && hasTableNamed(db, "ASCENT");
+        ascent = !personal && store.AscentPresent && hasTableNamed(db, "ASCENT");
     } catch (const dao::DaoError& e) {
         return fail(e.number(),
                     QStringLiteral("Error: ") + QString::fromStdString(e.description()));
@@ -92,13 +88,11 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
     int tries = 0;
     for (;;) {
         ++tries;
-        bool inTransaction = false;
         try {
             dao::Recordset search = db.OpenRecordset("Search", dao::RecordsetType::Table);
             search.SetLockEdits(false);
             search.SetIndex("Connect");
-            db.BeginTrans();
-            inTransaction = true;
+            TransactionGuard transaction(db);
             search.Seek("=", {dao::Variant::longValue(oldConnect)});
             if (search.NoMatch()) {
                 throw RecordGone{};
@@ -177,42 +171,25 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
                        " WHERE Connect = " + num(oldConnect) + " AND [Number] >= " + num(S));
             staying = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " +
                                          num(oldConnect) + " ORDER BY [Number]");
-            db.CommitTrans();
-            inTransaction = false;
+            transaction.commit();
             break;
         } catch (const RecordGone&) {
-            if (inTransaction) {
-                try {
-                    db.Rollback();
-                } catch (const std::exception&) {
-                }
-            }
+            // Nothing was written; the split reports the record, not an error.
             s.SuppressReposition = false;
-            fail(0, recordGone);
-            return 0;
+            return fail(0, recordGone);
         } catch (const IllegalConnect&) {
-            if (inTransaction) {
-                try {
-                    db.Rollback();
-                } catch (const std::exception&) {
-                }
-            }
-            if (tries >= SplitRetry.tries) {
+            if (tries >= store.SplitRetry.tries) {
                 s.SuppressReposition = false;
                 return fail(kTextWriteError,
                             services::Get_Text(kTextWriteError, QStringLiteral("#1, ") +
                                                                     QString::number(newConnect)));
             }
-            services::Show_Message(QStringLiteral("Illegal connect detected. Will try again!"),
-                                   forms::vbOKOnly);
+            // The new row was rolled back; the user hears of it, and the
+            // split is tried again.
+            out.notices.push_back(services::Notice::plain(
+                QStringLiteral("Illegal connect detected. Will try again!")));
         } catch (const dao::DaoError& e) {
-            if (inTransaction) {
-                try {
-                    db.Rollback();
-                } catch (const std::exception&) {
-                }
-            }
-            if (!retryable(e.number()) || tries >= SplitRetry.tries) {
+            if (!retryable(e.number()) || tries >= store.SplitRetry.tries) {
                 s.SuppressReposition = false;
                 return fail(e.number(),
                             services::Get_Text(kTextWriteError, QStringLiteral("#2, ") +
@@ -224,7 +201,7 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
             db.Idle(dao::dbFreeLocks);
         } catch (const std::exception&) {
         }
-        forms::Wait_Seconds(SplitRetry.pauseSeconds, true);
+        forms::Wait_Seconds(store.SplitRetry.pauseSeconds, true);
     }
     out.newConnect = newConnect;
     s.SuppressReposition = false;
@@ -233,7 +210,7 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
     const std::int32_t today = pages::todayDayNumber();
     const QString changer = s.UserName;
     for (const PageRow& row : staying) {
-        const QString path = pagePathOf(*this, row.imageFile);
+        const QString path = pagePathOf(store, row.imageFile);
         pages::ImageIndexData r;
         if (pages::readPageIndex(path, r) != 1) {
             continue; // never written from another page's data
@@ -252,7 +229,7 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
     } catch (const dao::DaoError&) {
     }
     for (const PageRow& row : moved) {
-        const QString path = pagePathOf(*this, row.imageFile);
+        const QString path = pagePathOf(store, row.imageFile);
         pages::ImageIndexData r;
         if (pages::readPageIndex(path, r) != 1) {
             continue;
@@ -270,22 +247,16 @@ std::int32_t ArchiveStore::Split_Record(const SplitRequest& request) {
     } catch (const std::exception&) {
     }
     if (!out.unwrittenPages.isEmpty()) {
-        out.message =
+        out.notices.push_back(errorNotice(
             QStringLiteral("The index data of these page files could not be updated:\r\n") +
-            out.unwrittenPages.join(QStringLiteral("\r\n"));
-        showError(out.message);
-    }
-    if (s.HitlistShown && Hooks.requeryHitlist) {
-        Hooks.requeryHitlist();
-    }
-    if (Hooks.showRecord) {
-        Hooks.showRecord();
+            out.unwrittenPages.join(QStringLiteral("\r\n"))));
     }
     try {
-        archive::Update_VersionFile();
+        Update_VersionFile();
     } catch (const std::exception&) {
     }
-    return out.error;
+    emit store.recordSplit(oldConnect, newConnect);
+    return out;
 }
 
 } // namespace tvx::archive

@@ -1,15 +1,12 @@
 #include "archive/store/ArchiveStore.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
-#include "archive/store/UsedSizeIndicator.h"
 #include "services/components/FileTools.h"
-#include "services/messages/ProgramMessage.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-
-#include "platform/forms/FormRegistry.h"
 
 #include <QFile>
 
@@ -82,22 +79,24 @@ QString pathWithoutDrive(const QString& path) {
 
 } // namespace
 
+ArchiveStore::ArchiveStore() : Size(*this) {}
+
+ArchiveStore::~ArchiveStore() = default;
+
 ArchiveStore& archiveStore() {
     static ArchiveStore store;
     return store;
 }
 
 void ArchiveStore::ResetWindowValues() {
-    UsedSize = 0;
-    MaximumSize = 0;
-    UsableSize = 0;
-    WarningThresholds = {80.0f, 85.0f, 90.0f, 95.0f};
+    Size.reset();
     m_AktImage = 0;
     ShownPages = 0;
     ShownConnect = 0;
 }
 
-std::int16_t ArchiveStore::Open_DB() {
+OpenOutcome ArchiveStore::Open_DB() {
+    OpenOutcome out;
     services::ProgramState& s = services::programState();
     const bool library = s.LibraryMode;
     PendingError pending;
@@ -149,6 +148,7 @@ std::int16_t ArchiveStore::Open_DB() {
     // lack. A read-only archive is never written, so it keeps its layout.
     if (!library && !pending && !ReadOnlyArchive) {
         auto upgrade = [&](std::int16_t level) {
+            out.notices.push_back(services::Notice::plain(services::Get_Text(kTextUpgrading)));
             try {
                 UpgradeDB(level);
             } catch (const dao::DaoError& e) {
@@ -158,9 +158,7 @@ std::int16_t ArchiveStore::Open_DB() {
                 }
                 // The archive stays usable with its old layout; the next
                 // opening tries again.
-                services::Show_Message(QStringLiteral("Error: ") +
-                                           QString::fromStdString(e.description()),
-                                       forms::vbOKOnly | forms::vbExclamation);
+                out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
             }
         };
         if (!hasColumn(SearchView, "Note") || !hasColumn(SearchView, "Memo")) {
@@ -186,7 +184,6 @@ std::int16_t ArchiveStore::Open_DB() {
     step(pending, [&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
 
     // 11: the optional tables.
-    std::int16_t result = 0;
     if (!pending) {
         FulltextPresent = false;
         step(pending, [&] { FulltextPresent = hasTableNamed(ArchiveDatabase, "OCRSEARCH"); });
@@ -207,17 +204,14 @@ std::int16_t ArchiveStore::Open_DB() {
                 AscentPresent = false;
             }
         }
-        result = 1;
+        out.result = 1;
     }
     quietly([&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
-    if (Hooks.getCellConfig) {
-        quietly([&] { Hooks.getCellConfig(); });
-    }
-    return result;
+    emit opened();
+    return out;
 }
 
 void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
-    services::Show_Message(services::Get_Text(kTextUpgrading), forms::vbOKOnly);
     const char* table = UpgradeLevel == 1 ? "Search" : "Images";
     if (UpgradeLevel < 1 || UpgradeLevel > 3) {
         return;
@@ -257,8 +251,8 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
         return false;
     };
     // All columns of a level or none.
-    ArchiveDatabase.BeginTrans();
-    try {
+    TransactionGuard transaction(ArchiveDatabase);
+    {
         if (UpgradeLevel == 1) {
             if (!has("Note")) {
                 dao::FieldDef note = def.CreateField("Note", dao::DataType::Text, 4);
@@ -280,10 +274,7 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
         } else if (!has("Side")) {
             def.AppendField(def.CreateField("Side", dao::DataType::Integer, 0));
         }
-        ArchiveDatabase.CommitTrans();
-    } catch (...) {
-        quietly([&] { ArchiveDatabase.Rollback(); });
-        throw;
+        transaction.commit();
     }
 }
 
@@ -314,8 +305,8 @@ std::int16_t ArchiveStore::Close_DB() {
 
 void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t Number,
                                              std::int32_t ImageFile, std::int16_t IndexSource,
-                                             std::int16_t Side) {
-    const bool postMode = Hooks.postindexMode ? Hooks.postindexMode() : false;
+                                             std::int16_t Side, const IndexInput& input) {
+    const bool postMode = input.postindexMode;
     pages::ImageIndexData& r = SharedIndexData;
     r.setIdentification(
         pages::programIdentification(postMode ? pages::kImportTag : pages::kImageTag));
@@ -323,7 +314,7 @@ void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t 
     // row, which is what the post-index writers pass.
     const int row = IndexSource >= 1 && IndexSource <= 3 ? IndexSource : 4;
     for (int i = 0; i < 5; ++i) {
-        r.setField(i, Hooks.fieldText ? Hooks.fieldText(row, i) : QString());
+        r.setField(i, input.field(row, i));
     }
     r.Connect = Connect;
     const std::int32_t today = pages::todayDayNumber();
@@ -335,13 +326,6 @@ void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t 
     r.Number = Number;
     r.ImageFile = ImageFile;
     r.Side = HasSideColumn ? Side : 0;
-}
-
-UsedSizeIndicator* ArchiveStore::indicator() const {
-    if (Indicator != nullptr) {
-        return Indicator;
-    }
-    return dynamic_cast<UsedSizeIndicator*>(forms::findForm(QStringLiteral("FRM_MAIN")));
 }
 
 } // namespace tvx::archive

@@ -8,11 +8,11 @@
 
 namespace tvx::archive {
 
-bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList) {
+bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList, const FieldRowMetrics& metrics) {
     const services::ProgramState& s = services::programState();
     if (!s.LibraryMode) {
         try {
-            Get_ArchivUsedsize();
+            Size.Get_ArchivUsedsize();
         } catch (const std::exception&) {
             // A damaged size marker: the used size stays as it was.
         }
@@ -21,16 +21,16 @@ bool ArchiveStore::Get_ArchivConfig(bool DontChangeFolderList) {
     source.iniFile = m_IniFile;
     source.archivePath = s.ArchivePath;
     source.library = s.LibraryMode;
-    source.metrics = Hooks.rowMetrics ? Hooks.rowMetrics() : FieldRowMetrics{};
+    source.metrics = metrics;
     std::optional<std::int64_t> maximum;
     const bool failed = readArchiveConfiguration(source, Config, maximum);
     if (maximum) {
-        MaximumSize = *maximum;
-        UsableSize = MaximumSize - static_cast<std::int64_t>(
-                                       std::llround(static_cast<double>(MaximumSize) * 0.02));
+        Size.MaximumSize = *maximum;
+        Size.UsableSize = *maximum - static_cast<std::int64_t>(
+                                         std::llround(static_cast<double>(*maximum) * 0.02));
     }
-    if (s.LibraryMode && !DontChangeFolderList && Hooks.showFolderClick) {
-        Hooks.showFolderClick();
+    if (s.LibraryMode && !DontChangeFolderList) {
+        emit folderListRead();
     }
     return failed;
 }

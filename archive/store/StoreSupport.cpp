@@ -3,7 +3,6 @@
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
-#include "services/messages/ProgramMessage.h"
 
 #include "platform/vbrt/OleDate.h"
 
@@ -43,9 +42,8 @@ std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql) {
     return rows;
 }
 
-void showError(const QString& description) {
-    services::Show_Message(QStringLiteral("Error: ") + description,
-                           forms::vbOKOnly | forms::vbExclamation);
+services::Notice errorNotice(const QString& description) {
+    return services::Notice::warning(QStringLiteral("Error: ") + description);
 }
 
 } // namespace tvx::archive

@@ -6,6 +6,7 @@
 // TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000).
 
 #include "archive/location/PagePaths.h"
+#include "archive/records/Restructure.h"
 #include "archive/store/ArchiveStore.h"
 #include "bench/common/RatioReporter.h"
 #include "pages/PageIndexRecord.h"
@@ -13,8 +14,6 @@
 #include "services/state/ProgramState.h"
 #include "tools/demo-archive/ArchiveSchema.h"
 #include "tools/demo-archive/DemoArchive.h"
-
-#include "platform/forms/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +136,7 @@ void splitOurs(benchmark::State& state) {
     services::programState().UserLevel = 80;
     archive::ArchiveStore store;
     for (auto _ : state) {
-        if (store.Open_DB() != 1) {
+        if (store.Open_DB().result != 1) {
             state.SkipWithError("the archive does not open");
             break;
         }
@@ -145,7 +144,7 @@ void splitOurs(benchmark::State& state) {
         r.OldConnect = 1;
         r.SplitPage = 2;
         r.PageCount = kSplitPages;
-        if (store.Split_Record(r) != 0) {
+        if (archive::Split_Record(store, r).error != 0) {
             state.SkipWithError("the split failed");
             break;
         }
@@ -223,7 +222,7 @@ void upgradeOurs(benchmark::State& state) {
         state.PauseTiming();
         restorePristine(a);
         state.ResumeTiming();
-        if (store.Open_DB() != 1 || store.SearchView.FieldCount() != 14) {
+        if (store.Open_DB().result != 1 || store.SearchView.FieldCount() != 14) {
             state.SkipWithError("the archive was not upgraded");
             break;
         }
@@ -254,7 +253,7 @@ void openOurs(benchmark::State& state) {
     services::programState().ArchivePath = a.archivePath;
     archive::ArchiveStore store;
     for (auto _ : state) {
-        if (store.Open_DB() != 1) {
+        if (store.Open_DB().result != 1) {
             state.SkipWithError("the archive does not open");
             break;
         }
@@ -290,7 +289,6 @@ int main(int argc, char** argv) {
     s.ShowTextNumbers = true; // no language library beside the benchmark
     s.ExeNameText = "Torvanex2000 ";
     s.LongVersionText = "v5.0.265";
-    forms::setMessageBoxHandler([](const forms::MessageBoxRequest&) { return int(forms::vbOK); });
 
     benchmark::RegisterBenchmark("split_1000_pages/ours", splitOurs)
         ->Unit(benchmark::kMillisecond)

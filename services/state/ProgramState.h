@@ -4,9 +4,9 @@
 // programState(); nothing else in the program keeps state of its own between
 // calls (window state aside).
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 #include <optional>
@@ -72,8 +72,6 @@ struct ProgramState {
     QString ProgramIniPath; // the program INI actually used (after ReDirect)
     QString VendorINet;
     QString ComputerName;
-    QString FormNameArchiv;
-    QString FormNameImage;
 
     // Interface language and the Asian fonts handed to the imaging library.
     std::int16_t CurrentLanguage = 2;
@@ -108,7 +106,7 @@ struct ProgramState {
     bool PrintBusy = false;
     std::int16_t PrintFromPage = 0;
     std::int16_t PrintToPage = 0;
-    QPointer<QWidget> ActiveImageWindow;
+    QPointer<QObject> ActiveImageWindow;
 
     // Flags the archive, hit-list, image and thumbnail windows set.
     bool HitlistShown = false;          // while the hit-list window is loaded

@@ -1,5 +1,7 @@
 #include "windows/main/OpenArchiveCommand.h"
 
+#include "commands/ArchiveCommand.h"
+#include "commands/WindowNames.h"
 #include "services/files/TempFiles.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
@@ -19,15 +21,13 @@ namespace tvx::windows {
 
 namespace {
 
-const QString kArchiveForm = QStringLiteral("FRM_ARCHIV");
-
 void letEventsRun() {
     QCoreApplication::processEvents();
 }
 
 // An image window that is a working copy stays open across archives.
 bool isWorkingCopy(QWidget* form) {
-    if (forms::formName(form).toUpper() != QLatin1String("FRM_IMAGE")) {
+    if (forms::formName(form).compare(commands::kImageWindow, Qt::CaseInsensitive) != 0) {
         return false;
     }
     const QVariant copy = form->property("CopyMode");
@@ -50,14 +50,14 @@ bool Load_ArchiveWindow(frm_Main& main) {
     frame->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(services::archiveChoice().ArchiveName);
     frame->show();
-    window->Action(19);
+    window->Action(commands::ArchiveCommand::ReinitArchiveWindow);
     return true;
 }
 
 void men_file_open_archive_Click(frm_Main& main) {
     services::ProgramState& s = services::programState();
     QPointer<frm_OpenArchiv> dialog =
-        qobject_cast<frm_OpenArchiv*>(forms::findForm(QStringLiteral("FRM_OPENARCHIV")));
+        qobject_cast<frm_OpenArchiv*>(forms::findForm(commands::kOpenArchiveWindow));
     if (!dialog) {
         dialog = &forms::loadForm<frm_OpenArchiv>(&main);
     }
@@ -69,7 +69,7 @@ void men_file_open_archive_Click(frm_Main& main) {
     s.LibraryMode = false;
     if (choice.ChosenArchivePath == s.ArchivePath) {
         // Already open: the search window comes forward.
-        if (QWidget* search = forms::findForm(QStringLiteral("FRM_SEARCH"))) {
+        if (QWidget* search = forms::findForm(commands::kSearchWindow)) {
             search->show();
             search->raise();
             search->setFocus();
@@ -79,7 +79,7 @@ void men_file_open_archive_Click(frm_Main& main) {
     letEventsRun();
     forms::BusyCursor hourglass;
     if (!s.ArchivePath.isEmpty()) {
-        if (QWidget* archive = forms::findForm(kArchiveForm)) {
+        if (QWidget* archive = forms::findForm(commands::kArchiveWindow)) {
             forms::unloadForm(archive);
         }
     }

@@ -1,5 +1,7 @@
 #include "windows/main/frm_Main.h"
 
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
 #include "controls/floodbar/KVFloodBar.h"
 #include "controls/panels/KVContainer.h"
 #include "pages/ImagingHandOver.h"
@@ -9,6 +11,7 @@
 #include "services/text/TextLookup.h"
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/PendingLoadSteps.h"
+#include "windows/common/ProgramMessage.h"
 #include "windows/main/OpenArchiveCommand.h"
 #include "windows/popup/frm_PopUp.h"
 
@@ -23,12 +26,11 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <cmath>
 #include <memory>
 
 namespace tvx::windows {
 namespace {
-
-const QString kMainFormName = QStringLiteral("frm_Main");
 
 // Shut-down goes on whatever a window's unload throws.
 template <typename Step> void ignoringErrors(Step step) {
@@ -41,7 +43,7 @@ template <typename Step> void ignoringErrors(Step step) {
 } // namespace
 
 frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
-    forms::registerForm(*this, kMainFormName);
+    forms::registerForm(*this, commands::kMainWindow);
     auto area = std::make_unique<QMdiArea>();
     mdiArea_ = area.get();
     setCentralWidget(area.release()); // the window owns its central widget
@@ -59,6 +61,9 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     services::Init_Settings();
     buildMenus();
     buildIndicator();
+    const archive::ArchiveSize& size = archive::archiveStore().Size;
+    connect(&size, &archive::ArchiveSize::indicatorChanged, this, &frm_Main::showUsedSize);
+    connect(&size, &archive::ArchiveSize::thresholdPassed, this, &frm_Main::showUsedSizeWarning);
     Set_ToolbarButtons(0);
     Init_ToolbarButtons();
     Translate_Form(*this);
@@ -104,35 +109,39 @@ void frm_Main::men_file_open_archive_Click() {
     windows::men_file_open_archive_Click(*this);
 }
 
-bool frm_Main::captionVisible() const {
-    return captionShown_;
-}
-void frm_Main::setCaption(const QString& caption) {
-    lblCapacity_->setText(caption);
-}
-void frm_Main::showCaption() {
-    captionShown_ = true;
-    lblCapacity_->setVisible(true);
-}
-void frm_Main::setBarMin(float value) {
-    panIndicator_->setMinimum(value);
-}
-void frm_Main::setBarMax(float value) {
-    panIndicator_->setMaximum(value);
-}
-void frm_Main::setBarValue(float value) {
-    panIndicator_->setValue(value);
-}
-float frm_Main::barPercentage() const {
-    return panIndicator_->percentage();
-}
-void frm_Main::setBarColours(std::uint32_t fill, std::uint32_t text) {
-    panIndicator_->setFillColor(fill);
-    panIndicator_->setTextColor(text);
-}
-void frm_Main::showContainer() {
+void frm_Main::showUsedSize(const archive::UsedSizeDisplay& display) {
+    if (!captionShown_) {
+        panIndicator_->setValue(0);
+        panIndicator_->setMinimum(0);
+        panIndicator_->setMaximum(display.maximum);
+        panIndicator_->setValue(display.value);
+        lblCapacity_->setText(display.caption);
+        captionShown_ = true;
+        lblCapacity_->setVisible(true);
+    } else {
+        lblCapacity_->setText(display.caption);
+        panIndicator_->setMaximum(display.maximum);
+        panIndicator_->setValue(display.value);
+    }
+    // Colours as the controls take them: RGB with red in the low byte. The
+    // bar's percentage is rounded half to even.
+    const long p = std::lrint(static_cast<double>(panIndicator_->percentage()));
+    if (p >= 0 && p <= 69) {
+        panIndicator_->setFillColor(0x00FF00u);
+        panIndicator_->setTextColor(0u);
+    } else if (p >= 70 && p <= 89) {
+        panIndicator_->setFillColor(0x00FFFFu);
+        panIndicator_->setTextColor(0u);
+    } else if (p >= 90 && p <= 100) {
+        panIndicator_->setFillColor(0x0000FFu);
+        panIndicator_->setTextColor(0xFFFFFFu);
+    }
     conIndicator_->setVisible(true);
     statusBar()->setVisible(true);
+}
+
+void frm_Main::showUsedSizeWarning(const services::Notice& warning) {
+    showNotices({warning});
 }
 
 void frm_Main::MDIForm_Activate() {
@@ -153,7 +162,7 @@ void frm_Main::MDIForm_Activate() {
 void frm_Main::MDIForm_Resize() {
     if ((windowState() & Qt::WindowMinimized) &&
         !services::programState().OpenArchiveText.isEmpty()) {
-        if (QWidget* archive = forms::findForm(services::programState().FormNameArchiv)) {
+        if (QWidget* archive = forms::findForm(commands::kArchiveWindow)) {
             archive->hide();
         }
     }
@@ -166,7 +175,7 @@ void frm_Main::MDIForm_Unload() {
     unloaded_ = true;
     // The archive window first: its unload closes the open archive.
     ignoringErrors([] {
-        if (QWidget* archive = forms::findForm(QStringLiteral("FRM_ARCHIV"))) {
+        if (QWidget* archive = forms::findForm(commands::kArchiveWindow)) {
             forms::unloadForm(archive);
         }
     });
@@ -177,7 +186,8 @@ void frm_Main::MDIForm_Unload() {
     for (bool unloadedOne = true; unloadedOne;) {
         unloadedOne = false;
         for (QWidget* form : forms::loadedForms()) {
-            if (form == this || forms::formName(form).toUpper() == kMainFormName.toUpper()) {
+            if (form == this ||
+                forms::formName(form).compare(commands::kMainWindow, Qt::CaseInsensitive) == 0) {
                 continue;
             }
             bool gone = false;

@@ -1,10 +1,11 @@
 #pragma once
 // The main window: the MDI frame that holds the archive, hit-list, image,
-// thumbnail and search windows. Its load completes the start-up; its unload
-// unloads the archive window first and then every other window, and the
+// thumbnail and search windows, with the open archive's used-size bar. Its load completes the
+// start-up; its unload unloads the archive window first and then every other window, and the
 // program ends.
 
-#include "archive/store/UsedSizeIndicator.h"
+#include "archive/store/ArchiveSize.h"
+#include "services/messages/Notice.h"
 
 #include <QMainWindow>
 
@@ -18,7 +19,7 @@ class KVFloodBar;
 
 namespace tvx::windows {
 
-class frm_Main : public QMainWindow, public archive::UsedSizeIndicator {
+class frm_Main : public QMainWindow {
     Q_OBJECT
   public:
     // MDIForm_Load.
@@ -44,16 +45,10 @@ class frm_Main : public QMainWindow, public archive::UsedSizeIndicator {
     void men_file_open_archive_Click();
 
     // The used-size display (conIndicator with the bar panIndicator and the
-    // caption lblCapacity), driven by the archive store.
-    bool captionVisible() const override;
-    void setCaption(const QString& caption) override;
-    void showCaption() override;
-    void setBarMin(float value) override;
-    void setBarMax(float value) override;
-    void setBarValue(float value) override;
-    float barPercentage() const override;
-    void setBarColours(std::uint32_t fill, std::uint32_t text) override;
-    void showContainer() override;
+    // caption lblCapacity): it follows the open archive's used size, and
+    // shows each warning threshold the size passes.
+    void showUsedSize(const archive::UsedSizeDisplay& display);
+    void showUsedSizeWarning(const services::Notice& warning);
     kvcontrols::KVFloodBar* panIndicator() const { return panIndicator_; }
     QLabel* lblCapacity() const { return lblCapacity_; }
     kvcontrols::KVContainer* conIndicator() const { return conIndicator_; }

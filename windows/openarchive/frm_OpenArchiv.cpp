@@ -3,13 +3,14 @@
 #include "archive/access/ArchivePassword.h"
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/ArchiveList.h"
+#include "commands/WindowNames.h"
 #include "controls/label/KVLabel.h"
 #include "services/components/IniAccess.h"
-#include "services/messages/ProgramMessage.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/PendingLoadSteps.h"
+#include "windows/common/ProgramMessage.h"
 #include "windows/openarchive/FillArchiveList.h"
 #include "windows/password/CheckArchivePassword.h"
 
@@ -36,7 +37,7 @@ constexpr std::int16_t kTextNotPrepared = 12241;
 
 frm_OpenArchiv::frm_OpenArchiv(QWidget* parent, bool sendToMode)
     : QDialog(parent), SendToMode(sendToMode) {
-    forms::registerForm(*this, QStringLiteral("frm_OpenArchiv"));
+    forms::registerForm(*this, commands::kOpenArchiveWindow);
     setModal(true);
     auto* layout = new QVBoxLayout(this); // every widget below is owned by the dialog
     auto* frame = new QGroupBox(services::Get_Text(12223), this);
@@ -152,7 +153,7 @@ void frm_OpenArchiv::cmd_OK_Click() {
     const QString chosen = archive::joinRoot(root, lblArchivID());
     const QString folder = archive::archiveFolderPath(chosen);
     if (lblArchivID().isEmpty() || !Check_ArchivePassword(folder)) {
-        services::Show_Message(services::Get_Text(kTextNotPrepared), forms::vbOKOnly);
+        Show_Message(services::Get_Text(kTextNotPrepared), forms::vbOKOnly);
         return;
     }
     QListWidgetItem* item = list_->currentItem();

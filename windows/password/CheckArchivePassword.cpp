@@ -1,8 +1,8 @@
 #include "windows/password/CheckArchivePassword.h"
 
 #include "archive/access/ArchivePassword.h"
-#include "services/messages/ProgramMessage.h"
 #include "services/text/TextLookup.h"
+#include "windows/common/ProgramMessage.h"
 #include "windows/password/frm_GetPassword.h"
 
 #include <QApplication>
@@ -64,8 +64,8 @@ bool Check_ArchivePassword(const QString& Folder) {
             return true;
         }
         // OK tries again, Cancel gives up.
-        if (services::Show_Message(services::Get_Text(kTextInvalidPassword),
-                                   forms::vbOKCancel | forms::vbInformation) != forms::vbOK) {
+        if (Show_Message(services::Get_Text(kTextInvalidPassword),
+                         forms::vbOKCancel | forms::vbInformation) != forms::vbOK) {
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "windows/password/frm_GetPassword.h"
 
+#include "commands/WindowNames.h"
 #include "services/text/TextLookup.h"
 
 #include "platform/forms/CenterForm.h"
@@ -23,7 +24,7 @@ void wipe(QString& text) {
 } // namespace
 
 frm_GetPassword::frm_GetPassword(QWidget* parent) : QDialog(parent) {
-    forms::registerForm(*this, QStringLiteral("frm_GetPassword"));
+    forms::registerForm(*this, commands::kPasswordWindow);
     setWindowTitle(services::Get_Text(12590));
     setModal(true);
     auto* layout = new QGridLayout(this); // owned by the dialog

@@ -9,6 +9,7 @@
 #include <set>
 
 using namespace tvx;
+using namespace tvx::archive;
 using tvx::test::TempDir;
 
 namespace {
@@ -19,7 +20,22 @@ class CounterFileTest : public tvx::test::ProgramTest {
         ProgramTest::SetUp();
         services::programState().ShowTextNumbers = true; // message 13028 shows as " 13028"
     }
+    void TearDown() override {
+        EXPECT_TRUE(messages_.isEmpty()) << "a counter never shows a box itself";
+        ProgramTest::TearDown();
+    }
     QString owner() const { return file("QBXDATA.INI"); }
+    // Takes a number; what the outcome says goes to notices_.
+    std::int32_t take(const CounterRetry& retry = {}) {
+        const CounterOutcome out = takeNextCounter(owner(), 1, retry);
+        for (const services::Notice& n : out.notices) {
+            EXPECT_EQ(n.kind, services::Notice::Kind::Warning);
+            notices_ << n.text;
+        }
+        EXPECT_EQ(out.number == 0, !out.notices.empty());
+        return out.number;
+    }
+    QStringList notices_;
     std::string counter() const { return TempDir::read(dir_ / "QBXDATA.CNT"); }
     const archive::CounterRetry quick{3, 0.01};
 };
@@ -32,11 +48,11 @@ TEST_F(CounterFileTest, CounterFileLiesBesideItsOwner) {
 }
 
 TEST_F(CounterFileTest, NewCounterStartsAtOneAndStoresTheNext) {
-    EXPECT_EQ(archive::Get_NextCounter(owner(), 1), 1);
+    EXPECT_EQ(take(), 1);
     EXPECT_EQ(counter(), "2       ");
-    EXPECT_EQ(archive::Get_NextCounter(owner(), 1), 2);
+    EXPECT_EQ(take(), 2);
     EXPECT_EQ(counter(), "3       ");
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(notices_.isEmpty());
 }
 
 TEST_F(CounterFileTest, BlankOrZeroCountsAsOneAndTextAfterTheFieldStays) {
@@ -51,7 +67,7 @@ TEST_F(CounterFileTest, BlankOrZeroCountsAsOneAndTextAfterTheFieldStays) {
     };
     for (const auto& c : cases) {
         dir_.write("QBXDATA.CNT", c.stored);
-        EXPECT_EQ(archive::Get_NextCounter(owner(), 1), c.handedOut) << '"' << c.stored << '"';
+        EXPECT_EQ(take(), c.handedOut) << '"' << c.stored << '"';
         EXPECT_EQ(counter(), c.after);
     }
 }
@@ -61,22 +77,22 @@ TEST_F(CounterFileTest, GarbageHandsOutNothing) {
          {std::string("12ab    "), std::string("abc"), std::string("1 2     "),
           std::string("\0\0\0\0\0\0\0\0", 8), std::string("-5      ")}) {
         dir_.write("QBXDATA.CNT", garbage);
-        messages_.clear();
-        EXPECT_EQ(archive::Get_NextCounter(owner(), 1), 0);
+        notices_.clear();
+        EXPECT_EQ(take(), 0);
         EXPECT_EQ(counter(), garbage);
-        ASSERT_EQ(messages_.size(), 1);
-        EXPECT_TRUE(messages_[0].startsWith(" 13028"));
+        ASSERT_EQ(notices_.size(), 1);
+        EXPECT_TRUE(notices_[0].startsWith(" 13028"));
     }
 }
 
 TEST_F(CounterFileTest, NumbersPastEightDigitsAreRefused) {
     dir_.write("QBXDATA.CNT", "99999998");
-    EXPECT_EQ(archive::Get_NextCounter(owner(), 1), 99999998);
+    EXPECT_EQ(take(), 99999998);
     EXPECT_EQ(counter(), "99999999");
-    EXPECT_EQ(archive::Get_NextCounter(owner(), 1), 0);
+    EXPECT_EQ(take(), 0);
     EXPECT_EQ(counter(), "99999999");
-    ASSERT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_[0].contains("99999999"));
+    ASSERT_EQ(notices_.size(), 1);
+    EXPECT_TRUE(notices_[0].contains("99999999"));
 }
 
 TEST_F(CounterFileTest, BusyFileIsRetriedThenGivesZeroAndTheMessage) {
@@ -85,11 +101,11 @@ TEST_F(CounterFileTest, BusyFileIsRetriedThenGivesZeroAndTheMessage) {
         dir_ / "QBXDATA.CNT", tvx::fileshare::Access::ReadWrite, tvx::fileshare::Share::DenyAll,
         tvx::fileshare::Disposition::OpenExisting);
     ASSERT_TRUE(holder);
-    EXPECT_EQ(archive::Get_NextCounter(owner(), 1, quick), 0);
-    EXPECT_EQ(messages_, QStringList{" 13028"});
+    EXPECT_EQ(take(quick), 0);
+    EXPECT_EQ(notices_, QStringList{" 13028"});
     EXPECT_EQ(counter(), "5");
     holder->close();
-    EXPECT_EQ(archive::Get_NextCounter(owner(), 1, quick), 5);
+    EXPECT_EQ(take(quick), 5);
 }
 
 TEST_F(CounterFileTest, ManyProcessesNeverGetTheSameNumber) {

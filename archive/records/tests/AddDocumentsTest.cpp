@@ -1,5 +1,6 @@
 // Adding records and pages through the store's table views.
 
+#include "archive/records/AddDocuments.h"
 #include "testsupport/StoreTest.h"
 
 #include "archive/location/PagePaths.h"
@@ -21,10 +22,6 @@ class AddDocumentsTest : public StoreTest {
         archive_ = makeArchive();
         db_ = archive_.folder + "/QBXDATA.mdb";
         ASSERT_EQ(open(archive_.archivePath), 1);
-        store_->Hooks.fieldText = [this](int row, int index) {
-            return QStringLiteral("row%1 field%2  ").arg(row).arg(index);
-        };
-        store_->Hooks.postindexMode = [this] { return post_; };
         store_->WriteRetry = {3, 0.01};
     }
     // A page file for a page-file number.
@@ -35,19 +32,47 @@ class AddDocumentsTest : public StoreTest {
             1);
         return path;
     }
+    // The archive window's rows, mode and keyword table.
+    archive::IndexInput input() const {
+        archive::IndexInput in;
+        for (int row = 1; row <= 4; ++row) {
+            for (int index = 0; index < 5; ++index) {
+                in.rows[std::size_t(row - 1)][std::size_t(index)] =
+                    QStringLiteral("row%1 field%2  ").arg(row).arg(index);
+            }
+        }
+        in.postindexMode = post_;
+        in.keywords = marks_;
+        return in;
+    }
+    // The writers' results as the callers take them; notices go to notices_.
+    std::int32_t writeIndex(std::int16_t pages) {
+        return connectOf(archive::Write_IndexInfo(*store_, pages, input()));
+    }
+    std::int16_t writeImages(std::int32_t connect, std::int16_t count, std::int32_t imageNumber) {
+        return connectOf(archive::Write_ImageInfo(*store_, connect, count, 0, imageNumber, 1, 1,
+                                                  input())) != 0
+                   ? 1
+                   : 0;
+    }
+    std::int32_t connectOf(const archive::WriteOutcome& out) {
+        notices_ << textsOf(out.notices);
+        return out.status == archive::WriteStatus::Written ? out.connect : 0;
+    }
     demo::DemoResult archive_;
     QString db_;
     bool post_ = false;
+    std::vector<archive::KeywordMark> marks_;
+    QStringList notices_;
 };
 
 TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
     store_->CellsInUse = true;
-    std::vector<archive::KeywordMark> marks;
+    std::vector<archive::KeywordMark>& marks = marks_;
     for (int i = 1; i <= 12; ++i) {
         marks.push_back({i * 3, i == 2 || i == 5});
     }
-    store_->Hooks.keywords = [&] { return marks; };
-    const std::int32_t connect = store_->Write_IndexInfo(3);
+    const std::int32_t connect = writeIndex(3);
     ASSERT_GT(connect, 8);
     EXPECT_EQ(
         sqlite(
@@ -65,7 +90,7 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
     for (auto& m : marks) {
         m.selected = false;
     }
-    const std::int32_t second = store_->Write_IndexInfo(1);
+    const std::int32_t second = writeIndex(1);
     EXPECT_EQ(
         sqlite(db_,
                QStringLiteral("SELECT Field1, Cells FROM Search WHERE Connect = %1").arg(second)),
@@ -75,12 +100,12 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
     for (int i = 1; i <= 41; ++i) {
         marks.push_back({i, true});
     }
-    const std::int32_t third = store_->Write_IndexInfo(1);
-    EXPECT_EQ(messagesWith(12950), 1);
+    const std::int32_t third = writeIndex(1);
+    EXPECT_EQ(notices_, QStringList{" 12950"}); // once, however often the row is tried
     EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT Cells FROM Search WHERE Connect = %1").arg(third)),
               "");
     marks.pop_back();
-    const std::int32_t fourth = store_->Write_IndexInfo(1);
+    const std::int32_t fourth = writeIndex(1);
     EXPECT_EQ(
         sqlite(db_, QStringLiteral(
                         "SELECT length(Cells) - length(replace(Cells, '@', '')) FROM Search WHERE "
@@ -89,7 +114,7 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
         "41");
     // Keyword cells hidden in this program: the column is not written.
     services::programState().Settings.HideCells = true;
-    const std::int32_t fifth = store_->Write_IndexInfo(1);
+    const std::int32_t fifth = writeIndex(1);
     EXPECT_EQ(store_->RecordCellText, "");
     EXPECT_EQ(
         sqlite(db_,
@@ -98,12 +123,12 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
 }
 
 TEST_F(AddDocumentsTest, PageRowsAndPageFilesOfANewRecord) {
-    const std::int32_t connect = store_->Write_IndexInfo(3);
+    const std::int32_t connect = writeIndex(3);
     for (int n = 1000; n < 1003; ++n) {
         makePage(n);
     }
     store_->RecordCellText = "@4@";
-    EXPECT_EQ(store_->Write_ImageInfo(connect, 3, 0, 1000, 1, 1), 1);
+    EXPECT_EQ(writeImages(connect, 3, 1000), 1);
     EXPECT_EQ(
         sqlite(db_,
                QStringLiteral(
@@ -120,15 +145,16 @@ TEST_F(AddDocumentsTest, PageRowsAndPageFilesOfANewRecord) {
     BStrPtr cells(
         KVGetImageCellData(archive::Get_ImagePath(archive_.folder, 1001).toStdString().c_str()));
     EXPECT_EQ(bstrBytes(cells.get()), "@4@");
-    EXPECT_EQ(store_->Write_ImageInfo(connect, 0, 0, 2000, 1, 1), 1); // nothing to add
+    EXPECT_EQ(writeImages(connect, 0, 2000), 1); // nothing to add
 }
 
 TEST_F(AddDocumentsTest, ImportsWriteTheirFieldsAndTheAsciiImportTag) {
     const std::array<QString, 5> fields{"Imported", "01.02.2020", "R-1", "Sales", "10.00"};
-    const std::int32_t connect = store_->WriteImportIndex(fields, 1);
+    const std::int32_t connect = connectOf(archive::WriteImportIndex(*store_, fields, 1));
     ASSERT_GT(connect, 0);
     makePage(3000);
-    EXPECT_EQ(store_->WriteImportImage(connect, 1, 3000, fields), 1);
+    EXPECT_EQ(archive::WriteImportImage(*store_, connect, 1, 3000, fields).status,
+              archive::WriteStatus::Written);
     pages::ImageIndexData r;
     ASSERT_EQ(pages::readPageIndex(archive::Get_ImagePath(archive_.folder, 3000), r), 1);
     EXPECT_TRUE(r.identification().endsWith("_KV-ASCIIIMPORT_"));
@@ -142,27 +168,33 @@ TEST_F(AddDocumentsTest, ALockedTableIsTriedAgainThenGivenUpWithoutHalfRows) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    answer_ = forms::vbCancel;
-    EXPECT_EQ(store_->Write_IndexInfo(1), 0);
-    EXPECT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_.value(0).startsWith("'Write index info timed out'"));
+    // The archive window's writer stops and hands the question back.
+    const archive::WriteOutcome locked = archive::Write_IndexInfo(*store_, 1, input());
+    EXPECT_EQ(locked.status, archive::WriteStatus::Locked);
+    EXPECT_TRUE(locked.question.startsWith("'Write index info timed out'"));
+    EXPECT_TRUE(locked.notices.empty());
+    // The import writer gives up and says so.
     const std::array<QString, 5> fields{"a", "b", "c", "d", "e"};
-    EXPECT_EQ(store_->WriteImportIndex(fields, 1), 0);
-    EXPECT_EQ(messages_.size(), 2);
+    const archive::WriteOutcome given = archive::WriteImportIndex(*store_, fields, 1);
+    EXPECT_EQ(given.status, archive::WriteStatus::GaveUp);
+    ASSERT_EQ(given.notices.size(), 1u);
+    EXPECT_TRUE(given.notices[0].text.startsWith("'Write import index timed out'"));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(sqlite(db_, "SELECT count(*) FROM Search"), before);
     // Once the other workstation is done, the next write goes through.
-    EXPECT_GT(store_->Write_IndexInfo(1), 0);
+    EXPECT_GT(writeIndex(1), 0);
 }
 
 TEST_F(AddDocumentsTest, NothingIsWrittenToAReadOnlyArchive) {
     store_->ReadOnlyArchive = true;
     const std::array<QString, 5> fields{"a", "b", "c", "d", "e"};
-    EXPECT_EQ(store_->Write_IndexInfo(1), 0);
-    EXPECT_EQ(store_->Write_ImageInfo(1, 1, 0, 1, 1, 1), 0);
-    EXPECT_EQ(store_->WriteImportIndex(fields, 1), 0);
-    EXPECT_EQ(store_->WriteImportImage(1, 1, 1, fields), 0);
+    EXPECT_EQ(writeIndex(1), 0);
+    EXPECT_EQ(writeImages(1, 1, 1), 0);
+    EXPECT_EQ(archive::WriteImportIndex(*store_, fields, 1).status, archive::WriteStatus::Refused);
+    EXPECT_EQ(archive::WriteImportImage(*store_, 1, 1, 1, fields).status,
+              archive::WriteStatus::Refused);
+    EXPECT_TRUE(notices_.isEmpty()); // refused without a word, as the menus never offer it
     EXPECT_EQ(sqlite(db_, "SELECT count(*) FROM Search"), "8");
 }
 

@@ -23,23 +23,15 @@ class AnnotationsTest : public StoreTest {
         StoreTest::SetUp();
         services::programState().UserLevel = 70;
         archive_ = makeArchive();
-        services::programState().ArchivePath = archive_.archivePath;
-        ASSERT_EQ(archive::archiveStore().Open_DB(), 1);
-        rows_ = archive::archiveStore().ArchiveDatabase.OpenRecordset(
+        ASSERT_EQ(open(archive_.archivePath), 1);
+        rows_ = store_->ArchiveDatabase.OpenRecordset(
             "SELECT * FROM Images WHERE Connect = 1 ORDER BY Number");
         slot_ = KVCreateImage(nullptr, 100, 100, 100, 100, nullptr, 0);
         ASSERT_GT(slot_, 0);
-        views_.setAnnotationsChanged = [this](bool v) { changed_ = v; };
-        views_.markThumbnail = [this](int position, bool has) {
-            marks_ << QStringLiteral("%1:%2").arg(position).arg(has);
-        };
-        views_.activeImage = [] { return std::int16_t(1); };
     }
     void TearDown() override {
         KVUnloadImage(slot_);
         rows_.Close();
-        archive::archiveStore().Close_DB();
-        archive::archiveStore().ReadOnlyArchive = false;
         StoreTest::TearDown();
     }
     // A block with one rectangle.
@@ -66,19 +58,17 @@ class AnnotationsTest : public StoreTest {
     demo::DemoResult archive_;
     dao::Recordset rows_;
     std::int16_t slot_ = 0;
-    archive::AnnotationViews views_;
-    bool changed_ = true;
-    QStringList marks_;
+    archive::AnnotationsOutcome save() { return archive::Save_Annotations(*store_, slot_, rows_); }
 };
 
 TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile) {
     const std::string b = block();
     ASSERT_EQ(KVSetAnnotations(slot_, b.data()), 1);
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
-    services::programState().ThumbnailsShown = true;
-    ASSERT_TRUE(archive::Save_Annotations(slot_, rows_, views_));
-    EXPECT_FALSE(changed_);
-    EXPECT_EQ(marks_, QStringList{"0:1"});
+    const archive::AnnotationsOutcome saved = save();
+    ASSERT_TRUE(saved.saved);
+    EXPECT_TRUE(saved.hasAnnotations);
+    EXPECT_TRUE(saved.notices.empty());
     EXPECT_NE(QDir(archive_.folder).entryList({"*.ver"}).join(","), marker);
     const std::string stored =
         sqlite(archive_.folder + "/QBXDATA.mdb",
@@ -96,9 +86,9 @@ TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile) {
 
     // The last annotation deleted: the column empties, the mark goes.
     KVSetAnnotations(slot_, nullptr);
-    changed_ = true;
-    ASSERT_TRUE(archive::Save_Annotations(slot_, rows_, views_));
-    EXPECT_EQ(marks_.last(), "0:0");
+    const archive::AnnotationsOutcome emptied = save();
+    ASSERT_TRUE(emptied.saved);
+    EXPECT_FALSE(emptied.hasAnnotations);
     rows_.Requery();
     pages::Set_Annotations(slot_, rows_);
     EXPECT_EQ(KVGetAnnotations2(slot_, nullptr, 0), 0);
@@ -110,10 +100,11 @@ TEST_F(AnnotationsTest, AReadOnlyArchiveKeepsTheChangeFlagAndWritesNothing) {
     KVSetAnnotations(slot_, b.data());
     const std::string before = pageFileBlock();
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
-    archive::archiveStore().ReadOnlyArchive = true;
-    EXPECT_FALSE(archive::Save_Annotations(slot_, rows_, views_));
-    EXPECT_EQ(messagesWith(12953), 1);
-    EXPECT_TRUE(changed_);
+    store_->ReadOnlyArchive = true;
+    const archive::AnnotationsOutcome refused = save();
+    EXPECT_FALSE(refused.saved);
+    ASSERT_EQ(refused.notices.size(), 1u);
+    EXPECT_EQ(noticesWith(refused.notices, 12953), 1);
     EXPECT_EQ(pageFileBlock(), before);
     EXPECT_EQ(QDir(archive_.folder).entryList({"*.ver"}).join(","), marker);
 }
@@ -122,15 +113,15 @@ TEST_F(AnnotationsTest, ARowThatCannotBeSavedIsReportedAndThePageFileIsLeftAlone
     const std::string b = block();
     KVSetAnnotations(slot_, b.data());
     const std::string before = pageFileBlock();
-    archive::archiveStore().ArchiveDatabase.SetBusyTimeout(10);
+    store_->ArchiveDatabase.SetBusyTimeout(10);
     // Another workstation holds the table while the row is written.
-    dao::Database second = dao::Database::Open(archive::archiveStore().ArchiveDatabase.Name());
+    dao::Database second = dao::Database::Open(store_->ArchiveDatabase.Name());
     second.BeginTrans();
     second.Execute("UPDATE Images SET ImageFile = ImageFile WHERE Connect = 2");
-    EXPECT_FALSE(archive::Save_Annotations(slot_, rows_, views_));
+    const archive::AnnotationsOutcome failed = save();
+    EXPECT_FALSE(failed.saved);
     second.Rollback();
-    EXPECT_EQ(messages_.filter("Error: ").size(), 1);
-    EXPECT_TRUE(changed_);
+    EXPECT_EQ(textsOf(failed.notices).filter("Error: ").size(), 1);
     EXPECT_EQ(pageFileBlock(), before);
     EXPECT_EQ(sqlite(archive_.folder + "/QBXDATA.mdb",
                      "SELECT length(Annotations) FROM Images WHERE Connect = 1 AND Number = 1"),

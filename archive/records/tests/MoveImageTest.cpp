@@ -1,6 +1,7 @@
 // Moving a page within a record: page rows, full-text hits and page files
 // follow in one transaction; invalid answers and refusals change nothing.
 
+#include "archive/records/Restructure.h"
 #include "testsupport/StoreTest.h"
 
 #include "archive/location/PagePaths.h"
@@ -30,7 +31,11 @@ class MoveImageTest : public StoreTest {
         store_->ShownConnect = connect_;
         store_->ShownPages = static_cast<std::int16_t>(pages_);
         store_->m_AktImage = 3;
-        store_->Hooks.archiveCommand = [this](std::int16_t c) { commands_ << c; };
+        QObject::connect(store_.get(), &archive::ArchiveStore::pageMoved,
+                         [this](std::int32_t connect, std::int16_t page) {
+                             EXPECT_EQ(connect, connect_);
+                             moved_ << page;
+                         });
         files_ = order();
     }
     // Page files in page order.
@@ -62,14 +67,23 @@ class MoveImageTest : public StoreTest {
     int connect_ = 0;
     int pages_ = 0;
     QStringList files_;
-    QList<std::int16_t> commands_;
+    // Moves the store announced: the new page numbers.
+    QList<std::int16_t> moved_;
+    // A move that must go through without a notice.
+    void move(int from, int to) {
+        const archive::RestructureOutcome out = archive::Move_Image(
+            *store_, static_cast<std::int16_t>(from), static_cast<std::int16_t>(to));
+        EXPECT_EQ(out.error, 0);
+        EXPECT_EQ(out.newPage, to);
+        EXPECT_TRUE(out.notices.empty()) << textsOf(out.notices).join("|").toStdString();
+    }
 };
 
 TEST_F(MoveImageTest, PagesShiftRowsHitsAndFilesFollow) {
     // The full-text hits of each page, keyed by the page file they belong to.
     const QString before = hits();
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
-    store_->Move_Image(2, 4);
+    move(2, 4);
     QStringList expected = files_;
     expected.move(1, 3);
     EXPECT_EQ(order(), expected);
@@ -79,22 +93,19 @@ TEST_F(MoveImageTest, PagesShiftRowsHitsAndFilesFollow) {
     EXPECT_NE(hits(), before);
     EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT count(*) FROM Images WHERE Number < 1")), "0");
     EXPECT_NE(QDir(archive_.folder).entryList({"*.ver"}).join(","), marker);
-    EXPECT_EQ(services::programState().ClickedThumbnail, 4);
-    EXPECT_EQ(commands_, QList<std::int16_t>{9});
+    EXPECT_EQ(moved_, QList<std::int16_t>{4});
     // Back again: everything as it was, the hits included.
-    services::programState().ThumbnailsShown = true;
-    store_->Move_Image(4, 2);
+    move(4, 2);
     EXPECT_EQ(order(), files_);
     EXPECT_EQ(hits(), before);
-    EXPECT_EQ(commands_, (QList<std::int16_t>{9, 7, 9}));
+    EXPECT_EQ(moved_, (QList<std::int16_t>{4, 2}));
     // First to last and last to first.
-    store_->Move_Image(1, static_cast<std::int16_t>(pages_));
+    move(1, pages_);
     expected = files_;
     expected.move(0, pages_ - 1);
     EXPECT_EQ(order(), expected);
-    store_->Move_Image(static_cast<std::int16_t>(pages_), 1);
+    move(pages_, 1);
     EXPECT_EQ(order(), files_);
-    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
 }
 
 TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven) {
@@ -107,34 +118,38 @@ TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven) {
     for (Case c : {Case{"", false, 0}, Case{"0", false, 0}, Case{"abc", false, 0},
                    Case{"3", false, 0}, Case{"3.4", false, 0}, Case{"99", false, 0},
                    Case{"2.5", true, 2}, Case{"  1  ", true, 1}}) {
-        messages_.clear();
-        store_->Hooks.inputBox = [&](const QString& prompt, const QString& title) {
-            EXPECT_EQ(prompt, QStringLiteral(" 13110 (1-%1)").arg(pages_));
-            EXPECT_EQ(title, " 13109");
-            return QString::fromLatin1(c.typed);
-        };
-        store_->Move_Image(0, 0);
+        const archive::MoveQuestion question = archive::prepareMoveImage(*store_);
+        ASSERT_FALSE(question.refused);
+        EXPECT_EQ(question.prompt, QStringLiteral(" 13110 (1-%1)").arg(pages_));
+        EXPECT_EQ(question.title, " 13109");
+        const archive::RestructureOutcome out =
+            archive::Move_ImageTo(*store_, QString::fromLatin1(c.typed));
         if (c.moves) {
             QStringList expected = files_;
             expected.move(2, c.to - 1);
             EXPECT_EQ(order(), expected) << c.typed;
-            store_->Move_Image(static_cast<std::int16_t>(c.to), 3); // put it back
+            move(c.to, 3); // put it back
         } else {
             EXPECT_EQ(order(), files_) << c.typed;
-            EXPECT_EQ(messagesWith(12294), QString(c.typed).isEmpty() ? 0 : 1) << c.typed;
+            // Cancel (nothing typed) tells nothing.
+            EXPECT_EQ(noticesWith(out.notices, 12294), QString(c.typed).isEmpty() ? 0 : 1)
+                << c.typed;
+            EXPECT_EQ(out.notices.size(), QString(c.typed).isEmpty() ? 0u : 1u) << c.typed;
         }
     }
 }
 
 TEST_F(MoveImageTest, GuestsAndReadOnlyArchivesCannotMovePages) {
     services::programState().UserLevel = 60;
-    store_->Move_Image(2, 4);
+    EXPECT_EQ(archive::Move_Image(*store_, 2, 4).notices.size(), 1u);
+    EXPECT_TRUE(archive::prepareMoveImage(*store_).refused); // and no question is asked
     EXPECT_EQ(order(), files_);
     services::programState().UserLevel = 90;
     store_->ReadOnlyArchive = true;
-    store_->Move_Image(2, 4);
+    EXPECT_EQ(archive::Move_Image(*store_, 2, 4).notices.size(), 1u);
+    EXPECT_EQ(archive::Move_ImageTo(*store_, "4").notices.size(), 1u);
     EXPECT_EQ(order(), files_);
-    EXPECT_EQ(messages_.size(), 2);
+    EXPECT_TRUE(moved_.isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Splitting a record of a demo archive: rows, page files, full-text hits,
 // capture rows and the change marker; refusals and rollback.
 
+#include "archive/records/Restructure.h"
 #include "testsupport/StoreTest.h"
 
 #include "archive/location/PagePaths.h"
@@ -68,14 +69,21 @@ TEST_F(SplitRecordTest, TheShownPageAndThoseAfterItBecomeANewRecord) {
         q(QStringLiteral("SELECT count(*) FROM Ascent WHERE Connect = %1").arg(connect_)) == "1";
     const QString before = marker();
     bool shown = false;
-    store_->Hooks.showRecord = [&] { shown = true; };
+    std::int32_t announced = 0;
+    QObject::connect(store_.get(), &archive::ArchiveStore::recordSplit,
+                     [&](std::int32_t oldConnect, std::int32_t newConnect) {
+                         shown = oldConnect == connect_;
+                         announced = newConnect;
+                     });
 
-    EXPECT_EQ(store_->Split_Record(request(2)), 0);
-    const int fresh = store_->LastOutcome().newConnect;
+    const archive::RestructureOutcome split = archive::Split_Record(*store_, request(2));
+    EXPECT_EQ(split.error, 0);
+    const int fresh = split.newConnect;
+    EXPECT_EQ(announced, fresh);
     ASSERT_GT(fresh, 8);
     EXPECT_TRUE(shown);
     EXPECT_NE(marker(), before);
-    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
+    EXPECT_TRUE(split.notices.empty()) << textsOf(split.notices).join("|").toStdString();
 
     EXPECT_EQ(q(QStringLiteral("SELECT Pages, Changer, Changes FROM Search WHERE Connect = %1")
                     .arg(connect_)),
@@ -134,8 +142,9 @@ TEST_F(SplitRecordTest, TheShownPageAndThoseAfterItBecomeANewRecord) {
 }
 
 TEST_F(SplitRecordTest, SplittingAtTheLastPageMovesOnePage) {
-    EXPECT_EQ(store_->Split_Record(request(pages_)), 0);
-    const int fresh = store_->LastOutcome().newConnect;
+    const archive::RestructureOutcome split = archive::Split_Record(*store_, request(pages_));
+    EXPECT_EQ(split.error, 0);
+    const int fresh = split.newConnect;
     EXPECT_EQ(
         q(QStringLiteral("SELECT count(*) || ',' || max(Number) FROM Images WHERE Connect = %1")
               .arg(fresh)),
@@ -160,15 +169,15 @@ TEST_F(SplitRecordTest, RefusalsChangeNothing) {
                    Case{"read-only", 90, true, 2, connect_, -1},
                    Case{"first page", 80, false, 1, connect_, 12459},
                    Case{"record gone", 80, false, 2, 999, 92}}) {
-        messages_.clear();
         services::programState().UserLevel = c.level;
         store_->ReadOnlyArchive = c.readOnly;
         archive::SplitRequest r = request(c.page);
         r.OldConnect = c.connect;
-        store_->Split_Record(r);
-        EXPECT_EQ(messages_.size(), 1) << c.what;
+        const archive::RestructureOutcome refused = archive::Split_Record(*store_, r);
+        ASSERT_EQ(refused.notices.size(), 1u) << c.what;
+        EXPECT_EQ(refused.notices[0].kind, services::Notice::Kind::Warning) << c.what;
         if (c.message > 0) {
-            EXPECT_EQ(messagesWith(c.message), 1) << c.what;
+            EXPECT_EQ(noticesWith(refused.notices, c.message), 1) << c.what;
         }
     }
     store_->ReadOnlyArchive = false;
@@ -186,11 +195,12 @@ TEST_F(SplitRecordTest, ALockedArchiveRollsBackAndReports) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const std::int32_t rc = store_->Split_Record(request(2));
+    const archive::RestructureOutcome split = archive::Split_Record(*store_, request(2));
+    const std::int32_t rc = split.error;
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_NE(rc, 0);
-    EXPECT_EQ(messagesWith(92), 1);
+    EXPECT_EQ(noticesWith(split.notices, 92), 1);
     EXPECT_EQ(q("SELECT group_concat(Connect || ':' || Pages || ':' || Changes) FROM Search") +
                   "/" + q("SELECT group_concat(Connect || ':' || Number) FROM Images") + "/" +
                   q("SELECT sum([Unique]) FROM OCRImages"),
@@ -232,9 +242,10 @@ TEST_F(SplitRecordTest, ThePersonalHitListKeepsItsSenderColumnsAndLeavesTheFullT
     r.OldConnect = connect;
     r.PersonalList = true;
     r.Database = &list;
-    EXPECT_EQ(store_->Split_Record(r), 0);
+    const archive::RestructureOutcome split = archive::Split_Record(*store_, r);
+    EXPECT_EQ(split.error, 0);
     dao::Recordset fresh = list.OpenRecordset("SELECT * FROM Search WHERE Connect = " +
-                                              std::to_string(store_->LastOutcome().newConnect));
+                                              std::to_string(split.newConnect));
     ASSERT_FALSE(fresh.Eof());
     EXPECT_EQ(fresh.Value("FromFolder").toText(), "FINANCE");
     EXPECT_EQ(fresh.Value("FromUser").toText(), "Guest");

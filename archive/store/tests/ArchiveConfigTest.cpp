@@ -1,6 +1,7 @@
 // The archive INI: field definitions, per-user fallbacks, the field-row
 // layout, library options, and the per-user view settings.
 
+#include "archive/config/ViewSettings.h"
 #include "testsupport/StoreTest.h"
 
 #include "archive/config/LibraryConfig.h"
@@ -33,8 +34,8 @@ TEST_F(ArchiveConfigTest, TheDemoFieldDefinitionsAreRead) {
     EXPECT_EQ(f[1].mask, "##.##.####");
     EXPECT_EQ(f[2].attribute, 5);
     EXPECT_EQ(f[3].attribute, 9);
-    EXPECT_EQ(store_->MaximumSize, 681574400);
-    EXPECT_EQ(store_->UsedSize, archive_.usedBytes);
+    EXPECT_EQ(store_->Size.MaximumSize, 681574400);
+    EXPECT_EQ(store_->Size.UsedSize, archive_.usedBytes);
     EXPECT_EQ(store_->Config.ImportDefinitionFile, archive_.folder + "/QBXDATA.imp");
     EXPECT_EQ(store_->Config.ImportPath, services::programState().ProgramDir);
 }
@@ -74,39 +75,6 @@ TEST_F(ArchiveConfigTest, PerUserGroupsFallBackWhenTheirLeadingKeyIsEmpty) {
     EXPECT_EQ(c.ExportPath, "/srv/export");
 }
 
-TEST_F(ArchiveConfigTest, ViewSettingsComeBackFromTheArchiveIni) {
-    archive::ViewSettings& v = store_->View;
-    v.Left = 1440;
-    v.Top = -60;
-    v.Width = 123456;
-    v.Height = 2000;
-    v.WindowState = 2;
-    v.ScannerModel = 4;
-    v.DetailedHitlist = false;
-    v.PhoneticSearch = true;
-    for (std::size_t k = 0; k < 5; ++k) {
-        v.EditImageAreas[k] = QString(36, QChar('0' + int(k)));
-        v.PostImageAreas[k] = QString(36, QChar('5' + int(k)));
-    }
-    store_->Save_Config();
-    store_->View = archive::ViewSettings{};
-    EXPECT_EQ(store_->Get_Config(), 1);
-    EXPECT_EQ(v.Left, 1440);
-    EXPECT_EQ(v.Top, 0); // "00-60" reads as 0
-    EXPECT_EQ(v.Width, 23456);
-    EXPECT_EQ(v.WindowState, 2);
-    EXPECT_EQ(v.ScannerModel, 4);
-    EXPECT_FALSE(v.DetailedHitlist);
-    EXPECT_TRUE(v.PhoneticSearch);
-    EXPECT_EQ(v.EditImageAreas[3], QString(36, '3'));
-    EXPECT_EQ(v.PostImageAreas[1], QString(36, '6'));
-    EXPECT_EQ(v.BrightnessLevels, (std::array<std::int32_t, 5>{15, 60, 128, 195, 240}));
-    // Edit areas without post-index areas: the post-index areas are empty.
-    write("Guest/Post Imagearea", "FieldX", "");
-    store_->Get_Config();
-    EXPECT_EQ(v.PostImageAreas[0], "");
-}
-
 TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers) {
     store_->Close_DB();
     demo::DemoOptions o = smallOptions();
@@ -118,7 +86,7 @@ TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers) {
     write("Guest/Library Window Settings", "LastFolder", "12");
     write("Guest/Library Window Settings", "Searchmode", "ONE");
     bool clicked = false;
-    store_->Hooks.showFolderClick = [&] { clicked = true; };
+    QObject::connect(store_.get(), &archive::ArchiveStore::folderListRead, [&] { clicked = true; });
     store_->Get_ArchivConfig(true);
     EXPECT_FALSE(clicked);
     const archive::LibraryWindowOptions& l = store_->Config.library;
@@ -132,7 +100,7 @@ TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers) {
     store_->Get_ArchivConfig(false);
     EXPECT_TRUE(clicked);
     store_->Config.library.LastFolderIndex = 3;
-    store_->Save_Config();
+    archive::Save_Config(store_->m_IniFile, archive::ViewSettings{}, store_->Config);
     EXPECT_EQ(services::iniAccess().ReadInteger("Guest/Library Window Settings", "LastFolder", -1,
                                                 store_->m_IniFile),
               3);

@@ -12,15 +12,17 @@ using pages::ImageIndexData;
 class FillIndexTest : public StoreTest {};
 
 TEST_F(FillIndexTest, RowsChooseTheFieldsAndThePostIndexModeTheTag) {
-    bool post = false;
-    store_->Hooks.fieldText = [](int row, int index) {
-        return QStringLiteral("r%1f%2").arg(row).arg(index);
-    };
-    store_->Hooks.postindexMode = [&] { return post; };
+    archive::IndexInput input;
+    for (int row = 1; row <= 4; ++row) {
+        for (int index = 0; index < 5; ++index) {
+            input.rows[std::size_t(row - 1)][std::size_t(index)] =
+                QStringLiteral("r%1f%2").arg(row).arg(index);
+        }
+    }
     store_->HasSideColumn = true;
     services::programState().UserName = QStringLiteral("SomeoneWithALongName");
     for (int source = 1; source <= 3; ++source) {
-        store_->Fill_ImageIndexData_Struc(11, 2, 500, static_cast<std::int16_t>(source), 2);
+        store_->Fill_ImageIndexData_Struc(11, 2, 500, static_cast<std::int16_t>(source), 2, input);
         EXPECT_EQ(store_->SharedIndexData.field(4), QStringLiteral("r%1f4").arg(source));
     }
     const pages::ImageIndexData& r = store_->SharedIndexData;
@@ -37,15 +39,15 @@ TEST_F(FillIndexTest, RowsChooseTheFieldsAndThePostIndexModeTheTag) {
 
     // Any other source takes the post-index row.
     for (std::int16_t source : {0, -1, 4, 7}) {
-        store_->Fill_ImageIndexData_Struc(11, 2, 500, source, 2);
+        store_->Fill_ImageIndexData_Struc(11, 2, 500, source, 2, input);
         EXPECT_EQ(r.field(0), "r4f0") << source;
     }
-    post = true;
-    store_->Fill_ImageIndexData_Struc(11, 2, 500, 3, 2);
+    input.postindexMode = true;
+    store_->Fill_ImageIndexData_Struc(11, 2, 500, 3, 2, input);
     EXPECT_EQ(r.identification(), "Torvanex2000 v5.0.265 _KV-IMPORT_");
     EXPECT_EQ(r.field(0), "r3f0");
     store_->HasSideColumn = false;
-    store_->Fill_ImageIndexData_Struc(11, 2, 500, 3, 2);
+    store_->Fill_ImageIndexData_Struc(11, 2, 500, 3, 2, input);
     EXPECT_EQ(r.Side, 0);
 }
 

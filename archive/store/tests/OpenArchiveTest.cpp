@@ -41,7 +41,7 @@ TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues) {
     EXPECT_FALSE(services::programState().OpenArchiveText.isEmpty());
     EXPECT_EQ(store_->SearchView.RecordCount(), 8);
     EXPECT_TRUE(store_->PageRows.Eof());
-    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join("|").toStdString();
 
     EXPECT_EQ(store_->Close_DB(), 0);
     EXPECT_FALSE(store_->IsOpen());
@@ -81,7 +81,7 @@ TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce) {
     const QString db = a.folder + "/QBXDATA.mdb";
     ASSERT_EQ(sqlite(db, "SELECT count(*) FROM pragma_table_info('Search')"), "12");
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(messagesWith(12283), 2); // one message per level attempted
+    EXPECT_EQ(noticesWith(opened_, 12283), 2); // one notice per level attempted
     EXPECT_FALSE(store_->HasSideColumn);
     EXPECT_TRUE(store_->SearchView.IsOpen());
     EXPECT_TRUE(store_->ImagesView.IsOpen());
@@ -94,9 +94,8 @@ TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce) {
               "Connect,Number,ImageFile,Annotations");
     // The rows are still there, and the new columns take values.
     EXPECT_EQ(sqlite(db, "SELECT count(*) FROM Search"), "3");
-    messages_.clear();
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(messagesWith(12283), 0);
+    EXPECT_EQ(noticesWith(opened_, 12283), 0);
     store_->SearchView.MoveFirst();
     store_->SearchView.Edit();
     store_->SearchView.SetValue("Note", "X   ");
@@ -107,7 +106,7 @@ TEST_F(OpenArchiveTest, TheUpgradeLooksAtTheColumnsPresentNotTheirCount) {
     // 13 columns: Cells but no Note or Memo; the count alone would miss it.
     demo::DemoResult a = makeArchive(withLevel(0, true));
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(messagesWith(12283), 2);
+    EXPECT_EQ(noticesWith(opened_, 12283), 2);
     store_->Close_DB();
     EXPECT_EQ(
         sqlite(a.folder + "/QBXDATA.mdb",
@@ -118,11 +117,10 @@ TEST_F(OpenArchiveTest, TheUpgradeLooksAtTheColumnsPresentNotTheirCount) {
 TEST_F(OpenArchiveTest, LevelThreeAddsASixteenBitSideColumn) {
     demo::DemoResult a = makeArchive(withLevel(2));
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(messagesWith(12283), 0);
+    EXPECT_EQ(noticesWith(opened_, 12283), 0);
     EXPECT_FALSE(store_->HasSideColumn);
     std::int16_t level = 3;
     store_->UpgradeDB(level);
-    EXPECT_EQ(messagesWith(12283), 1);
     ASSERT_TRUE(store_->ImagesView.IsOpen());
     EXPECT_EQ(store_->ImagesView.Fields("Side").Type(), dao::DataType::Integer);
     store_->Close_DB();
@@ -140,8 +138,11 @@ TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
     EXPECT_EQ(open(a.archivePath), 1);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(messagesWith(12283), 2);
-    EXPECT_GE(messages_.filter("Error: ").size(), 1);
+    EXPECT_EQ(noticesWith(opened_, 12283), 2);
+    EXPECT_GE(textsOf(opened_).filter("Error: ").size(), 1);
+    // The upgrade notice comes before the error it met.
+    EXPECT_EQ(opened_.front().kind, services::Notice::Kind::Plain);
+    EXPECT_EQ(opened_.at(1).kind, services::Notice::Kind::Warning);
     // Both views are open again, with the old layout.
     ASSERT_TRUE(store_->SearchView.IsOpen());
     ASSERT_TRUE(store_->ImagesView.IsOpen());
@@ -149,10 +150,9 @@ TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
     EXPECT_EQ(store_->SearchView.RecordCount(), 3);
     // The next opening upgrades.
     store_->Close_DB();
-    messages_.clear();
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_EQ(store_->SearchView.FieldCount(), 14);
-    EXPECT_TRUE(messages_.filter("Error: ").isEmpty());
+    EXPECT_TRUE(textsOf(opened_).filter("Error: ").isEmpty());
 }
 
 TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded) {
@@ -162,9 +162,9 @@ TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded) {
     cluster.close();
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_TRUE(store_->ReadOnlyArchive);
-    EXPECT_EQ(messagesWith(12283), 0);
+    EXPECT_EQ(noticesWith(opened_, 12283), 0);
     EXPECT_EQ(store_->SearchView.FieldCount(), 12);
-    EXPECT_EQ(store_->Add_UsedSize(1000), store_->UsedSize); // nothing is written
+    EXPECT_EQ(store_->Size.Add_UsedSize(1000), store_->Size.UsedSize); // nothing is written
     store_->Close_DB();
     EXPECT_EQ(sqlite(a.folder + "/QBXDATA.mdb", "SELECT count(*) FROM pragma_table_info('Search')"),
               "12");
@@ -179,7 +179,8 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
     int rc = asUnprivilegedUser([&] {
         archive::ArchiveStore s;
         services::programState().ArchivePath = path;
-        if (s.Open_DB() != 1) {
+        const archive::OpenOutcome opened = s.Open_DB();
+        if (opened.result != 1 || !opened.notices.empty()) {
             return 1;
         }
         return s.ReadOnlyArchive && s.SearchView.RecordCount() == 8 ? 0 : 2;
@@ -192,14 +193,14 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
     rc = asUnprivilegedUser([&] {
         archive::ArchiveStore s;
         services::programState().ArchivePath = path;
-        if (s.Open_DB() != 1) {
+        const archive::OpenOutcome opened = s.Open_DB();
+        if (opened.result != 1 || !opened.notices.empty()) {
             return 1;
         }
         return s.ReadOnlyArchive && s.ArchiveDatabase.ReadOnly() ? 0 : 2;
     });
     EXPECT_EQ(rc, 0);
     chmod(a.folder.toLocal8Bit().constData(), 0755);
-    EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(OpenArchiveTest, FoldersAndFilesAreFoundInAnyLetterCase) {

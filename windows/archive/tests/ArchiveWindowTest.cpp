@@ -19,7 +19,6 @@ class ArchiveWindowTest : public tvx::test::ProgramTest {
     void SetUp() override {
         tvx::test::ensureOffscreenApp();
         ProgramTest::SetUp();
-        services::programState().FormNameArchiv = "FRM_ARCHIV";
     }
     void TearDown() override {
         for (QWidget* w : loadedForms()) {
@@ -34,7 +33,7 @@ class ArchiveWindowTest : public tvx::test::ProgramTest {
 
 TEST_F(ArchiveWindowTest, ArchiveWindowTakesCommandsByName) {
     auto& archive = loadForm<tvx::windows::frm_Archiv>();
-    QWidget* found = findForm(services::programState().FormNameArchiv);
+    QWidget* found = findForm("FRM_ARCHIV"); // as the settings dialog looks for it
     ASSERT_EQ(found, &archive);
     for (qint16 code : {qint16(64), qint16(26), qint16(99)}) {
         EXPECT_TRUE(QMetaObject::invokeMethod(found, "Action", Q_ARG(qint16, code)));

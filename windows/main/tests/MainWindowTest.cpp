@@ -1,5 +1,8 @@
 #include "testsupport/ProgramTest.h"
 
+#include "archive/store/ArchiveStore.h"
+#include "controls/floodbar/KVFloodBar.h"
+#include "controls/panels/KVContainer.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/main/frm_Main.h"
 
@@ -8,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -62,7 +66,6 @@ class MainWindowTest : public tvx::test::ProgramTest {
         services::programState().UserName = "Guest";
         services::programState().ComputerName = "ws1";
         services::programState().VersionText = "v5.0";
-        services::programState().FormNameArchiv = "FRM_ARCHIV";
     }
     void TearDown() override {
         for (QWidget* w : loadedForms()) {
@@ -147,4 +150,38 @@ TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow) {
     main.Bring_ToFront();
     EXPECT_FALSE(main.windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(main.isVisible());
+}
+
+TEST_F(MainWindowTest, TheUsedSizeBarFollowsTheOpenArchiveAndItsColourTheRoundedPercentage) {
+    windows::frm_Main& main = loadForm<windows::frm_Main>();
+    archive::ArchiveSize& size = archive::archiveStore().Size;
+    archive::archiveStore().m_FullArchivName.clear(); // the limit is the maximum itself
+    EXPECT_TRUE(main.conIndicator()->isHidden());
+    struct Case {
+        float value;
+        std::uint32_t fill, text;
+    };
+    // Percentages of a maximum of 1000: 69.5 rounds to 70 (even), 89.5 to 90;
+    // above the maximum the bar stands at 100 %.
+    for (Case c : {Case{0, 0x00FF00, 0}, Case{694, 0x00FF00, 0}, Case{695, 0x00FFFF, 0},
+                   Case{894, 0x00FFFF, 0}, Case{895, 0x0000FF, 0xFFFFFF},
+                   Case{1000, 0x0000FF, 0xFFFFFF}, Case{2000, 0x0000FF, 0xFFFFFF}}) {
+        size.reset();
+        size.MaximumSize = 1000;
+        size.UsedSize = std::int64_t(c.value);
+        size.WarningThresholds = {-80, -85, -90, -95};
+        size.UpdateIndicator();
+        EXPECT_EQ(main.panIndicator()->fillColor(), c.fill) << c.value;
+        EXPECT_EQ(main.panIndicator()->textColor(), c.text) << c.value;
+    }
+    EXPECT_FALSE(main.conIndicator()->isHidden());
+    EXPECT_TRUE(main.lblCapacity()->text().endsWith(" / 0 KB"))
+        << main.lblCapacity()->text().toStdString();
+    EXPECT_TRUE(messages_.isEmpty());
+    // A threshold passed is shown by the main window.
+    size.WarningThresholds = {80, 85, 90, 95};
+    size.UsedSize = 850;
+    size.UpdateIndicator();
+    EXPECT_EQ(messages_.size(), 2);
+    size.reset();
 }

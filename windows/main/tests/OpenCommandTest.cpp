@@ -26,9 +26,9 @@ class OpenCommandTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
+        boxesAllowed_ = true;
         services::ProgramState& s = services::programState();
         s.ComputerName = "ws1";
-        s.FormNameArchiv = "FRM_ARCHIV";
         s.DefaultArchivDrive = folder();
     }
     void TearDown() override {
@@ -82,8 +82,8 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
     archive::ArchiveStore& store = archive::archiveStore();
     EXPECT_TRUE(store.IsOpen());
     EXPECT_EQ(store.OpenArchiveName, "DEMO INVOICES");
-    EXPECT_EQ(store.UsedSize, a.usedBytes);
-    EXPECT_EQ(store.MaximumSize, 681574400);
+    EXPECT_EQ(store.Size.UsedSize, a.usedBytes);
+    EXPECT_EQ(store.Size.MaximumSize, 681574400);
     EXPECT_FALSE(main.conIndicator()->isHidden());
     EXPECT_TRUE(main.lblCapacity()->text().contains(" / "))
         << main.lblCapacity()->text().toStdString();

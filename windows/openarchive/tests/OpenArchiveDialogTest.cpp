@@ -28,6 +28,7 @@ class OpenArchiveDialogTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
+        boxesAllowed_ = true;
         root_ = folder() + "/root";
         QDir().mkpath(root_);
         services::programState().Settings.ArchivDrive = root_;

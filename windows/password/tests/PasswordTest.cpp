@@ -21,6 +21,7 @@ class PasswordTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
+        boxesAllowed_ = true;
         folder_ = folder() + "/ARCH.QBX";
         QDir().mkpath(folder_);
     }

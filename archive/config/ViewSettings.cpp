@@ -1,7 +1,8 @@
 // Per-user view settings of the archive, kept in the archive's own INI
 // (Save_Config, Get_Config).
 
-#include "archive/store/ArchiveStore.h"
+#include "archive/config/ViewSettings.h"
+
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 
@@ -30,12 +31,13 @@ QString windowSection() {
 
 } // namespace
 
-void ArchiveStore::Save_Config() {
+void Save_Config(const QString& iniFile, const ViewSettings& view,
+                 const ArchiveConfiguration& config) {
     services::IniAccess& ini = services::iniAccess();
     const services::ProgramState& s = services::programState();
-    const QString& file = m_IniFile;
+    const QString& file = iniFile;
     const QString u = s.UserSectionPrefix;
-    const ViewSettings& v = View;
+    const ViewSettings& v = view;
     ini.WriteValue(windowSection(), kPosKey,
                    posField(v.Left) + posField(v.Top) + posField(v.Width) + posField(v.Height) +
                        posField(v.WindowState),
@@ -58,7 +60,7 @@ void ArchiveStore::Save_Config() {
         ini.WriteValue(u + QStringLiteral("Edit Imagearea"), QStringLiteral("FieldX"), edit, file);
         ini.WriteValue(u + QStringLiteral("Post Imagearea"), QStringLiteral("FieldX"), post, file);
     } else {
-        const LibraryWindowOptions& o = Config.library;
+        const LibraryWindowOptions& o = config.library;
         const QString lib = u + QStringLiteral("Library Window Settings");
         ini.WriteValue(lib, QStringLiteral("Show Folderlist"), boolText(o.FolderListShown), file);
         ini.WriteValue(lib, QStringLiteral("Searchmode"),
@@ -74,18 +76,18 @@ void ArchiveStore::Save_Config() {
     }
     const QString ext = u + QStringLiteral("Extended Search Settings");
     ini.WriteValue(ext, QStringLiteral("AndOr"),
-                   Config.ExtSearchAndOr == 0 ? QStringLiteral("AND") : QStringLiteral("OR"), file);
-    ini.WriteValue(ext, QStringLiteral("ShowFields"), boolText(Config.ExtSearchShowFields), file);
-    ini.WriteValue(ext, QStringLiteral("UseKeywords"), boolText(Config.ExtSearchUseKeywords == 1),
+                   config.ExtSearchAndOr == 0 ? QStringLiteral("AND") : QStringLiteral("OR"), file);
+    ini.WriteValue(ext, QStringLiteral("ShowFields"), boolText(config.ExtSearchShowFields), file);
+    ini.WriteValue(ext, QStringLiteral("UseKeywords"), boolText(config.ExtSearchUseKeywords == 1),
                    file);
 }
 
-std::int16_t ArchiveStore::Get_Config() {
+std::int16_t Get_Config(const QString& iniFile, ViewSettings& view) {
     services::IniAccess& ini = services::iniAccess();
     const services::ProgramState& s = services::programState();
-    const QString& file = m_IniFile;
+    const QString& file = iniFile;
     const QString u = s.UserSectionPrefix;
-    ViewSettings& v = View;
+    ViewSettings& v = view;
     bool failed = false;
     auto attempt = [&](auto&& run) {
         try {

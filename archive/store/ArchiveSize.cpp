@@ -1,14 +1,10 @@
-// The used size of an archive: a running total of the bytes its page files
-// use, kept in the archive INI and in the name of an empty marker file, and
-// shown against the archive's limit in the main window.
+#include "archive/store/ArchiveSize.h"
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/store/ArchiveStore.h"
-#include "archive/store/UsedSizeIndicator.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 #include "services/files/FormatSize.h"
-#include "services/messages/ProgramMessage.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 
@@ -57,15 +53,19 @@ QString totalText(std::int64_t total) {
     return QString::number(total);
 }
 
-// Round half to even, as the percentage is taken.
-long roundEven(double v) {
-    return std::lrint(v);
-}
-
 } // namespace
 
-std::int64_t ArchiveStore::Get_ArchivUsedsize(const QString& TargetIni) {
-    const QString ini = TargetIni.isEmpty() ? m_IniFile : TargetIni;
+ArchiveSize::ArchiveSize(const ArchiveStore& archive) : archive_(archive) {}
+
+void ArchiveSize::reset() {
+    UsedSize = 0;
+    MaximumSize = 0;
+    UsableSize = 0;
+    WarningThresholds = {80.0f, 85.0f, 90.0f, 95.0f};
+}
+
+std::int64_t ArchiveSize::Get_ArchivUsedsize(const QString& TargetIni) {
+    const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
     const QString folder = folderOfIni(ini);
     std::int64_t used = 0;
     const QString marker = firstMarker(folder);
@@ -81,10 +81,10 @@ std::int64_t ArchiveStore::Get_ArchivUsedsize(const QString& TargetIni) {
     return used;
 }
 
-std::int64_t ArchiveStore::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
-                                        const QString& TargetIni) {
-    const QString ini = TargetIni.isEmpty() ? m_IniFile : TargetIni;
-    if (TargetIni.isEmpty() && ReadOnlyArchive) {
+std::int64_t ArchiveSize::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
+                                       const QString& TargetIni) {
+    const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
+    if (TargetIni.isEmpty() && archive_.ReadOnlyArchive) {
         return UsedSize; // a read-only archive is never written
     }
     std::int64_t total = PlusSize;
@@ -125,22 +125,19 @@ std::int64_t ArchiveStore::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
     return total;
 }
 
-bool ArchiveStore::Check_UsedSize(std::int64_t PlusSize) {
+SizeCheck ArchiveSize::Check_UsedSize(std::int64_t PlusSize) {
     const bool fits = UsedSize + PlusSize <= UsableSize;
     if (UsableSize <= 0 || fits) {
         UpdateIndicator(PlusSize);
-        return true;
+        return {};
     }
-    services::Show_Message(services::Get_Text(kTextFolderFull),
-                           forms::vbOKOnly | forms::vbExclamation);
-    return false;
+    return {false, {services::Notice::warning(services::Get_Text(kTextFolderFull))}};
 }
 
-void ArchiveStore::UpdateIndicator(std::int64_t AddSize) {
+void ArchiveSize::UpdateIndicator(std::int64_t AddSize) {
     if (services::programState().LibraryMode) {
         return;
     }
-    UsedSizeIndicator* bar = indicator();
     const std::int64_t shown = UsedSize + AddSize;
     // Without a maximum the archive may grow as far as its medium lets it:
     // the limit is the free space, the bar shows how much of it is used and
@@ -148,53 +145,36 @@ void ArchiveStore::UpdateIndicator(std::int64_t AddSize) {
     const bool noMaximum = MaximumSize <= 0;
     std::int64_t limit = MaximumSize;
     std::int64_t freeSpace = -1;
-    if (!m_FullArchivName.isEmpty()) {
+    const QString& archivePath = archive_.m_FullArchivName;
+    if (!archivePath.isEmpty()) {
         try {
-            freeSpace = services::fileTools().DriveFreeSpace(
-                services::fileTools().GetDrive(m_FullArchivName));
+            freeSpace =
+                services::fileTools().DriveFreeSpace(services::fileTools().GetDrive(archivePath));
         } catch (const std::exception&) {
         }
         if (freeSpace >= 0 && (noMaximum || freeSpace < MaximumSize)) {
             limit = freeSpace;
         }
     }
-    const QString caption = services::Format_Size(shown, 8).trimmed() + QStringLiteral(" / ") +
-                            services::Format_Size(limit, 12).trimmed();
-    const float scale = noMaximum ? static_cast<float>(shown + std::max<std::int64_t>(limit, 0))
-                                  : static_cast<float>(MaximumSize);
-    if (bar != nullptr) {
-        if (!bar->captionVisible()) {
-            bar->setBarValue(0);
-            bar->setBarMin(0);
-            bar->setBarMax(scale);
-            bar->setBarValue(static_cast<float>(shown));
-            bar->setCaption(caption);
-            bar->showCaption();
-        } else {
-            bar->setCaption(caption);
-            bar->setBarMax(scale);
-            bar->setBarValue(static_cast<float>(shown));
-        }
-        const long p = roundEven(static_cast<double>(bar->barPercentage()));
-        if (p >= 0 && p <= 69) {
-            bar->setBarColours(0x00FF00u, 0u);
-        } else if (p >= 70 && p <= 89) {
-            bar->setBarColours(0x00FFFFu, 0u);
-        } else if (p >= 90 && p <= 100) {
-            bar->setBarColours(0x0000FFu, 0xFFFFFFu);
-        }
-        bar->showContainer();
-    }
+    UsedSizeDisplay display;
+    display.caption = services::Format_Size(shown, 8).trimmed() + QStringLiteral(" / ") +
+                      services::Format_Size(limit, 12).trimmed();
+    display.maximum = noMaximum ? static_cast<float>(shown + std::max<std::int64_t>(limit, 0))
+                                : static_cast<float>(MaximumSize);
+    display.value = static_cast<float>(shown);
+    emit indicatorChanged(display);
     if (noMaximum) {
         return;
     }
     for (float& t : WarningThresholds) {
         const double level = static_cast<double>(limit) * std::fabs(static_cast<double>(t)) / 100.0;
         if (t > 0 && static_cast<double>(shown) >= level) {
-            services::Show_Message(
-                services::Get_Text(kTextSizeWarning, QString::number(static_cast<int>(t))),
-                forms::vbOKOnly | forms::vbInformation);
+            // Disarmed before it is announced: a window that shows the
+            // warning lets events run, and another update must not repeat it.
+            const int percent = static_cast<int>(t);
             t = -t;
+            emit thresholdPassed(services::Notice::information(
+                services::Get_Text(kTextSizeWarning, QString::number(percent))));
         } else if (t <= 0 && static_cast<double>(shown) < level) {
             t = std::fabs(t);
         }
