@@ -252,30 +252,27 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
     };
     // All columns of a level or none.
     TransactionGuard transaction(ArchiveDatabase);
-    {
-        if (UpgradeLevel == 1) {
-            if (!has("Note")) {
-                dao::FieldDef note = def.CreateField("Note", dao::DataType::Text, 4);
-                note.allowZeroLength = true;
-                def.AppendField(note);
-            }
-            if (!has("Memo")) {
-                dao::FieldDef memo = def.CreateField("Memo", dao::DataType::Memo, 0);
-                memo.allowZeroLength = true;
-                def.AppendField(memo);
-            }
-        } else if (UpgradeLevel == 2) {
-            if (!has("Annotations")) {
-                dao::FieldDef annotations =
-                    def.CreateField("Annotations", dao::DataType::Binary, 0);
-                annotations.allowZeroLength = true;
-                def.AppendField(annotations);
-            }
-        } else if (!has("Side")) {
-            def.AppendField(def.CreateField("Side", dao::DataType::Integer, 0));
+    if (UpgradeLevel == 1) {
+        if (!has("Note")) {
+            dao::FieldDef note = def.CreateField("Note", dao::DataType::Text, 4);
+            note.allowZeroLength = true;
+            def.AppendField(note);
         }
-        transaction.commit();
+        if (!has("Memo")) {
+            dao::FieldDef memo = def.CreateField("Memo", dao::DataType::Memo, 0);
+            memo.allowZeroLength = true;
+            def.AppendField(memo);
+        }
+    } else if (UpgradeLevel == 2) {
+        if (!has("Annotations")) {
+            dao::FieldDef annotations = def.CreateField("Annotations", dao::DataType::Binary, 0);
+            annotations.allowZeroLength = true;
+            def.AppendField(annotations);
+        }
+    } else if (!has("Side")) {
+        def.AppendField(def.CreateField("Side", dao::DataType::Integer, 0));
     }
+    transaction.commit();
 }
 
 std::int16_t ArchiveStore::Close_DB() {

@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the MDI frame that holds the archive, hit-list, image,
-// thumbnail and search windows, with the open archive's used-size bar. Its load completes the
-// start-up; its unload unloads the archive window first and then every other window, and the
-// program ends.
+// thumbnail and search windows, with the open archive's used-size bar. Its
+// load completes the start-up; its unload unloads the archive window first
+// and then every other window, and the program ends.
 
 #include "archive/store/ArchiveSize.h"
 #include "services/messages/Notice.h"
