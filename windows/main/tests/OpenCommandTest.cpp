@@ -14,6 +14,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -89,6 +90,10 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
         << main.lblCapacity()->text().toStdString();
     EXPECT_EQ(main.panIndicator()->value(), float(a.usedBytes));
     EXPECT_EQ(main.panIndicator()->fillColor(), 0x00FF00u);
+    main.resize(900, 600);
+    main.show();
+    QDir().mkpath(TVX_BINARY_DIR "/screenshots");
+    main.grab().save(TVX_BINARY_DIR "/screenshots/main-window-open-archive.png");
 
     // Another archive: the first is closed, the second opened.
     answerDialog("Other archive");
