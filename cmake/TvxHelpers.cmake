@@ -121,3 +121,27 @@ function(tvx_add_test_folders)
         endif()
     endforeach()
 endfunction()
+
+# tvx_program_library(<target> [LIBS ...] [EXCLUDE <regex>...])
+# One folder of the program's layers as a static library: every source below
+# the current folder (tests/ aside), linking only the layers beneath it
+# (scripts/check-layers holds the includes to the same order). The folder's
+# tests/ folders are added too.
+function(tvx_program_library target)
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+    tvx_glob_sources(sources EXCLUDE ${ARG_EXCLUDE})
+    add_library(${target} STATIC ${sources})
+    tvx_warnings(${target})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    tvx_add_test_folders()
+endfunction()
+
+# tvx_program_placeholder(<target> [LIBS ...])
+# A layer whose folder holds no code yet: an interface target in its place,
+# so the layers above link it already and the order stands.
+function(tvx_program_placeholder target)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+endfunction()

@@ -1,19 +1,16 @@
 #include "archive/store/ArchiveStore.h"
 
-#include "archive/store/ArchiveFolder.h"
+#include "archive/location/ArchiveFolder.h"
+#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
-#include "archive/store/UsedSizeIndicator.h"
-#include "shell/components/FileTools.h"
-#include "shell/messages/ProgramMessage.h"
-#include "shell/openarchive/ArchiveChoice.h"
-#include "shell/state/ProgramState.h"
-#include "shell/text/TextLookup.h"
-
-#include "platform/forms/FormRegistry.h"
+#include "services/components/FileTools.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 
 #include <QFile>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 namespace {
 
@@ -69,7 +66,7 @@ QString pathWithoutDrive(const QString& path) {
     if (path.isEmpty()) {
         return path;
     }
-    const QString drive = shell::fileTools().GetDrive(path);
+    const QString drive = services::fileTools().GetDrive(path);
     QString rest = path;
     if (!drive.isEmpty() && drive != QLatin1String("/") && rest.startsWith(drive)) {
         rest = rest.mid(drive.size());
@@ -82,45 +79,44 @@ QString pathWithoutDrive(const QString& path) {
 
 } // namespace
 
+ArchiveStore::ArchiveStore() : Size(*this) {}
+
+ArchiveStore::~ArchiveStore() = default;
+
 ArchiveStore& archiveStore() {
     static ArchiveStore store;
     return store;
 }
 
 void ArchiveStore::ResetWindowValues() {
-    UsedSize = 0;
-    MaximumSize = 0;
-    UsableSize = 0;
-    WarningThresholds = {80.0f, 85.0f, 90.0f, 95.0f};
+    Size.reset();
     m_AktImage = 0;
     ShownPages = 0;
     ShownConnect = 0;
 }
 
-std::int16_t ArchiveStore::Open_DB() {
-    shell::ProgramState& s = shell::programState();
+OpenOutcome ArchiveStore::Open_DB() {
+    OpenOutcome out;
+    services::ProgramState& s = services::programState();
     const bool library = s.LibraryMode;
     PendingError pending;
 
     // 1-3: names, paths and the read-only state. The whole path counts: a
     // mount point may hold blanks ("/media/user/ARCHIVE DISK").
-    OpenArchiveName = shell::archiveChoice().ArchiveName;
+    OpenArchiveName = services::archiveChoice().ArchiveName;
     m_FullArchivName = s.ArchivePath;
     const QString folder = archiveFolderPath(m_FullArchivName, library);
     if (library) {
-        m_AktDatabaseName = fileInFolder(folder, QStringLiteral("QBXGDATA.mdb"));
-        m_IniFile = fileInFolder(folder, QStringLiteral("QBXDATA.INI"));
+        m_AktDatabaseName = fileInFolder(folder, kLibraryDatabaseName);
         ReadOnlyArchive = false;
     } else {
-        m_AktDatabaseName = fileInFolder(folder, QStringLiteral("QBXDATA.mdb"));
-        m_IniFile = fileInFolder(folder, QStringLiteral("QBXDATA.INI"));
-        ReadOnlyArchive =
-            shell::fileTools().FileExists(fileInFolder(folder, QStringLiteral("CLUSTER.CDX")));
-        if (!shell::fileTools().IsWritable(m_AktDatabaseName)) {
+        m_AktDatabaseName = fileInFolder(folder, kArchiveDatabaseName);
+        ReadOnlyArchive = services::fileTools().FileExists(fileInFolder(folder, kClusterFileName));
+        if (!services::fileTools().IsWritable(m_AktDatabaseName)) {
             ReadOnlyArchive = true;
         }
     }
-    ArchiveIniPath = m_IniFile;
+    m_IniFile = fileInFolder(folder, kArchiveIniName);
     s.OpenArchiveText = pathWithoutDrive(m_FullArchivName);
 
     // 4-5: shared, or exclusive and read-only when the file cannot be locked.
@@ -152,6 +148,7 @@ std::int16_t ArchiveStore::Open_DB() {
     // lack. A read-only archive is never written, so it keeps its layout.
     if (!library && !pending && !ReadOnlyArchive) {
         auto upgrade = [&](std::int16_t level) {
+            out.notices.push_back(services::Notice::plain(services::Get_Text(kTextUpgrading)));
             try {
                 UpgradeDB(level);
             } catch (const dao::DaoError& e) {
@@ -161,9 +158,7 @@ std::int16_t ArchiveStore::Open_DB() {
                 }
                 // The archive stays usable with its old layout; the next
                 // opening tries again.
-                shell::Show_Message(QStringLiteral("Error: ") +
-                                        QString::fromStdString(e.description()),
-                                    forms::vbOKOnly | forms::vbExclamation);
+                out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
             }
         };
         if (!hasColumn(SearchView, "Note") || !hasColumn(SearchView, "Memo")) {
@@ -189,7 +184,6 @@ std::int16_t ArchiveStore::Open_DB() {
     step(pending, [&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
 
     // 11: the optional tables.
-    std::int16_t result = 0;
     if (!pending) {
         FulltextPresent = false;
         step(pending, [&] { FulltextPresent = hasTableNamed(ArchiveDatabase, "OCRSEARCH"); });
@@ -210,17 +204,14 @@ std::int16_t ArchiveStore::Open_DB() {
                 AscentPresent = false;
             }
         }
-        result = 1;
+        out.result = 1;
     }
     quietly([&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
-    if (Hooks.getCellConfig) {
-        quietly([&] { Hooks.getCellConfig(); });
-    }
-    return result;
+    emit opened();
+    return out;
 }
 
 void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
-    shell::Show_Message(shell::Get_Text(kTextUpgrading), forms::vbOKOnly);
     const char* table = UpgradeLevel == 1 ? "Search" : "Images";
     if (UpgradeLevel < 1 || UpgradeLevel > 3) {
         return;
@@ -260,34 +251,28 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
         return false;
     };
     // All columns of a level or none.
-    ArchiveDatabase.BeginTrans();
-    try {
-        if (UpgradeLevel == 1) {
-            if (!has("Note")) {
-                dao::FieldDef note = def.CreateField("Note", dao::DataType::Text, 4);
-                note.allowZeroLength = true;
-                def.AppendField(note);
-            }
-            if (!has("Memo")) {
-                dao::FieldDef memo = def.CreateField("Memo", dao::DataType::Memo, 0);
-                memo.allowZeroLength = true;
-                def.AppendField(memo);
-            }
-        } else if (UpgradeLevel == 2) {
-            if (!has("Annotations")) {
-                dao::FieldDef annotations =
-                    def.CreateField("Annotations", dao::DataType::Binary, 0);
-                annotations.allowZeroLength = true;
-                def.AppendField(annotations);
-            }
-        } else if (!has("Side")) {
-            def.AppendField(def.CreateField("Side", dao::DataType::Integer, 0));
+    TransactionGuard transaction(ArchiveDatabase);
+    if (UpgradeLevel == 1) {
+        if (!has("Note")) {
+            dao::FieldDef note = def.CreateField("Note", dao::DataType::Text, 4);
+            note.allowZeroLength = true;
+            def.AppendField(note);
         }
-        ArchiveDatabase.CommitTrans();
-    } catch (...) {
-        quietly([&] { ArchiveDatabase.Rollback(); });
-        throw;
+        if (!has("Memo")) {
+            dao::FieldDef memo = def.CreateField("Memo", dao::DataType::Memo, 0);
+            memo.allowZeroLength = true;
+            def.AppendField(memo);
+        }
+    } else if (UpgradeLevel == 2) {
+        if (!has("Annotations")) {
+            dao::FieldDef annotations = def.CreateField("Annotations", dao::DataType::Binary, 0);
+            annotations.allowZeroLength = true;
+            def.AppendField(annotations);
+        }
+    } else if (!has("Side")) {
+        def.AppendField(def.CreateField("Side", dao::DataType::Integer, 0));
     }
+    transaction.commit();
 }
 
 std::int16_t ArchiveStore::Close_DB() {
@@ -311,26 +296,27 @@ std::int16_t ArchiveStore::Close_DB() {
     PersonalListDatabase = {};
     KeywordView = {};
     KeywordDatabase = {};
-    shell::programState().OpenArchiveText.clear();
+    services::programState().OpenArchiveText.clear();
     return 0;
 }
 
 void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t Number,
                                              std::int32_t ImageFile, std::int16_t IndexSource,
-                                             std::int16_t Side) {
-    const bool postMode = Hooks.postindexMode ? Hooks.postindexMode() : false;
-    ImageIndexData& r = SharedIndexData;
-    r.setIdentification(programIdentification(postMode ? kImportTag : kImageTag));
+                                             std::int16_t Side, const IndexInput& input) {
+    const bool postMode = input.postindexMode;
+    pages::ImageIndexData& r = SharedIndexData;
+    r.setIdentification(
+        pages::programIdentification(postMode ? pages::kImportTag : pages::kImageTag));
     // 1 scan, 2 search, 3 edit row; any other source names the post-index
     // row, which is what the post-index writers pass.
     const int row = IndexSource >= 1 && IndexSource <= 3 ? IndexSource : 4;
     for (int i = 0; i < 5; ++i) {
-        r.setField(i, Hooks.fieldText ? Hooks.fieldText(row, i) : QString());
+        r.setField(i, input.field(row, i));
     }
     r.Connect = Connect;
-    const std::int32_t today = todayDayNumber();
+    const std::int32_t today = pages::todayDayNumber();
     r.ScanDay = today;
-    r.setUser(shell::programState().UserName);
+    r.setUser(services::programState().UserName);
     r.ChangeDay = today;
     r.setChanger(QString());
     r.Changes = 0;
@@ -339,11 +325,4 @@ void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t 
     r.Side = HasSideColumn ? Side : 0;
 }
 
-UsedSizeIndicator* ArchiveStore::indicator() const {
-    if (Indicator != nullptr) {
-        return Indicator;
-    }
-    return dynamic_cast<UsedSizeIndicator*>(forms::findForm(QStringLiteral("FRM_MAIN")));
-}
-
-} // namespace tvx::store
+} // namespace tvx::archive

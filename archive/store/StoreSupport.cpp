@@ -1,18 +1,17 @@
 #include "archive/store/StoreSupport.h"
 
-#include "archive/store/ArchiveFolder.h"
+#include "archive/location/ArchiveFolder.h"
+#include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
-#include "shell/files/PagePaths.h"
-#include "shell/messages/ProgramMessage.h"
 
 #include "platform/vbrt/OleDate.h"
 
 #include <QDateTime>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 QString pagePathOf(const ArchiveStore& store, std::int32_t number) {
-    return shell::Get_ImagePath(archiveFolderPath(store.m_FullArchivName), number);
+    return archive::Get_ImagePath(archiveFolderPath(store.m_FullArchivName), number);
 }
 
 double nowAsDate() {
@@ -43,9 +42,8 @@ std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql) {
     return rows;
 }
 
-void showError(const QString& description) {
-    shell::Show_Message(QStringLiteral("Error: ") + description,
-                        forms::vbOKOnly | forms::vbExclamation);
+services::Notice errorNotice(const QString& description) {
+    return services::Notice::warning(QStringLiteral("Error: ") + description);
 }
 
-} // namespace tvx::store
+} // namespace tvx::archive

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers that the store's operations share.
 
+#include "services/messages/Notice.h"
+
 #include "platform/dao/Database.h"
 
 #include <QString>
@@ -8,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tvx::store {
+namespace tvx::archive {
 
 class ArchiveStore;
 
@@ -30,10 +32,8 @@ struct PageRow {
 };
 std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql);
 
-// The input box that asks for a text; "" for Cancel.
-QString Show_InputBox(const QString& prompt, const QString& title);
+// The notice of an error that has no text number: "Error: " and what the
+// engine or the system said.
+services::Notice errorNotice(const QString& description);
 
-// Messages the store shows that have no text number.
-void showError(const QString& description);
-
-} // namespace tvx::store
+} // namespace tvx::archive

@@ -5,16 +5,15 @@
 //
 // TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000).
 
+#include "archive/location/PagePaths.h"
+#include "archive/records/Restructure.h"
 #include "archive/store/ArchiveStore.h"
-#include "archive/store/PageIndexRecord.h"
 #include "bench/common/RatioReporter.h"
-#include "shell/files/PagePaths.h"
-#include "shell/openarchive/ArchiveChoice.h"
-#include "shell/state/ProgramState.h"
+#include "pages/PageIndexRecord.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
 #include "tools/demo-archive/ArchiveSchema.h"
 #include "tools/demo-archive/DemoArchive.h"
-
-#include "platform/forms/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,14 +83,14 @@ const SplitArchive& splitArchive() {
         for (int page = 1; page <= kSplitPages; ++page) {
             db.Execute("INSERT INTO Images (Connect, [Number], ImageFile, Side) VALUES (1, " +
                        std::to_string(page) + ", " + std::to_string(page) + ", 1)");
-            store::ImageIndexData r;
+            pages::ImageIndexData r;
             r.setIdentification("Torvanex2000 v5.0.265 _KV-IMAGE_");
             r.setField(0, "Long record");
             r.Connect = 1;
             r.Number = static_cast<std::int16_t>(page);
             r.ImageFile = page;
             const auto bytes = r.toBytes();
-            demo::writeTextPage(shell::Get_ImagePath(s.folder, page),
+            demo::writeTextPage(archive::Get_ImagePath(s.folder, page),
                                 demo::PageGeometry{64, 64, 72}, {"Page", {QString::number(page)}},
                                 bytes.data());
         }
@@ -118,34 +117,34 @@ void rewritePageFiles(const SplitArchive& a, sqlite3* db, int newConnect) {
                        -1, &st, nullptr);
     sqlite3_bind_int(st, 1, newConnect);
     while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString path = shell::Get_ImagePath(a.folder, sqlite3_column_int(st, 2));
-        store::ImageIndexData r;
-        if (store::readPageIndex(path, r) != 1) {
+        const QString path = archive::Get_ImagePath(a.folder, sqlite3_column_int(st, 2));
+        pages::ImageIndexData r;
+        if (pages::readPageIndex(path, r) != 1) {
             continue;
         }
         r.Connect = sqlite3_column_int(st, 0);
         r.Number = static_cast<std::int16_t>(sqlite3_column_int(st, 1));
         r.Changes = 0;
-        store::writePageIndex(path, r);
+        pages::writePageIndex(path, r);
     }
     sqlite3_finalize(st);
 }
 
 void splitOurs(benchmark::State& state) {
     const SplitArchive& a = splitArchive();
-    shell::programState().ArchivePath = a.archivePath;
-    shell::programState().UserLevel = 80;
-    store::ArchiveStore store;
+    services::programState().ArchivePath = a.archivePath;
+    services::programState().UserLevel = 80;
+    archive::ArchiveStore store;
     for (auto _ : state) {
-        if (store.Open_DB() != 1) {
+        if (store.Open_DB().result != 1) {
             state.SkipWithError("the archive does not open");
             break;
         }
-        store::SplitRequest r;
+        archive::SplitRequest r;
         r.OldConnect = 1;
         r.SplitPage = 2;
         r.PageCount = kSplitPages;
-        if (store.Split_Record(r) != 0) {
+        if (archive::Split_Record(store, r).error != 0) {
             state.SkipWithError("the split failed");
             break;
         }
@@ -217,13 +216,13 @@ void restorePristine(const LargeArchive& a) {
 
 void upgradeOurs(benchmark::State& state) {
     const LargeArchive& a = largeArchive();
-    shell::programState().ArchivePath = a.archivePath;
-    store::ArchiveStore store;
+    services::programState().ArchivePath = a.archivePath;
+    archive::ArchiveStore store;
     for (auto _ : state) {
         state.PauseTiming();
         restorePristine(a);
         state.ResumeTiming();
-        if (store.Open_DB() != 1 || store.SearchView.FieldCount() != 14) {
+        if (store.Open_DB().result != 1 || store.SearchView.FieldCount() != 14) {
             state.SkipWithError("the archive was not upgraded");
             break;
         }
@@ -251,10 +250,10 @@ void upgradeSqlite(benchmark::State& state) {
 
 void openOurs(benchmark::State& state) {
     const LargeArchive& a = largeArchive();
-    shell::programState().ArchivePath = a.archivePath;
-    store::ArchiveStore store;
+    services::programState().ArchivePath = a.archivePath;
+    archive::ArchiveStore store;
     for (auto _ : state) {
-        if (store.Open_DB() != 1) {
+        if (store.Open_DB().result != 1) {
             state.SkipWithError("the archive does not open");
             break;
         }
@@ -285,12 +284,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     workDir = std::make_unique<QTemporaryDir>();
     qputenv("TMPDIR", QFile::encodeName(workDir->path()));
-    shell::ProgramState& s = shell::programState();
+    services::ProgramState& s = services::programState();
     s.UserName = "Guest";
     s.ShowTextNumbers = true; // no language library beside the benchmark
     s.ExeNameText = "Torvanex2000 ";
     s.LongVersionText = "v5.0.265";
-    forms::setMessageBoxHandler([](const forms::MessageBoxRequest&) { return int(forms::vbOK); });
 
     benchmark::RegisterBenchmark("split_1000_pages/ours", splitOurs)
         ->Unit(benchmark::kMillisecond)

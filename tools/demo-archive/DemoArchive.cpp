@@ -1,12 +1,12 @@
 #include "tools/demo-archive/DemoArchive.h"
 
-#include "archive/store/AnsiText.h"
-#include "archive/store/PageIndexRecord.h"
+#include "archive/access/ArchivePassword.h"
+#include "archive/location/PagePaths.h"
 #include "imaging/core/kvscan.h"
-#include "shell/components/IniAccess.h"
-#include "shell/files/PagePaths.h"
-#include "shell/password/ArchivePassword.h"
-#include "shell/state/ProgramIdentity.h"
+#include "pages/PageIndexRecord.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ProgramIdentity.h"
+#include "services/text/AnsiText.h"
 #include "tools/demo-archive/DemoContent.h"
 #include "tools/demo-archive/VerifyRecordWriter.h"
 
@@ -34,12 +34,12 @@ const QString kLibraryMember = QStringLiteral("DEMO0001");
 }
 
 QString identification() {
-    return shell::kExeName +
+    return services::kExeName +
            QStringLiteral(" v%1.%2.%3")
-               .arg(shell::kVersionMajor)
-               .arg(shell::kVersionMinor)
-               .arg(shell::kVersionRevision) +
-           store::kImageTag;
+               .arg(services::kVersionMajor)
+               .arg(services::kVersionMinor)
+               .arg(services::kVersionRevision) +
+           pages::kImageTag;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -110,10 +110,10 @@ const FieldSpec kFields[5] = {
     {"Amount", 12, "#########.##", "", 0, false, false},
 };
 
-std::array<std::uint8_t, store::kIndexRecordSize>
+std::array<std::uint8_t, pages::kIndexRecordSize>
 indexRecord(const std::array<QString, 5>& fields, std::int32_t connect, std::int16_t number,
             std::int32_t imageFile, std::int16_t side, std::int32_t day) {
-    store::ImageIndexData r;
+    pages::ImageIndexData r;
     r.setIdentification(identification());
     for (int i = 0; i < 5; ++i) {
         r.setField(i, fields[static_cast<std::size_t>(i)]);
@@ -137,9 +137,9 @@ void writeKeywords(const QString& folder) {
         k.SetValue("Position", dao::Variant::longValue(i + 1));
         k.SetValue("Visible", true);
         k.SetValue("Type", dao::Variant::longValue(0));
-        k.SetValue("Text", store::toAnsi(texts.at(i)));
+        k.SetValue("Text", services::toAnsi(texts.at(i)));
         k.SetValue("EntryDate", dao::Variant::date(vbrt::OleDayNumber(QDate(2015, 1, 1))));
-        k.SetValue("EntryUser", store::toAnsi(kUser));
+        k.SetValue("EntryUser", services::toAnsi(kUser));
         k.SetValue("RevCount", dao::Variant::longValue(0));
         k.Update();
     }
@@ -173,7 +173,7 @@ void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& arch
         createArchiveDatabase(fsPath(folder + QStringLiteral("/QBXGDATA.mdb")), schema);
     db.SetProperty("CELLSUSED", dao::DataType::Boolean, dao::Variant::boolean(true));
     db.SetProperty("RANGE", dao::DataType::Text, dao::Variant::text("1"));
-    const std::string crypt = store::toAnsi(kLibraryMember);
+    const std::string crypt = services::toAnsi(kLibraryMember);
     // Rows are copied through recordsets: the two files are separate databases.
     dao::Recordset from = archive.OpenRecordset("SELECT * FROM Search ORDER BY Connect",
                                                 dao::RecordsetType::Snapshot);
@@ -210,7 +210,7 @@ void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& arch
     }
     db.CommitTrans();
     db.Close();
-    shell::IniAccess& ini = shell::iniAccess();
+    services::IniAccess& ini = services::iniAccess();
     const QString cnf = folder + u'/' + kLibraryMember + QStringLiteral(".cnf");
     ini.WriteValue(QStringLiteral("Settings"), QStringLiteral("Imported"), QStringLiteral("YES"),
                    cnf);
@@ -231,7 +231,7 @@ void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& arch
 } // namespace
 
 void writeDemoIni(const QString& iniPath, const QString& longName, const QString& maximumSize) {
-    shell::IniAccess& ini = shell::iniAccess();
+    services::IniAccess& ini = services::iniAccess();
     for (int i = 0; i < 5; ++i) {
         const FieldSpec& f = kFields[i];
         const QString n = QString::number(i);
@@ -263,8 +263,8 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
     {
         VerifyRecordSpec spec;
         spec.withPasswordField = !o.password.isEmpty();
-        spec.password = store::toAnsi(o.password);
-        spec.key = shell::kDefaultPasswordKey;
+        spec.password = services::toAnsi(o.password);
+        spec.key = archive::kDefaultPasswordKey;
         spec.seed = o.seed;
         writeFile(folder + QStringLiteral("/verify.kv1"),
                   QByteArray::fromStdString(makeVerifyRecord(spec)));
@@ -315,11 +315,11 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
         search.AddNew();
         for (int i = 0; i < 5; ++i) {
             search.SetValue("Field" + std::to_string(i + 1),
-                            store::toAnsi(fields[static_cast<std::size_t>(i)]));
+                            services::toAnsi(fields[static_cast<std::size_t>(i)]));
         }
         search.SetValue("Pages", dao::Variant::integer(static_cast<std::int16_t>(pages)));
         search.SetValue("ScanDateTime", dao::Variant::date(scanDate));
-        search.SetValue("UserName", store::toAnsi(kUser));
+        search.SetValue("UserName", services::toAnsi(kUser));
         search.SetValue("LastChangeDateTime", dao::Variant::date(scanDate));
         search.SetValue("Changer", "");
         search.SetValue("Changes", dao::Variant::integer(0));
@@ -332,7 +332,7 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
             }
         }
         if (o.schema.cells) {
-            search.SetValue("Cells", store::toAnsi(cells));
+            search.SetValue("Cells", services::toAnsi(cells));
         }
         const std::int32_t connect = search.Value("Connect").toLong();
         search.Update();
@@ -348,7 +348,7 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
             const auto record =
                 indexRecord(fields, connect, static_cast<std::int16_t>(p), imageFile,
                             o.schema.level >= 3 ? side : 0, static_cast<std::int32_t>(scanDate));
-            const QString path = shell::Get_ImagePath(folder, imageFile);
+            const QString path = archive::Get_ImagePath(folder, imageFile);
             const bool colourPage = colour && p == pages;
             const std::int16_t rc =
                 colourPage
@@ -358,11 +358,11 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
             if (rc != 1) {
                 fail(QStringLiteral("Cannot write the page file %1 (%2)").arg(path).arg(rc));
             }
-            const std::string file = store::pathBytes(path);
-            const std::string ocr = store::toAnsi(text.lines.join(QStringLiteral("\r\n")));
+            const std::string file = services::pathBytes(path);
+            const std::string ocr = services::toAnsi(text.lines.join(QStringLiteral("\r\n")));
             KVUpdateImageOCRText(file.c_str(), ocr.c_str(), static_cast<std::int32_t>(ocr.size()));
             if (!cells.isEmpty()) {
-                KVUpdateImageCellData(file.c_str(), store::toAnsi(cells).c_str());
+                KVUpdateImageCellData(file.c_str(), services::toAnsi(cells).c_str());
             }
             images.AddNew();
             images.SetValue("Connect", dao::Variant::longValue(connect));
@@ -403,9 +403,10 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
             capture.AddNew();
             capture.SetValue("Connect", dao::Variant::longValue(connect));
             capture.SetValue("DokuClass", "Invoice");
-            capture.SetValue("IndexFields",
-                             store::toAnsi(QStringLiteral("Customer=%1,Date=%2,Number=%3,Amount=%4")
-                                               .arg(customer, fields[1], number, amount)));
+            capture.SetValue(
+                "IndexFields",
+                services::toAnsi(QStringLiteral("Customer=%1,Date=%2,Number=%3,Amount=%4")
+                                     .arg(customer, fields[1], number, amount)));
             capture.Update();
         }
         ++result.records;
@@ -418,8 +419,8 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
         for (const auto& [word, id] : wordIds) {
             words.AddNew();
             words.SetValue("Connect", dao::Variant::longValue(id));
-            words.SetValue("Text", store::toAnsi(word));
-            words.SetValue("Phonetic", store::toAnsi(phoneticKey(word)));
+            words.SetValue("Text", services::toAnsi(word));
+            words.SetValue("Phonetic", services::toAnsi(phoneticKey(word)));
             words.Update();
         }
     }
@@ -433,8 +434,8 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
     }
     db.Close();
     result.usedBytes = pageBytes(folder);
-    shell::iniAccess().WriteValue(kSettings, QStringLiteral("Used Size"),
-                                  QString::number(result.usedBytes), ini);
+    services::iniAccess().WriteValue(kSettings, QStringLiteral("Used Size"),
+                                     QString::number(result.usedBytes), ini);
     writeMarkers(folder, result.usedBytes, o.longName);
     return result;
 }
@@ -451,7 +452,7 @@ DemoResult buildLargeArchive(const LargeOptions& o) {
         PageText text;
         text.heading = QStringLiteral("Shared page %1").arg(i);
         text.lines = content.letter(content.customer(), QStringLiteral("shared"), content.amount());
-        if (writeTextPage(shell::Get_ImagePath(folder, i), o.page, text, nullptr) != 1) {
+        if (writeTextPage(archive::Get_ImagePath(folder, i), o.page, text, nullptr) != 1) {
             fail(QStringLiteral("Cannot write a shared page"));
         }
     }
@@ -470,14 +471,14 @@ DemoResult buildLargeArchive(const LargeOptions& o) {
         const QDate date = content.date();
         const double day = vbrt::OleDayNumber(date);
         search.AddNew();
-        search.SetValue("Field1", store::toAnsi(content.customer()));
-        search.SetValue("Field2", store::toAnsi(date.toString(QStringLiteral("dd.MM.yyyy"))));
-        search.SetValue("Field3", store::toAnsi(QStringLiteral("R-%1").arg(10000000 + r)));
-        search.SetValue("Field4", store::toAnsi(content.department()));
-        search.SetValue("Field5", store::toAnsi(content.amount()));
+        search.SetValue("Field1", services::toAnsi(content.customer()));
+        search.SetValue("Field2", services::toAnsi(date.toString(QStringLiteral("dd.MM.yyyy"))));
+        search.SetValue("Field3", services::toAnsi(QStringLiteral("R-%1").arg(10000000 + r)));
+        search.SetValue("Field4", services::toAnsi(content.department()));
+        search.SetValue("Field5", services::toAnsi(content.amount()));
         search.SetValue("Pages", dao::Variant::integer(1));
         search.SetValue("ScanDateTime", dao::Variant::date(day));
-        search.SetValue("UserName", store::toAnsi(kUser));
+        search.SetValue("UserName", services::toAnsi(kUser));
         search.SetValue("LastChangeDateTime", dao::Variant::date(day));
         search.SetValue("Changes", dao::Variant::integer(0));
         if (o.level >= 1) {

@@ -1,8 +1,8 @@
 #include "tools/demo-archive/PageRenderer.h"
 
-#include "archive/store/AnsiText.h"
 #include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "services/text/AnsiText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +57,7 @@ QImage render(const PageGeometry& g, const PageText& text, QImage::Format format
 std::int16_t finish(const QString& path, std::int16_t slot, std::int32_t format,
                     const std::uint8_t* indexRecord) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::string file = store::pathBytes(path);
+    const std::string file = services::pathBytes(path);
     std::int16_t rc = KVSaveImage(nullptr, file.c_str(), slot, format);
     if (rc == 1 && indexRecord != nullptr) {
         rc = KVSetImageIndexData(slot, indexRecord);

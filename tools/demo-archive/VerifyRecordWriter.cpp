@@ -1,6 +1,6 @@
 #include "tools/demo-archive/VerifyRecordWriter.h"
 
-#include "shell/password/VerifyRecord.h"
+#include "archive/access/VerifyRecord.h"
 
 namespace tvx::demo {
 
@@ -15,8 +15,8 @@ void putLittle(std::string& b, std::size_t at, std::uint32_t v, int count) {
 } // namespace
 
 std::string makeVerifyRecord(const VerifyRecordSpec& spec) {
-    std::string b(spec.withPasswordField ? shell::kVerifyRecordSize : shell::kVerifyRecordMinSize,
-                  '\0');
+    std::string b(
+        spec.withPasswordField ? archive::kVerifyRecordSize : archive::kVerifyRecordMinSize, '\0');
     std::uint32_t x = spec.seed * 2654435761u + 1;
     auto next = [&] {
         x ^= x << 13;
@@ -24,7 +24,7 @@ std::string makeVerifyRecord(const VerifyRecordSpec& spec) {
         x ^= x << 5;
         return x;
     };
-    for (const auto& [at, width] : shell::kTextFields) {
+    for (const auto& [at, width] : archive::kTextFields) {
         for (std::size_t i = 0; i < width; ++i) {
             b[at + i] = static_cast<char>('A' + next() % 26);
         }
@@ -32,20 +32,20 @@ std::string makeVerifyRecord(const VerifyRecordSpec& spec) {
     for (std::size_t at : {std::size_t{22}, std::size_t{39}, std::size_t{59}, std::size_t{72}}) {
         putLittle(b, at, next(), 4);
     }
-    for (const shell::CheckPair& p : shell::kCheckPairs) {
+    for (const archive::CheckPair& p : archive::kCheckPairs) {
         const auto number = static_cast<std::int32_t>(next());
         putLittle(b, p.numberAt, static_cast<std::uint32_t>(number), 4);
-        b[p.characterAt] = static_cast<char>(shell::checkCharacterFor(number, p.firstTwoDigits));
+        b[p.characterAt] = static_cast<char>(archive::checkCharacterFor(number, p.firstTwoDigits));
     }
-    putLittle(b, shell::kPairCountAt, static_cast<std::uint16_t>(spec.checkPairs), 2);
-    shell::VerifyRecord r;
+    putLittle(b, archive::kPairCountAt, static_cast<std::uint16_t>(spec.checkPairs), 2);
+    archive::VerifyRecord r;
     r.bytes = b;
-    putLittle(b, shell::kChecksumAt, static_cast<std::uint16_t>(r.textSum()), 2);
+    putLittle(b, archive::kChecksumAt, static_cast<std::uint16_t>(r.textSum()), 2);
     if (spec.withPasswordField) {
-        const std::size_t length = std::min(spec.password.size(), shell::kPasswordMaxLength);
-        b[shell::kPasswordFieldOffset] = static_cast<char>(length);
+        const std::size_t length = std::min(spec.password.size(), archive::kPasswordMaxLength);
+        b[archive::kPasswordFieldOffset] = static_cast<char>(length);
         for (std::size_t i = 0; i < length; ++i) {
-            b[shell::kPasswordFieldOffset + 1 + i] =
+            b[archive::kPasswordFieldOffset + 1 + i] =
                 static_cast<char>(static_cast<std::uint8_t>(spec.password[i]) ^ spec.key);
         }
     }

@@ -7,7 +7,7 @@
 //       (only writes the folder as the archive root the open dialog starts
 //       in, when the program INI names none)
 
-#include "shell/components/IniAccess.h"
+#include "services/components/IniAccess.h"
 #include "tools/demo-archive/DemoArchive.h"
 
 #include <QCommandLineParser>
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     try {
         if (parser.isSet(offer)) {
             const QString ini = parser.value(offer);
-            tvx::shell::IniAccess& access = tvx::shell::iniAccess();
+            tvx::services::IniAccess& access = tvx::services::iniAccess();
             if (access
                     .ReadText(QStringLiteral("Settings"), QStringLiteral("ArchivDrive"), QString(),
                               ini)

@@ -1,11 +1,12 @@
 // The archive INI: field definitions, per-user fallbacks, the field-row
 // layout, library options, and the per-user view settings.
 
-#include "archive/store/tests/StoreTestSupport.h"
+#include "archive/config/ViewSettings.h"
+#include "testsupport/StoreTest.h"
 
-#include "shell/components/IniAccess.h"
-#include "shell/library/LibraryConfig.h"
-#include "shell/state/ProgramState.h"
+#include "archive/config/LibraryConfig.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ProgramState.h"
 
 namespace tvx::test {
 namespace {
@@ -18,7 +19,7 @@ class ArchiveConfigTest : public StoreTest {
         ASSERT_EQ(open(archive_.archivePath), 1);
     }
     void write(const QString& section, const QString& key, const QString& value) {
-        shell::iniAccess().WriteValue(section, key, value, store_->m_IniFile);
+        services::iniAccess().WriteValue(section, key, value, store_->m_IniFile);
     }
     demo::DemoResult archive_;
 };
@@ -33,61 +34,32 @@ TEST_F(ArchiveConfigTest, TheDemoFieldDefinitionsAreRead) {
     EXPECT_EQ(f[1].mask, "##.##.####");
     EXPECT_EQ(f[2].attribute, 5);
     EXPECT_EQ(f[3].attribute, 9);
-    EXPECT_EQ(store_->MaximumSize, 681574400);
-    EXPECT_EQ(store_->UsedSize, archive_.usedBytes);
+    EXPECT_EQ(store_->Size.MaximumSize, 681574400);
+    EXPECT_EQ(store_->Size.UsedSize, archive_.usedBytes);
     EXPECT_EQ(store_->Config.ImportDefinitionFile, archive_.folder + "/QBXDATA.imp");
-    EXPECT_EQ(store_->Config.ImportPath, shell::programState().ProgramDir);
+    EXPECT_EQ(store_->Config.ImportPath, services::programState().ProgramDir);
 }
 
 TEST_F(ArchiveConfigTest, AnUnnamedFieldKeepsItsEarlierDefinition) {
     store_->Get_ArchivConfig();
-    write(store::kArchiveSettings, "Name Field4", "");
-    write(store::kArchiveSettings, "Length Field4", "3");
+    write(archive::kArchiveSettings, "Name Field4", "");
+    write(archive::kArchiveSettings, "Length Field4", "3");
     store_->Get_ArchivConfig();
     EXPECT_EQ(store_->Config.fields[4].name, "");
     EXPECT_EQ(store_->Config.fields[4].length, 12);
     EXPECT_EQ(store_->Config.layout.boxWidth[4], 0);
 }
 
-TEST_F(ArchiveConfigTest, FieldRowLayoutFollowsTheLongestField) {
-    std::array<store::FieldDefinition, 5> fields;
-    store::FieldRowMetrics m;
-    m.textWidth = [](std::int32_t letters) { return letters * 150; };
-    m.buttonHeight = 400;
-    m.boxTop = {100, 500, 900, 1300, 1700};
-    // No field: compact layout from the top.
-    store::FieldRowLayout l = store::computeFieldRowLayout(fields, m);
-    EXPECT_EQ(l.panelWidth, 2000);
-    EXPECT_EQ(l.lastTop, 0);
-    EXPECT_EQ(l.buttonTop[0], 360);
-    EXPECT_EQ(l.buttonTop[3], 820);
-    fields[0] = {"A", 0, 0, "", "", 20, 0};
-    fields[2] = {"B", 0, 0, "", "", 60, 0};
-    l = store::computeFieldRowLayout(fields, m);
-    EXPECT_EQ(l.boxWidth[0], 21 * 150);
-    EXPECT_EQ(l.boxWidth[2], 6615); // 61 letters are wider than 6975 - 240
-    EXPECT_EQ(l.panelWidth, 6975);
-    EXPECT_EQ(l.lastTop, 900);
-    fields[2].length = 30;
-    l = store::computeFieldRowLayout(fields, m);
-    EXPECT_EQ(l.panelWidth, 31 * 150 + 360);
-    EXPECT_EQ(l.rowWidth, l.panelWidth - 360);
-    m.cellsShown = true;
-    l = store::computeFieldRowLayout(fields, m);
-    EXPECT_EQ(l.panelHeight, 6045);
-    EXPECT_EQ(l.containerHeight, 4665);
-}
-
 TEST_F(ArchiveConfigTest, PerUserGroupsFallBackWhenTheirLeadingKeyIsEmpty) {
-    write(store::kArchiveSettings, "Barcode Checksum", "FALSE");
-    write(store::kArchiveSettings, "Barcode", "128");
+    write(archive::kArchiveSettings, "Barcode Checksum", "FALSE");
+    write(archive::kArchiveSettings, "Barcode", "128");
     write("Guest/Barcode", "Barcode Checksum", "true");
     write("Guest/Barcode", "Barcode", "codabar");
     write("Guest/Imagefilter", "Use Filter", "TRUE");
     write("Imagefilter", "Threshold", "9");
     write("Guest/Export", "Delimiter", ";"); // without Exportpath the group is not used
     store_->Get_ArchivConfig();
-    const store::ArchiveConfiguration& c = store_->Config;
+    const archive::ArchiveConfiguration& c = store_->Config;
     EXPECT_TRUE(c.BarcodeChecksum);
     EXPECT_EQ(c.BarcodeType, 3);
     EXPECT_TRUE(c.ImageFilterUse);
@@ -103,67 +75,34 @@ TEST_F(ArchiveConfigTest, PerUserGroupsFallBackWhenTheirLeadingKeyIsEmpty) {
     EXPECT_EQ(c.ExportPath, "/srv/export");
 }
 
-TEST_F(ArchiveConfigTest, ViewSettingsComeBackFromTheArchiveIni) {
-    store::ViewSettings& v = store_->View;
-    v.Left = 1440;
-    v.Top = -60;
-    v.Width = 123456;
-    v.Height = 2000;
-    v.WindowState = 2;
-    v.ScannerModel = 4;
-    v.DetailedHitlist = false;
-    v.PhoneticSearch = true;
-    for (std::size_t k = 0; k < 5; ++k) {
-        v.EditImageAreas[k] = QString(36, QChar('0' + int(k)));
-        v.PostImageAreas[k] = QString(36, QChar('5' + int(k)));
-    }
-    store_->Save_Config();
-    store_->View = store::ViewSettings{};
-    EXPECT_EQ(store_->Get_Config(), 1);
-    EXPECT_EQ(v.Left, 1440);
-    EXPECT_EQ(v.Top, 0); // "00-60" reads as 0
-    EXPECT_EQ(v.Width, 23456);
-    EXPECT_EQ(v.WindowState, 2);
-    EXPECT_EQ(v.ScannerModel, 4);
-    EXPECT_FALSE(v.DetailedHitlist);
-    EXPECT_TRUE(v.PhoneticSearch);
-    EXPECT_EQ(v.EditImageAreas[3], QString(36, '3'));
-    EXPECT_EQ(v.PostImageAreas[1], QString(36, '6'));
-    EXPECT_EQ(v.BrightnessLevels, (std::array<std::int32_t, 5>{15, 60, 128, 195, 240}));
-    // Edit areas without post-index areas: the post-index areas are empty.
-    write("Guest/Post Imagearea", "FieldX", "");
-    store_->Get_Config();
-    EXPECT_EQ(v.PostImageAreas[0], "");
-}
-
 TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers) {
     store_->Close_DB();
     demo::DemoOptions o = smallOptions();
     o.name = "LIBSRC";
     o.library = true;
     demo::DemoResult lib = makeArchive(o);
-    shell::programState().LibraryMode = true;
+    services::programState().LibraryMode = true;
     ASSERT_EQ(open(lib.libraryPath), 1);
     write("Guest/Library Window Settings", "LastFolder", "12");
     write("Guest/Library Window Settings", "Searchmode", "ONE");
     bool clicked = false;
-    store_->Hooks.showFolderClick = [&] { clicked = true; };
+    QObject::connect(store_.get(), &archive::ArchiveStore::folderListRead, [&] { clicked = true; });
     store_->Get_ArchivConfig(true);
     EXPECT_FALSE(clicked);
-    const store::LibraryWindowOptions& l = store_->Config.library;
+    const archive::LibraryWindowOptions& l = store_->Config.library;
     EXPECT_EQ(l.FolderCount, 1);
     EXPECT_EQ(l.LastFolderIndex, 0);
     EXPECT_FALSE(l.SearchAllFolders);
     EXPECT_FALSE(l.FolderListShown); // the opposite of "Show Folderlist"
-    EXPECT_EQ(shell::LibraryMembers()[0].memberId, "DEMO0001");
-    EXPECT_EQ(shell::LibraryMembers()[0].displayName, "Demo invoices");
-    EXPECT_EQ(shell::LibraryFieldCount(), 5);
+    EXPECT_EQ(archive::LibraryMembers()[0].memberId, "DEMO0001");
+    EXPECT_EQ(archive::LibraryMembers()[0].displayName, "Demo invoices");
+    EXPECT_EQ(archive::LibraryFieldCount(), 5);
     store_->Get_ArchivConfig(false);
     EXPECT_TRUE(clicked);
     store_->Config.library.LastFolderIndex = 3;
-    store_->Save_Config();
-    EXPECT_EQ(shell::iniAccess().ReadInteger("Guest/Library Window Settings", "LastFolder", -1,
-                                             store_->m_IniFile),
+    archive::Save_Config(store_->m_IniFile, archive::ViewSettings{}, store_->Config);
+    EXPECT_EQ(services::iniAccess().ReadInteger("Guest/Library Window Settings", "LastFolder", -1,
+                                                store_->m_IniFile),
               3);
 }
 

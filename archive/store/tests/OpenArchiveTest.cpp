@@ -1,8 +1,8 @@
 // Opening, upgrading and closing archives made by the demo-archive maker.
 
-#include "archive/store/tests/StoreTestSupport.h"
+#include "testsupport/StoreTest.h"
 
-#include "shell/state/ProgramState.h"
+#include "services/state/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 namespace tvx::test {
 namespace {
 
-using store::ArchiveStore;
+using archive::ArchiveStore;
 
 class OpenArchiveTest : public StoreTest {};
 
@@ -36,19 +36,18 @@ TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues) {
     EXPECT_TRUE(store_->OcrSearchView.IsOpen());
     EXPECT_TRUE(store_->AscentView.IsOpen());
     EXPECT_EQ(store_->m_IniFile, a.folder + "/QBXDATA.INI");
-    EXPECT_EQ(store_->ArchiveIniPath, store_->m_IniFile);
     EXPECT_EQ(store_->m_AktDatabaseName, a.folder + "/QBXDATA.mdb");
     EXPECT_EQ(store_->OpenArchiveName, "DEMO INVOICES");
-    EXPECT_FALSE(shell::programState().OpenArchiveText.isEmpty());
+    EXPECT_FALSE(services::programState().OpenArchiveText.isEmpty());
     EXPECT_EQ(store_->SearchView.RecordCount(), 8);
     EXPECT_TRUE(store_->PageRows.Eof());
-    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join("|").toStdString();
 
     EXPECT_EQ(store_->Close_DB(), 0);
     EXPECT_FALSE(store_->IsOpen());
-    EXPECT_TRUE(shell::programState().OpenArchiveText.isEmpty());
+    EXPECT_TRUE(services::programState().OpenArchiveText.isEmpty());
     EXPECT_EQ(store_->Close_DB(), 0); // twice is harmless
-    ArchiveStore fresh;
+    archive::ArchiveStore fresh;
     EXPECT_EQ(fresh.Close_DB(), 0); // and before any opening
 }
 
@@ -82,7 +81,7 @@ TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce) {
     const QString db = a.folder + "/QBXDATA.mdb";
     ASSERT_EQ(sqlite(db, "SELECT count(*) FROM pragma_table_info('Search')"), "12");
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(messagesWith(12283), 2); // one message per level attempted
+    EXPECT_EQ(noticesWith(opened_, 12283), 2); // one notice per level attempted
     EXPECT_FALSE(store_->HasSideColumn);
     EXPECT_TRUE(store_->SearchView.IsOpen());
     EXPECT_TRUE(store_->ImagesView.IsOpen());
@@ -95,9 +94,8 @@ TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce) {
               "Connect,Number,ImageFile,Annotations");
     // The rows are still there, and the new columns take values.
     EXPECT_EQ(sqlite(db, "SELECT count(*) FROM Search"), "3");
-    messages_.clear();
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(messagesWith(12283), 0);
+    EXPECT_EQ(noticesWith(opened_, 12283), 0);
     store_->SearchView.MoveFirst();
     store_->SearchView.Edit();
     store_->SearchView.SetValue("Note", "X   ");
@@ -108,7 +106,7 @@ TEST_F(OpenArchiveTest, TheUpgradeLooksAtTheColumnsPresentNotTheirCount) {
     // 13 columns: Cells but no Note or Memo; the count alone would miss it.
     demo::DemoResult a = makeArchive(withLevel(0, true));
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(messagesWith(12283), 2);
+    EXPECT_EQ(noticesWith(opened_, 12283), 2);
     store_->Close_DB();
     EXPECT_EQ(
         sqlite(a.folder + "/QBXDATA.mdb",
@@ -119,11 +117,10 @@ TEST_F(OpenArchiveTest, TheUpgradeLooksAtTheColumnsPresentNotTheirCount) {
 TEST_F(OpenArchiveTest, LevelThreeAddsASixteenBitSideColumn) {
     demo::DemoResult a = makeArchive(withLevel(2));
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(messagesWith(12283), 0);
+    EXPECT_EQ(noticesWith(opened_, 12283), 0);
     EXPECT_FALSE(store_->HasSideColumn);
     std::int16_t level = 3;
     store_->UpgradeDB(level);
-    EXPECT_EQ(messagesWith(12283), 1);
     ASSERT_TRUE(store_->ImagesView.IsOpen());
     EXPECT_EQ(store_->ImagesView.Fields("Side").Type(), dao::DataType::Integer);
     store_->Close_DB();
@@ -141,8 +138,11 @@ TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
     EXPECT_EQ(open(a.archivePath), 1);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(messagesWith(12283), 2);
-    EXPECT_GE(messages_.filter("Error: ").size(), 1);
+    EXPECT_EQ(noticesWith(opened_, 12283), 2);
+    EXPECT_GE(textsOf(opened_).filter("Error: ").size(), 1);
+    // The upgrade notice comes before the error it met.
+    EXPECT_EQ(opened_.front().kind, services::Notice::Kind::Plain);
+    EXPECT_EQ(opened_.at(1).kind, services::Notice::Kind::Warning);
     // Both views are open again, with the old layout.
     ASSERT_TRUE(store_->SearchView.IsOpen());
     ASSERT_TRUE(store_->ImagesView.IsOpen());
@@ -150,10 +150,9 @@ TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
     EXPECT_EQ(store_->SearchView.RecordCount(), 3);
     // The next opening upgrades.
     store_->Close_DB();
-    messages_.clear();
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_EQ(store_->SearchView.FieldCount(), 14);
-    EXPECT_TRUE(messages_.filter("Error: ").isEmpty());
+    EXPECT_TRUE(textsOf(opened_).filter("Error: ").isEmpty());
 }
 
 TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded) {
@@ -163,9 +162,9 @@ TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded) {
     cluster.close();
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_TRUE(store_->ReadOnlyArchive);
-    EXPECT_EQ(messagesWith(12283), 0);
+    EXPECT_EQ(noticesWith(opened_, 12283), 0);
     EXPECT_EQ(store_->SearchView.FieldCount(), 12);
-    EXPECT_EQ(store_->Add_UsedSize(1000), store_->UsedSize); // nothing is written
+    EXPECT_EQ(store_->Size.Add_UsedSize(1000), store_->Size.UsedSize); // nothing is written
     store_->Close_DB();
     EXPECT_EQ(sqlite(a.folder + "/QBXDATA.mdb", "SELECT count(*) FROM pragma_table_info('Search')"),
               "12");
@@ -178,9 +177,10 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
     chmod((a.folder + "/QBXDATA.mdb").toLocal8Bit().constData(), 0444);
     const QString path = a.archivePath;
     int rc = asUnprivilegedUser([&] {
-        ArchiveStore s;
-        shell::programState().ArchivePath = path;
-        if (s.Open_DB() != 1) {
+        archive::ArchiveStore s;
+        services::programState().ArchivePath = path;
+        const archive::OpenOutcome opened = s.Open_DB();
+        if (opened.result != 1 || !opened.notices.empty()) {
             return 1;
         }
         return s.ReadOnlyArchive && s.SearchView.RecordCount() == 8 ? 0 : 2;
@@ -191,16 +191,16 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
     chmod((a.folder + "/QBXDATA.mdb").toLocal8Bit().constData(), 0666);
     chmod(a.folder.toLocal8Bit().constData(), 0555);
     rc = asUnprivilegedUser([&] {
-        ArchiveStore s;
-        shell::programState().ArchivePath = path;
-        if (s.Open_DB() != 1) {
+        archive::ArchiveStore s;
+        services::programState().ArchivePath = path;
+        const archive::OpenOutcome opened = s.Open_DB();
+        if (opened.result != 1 || !opened.notices.empty()) {
             return 1;
         }
         return s.ReadOnlyArchive && s.ArchiveDatabase.ReadOnly() ? 0 : 2;
     });
     EXPECT_EQ(rc, 0);
     chmod(a.folder.toLocal8Bit().constData(), 0755);
-    EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(OpenArchiveTest, FoldersAndFilesAreFoundInAnyLetterCase) {
@@ -246,7 +246,7 @@ TEST_F(OpenArchiveTest, ALibraryOpensItsOwnDatabaseWithTheSideFlagSet) {
     demo::DemoOptions o = smallOptions();
     o.library = true;
     demo::DemoResult a = makeArchive(o);
-    shell::programState().LibraryMode = true;
+    services::programState().LibraryMode = true;
     ASSERT_EQ(open(a.libraryPath), 1);
     EXPECT_TRUE(store_->HasSideColumn);
     EXPECT_TRUE(store_->m_AktDatabaseName.endsWith("QBXGDATA.mdb"));

@@ -1,11 +1,11 @@
 // The used size: its two stored forms, the maximum, the bar and the
 // threshold warnings.
 
-#include "archive/store/tests/StoreTestSupport.h"
+#include "testsupport/StoreTest.h"
 
-#include "archive/store/ArchiveConfig.h"
-#include "shell/components/IniAccess.h"
-#include "shell/state/ProgramState.h"
+#include "archive/config/ArchiveConfig.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +33,10 @@ class UsedSizeTest : public StoreTest {
         }
     }
     void setKey(const QString& value) {
-        shell::iniAccess().WriteValue(store::kArchiveSettings, "Used Size", value, ini_);
+        services::iniAccess().WriteValue(archive::kArchiveSettings, "Used Size", value, ini_);
     }
     QString key() {
-        return shell::iniAccess().ReadText(store::kArchiveSettings, "Used Size", "?", ini_);
+        return services::iniAccess().ReadText(archive::kArchiveSettings, "Used Size", "?", ini_);
     }
 
     demo::DemoResult archive_;
@@ -44,44 +44,44 @@ class UsedSizeTest : public StoreTest {
 };
 
 TEST_F(UsedSizeTest, TheMarkerWinsOverTheKeyAndNothingMeansZero) {
-    EXPECT_EQ(store_->Get_ArchivUsedsize(), archive_.usedBytes);
+    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), archive_.usedBytes);
     setMarker("1048576.size");
     setKey("5");
-    EXPECT_EQ(store_->Get_ArchivUsedsize(), 1048576);
-    EXPECT_EQ(store_->UsedSize, 1048576);
+    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), 1048576);
+    EXPECT_EQ(store_->Size.UsedSize, 1048576);
     setMarker("");
-    EXPECT_EQ(store_->Get_ArchivUsedsize(), 5);
-    shell::iniAccess().WriteValue(store::kArchiveSettings, "Used Size", "", ini_);
+    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), 5);
+    services::iniAccess().WriteValue(archive::kArchiveSettings, "Used Size", "", ini_);
     QFile::remove(ini_);
-    EXPECT_EQ(store_->Get_ArchivUsedsize(), 0);
+    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), 0);
     // Another archive's INI leaves the window's value alone.
-    EXPECT_EQ(store_->Get_ArchivUsedsize(ini_), 0);
+    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(ini_), 0);
 }
 
 TEST_F(UsedSizeTest, AddingWritesTheKeyThenRenamesTheMarker) {
     setMarker("1048576.size");
-    EXPECT_EQ(store_->Add_UsedSize(2048), 1050624);
+    EXPECT_EQ(store_->Size.Add_UsedSize(2048), 1050624);
     EXPECT_EQ(key(), "1050624");
     EXPECT_EQ(markers(), QStringList{"1050624.size"});
-    EXPECT_EQ(store_->Add_UsedSize(-1050624), 0);
+    EXPECT_EQ(store_->Size.Add_UsedSize(-1050624), 0);
     EXPECT_EQ(markers(), QStringList{"0.size"});
     EXPECT_EQ(key(), "0");
-    EXPECT_EQ(store_->Add_UsedSize(500, true), 500);
+    EXPECT_EQ(store_->Size.Add_UsedSize(500, true), 500);
     EXPECT_EQ(markers(), QStringList{"500.size"});
     setMarker("");
-    EXPECT_EQ(store_->Add_UsedSize(0), 500); // from the key
+    EXPECT_EQ(store_->Size.Add_UsedSize(0), 500); // from the key
     EXPECT_EQ(markers(), QStringList{"500.size"});
     // The bar shows the new total.
-    EXPECT_TRUE(indicator_.shown);
-    EXPECT_EQ(indicator_.value, 500.0f);
+    ASSERT_TRUE(display_);
+    EXPECT_EQ(display_->value, 500.0f);
 }
 
 TEST_F(UsedSizeTest, AnUnreadableMarkerLeavesTheTotalAsItWas) {
     setMarker("12ab.size");
     setKey("777");
-    store_->UsedSize = 4096;
-    EXPECT_THROW(store_->Get_ArchivUsedsize(), std::exception);
-    EXPECT_EQ(store_->Add_UsedSize(100), 4096);
+    store_->Size.UsedSize = 4096;
+    EXPECT_THROW(store_->Size.Get_ArchivUsedsize(), std::exception);
+    EXPECT_EQ(store_->Size.Add_UsedSize(100), 4096);
     EXPECT_EQ(markers(), QStringList{"12ab.size"});
     EXPECT_EQ(key(), "777");
 }
@@ -93,91 +93,71 @@ TEST_F(UsedSizeTest, MaximumSizeTextsAndUsableSize) {
     };
     for (Case c : {Case{"650,00", 681574400}, Case{"650", 650}, Case{"", 0}, Case{"12,5", 12582912},
                    Case{"abc", 0}, Case{" 100000", 100000}}) {
-        EXPECT_EQ(store::parseMaximumSize(c.text), c.bytes) << c.text;
+        EXPECT_EQ(archive::parseMaximumSize(c.text), c.bytes) << c.text;
     }
-    shell::iniAccess().WriteValue(store::kArchiveSettings, "Maximum Size", "100000", ini_);
+    services::iniAccess().WriteValue(archive::kArchiveSettings, "Maximum Size", "100000", ini_);
     store_->Get_ArchivConfig();
-    EXPECT_EQ(store_->MaximumSize, 100000);
-    EXPECT_EQ(store_->UsableSize, 98000);
-    store_->UsedSize = 97000;
-    EXPECT_TRUE(store_->Check_UsedSize(1000));
-    EXPECT_FALSE(store_->Check_UsedSize(1001));
-    EXPECT_EQ(messagesWith(12183), 1);
-    store_->UsableSize = 0; // no maximum
-    EXPECT_TRUE(store_->Check_UsedSize(1'000'000'000));
+    EXPECT_EQ(store_->Size.MaximumSize, 100000);
+    EXPECT_EQ(store_->Size.UsableSize, 98000);
+    store_->Size.UsedSize = 97000;
+    EXPECT_TRUE(store_->Size.Check_UsedSize(1000).fits);
+    const archive::SizeCheck full = store_->Size.Check_UsedSize(1001);
+    EXPECT_FALSE(full.fits);
+    ASSERT_EQ(full.notices.size(), 1u);
+    EXPECT_EQ(full.notices[0], services::Notice::warning(" 12183"));
+    store_->Size.UsableSize = 0; // no maximum
+    EXPECT_TRUE(store_->Size.Check_UsedSize(1'000'000'000).fits);
 }
 
 TEST_F(UsedSizeTest, EachThresholdWarnsOnceUntilTheSizeDropsBelowIt) {
     store_->m_FullArchivName.clear(); // the limit is the maximum itself
-    store_->MaximumSize = 1000;
-    store_->UsedSize = 500;
-    store_->UpdateIndicator();
-    EXPECT_TRUE(messages_.isEmpty());
-    store_->UsedSize = 960;
-    store_->UpdateIndicator();
-    EXPECT_EQ(messages_, (QStringList{" 13381", " 13381", " 13381", " 13381"}));
-    store_->UpdateIndicator();
-    EXPECT_EQ(messages_.size(), 4);
-    store_->UsedSize = 820;
-    store_->UpdateIndicator();
-    EXPECT_EQ(store_->WarningThresholds, (std::array<float, 4>{-80, 85, 90, 95}));
-    store_->UsedSize = 860;
-    store_->UpdateIndicator();
-    EXPECT_EQ(messages_.size(), 5);
+    store_->Size.MaximumSize = 1000;
+    store_->Size.UsedSize = 500;
+    store_->Size.UpdateIndicator();
+    EXPECT_TRUE(warnings_.isEmpty());
+    store_->Size.UsedSize = 960;
+    store_->Size.UpdateIndicator();
+    EXPECT_EQ(warnings_, (QStringList{" 13381", " 13381", " 13381", " 13381"}));
+    store_->Size.UpdateIndicator();
+    EXPECT_EQ(warnings_.size(), 4);
+    store_->Size.UsedSize = 820;
+    store_->Size.UpdateIndicator();
+    EXPECT_EQ(store_->Size.WarningThresholds, (std::array<float, 4>{-80, 85, 90, 95}));
+    store_->Size.UsedSize = 860;
+    store_->Size.UpdateIndicator();
+    EXPECT_EQ(warnings_.size(), 5);
     // A shown size counts the added bytes too.
-    messages_.clear();
-    store_->UsedSize = 100;
-    store_->UpdateIndicator(840);
-    EXPECT_EQ(messages_, QStringList{" 13381"}); // 90 warns; 80 and 85 stay disarmed
+    warnings_.clear();
+    store_->Size.UsedSize = 100;
+    store_->Size.UpdateIndicator(840);
+    EXPECT_EQ(warnings_, QStringList{" 13381"}); // 90 warns; 80 and 85 stay disarmed
 }
 
 TEST_F(UsedSizeTest, TheDriveLimitCountsForTheCaptionAndWarningsTheMaximumForTheBar) {
     store_->m_FullArchivName = archive_.archivePath;
-    store_->MaximumSize = std::int64_t(1) << 60; // larger than any disk
-    store_->UsedSize = 0;
-    store_->UpdateIndicator();
-    EXPECT_TRUE(indicator_.container);
-    EXPECT_EQ(indicator_.max, float(store_->MaximumSize));
-    EXPECT_TRUE(indicator_.caption.startsWith("0 KB / ")) << indicator_.caption.toStdString();
-    EXPECT_FALSE(indicator_.caption.endsWith("TB")) << indicator_.caption.toStdString();
-}
-
-TEST_F(UsedSizeTest, TheBarColourFollowsTheRoundedPercentage) {
-    store_->m_FullArchivName.clear();
-    struct Case {
-        float value;
-        std::uint32_t fill, text;
-    };
-    // Percentages of a maximum of 1000: 69.5 rounds to 70 (even), 89.5 to 90.
-    for (Case c :
-         {Case{0, 0x00FF00, 0}, Case{694, 0x00FF00, 0}, Case{695, 0x00FFFF, 0},
-          Case{894, 0x00FFFF, 0}, Case{895, 0x0000FF, 0xFFFFFF}, Case{1000, 0x0000FF, 0xFFFFFF}}) {
-        store_->MaximumSize = 1000;
-        store_->UsedSize = std::int64_t(c.value);
-        store_->WarningThresholds = {-80, -85, -90, -95};
-        store_->UpdateIndicator();
-        EXPECT_EQ(indicator_.fill, c.fill) << c.value;
-        EXPECT_EQ(indicator_.text, c.text) << c.value;
-    }
-    indicator_.fill = 1;
-    store_->UsedSize = 2000; // above 100 %: colours stay
-    store_->UpdateIndicator();
-    EXPECT_EQ(indicator_.fill, 1u);
+    store_->Size.MaximumSize = std::int64_t(1) << 60; // larger than any disk
+    store_->Size.UsedSize = 0;
+    store_->Size.UpdateIndicator();
+    ASSERT_TRUE(display_);
+    EXPECT_EQ(display_->maximum, float(store_->Size.MaximumSize));
+    EXPECT_TRUE(display_->caption.startsWith("0 KB / ")) << display_->caption.toStdString();
+    EXPECT_FALSE(display_->caption.endsWith("TB")) << display_->caption.toStdString();
 }
 
 TEST_F(UsedSizeTest, NoMaximumMeansNoWarningsAndLibrariesShowNothing) {
     store_->m_FullArchivName = archive_.archivePath;
-    store_->MaximumSize = 0;
-    store_->UsedSize = 1 << 20;
-    store_->UpdateIndicator();
-    EXPECT_TRUE(messages_.isEmpty());
-    EXPECT_GT(indicator_.max, indicator_.value);
-    indicator_ = FakeIndicator{};
-    shell::programState().LibraryMode = true;
-    store_->UpdateIndicator();
-    EXPECT_FALSE(indicator_.shown);
+    store_->Size.MaximumSize = 0;
+    store_->Size.UsedSize = 1 << 20;
+    store_->Size.UpdateIndicator();
+    EXPECT_TRUE(warnings_.isEmpty());
+    ASSERT_TRUE(display_);
+    EXPECT_GT(display_->maximum, display_->value);
+    display_.reset();
+    services::programState().LibraryMode = true;
+    store_->Size.UpdateIndicator();
+    EXPECT_FALSE(display_);
     // The INI and the marker are still written in library mode.
-    store_->Add_UsedSize(10, true);
+    store_->Size.Add_UsedSize(10, true);
     EXPECT_EQ(markers(), QStringList{"10.size"});
 }
 

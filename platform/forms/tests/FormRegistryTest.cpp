@@ -1,6 +1,6 @@
 #include "platform/forms/FormRegistry.h"
 
-#include "platform/forms/tests/OffscreenApp.h"
+#include "testsupport/OffscreenApp.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

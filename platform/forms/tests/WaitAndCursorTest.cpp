@@ -3,7 +3,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/WaitSeconds.h"
 
-#include "platform/forms/tests/OffscreenApp.h"
+#include "testsupport/OffscreenApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

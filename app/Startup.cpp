@@ -1,0 +1,210 @@
+#include "app/Startup.h"
+
+#include "app/SingleInstance.h"
+#include "pages/ImagingHandOver.h"
+#include "services/components/FileTools.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ProgramIdentity.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/CloseDatabases.h"
+#include "windows/common/ProgramMessage.h"
+#include "windows/main/frm_Main.h"
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/vbrt/RuntimeError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSysInfo>
+
+namespace tvx::app {
+namespace {
+
+const QString kDiverses = QStringLiteral("Diverses");
+
+// Runs a step whose failure is only recorded, as the steps before the
+// program folder is known are.
+template <typename Step> void recordingErrors(Step step) {
+    try {
+        step();
+    } catch (const vbrt::RuntimeError& e) {
+        services::programState().ErrorIndication =
+            services::PendingError{e.number(), QString::fromStdString(e.description())};
+    }
+}
+
+QString computerName() {
+    for (const char* name : {"ComputerName", "COMPUTERNAME"}) {
+        QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty()) {
+            return value;
+        }
+    }
+    // Linux keeps the name where the original read its registry key.
+    return QSysInfo::machineHostName();
+}
+
+} // namespace
+
+QString Runtime_ErrorText(int number, const QString& description) {
+    return QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(description);
+}
+
+bool Init_Program(const StartupEnvironment& environment) {
+    services::ProgramState& s = services::programState();
+
+    // 1. The text-number switch, anywhere on the command line, in any case.
+    s.ShowTextNumbers =
+        environment.arguments.mid(1).join(u' ').toUpper().contains(QLatin1String("/NUMS"));
+
+    // 2. The program folder becomes the working directory.
+    recordingErrors([&] {
+        if (!QDir::setCurrent(environment.programFolder)) {
+            throw vbrt::RuntimeError(vbrt::PathNotFound,
+                                     "Path not found: " + environment.programFolder.toStdString());
+        }
+    });
+
+    // 3. Versions, the line break, the Asian fonts.
+    s.VersionText =
+        QStringLiteral("v%1.%2").arg(services::kVersionMajor).arg(services::kVersionMinor);
+    s.LongVersionText = s.VersionText + QStringLiteral(".%1").arg(services::kVersionRevision);
+    s.ExeNameText = services::kExeName + u' ';
+    s.CrLf = QStringLiteral("\r\n");
+    s.JapaneseFontName = QStringLiteral("ＭＳ Ｐゴシック");
+    s.TraditionalChineseFontName = QStringLiteral("新細明體");
+    s.SimplifiedChineseFontName = QStringLiteral("宋体");
+
+    // 4. The program folder's drive (its mount point here).
+    recordingErrors(
+        [&] { s.DefaultArchivDrive = services::fileTools().GetDrive(environment.programFolder); });
+
+    // 5. Nothing recorded so far counts.
+    s.ErrorIndication.reset();
+
+    // 6., 7. The program folder without a trailing separator ("" for the
+    // root, so that "/" and the file name join to "/Torvanex2000.INI").
+    QString folder = QDir::cleanPath(environment.programFolder);
+    s.ProgramDir = folder == QLatin1String("/") ? QString() : folder;
+    const QString iniName = services::kExeName + QStringLiteral(".INI");
+    s.ProgramIniPath = s.ProgramDir + u'/' + iniName;
+
+    // 8. A missing program INI is created with the default language.
+    if (!services::fileTools().FileExists(s.ProgramIniPath)) {
+        services::iniAccess().WriteValue(kDiverses, QStringLiteral("Language"), QStringLiteral("2"),
+                                         s.ProgramIniPath, 150);
+    }
+
+    // 9. ReDirect names the folder of the INI used for the rest of the run.
+    // Linux paths are case-sensitive, so the folder is taken as written;
+    // a relative one is taken from the program folder.
+    QString redirect = services::iniAccess().ReadText(kDiverses, QStringLiteral("ReDirect"),
+                                                      QString(), s.ProgramIniPath);
+    if (!redirect.isEmpty()) {
+        if (QDir::isRelativePath(redirect)) {
+            redirect = s.ProgramDir + u'/' + redirect;
+        }
+        if (!redirect.endsWith(u'/') && !redirect.endsWith(u'\\')) {
+            redirect += u'/';
+        }
+        s.ProgramIniPath = redirect + iniName;
+    }
+
+    // 10. The interface language; 4-6 start as English, so the Asian fonts
+    // are not set at start-up. A value outside the nine languages is English.
+    std::int32_t language = services::iniAccess().ReadInteger(kDiverses, QStringLiteral("Language"),
+                                                              2, s.ProgramIniPath);
+    if (language < 1 || language > 9 || (language >= 4 && language <= 6)) {
+        language = 2;
+    }
+    s.CurrentLanguage = static_cast<std::int16_t>(language);
+
+    // 11.
+    Set_ImagingLanguage(s.CurrentLanguage);
+
+    // 12.
+    s.VendorINet = services::iniAccess().ReadText(QStringLiteral("Vendor Specific"),
+                                                  QStringLiteral("VendorINet"),
+                                                  services::kDefaultVendorINet, s.ProgramIniPath);
+
+    // 13., 14.
+    s.ComputerName = computerName();
+    s.ArchiveUserPrefix = s.ComputerName + QStringLiteral("/Admin/");
+    s.UserName = QStringLiteral("Admin");
+    s.UserLevel = 99;
+
+    // 15. The first text lookups of the run: a missing language library
+    // raises its run-time error here.
+    s.RecordText = services::Get_Text(12236) + QStringLiteral(": ");
+    s.OfText = u' ' + services::Get_Text(239) + u' ';
+    s.SelectedText = QStringLiteral("   ") + services::Get_Text(12230) + u' ';
+    s.FrontText = services::Get_Text(12472);
+    s.BackText = services::Get_Text(12473);
+
+    // 16.
+    if (s.ErrorIndication) {
+        windows::Show_Message(s.ErrorIndication->description);
+        windows::Close_Databases();
+        return true;
+    }
+    return false;
+}
+
+void Set_ImagingLanguage(std::int16_t Language) {
+    services::ProgramState& s = services::programState();
+    const QString* font = nullptr;
+    std::int16_t charSet = 0;
+    switch (Language) {
+    case 4:
+        font = &s.JapaneseFontName;
+        charSet = 128;
+        break;
+    case 5:
+        font = &s.TraditionalChineseFontName;
+        charSet = 136;
+        break;
+    case 6:
+        font = &s.SimplifiedChineseFontName;
+        charSet = 134;
+        break;
+    default:
+        break;
+    }
+    if (font != nullptr) {
+        s.LanguageFontName1 = *font;
+        s.LanguageFontName2 = *font;
+        s.LanguageCharSet = charSet;
+        s.LanguageFontSize = 9;
+    }
+    pages::Pass_LanguageToImaging(Language, s.LanguageFontName1, s.LanguageFontName2,
+                                  s.LanguageCharSet);
+}
+
+int Main(QApplication& app) {
+    SingleInstance instance(services::kExeName);
+    if (!instance.claim()) {
+        return 0; // the running instance came to the front
+    }
+
+    services::ProgramState& s = services::programState();
+
+    StartupEnvironment environment{QApplication::applicationDirPath(), QApplication::arguments()};
+    if (Init_Program(environment)) {
+        windows::Show_Message(QStringLiteral("Internal Error #1 - Program execution terminates"));
+        return 1;
+    }
+
+    s.UserName = QStringLiteral("Guest");
+    s.UserLevel = 60;
+
+    windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {
+        qInfo("Another start of the program asked this one to come to the front.");
+        main.Bring_ToFront();
+    });
+    main.show();
+    return app.exec();
+}
+
+} // namespace tvx::app

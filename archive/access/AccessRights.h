@@ -1,0 +1,26 @@
+#pragma once
+// The user levels at which record changes are allowed. The menus and buttons
+// follow the same rules; the operations check them again, so no other road
+// (a command code, a drop, a future caller) gets round them.
+
+#include <cstdint>
+
+namespace tvx::archive {
+
+inline constexpr std::int16_t kSplitLevel = 80; // splitting a record: 80 and up
+inline constexpr std::int16_t kHideLevel = 61;  // hiding records: above the guest level
+inline constexpr std::int16_t kMoveLevel = 61;  // moving pages: above 60
+
+// What the rights depend on of the open archive.
+struct ArchiveAccess {
+    bool open = false;
+    bool readOnly = false;
+};
+
+// Rows and page files of the open archive may be written at all.
+bool mayWriteArchive(const ArchiveAccess& archive);
+bool maySplitRecords(const ArchiveAccess& archive);
+bool mayHideRecords(const ArchiveAccess& archive);
+bool mayMovePages(const ArchiveAccess& archive);
+
+} // namespace tvx::archive

@@ -1,0 +1,170 @@
+// Moving a page to another place in its record. The page rows, and the
+// full-text hits of the pages, are renumbered in one transaction (the moving
+// page parked at number -1 meanwhile, so no two rows share a number and a
+// failure leaves none at -1); the page files follow after the commit.
+
+#include "archive/records/Restructure.h"
+
+#include "archive/access/AccessRights.h"
+#include "archive/location/VersionFile.h"
+#include "archive/store/ArchiveStore.h"
+#include "archive/store/RollbackGuard.h"
+#include "archive/store/StoreSupport.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+
+#include "platform/vbrt/Conversion.h"
+
+#include <cmath>
+
+namespace tvx::archive {
+
+namespace {
+
+constexpr std::int16_t kTextNewPosition = 13110;
+constexpr std::int16_t kTextChangePosition = 13109;
+constexpr std::int16_t kTextInvalidNumbers = 12294;
+constexpr std::int32_t kNotAllowed = 70; // permission denied
+
+std::string num(std::int64_t v) {
+    return std::to_string(v);
+}
+
+// Renumbers one page's rows of a table: `numberColumn` of the rows of the
+// record (`keyColumn` = connect) from `from` to `to`.
+void renumber(dao::Database& db, const char* table, const char* keyColumn, const char* numberColumn,
+              std::int32_t connect, std::int32_t from, std::int32_t to) {
+    db.Execute(std::string("UPDATE ") + table + " SET [" + numberColumn + "] = " + num(to) +
+               " WHERE [" + keyColumn + "] = " + num(connect) + " AND [" + numberColumn +
+               "] = " + num(from));
+}
+
+// Why no page may move now, or nothing.
+std::optional<RestructureOutcome> refusal(const ArchiveStore& store) {
+    auto refuse = [](std::int32_t number, const QString& message) {
+        RestructureOutcome out;
+        out.error = number;
+        out.notices.push_back(services::Notice::plain(message));
+        return out;
+    };
+    if (store.Busy()) {
+        return refuse(dao::JetError::CurrentlyLocked,
+                      QStringLiteral("Error: another change of this folder is still running."));
+    }
+    if (!mayMovePages(store.access())) {
+        return refuse(kNotAllowed, QStringLiteral("Error: moving pages is not allowed here."));
+    }
+    return std::nullopt;
+}
+
+// Moves page `oldPage` of the shown record to the position `answer` names.
+RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QString& answer) {
+    if (std::optional<RestructureOutcome> refused = refusal(store)) {
+        return *refused;
+    }
+    RestructureOutcome out;
+    if (answer.isEmpty()) {
+        return out;
+    }
+    BusyScope busy(store);
+    const std::int16_t pageCount = store.ShownPages;
+    const double value = vbrt::Val(answer);
+    const double nearest = std::nearbyint(value); // halves go to the even number
+    if (value < 1 || value > pageCount || oldPage < 1 || oldPage > pageCount ||
+        nearest == oldPage) {
+        out.error = 5;
+        out.notices.push_back(services::Notice::plain(services::Get_Text(kTextInvalidNumbers)));
+        return out;
+    }
+    const std::int32_t newPage = static_cast<std::int32_t>(nearest);
+    const std::int32_t step = oldPage > newPage ? -1 : 1;
+    const std::int32_t connect = store.ShownConnect;
+    const std::int32_t low = std::min(oldPage, newPage);
+    const std::int32_t high = std::max(oldPage, newPage);
+    dao::Database& db = store.ArchiveDatabase;
+
+    // Page files of the pages that change place, by their old numbers.
+    std::vector<PageRow> affected;
+    try {
+        db.Idle(dao::dbFreeLocks);
+        affected = pageRowsOf(
+            db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(connect) +
+                    " AND [Number] BETWEEN " + num(low) + " AND " + num(high));
+        const bool fulltext = hasTableNamed(db, "OCRIMAGES");
+        TransactionGuard transaction(db);
+        auto shift = [&](const char* table, const char* key, const char* column) {
+            renumber(db, table, key, column, connect, oldPage, -1);
+            for (std::int32_t k = oldPage + step; k != newPage + step; k += step) {
+                renumber(db, table, key, column, connect, k, k - step);
+            }
+            renumber(db, table, key, column, connect, -1, newPage);
+        };
+        shift("Images", "Connect", "Number");
+        if (fulltext) {
+            shift("OCRImages", "Unique", "ImageNumber");
+        }
+        transaction.commit();
+    } catch (const dao::DaoError& e) {
+        out.error = e.number();
+        out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
+        return out;
+    }
+    out.newPage = static_cast<std::int16_t>(newPage);
+
+    for (const PageRow& row : affected) {
+        const std::int16_t moved =
+            static_cast<std::int16_t>(row.number == oldPage ? newPage : row.number - step);
+        const QString path = pagePathOf(store, row.imageFile);
+        pages::ImageIndexData r;
+        if (pages::readPageIndex(path, r) != 1) {
+            continue;
+        }
+        r.Number = moved;
+        if (pages::writePageIndex(path, r) != 1) {
+            out.unwrittenPages << path;
+        }
+    }
+    if (!out.unwrittenPages.isEmpty()) {
+        out.notices.push_back(errorNotice(
+            QStringLiteral("The index data of these page files could not be updated:\r\n") +
+            out.unwrittenPages.join(QStringLiteral("\r\n"))));
+    }
+    try {
+        if (store.PageRows.IsOpen()) {
+            store.PageRows.Requery();
+        }
+        db.Idle(dao::dbFreeLocks);
+    } catch (const std::exception&) {
+    }
+    try {
+        Update_VersionFile();
+    } catch (const std::exception&) {
+    }
+    emit store.pageMoved(connect, out.newPage);
+    return out;
+}
+
+} // namespace
+
+MoveQuestion prepareMoveImage(const ArchiveStore& store) {
+    MoveQuestion question;
+    if (std::optional<RestructureOutcome> refused = refusal(store)) {
+        question.refused = true;
+        question.notices = refused->notices;
+        return question;
+    }
+    question.prompt = services::Get_Text(kTextNewPosition) + QStringLiteral(" (1-") +
+                      QString::number(store.ShownPages) + QStringLiteral(")");
+    question.title = services::Get_Text(kTextChangePosition);
+    return question;
+}
+
+RestructureOutcome Move_ImageTo(ArchiveStore& store, const QString& typedPosition) {
+    return movePage(store, store.m_AktImage, typedPosition);
+}
+
+RestructureOutcome Move_Image(ArchiveStore& store, std::int16_t OldIndex, std::int16_t NewIndex) {
+    return movePage(store, OldIndex, NewIndex > 0 ? QString::number(NewIndex) : QString());
+}
+
+} // namespace tvx::archive

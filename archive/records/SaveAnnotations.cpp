@@ -1,0 +1,66 @@
+#include "archive/records/SaveAnnotations.h"
+
+#include "archive/access/AccessRights.h"
+#include "archive/location/VersionFile.h"
+#include "archive/store/ArchiveStore.h"
+#include "archive/store/RollbackGuard.h"
+#include "archive/store/StoreSupport.h"
+#include "pages/AnnotationsHandOver.h"
+#include "services/text/TextLookup.h"
+
+namespace tvx::archive {
+
+namespace {
+constexpr std::int16_t kTextWriteProtected = 12953;
+}
+
+AnnotationsOutcome Save_Annotations(ArchiveStore& store, std::int16_t Slot,
+                                    dao::Recordset& PageRows) {
+    AnnotationsOutcome out;
+    auto writeProtected = [&out] {
+        out.notices.push_back(services::Notice::plain(services::Get_Text(kTextWriteProtected)));
+        return out;
+    };
+    if (!mayWriteArchive(store.access())) {
+        return writeProtected();
+    }
+    try {
+        PageRows.Edit();
+    } catch (const std::exception&) {
+        return writeProtected();
+    }
+    // The whole block, however long: a block is never stored cut.
+    const std::string block = pages::slotAnnotations(Slot);
+    QString pagePath;
+    try {
+        RollbackGuard pending([&PageRows] { PageRows.CancelUpdate(); });
+        dao::Field field = PageRows.Fields("Annotations");
+        if (field.Type() == dao::DataType::Binary) {
+            field.SetValue(block.empty() ? dao::Variant::binary({})
+                                         : dao::Variant::binary(std::vector<std::uint8_t>(
+                                               block.begin(), block.end())));
+        } else {
+            field.SetValue(block.empty() ? dao::Variant::text(" ") : dao::Variant::text(block));
+        }
+        pagePath = pagePathOf(store, longOf(PageRows.Value("ImageFile")));
+        PageRows.Update();
+        pending.done();
+    } catch (const std::exception& e) {
+        const auto* dao = dynamic_cast<const dao::DaoError*>(&e);
+        out.notices.push_back(errorNotice(dao != nullptr
+                                              ? QString::fromStdString(dao->description())
+                                              : QString::fromUtf8(e.what())));
+        return out;
+    }
+    // The row is saved: the page file's copy follows.
+    pages::writePageAnnotations(pagePath, block);
+    out.saved = true;
+    out.hasAnnotations = !block.empty();
+    try {
+        Update_VersionFile();
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+} // namespace tvx::archive

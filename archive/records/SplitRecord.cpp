@@ -1,0 +1,262 @@
+// Splitting a record at a page: the pages before it stay, the page and all
+// after it become a new record with the same index fields.
+//
+// Every database change (the shortened old row, the new row, its capture
+// row, the full-text hits and the page rows) lies in one transaction, so
+// another workstation sees the record either whole or split, and a failure
+// leaves it as it was. The page files' index records are rewritten only
+// after the commit: a page file never names a record the database lacks.
+
+#include "archive/records/Restructure.h"
+
+#include "archive/access/AccessRights.h"
+#include "archive/location/VersionFile.h"
+#include "archive/store/ArchiveStore.h"
+#include "archive/store/RollbackGuard.h"
+#include "archive/store/StoreSupport.h"
+#include "services/state/ProgramState.h"
+#include "services/text/AnsiText.h"
+#include "services/text/TextLookup.h"
+
+#include "platform/forms/BusyCursor.h"
+#include "platform/forms/WaitSeconds.h"
+
+namespace tvx::archive {
+
+namespace {
+
+constexpr std::int16_t kTextWriteError = 92;
+constexpr std::int32_t kNotAllowed = 70; // permission denied
+constexpr std::int32_t kBusy = 3218;     // another restructuring runs
+
+// A failure of one try that another try may get past.
+bool retryable(int number) {
+    return number == dao::JetError::CurrentlyLocked || number == dao::JetError::WriteConflict;
+}
+
+struct IllegalConnect {};
+struct RecordGone {};
+
+std::string num(std::int64_t v) {
+    return std::to_string(v);
+}
+
+} // namespace
+
+RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request) {
+    RestructureOutcome out;
+    services::ProgramState& s = services::programState();
+    auto fail = [&](std::int32_t number, const QString& message) {
+        out.error = number;
+        out.notices.push_back(services::Notice::warning(message));
+        return out;
+    };
+    if (store.Busy()) {
+        return fail(kBusy,
+                    QStringLiteral("Error: another change of this folder is still running."));
+    }
+    if (!maySplitRecords(store.access())) {
+        return fail(kNotAllowed, QStringLiteral("Error: splitting records is not allowed here."));
+    }
+    const std::int16_t S = request.SplitPage;
+    const std::int16_t N = request.PageCount;
+    if (S <= 1) {
+        return fail(5, services::Get_Text(12459));
+    }
+    BusyScope busy(store);
+    forms::BusyCursor hourglass;
+    dao::Database& db = request.Database != nullptr ? *request.Database : store.ArchiveDatabase;
+    const std::int32_t oldConnect = request.OldConnect;
+    const bool personal = request.PersonalList;
+    const QString recordGone =
+        services::Get_Text(kTextWriteError, QStringLiteral("#3, ") + QString::number(oldConnect));
+
+    bool fulltext = false;
+    bool ascent = false;
+    try {
+        db.Idle(dao::dbFreeLocks);
+        fulltext = !personal && hasTableNamed(db, "OCRIMAGES");
+        ascent = !personal && store.AscentPresent && hasTableNamed(db, "ASCENT");
+    } catch (const dao::DaoError& e) {
+        return fail(e.number(),
+                    QStringLiteral("Error: ") + QString::fromStdString(e.description()));
+    }
+
+    s.SuppressReposition = true;
+    std::int32_t newConnect = 0;
+    std::vector<PageRow> staying;
+    int tries = 0;
+    for (;;) {
+        ++tries;
+        try {
+            dao::Recordset search = db.OpenRecordset("Search", dao::RecordsetType::Table);
+            search.SetLockEdits(false);
+            search.SetIndex("Connect");
+            TransactionGuard transaction(db);
+            search.Seek("=", {dao::Variant::longValue(oldConnect)});
+            if (search.NoMatch()) {
+                throw RecordGone{};
+            }
+            std::array<dao::Variant, 5> oldFields;
+            for (std::size_t i = 0; i < oldFields.size(); ++i) {
+                oldFields[i] = search.Value("Field" + std::to_string(i + 1));
+            }
+            dao::Variant fromFolder = personal ? search.Value("FromFolder") : dao::Variant();
+            const double now = nowAsDate();
+            const std::string user = services::toAnsi(s.UserName);
+
+            search.Edit();
+            search.SetValue("Pages", dao::Variant::integer(static_cast<std::int16_t>(S - 1)));
+            search.SetValue("Changer", user);
+            search.SetValue("Changes", dao::Variant::integer(static_cast<std::int16_t>(
+                                           longOf(search.Value("Changes")) + 1)));
+            search.SetValue("LastChangeDateTime", dao::Variant::date(now));
+            search.Update();
+
+            search.AddNew();
+            for (std::size_t i = 0; i < oldFields.size(); ++i) {
+                if (!oldFields[i].isNull()) {
+                    search.SetValue("Field" + std::to_string(i + 1),
+                                    dao::Variant::text(oldFields[i].toText()));
+                }
+            }
+            const int moving = N - S + 1;
+            search.SetValue(
+                "Pages", dao::Variant::integer(static_cast<std::int16_t>(moving > 0 ? moving : 0)));
+            search.SetValue("ScanDateTime", dao::Variant::date(now));
+            search.SetValue("UserName", user);
+            search.SetValue("LastChangeDateTime", dao::Variant::date(now));
+            search.SetValue("Changer", "");
+            search.SetValue("Changes", dao::Variant::integer(0));
+            search.SetValue("Note", "    ");
+            if (personal) {
+                search.SetValue("FromFolder", fromFolder);
+                search.SetValue("FromUser", user);
+                search.SetValue("SendDate", dao::Variant::date(now));
+            }
+            newConnect = longOf(search.Value("Connect"));
+            if (newConnect < 0) {
+                search.CancelUpdate();
+                throw IllegalConnect{};
+            }
+            search.Update();
+
+            if (ascent) {
+                dao::Recordset capture = db.OpenRecordset("Ascent", dao::RecordsetType::Table);
+                capture.SetIndex("Connect");
+                capture.Seek("=", {dao::Variant::longValue(oldConnect)});
+                if (!capture.NoMatch()) {
+                    dao::Variant crypt = capture.Value("Crypt");
+                    dao::Variant docClass = capture.Value("DokuClass");
+                    dao::Variant fields = capture.Value("IndexFields");
+                    capture.AddNew();
+                    capture.SetValue("Connect", dao::Variant::longValue(newConnect));
+                    capture.SetValue("Crypt", crypt);
+                    capture.SetValue("DokuClass", docClass);
+                    capture.SetValue("IndexFields", fields);
+                    capture.Update();
+                }
+            }
+            if (fulltext) {
+                db.Execute("UPDATE OCRImages SET [Unique] = " + num(newConnect) +
+                           " WHERE [Unique] = " + num(oldConnect) +
+                           " AND ImageNumber >= " + num(S));
+                db.Execute("UPDATE OCRImages SET ImageNumber = ImageNumber - " + num(S - 1) +
+                           " WHERE [Unique] = " + num(newConnect));
+            }
+            // One statement moves the pages: the new Connect is free, so no
+            // two rows of a record ever share a number.
+            db.Execute("UPDATE Images SET Connect = " + num(newConnect) +
+                       ", [Number] = [Number] - " + num(S - 1) +
+                       " WHERE Connect = " + num(oldConnect) + " AND [Number] >= " + num(S));
+            staying = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " +
+                                         num(oldConnect) + " ORDER BY [Number]");
+            transaction.commit();
+            break;
+        } catch (const RecordGone&) {
+            // Nothing was written; the split reports the record, not an error.
+            s.SuppressReposition = false;
+            return fail(0, recordGone);
+        } catch (const IllegalConnect&) {
+            if (tries >= store.SplitRetry.tries) {
+                s.SuppressReposition = false;
+                return fail(kTextWriteError,
+                            services::Get_Text(kTextWriteError, QStringLiteral("#1, ") +
+                                                                    QString::number(newConnect)));
+            }
+            // The new row was rolled back; the user hears of it, and the
+            // split is tried again.
+            out.notices.push_back(services::Notice::plain(
+                QStringLiteral("Illegal connect detected. Will try again!")));
+        } catch (const dao::DaoError& e) {
+            if (!retryable(e.number()) || tries >= store.SplitRetry.tries) {
+                s.SuppressReposition = false;
+                return fail(e.number(),
+                            services::Get_Text(kTextWriteError, QStringLiteral("#2, ") +
+                                                                    QString::number(oldConnect)) +
+                                QStringLiteral("\r\n") + QString::fromStdString(e.description()));
+            }
+        }
+        try {
+            db.Idle(dao::dbFreeLocks);
+        } catch (const std::exception&) {
+        }
+        forms::Wait_Seconds(store.SplitRetry.pauseSeconds, true);
+    }
+    out.newConnect = newConnect;
+    s.SuppressReposition = false;
+
+    // The page files follow the committed rows.
+    const std::int32_t today = pages::todayDayNumber();
+    const QString changer = s.UserName;
+    for (const PageRow& row : staying) {
+        const QString path = pagePathOf(store, row.imageFile);
+        pages::ImageIndexData r;
+        if (pages::readPageIndex(path, r) != 1) {
+            continue; // never written from another page's data
+        }
+        r.ChangeDay = today;
+        r.Changes = static_cast<std::int16_t>(r.Changes + 1);
+        r.setChanger(changer);
+        if (pages::writePageIndex(path, r) != 1) {
+            out.unwrittenPages << path;
+        }
+    }
+    std::vector<PageRow> moved;
+    try {
+        moved = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " +
+                                   num(newConnect) + " ORDER BY [Number]");
+    } catch (const dao::DaoError&) {
+    }
+    for (const PageRow& row : moved) {
+        const QString path = pagePathOf(store, row.imageFile);
+        pages::ImageIndexData r;
+        if (pages::readPageIndex(path, r) != 1) {
+            continue;
+        }
+        r.Connect = newConnect;
+        r.Number = row.number;
+        r.setChanger(QString());
+        r.Changes = 0;
+        if (pages::writePageIndex(path, r) != 1) {
+            out.unwrittenPages << path;
+        }
+    }
+    try {
+        db.Idle(dao::dbFreeLocks);
+    } catch (const std::exception&) {
+    }
+    if (!out.unwrittenPages.isEmpty()) {
+        out.notices.push_back(errorNotice(
+            QStringLiteral("The index data of these page files could not be updated:\r\n") +
+            out.unwrittenPages.join(QStringLiteral("\r\n"))));
+    }
+    try {
+        Update_VersionFile();
+    } catch (const std::exception&) {
+    }
+    emit store.recordSplit(oldConnect, newConnect);
+    return out;
+}
+
+} // namespace tvx::archive

@@ -1,0 +1,156 @@
+// Moving a page within a record: page rows, full-text hits and page files
+// follow in one transaction; invalid answers and refusals change nothing.
+
+#include "archive/records/Restructure.h"
+#include "testsupport/StoreTest.h"
+
+#include "archive/location/PagePaths.h"
+#include "services/state/ProgramState.h"
+
+#include <QDir>
+
+namespace tvx::test {
+namespace {
+
+class MoveImageTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        demo::DemoOptions o = smallOptions();
+        o.maxPages = 6;
+        archive_ = makeArchive(o);
+        db_ = archive_.folder + "/QBXDATA.mdb";
+        const QStringList best =
+            sqlite(db_, "SELECT Connect, Pages FROM Search ORDER BY Pages DESC, Connect LIMIT 1")
+                .split('|');
+        connect_ = best.at(0).toInt();
+        pages_ = best.at(1).toInt();
+        ASSERT_GE(pages_, 4);
+        services::programState().UserLevel = 70;
+        ASSERT_EQ(open(archive_.archivePath), 1);
+        store_->ShownConnect = connect_;
+        store_->ShownPages = static_cast<std::int16_t>(pages_);
+        store_->m_AktImage = 3;
+        QObject::connect(store_.get(), &archive::ArchiveStore::pageMoved,
+                         [this](std::int32_t connect, std::int16_t page) {
+                             EXPECT_EQ(connect, connect_);
+                             moved_ << page;
+                         });
+        files_ = order();
+    }
+    // Page files in page order.
+    QStringList order() const {
+        return sqlite(db_,
+                      QStringLiteral(
+                          "SELECT group_concat(ImageFile) FROM (SELECT ImageFile FROM Images WHERE "
+                          "Connect = %1 ORDER BY Number)")
+                          .arg(connect_))
+            .split(',');
+    }
+    QString hits() const {
+        return sqlite(
+            db_,
+            QStringLiteral(
+                "SELECT group_concat(ImageNumber || ':' || Connect) FROM (SELECT * FROM OCRImages "
+                "WHERE [Unique] = %1 ORDER BY Connect, ImageNumber)")
+                .arg(connect_));
+    }
+    int pageNumberInFile(const QString& imageFile) const {
+        pages::ImageIndexData r;
+        EXPECT_EQ(
+            pages::readPageIndex(archive::Get_ImagePath(archive_.folder, imageFile.toInt()), r), 1);
+        return r.Number;
+    }
+
+    demo::DemoResult archive_;
+    QString db_;
+    int connect_ = 0;
+    int pages_ = 0;
+    QStringList files_;
+    // Moves the store announced: the new page numbers.
+    QList<std::int16_t> moved_;
+    // A move that must go through without a notice.
+    void move(int from, int to) {
+        const archive::RestructureOutcome out = archive::Move_Image(
+            *store_, static_cast<std::int16_t>(from), static_cast<std::int16_t>(to));
+        EXPECT_EQ(out.error, 0);
+        EXPECT_EQ(out.newPage, to);
+        EXPECT_TRUE(out.notices.empty()) << textsOf(out.notices).join("|").toStdString();
+    }
+};
+
+TEST_F(MoveImageTest, PagesShiftRowsHitsAndFilesFollow) {
+    // The full-text hits of each page, keyed by the page file they belong to.
+    const QString before = hits();
+    const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
+    move(2, 4);
+    QStringList expected = files_;
+    expected.move(1, 3);
+    EXPECT_EQ(order(), expected);
+    for (int i = 0; i < pages_; ++i) {
+        EXPECT_EQ(pageNumberInFile(expected[i]), i + 1);
+    }
+    EXPECT_NE(hits(), before);
+    EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT count(*) FROM Images WHERE Number < 1")), "0");
+    EXPECT_NE(QDir(archive_.folder).entryList({"*.ver"}).join(","), marker);
+    EXPECT_EQ(moved_, QList<std::int16_t>{4});
+    // Back again: everything as it was, the hits included.
+    move(4, 2);
+    EXPECT_EQ(order(), files_);
+    EXPECT_EQ(hits(), before);
+    EXPECT_EQ(moved_, (QList<std::int16_t>{4, 2}));
+    // First to last and last to first.
+    move(1, pages_);
+    expected = files_;
+    expected.move(0, pages_ - 1);
+    EXPECT_EQ(order(), expected);
+    move(pages_, 1);
+    EXPECT_EQ(order(), files_);
+}
+
+TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven) {
+    struct Case {
+        const char* typed;
+        bool moves;
+        int to;
+    };
+    // The shown page is 3.
+    for (Case c : {Case{"", false, 0}, Case{"0", false, 0}, Case{"abc", false, 0},
+                   Case{"3", false, 0}, Case{"3.4", false, 0}, Case{"99", false, 0},
+                   Case{"2.5", true, 2}, Case{"  1  ", true, 1}}) {
+        const archive::MoveQuestion question = archive::prepareMoveImage(*store_);
+        ASSERT_FALSE(question.refused);
+        EXPECT_EQ(question.prompt, QStringLiteral(" 13110 (1-%1)").arg(pages_));
+        EXPECT_EQ(question.title, " 13109");
+        const archive::RestructureOutcome out =
+            archive::Move_ImageTo(*store_, QString::fromLatin1(c.typed));
+        if (c.moves) {
+            QStringList expected = files_;
+            expected.move(2, c.to - 1);
+            EXPECT_EQ(order(), expected) << c.typed;
+            move(c.to, 3); // put it back
+        } else {
+            EXPECT_EQ(order(), files_) << c.typed;
+            // Cancel (nothing typed) tells nothing.
+            EXPECT_EQ(noticesWith(out.notices, 12294), QString(c.typed).isEmpty() ? 0 : 1)
+                << c.typed;
+            EXPECT_EQ(out.notices.size(), QString(c.typed).isEmpty() ? 0u : 1u) << c.typed;
+        }
+    }
+}
+
+TEST_F(MoveImageTest, GuestsAndReadOnlyArchivesCannotMovePages) {
+    services::programState().UserLevel = 60;
+    EXPECT_EQ(archive::Move_Image(*store_, 2, 4).notices.size(), 1u);
+    EXPECT_TRUE(archive::prepareMoveImage(*store_).refused); // and no question is asked
+    EXPECT_EQ(order(), files_);
+    services::programState().UserLevel = 90;
+    store_->ReadOnlyArchive = true;
+    EXPECT_EQ(archive::Move_Image(*store_, 2, 4).notices.size(), 1u);
+    EXPECT_EQ(archive::Move_ImageTo(*store_, "4").notices.size(), 1u);
+    EXPECT_EQ(order(), files_);
+    EXPECT_TRUE(moved_.isEmpty());
+}
+
+} // namespace
+} // namespace tvx::test

@@ -1,0 +1,23 @@
+#pragma once
+// The names of the program's windows (forms). A window registers itself
+// under its name when it loads; the others find it by the same name, which
+// compares without regard to case ("frm_Archiv" is found as "FRM_ARCHIV").
+// Every lookup of a window uses these constants.
+
+#include <QString>
+
+namespace tvx::commands {
+
+inline const QString kMainWindow = QStringLiteral("frm_Main");
+inline const QString kArchiveWindow = QStringLiteral("frm_Archiv");
+inline const QString kHitlistWindow = QStringLiteral("frm_Hitlist");
+inline const QString kImageWindow = QStringLiteral("frm_Image");
+inline const QString kThumbnailWindow = QStringLiteral("frm_MiniPics");
+inline const QString kSearchWindow = QStringLiteral("frm_Search");
+inline const QString kOpenArchiveWindow = QStringLiteral("frm_OpenArchiv");
+inline const QString kPasswordWindow = QStringLiteral("frm_GetPassword");
+inline const QString kPopUpWindow = QStringLiteral("frm_PopUp");
+inline const QString kAscentWindow = QStringLiteral("frm_Ascent");
+inline const QString kMemoWindow = QStringLiteral("frm_Memo");
+
+} // namespace tvx::commands

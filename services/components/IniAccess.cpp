@@ -1,0 +1,155 @@
+#include "services/components/IniAccess.h"
+
+#include "platform/codepage/CodePage.h"
+#include "platform/ini/IniFile.h"
+#include "platform/vbrt/Conversion.h"
+#include "platform/vbrt/RuntimeError.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+
+namespace tvx::services {
+namespace {
+
+using vbrt::RuntimeError;
+
+std::string toCp1252(const QString& text, const char* what) {
+    bool lossy = false;
+    auto bytes = codepage::fromUtf8(text.toStdString(), 1252, &lossy);
+    if (!bytes || lossy) {
+        throw RuntimeError(vbrt::InvalidProcedureCall,
+                           std::string("The ") + what + " \"" + text.toStdString() +
+                               "\" holds characters that a settings file cannot store.");
+    }
+    return *bytes;
+}
+
+QString fromCp1252(const std::string& bytes) {
+    auto utf8 = codepage::toUtf8(bytes, 1252);
+    return QString::fromStdString(utf8.value_or(std::string()));
+}
+
+std::filesystem::path filePath(const QString& file) {
+    QByteArray local = QFile::encodeName(file);
+    return std::filesystem::path(std::string(local.constData(), static_cast<size_t>(local.size())));
+}
+
+// Reads the raw bytes of a key, turning the layer's errors into run-time errors.
+std::optional<std::string> readRaw(const QString& section, const QString& key,
+                                   const QString& file) {
+    try {
+        return ini::readIniValue(filePath(file), toCp1252(section, "section name"),
+                                 toCp1252(key, "key name"));
+    } catch (const ini::IniFileError& e) {
+        throw RuntimeError(vbrt::PathFileAccessError, e.what());
+    }
+}
+
+bool startsWithNumber(const QString& text) {
+    QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        ++i;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+    }
+    if (i < t.size() && t[i].isDigit()) {
+        return true;
+    }
+    return t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QVariant IniAccess::WriteValue(const QString& Section, const QString& Key, const QString& Value,
+                               const QString& File, const QVariant& /*Mode*/) {
+    std::string section = toCp1252(Section, "section name");
+    std::string key = toCp1252(Key, "key name");
+    std::string value = toCp1252(Value, "value");
+    try {
+        ini::writeIniValue(filePath(File), section, key, value);
+    } catch (const ini::InvalidEntry& e) {
+        throw RuntimeError(vbrt::InvalidProcedureCall, "Cannot write [" + Section.toStdString() +
+                                                           "] " + Key.toStdString() + ": " +
+                                                           e.what());
+    } catch (const ini::IniFileError& e) {
+        throw RuntimeError(vbrt::PathFileAccessError, e.what());
+    }
+    return {};
+}
+
+QVariant IniAccess::ReadValue(const QString& Section, const QString& Key, const QVariant& Default,
+                              std::int32_t Type, const QString& File) {
+    if (Type != Boolean && Type != Text && Type != Integer) {
+        throw RuntimeError(vbrt::InvalidProcedureCall, "Invalid read type " + std::to_string(Type));
+    }
+    std::optional<std::string> raw = readRaw(Section, Key, File);
+    if (!raw) {
+        return Default;
+    }
+    QString text = fromCp1252(*raw);
+    switch (Type) {
+    case Text:
+        return text;
+    case Boolean: {
+        QString upper = text.trimmed().toUpper();
+        if (upper == QLatin1String("TRUE")) {
+            return true;
+        }
+        if (upper == QLatin1String("FALSE")) {
+            return false;
+        }
+        if (vbrt::IsNumeric(text)) {
+            try {
+                return vbrt::Val(text) != 0;
+            } catch (const RuntimeError&) {
+                return true; // a huge number is still not zero
+            }
+        }
+        return Default;
+    }
+    default: {
+        if (!startsWithNumber(text)) {
+            return Default;
+        }
+        double value = 0;
+        try {
+            value = vbrt::Val(text);
+        } catch (const RuntimeError&) {
+            return Default; // a number too large for any integer
+        }
+        double rounded = std::nearbyint(value);
+        if (!std::isfinite(rounded) || rounded < std::numeric_limits<std::int32_t>::min() ||
+            rounded > std::numeric_limits<std::int32_t>::max()) {
+            return Default;
+        }
+        return static_cast<std::int32_t>(rounded);
+    }
+    }
+}
+
+bool IniAccess::ReadBool(const QString& Section, const QString& Key, bool Default,
+                         const QString& File) {
+    return ReadValue(Section, Key, Default, Boolean, File).toBool();
+}
+
+QString IniAccess::ReadText(const QString& Section, const QString& Key, const QString& Default,
+                            const QString& File) {
+    return ReadValue(Section, Key, Default, Text, File).toString();
+}
+
+std::int32_t IniAccess::ReadInteger(const QString& Section, const QString& Key,
+                                    std::int32_t Default, const QString& File) {
+    return ReadValue(Section, Key, Default, Integer, File).toInt();
+}
+
+IniAccess& iniAccess() {
+    static IniAccess instance;
+    return instance;
+}
+
+} // namespace tvx::services

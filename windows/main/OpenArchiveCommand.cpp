@@ -1,0 +1,100 @@
+#include "windows/main/OpenArchiveCommand.h"
+
+#include "commands/ArchiveCommand.h"
+#include "commands/WindowNames.h"
+#include "services/files/TempFiles.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/main/frm_Main.h"
+#include "windows/openarchive/frm_OpenArchiv.h"
+
+#include "platform/forms/BusyCursor.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace tvx::windows {
+
+namespace {
+
+void letEventsRun() {
+    QCoreApplication::processEvents();
+}
+
+// An image window that is a working copy stays open across archives.
+bool isWorkingCopy(QWidget* form) {
+    if (forms::formName(form).compare(commands::kImageWindow, Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    const QVariant copy = form->property("CopyMode");
+    return copy.isValid() && copy.toBool();
+}
+
+} // namespace
+
+bool Load_ArchiveWindow(frm_Main& main) {
+    QPointer<windows::frm_Archiv> window;
+    try {
+        window = &forms::loadForm<windows::frm_Archiv>();
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!window || !forms::isLoaded(window)) {
+        return false; // the load showed its message and unloaded the window
+    }
+    QMdiSubWindow* frame = main.mdiArea().addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(services::archiveChoice().ArchiveName);
+    frame->show();
+    window->Action(commands::ArchiveCommand::ReinitArchiveWindow);
+    return true;
+}
+
+void men_file_open_archive_Click(frm_Main& main) {
+    services::ProgramState& s = services::programState();
+    QPointer<frm_OpenArchiv> dialog =
+        qobject_cast<frm_OpenArchiv*>(forms::findForm(commands::kOpenArchiveWindow));
+    if (!dialog) {
+        dialog = &forms::loadForm<frm_OpenArchiv>(&main);
+    }
+    dialog->exec();
+    const services::ArchiveChoice& choice = services::archiveChoice();
+    if (choice.ArchiveName.isEmpty()) {
+        return;
+    }
+    s.LibraryMode = false;
+    if (choice.ChosenArchivePath == s.ArchivePath) {
+        // Already open: the search window comes forward.
+        if (QWidget* search = forms::findForm(commands::kSearchWindow)) {
+            search->show();
+            search->raise();
+            search->setFocus();
+        }
+        return;
+    }
+    letEventsRun();
+    forms::BusyCursor hourglass;
+    if (!s.ArchivePath.isEmpty()) {
+        if (QWidget* archive = forms::findForm(commands::kArchiveWindow)) {
+            forms::unloadForm(archive);
+        }
+    }
+    letEventsRun();
+    for (QWidget* form : forms::loadedForms()) {
+        if (form == &main || isWorkingCopy(form)) {
+            continue;
+        }
+        if (!forms::unloadForm(form)) {
+            QMetaObject::invokeMethod(form, "DoUnload");
+        }
+    }
+    services::Clear_TempFiles(QStringLiteral("~QB*.*"));
+    s.ArchivePath = choice.ChosenArchivePath;
+    Load_ArchiveWindow(main);
+}
+
+} // namespace tvx::windows

@@ -1,0 +1,127 @@
+// The main window's open command: the dialog, the archive window's load
+// with the store, the used-size bar, and the unload that closes it.
+
+#include "testsupport/StoreTest.h"
+
+#include "archive/store/ArchiveStore.h"
+#include "controls/floodbar/KVFloodBar.h"
+#include "controls/panels/KVContainer.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
+#include "windows/main/frm_Main.h"
+#include "windows/openarchive/frm_OpenArchiv.h"
+
+#include "platform/forms/FormRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+
+namespace tvx::test {
+namespace {
+
+class OpenCommandTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        boxesAllowed_ = true;
+        services::ProgramState& s = services::programState();
+        s.ComputerName = "ws1";
+        s.DefaultArchivDrive = folder();
+    }
+    void TearDown() override {
+        for (QWidget* w : forms::loadedForms()) {
+            forms::unloadForm(w);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        archive::archiveStore().Close_DB();
+        StoreTest::TearDown();
+    }
+    // Answers the next open-archive dialog with the entry whose text starts
+    // with `name` (or with Close for an empty name).
+    void answerDialog(const QString& name) {
+        QTimer::singleShot(0, [name] {
+            auto* dialog =
+                qobject_cast<windows::frm_OpenArchiv*>(forms::findForm("FRM_OPENARCHIV"));
+            ASSERT_NE(dialog, nullptr);
+            if (name.isEmpty()) {
+                dialog->cmd_beenden_Click();
+                return;
+            }
+            QListWidget* list = dialog->lst_archives();
+            for (int i = 0; i < list->count(); ++i) {
+                if (list->item(i)->text().startsWith(name)) {
+                    list->setCurrentRow(i);
+                }
+            }
+            dialog->cmd_OK_Click();
+        });
+    }
+};
+
+TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedSize) {
+    demo::DemoOptions o = smallOptions();
+    demo::DemoResult a = makeArchive(o);
+    o.name = "OTHER";
+    o.longName = "Other archive";
+    demo::DemoResult b = makeArchive(o);
+    services::programState().Settings.ArchivDrive = folder();
+    auto& main = forms::loadForm<windows::frm_Main>();
+
+    answerDialog("");
+    main.men_file_open_archive_Click();
+    EXPECT_EQ(forms::findForm("FRM_ARCHIV"), nullptr);
+    EXPECT_FALSE(services::programState().LibraryMode);
+
+    answerDialog("Demo invoices");
+    main.men_file_open_archive_Click();
+    ASSERT_NE(forms::findForm("FRM_ARCHIV"), nullptr);
+    EXPECT_EQ(services::programState().ArchivePath, a.archivePath);
+    archive::ArchiveStore& store = archive::archiveStore();
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_EQ(store.OpenArchiveName, "DEMO INVOICES");
+    EXPECT_EQ(store.Size.UsedSize, a.usedBytes);
+    EXPECT_EQ(store.Size.MaximumSize, 681574400);
+    EXPECT_FALSE(main.conIndicator()->isHidden());
+    EXPECT_TRUE(main.lblCapacity()->text().contains(" / "))
+        << main.lblCapacity()->text().toStdString();
+    EXPECT_EQ(main.panIndicator()->value(), float(a.usedBytes));
+    EXPECT_EQ(main.panIndicator()->fillColor(), 0x00FF00u);
+    main.resize(900, 600);
+    main.show();
+    QDir().mkpath(TVX_BINARY_DIR "/screenshots");
+    main.grab().save(TVX_BINARY_DIR "/screenshots/main-window-open-archive.png");
+
+    // Another archive: the first is closed, the second opened.
+    answerDialog("Other archive");
+    main.men_file_open_archive_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(services::programState().ArchivePath, b.archivePath);
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_EQ(store.m_FullArchivName, b.archivePath);
+
+    // Unloading the archive window closes the archive.
+    forms::unloadForm(forms::findForm("FRM_ARCHIV"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_TRUE(services::programState().OpenArchiveText.isEmpty());
+}
+
+TEST_F(OpenCommandTest, AnArchiveThatCannotBeOpenedSaysSoAndLeavesNoWindow) {
+    demo::DemoResult a = makeArchive();
+    QFile::remove(a.folder + "/QBXDATA.mdb");
+    services::programState().Settings.ArchivDrive = folder();
+    auto& main = forms::loadForm<windows::frm_Main>();
+    answerDialog("Demo invoices");
+    main.men_file_open_archive_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(forms::findForm("FRM_ARCHIV"), nullptr);
+    EXPECT_EQ(messages_.filter(" 89").size(), 1);
+    EXPECT_FALSE(archive::archiveStore().IsOpen());
+}
+
+} // namespace
+} // namespace tvx::test
