@@ -11,6 +11,7 @@
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bstr/BStr.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Unchecked: the raw bytes as the slot's block.
     ImageSlot* s = usedSlot(slot);
-    const size_t length = block[0] | (block[1] << 8);
+    const size_t length = tvx::le::u16(block.data());
     GlobalMemory raw(length == 0 ? 1 : length);
     std::memcpy(raw.data(), block.data(), length);
     globalFree(s->AnnotationBlock);

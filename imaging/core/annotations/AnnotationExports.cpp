@@ -5,13 +5,13 @@
 #include "imaging/core/annotations/AnnotationBlock.h"
 #include "imaging/core/annotations/RotateAnnotations.h"
 #include "imaging/core/common/LastResult.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/ClampAnnotations.h"
 #include "imaging/core/kvscan.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bstr/BStr.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,7 +29,7 @@ GlobalMemory blockAtOrientationZero(const ImageSlot& s) {
     }
     // A block the viewer built holds what its length field says; anything
     // else is cut to the memory there is.
-    std::size_t length = std::min<std::size_t>(le::u16(block), globalSize(s.AnnotationBlock));
+    std::size_t length = std::min<std::size_t>(tvx::le::u16(block), globalSize(s.AnnotationBlock));
     GlobalMemory copy(length);
     if (!copy || length < anno::kHeaderBytes) {
         return {};
@@ -64,7 +64,7 @@ extern "C" int16_t KVSetAnnotations(int16_t slot, const void* block) {
         return rc::BadArgument;
     }
     const auto* b = static_cast<const uint8_t*>(block);
-    std::size_t length = le::u16(b);
+    std::size_t length = tvx::le::u16(b);
     if (length == 0 || std::memcmp(b + 2, "ANNO", 4) != 0) {
         return rc::BadRecord;
     }

@@ -1,7 +1,6 @@
 // The exported getters and updaters of page-file extra data.
 
 #include "imaging/core/common/LastResult.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/ExtraDataBlock.h"
 #include "imaging/core/extradata/ExtraDataFile.h"
@@ -10,6 +9,7 @@
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bstr/BStr.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,7 +26,7 @@ int16_t checkAnnotationBlock(const uint8_t* block) {
     if (block == nullptr) {
         return rc::BadArgument;
     }
-    if (le::u16(block) == 0 || std::memcmp(block + 2, "ANNO", 4) != 0) {
+    if (tvx::le::u16(block) == 0 || std::memcmp(block + 2, "ANNO", 4) != 0) {
         return rc::BadRecord;
     }
     return rc::Ok;
@@ -46,7 +46,7 @@ extern "C" int16_t KVGetImageIndexData(const char* pagePath, void* record) {
         return static_cast<int16_t>(r);
     }
     const uint8_t* rec = buffer.data();
-    std::size_t dataLength = le::u16(rec) - kRecordHeaderBytes;
+    std::size_t dataLength = tvx::le::u16(rec) - kRecordHeaderBytes;
     if (rec[5] != 1 || dataLength > kPackedIndexMaxBytes) {
         return rc::BadExtraData;
     }
@@ -106,7 +106,7 @@ extern "C" int16_t KVUpdateImageAnnoData(const char* pagePath, const void* block
     if (r != rc::Ok) {
         return r;
     }
-    std::size_t length = le::u16(b);
+    std::size_t length = tvx::le::u16(b);
     if (length < kAnnotationHeaderBytes) {
         return rc::BadRecord;
     }

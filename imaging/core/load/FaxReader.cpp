@@ -1,10 +1,10 @@
 #include "imaging/core/load/FaxReader.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/kvscan.h"
 #include "imaging/core/load/LoaderHooks.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,6 @@
 // The loading exports: KVLoadImage, KVTestTiff and KVGetFileType. The kind
 // of a file is told by its first byte; each kind has its reader.
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/IndexRecord.h"
 #include "imaging/core/jpeg/JpegReader.h"
@@ -13,6 +12,7 @@
 #include "imaging/core/load/TiffReader.h"
 #include "imaging/core/pagefile/TiffDirectory.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,5 @@
 #include "imaging/core/load/TiffReader.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/ExtraDataBlock.h"
 #include "imaging/core/extradata/ExtraDataFile.h"
@@ -13,6 +12,7 @@
 #include "imaging/core/load/TiffPage.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,6 @@
 // Giving an existing TIFF page its thumbnail pages and extra data, or
 // refreshing the index record of a page file that has them.
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/RenderMinipic.h"
 #include "imaging/core/extradata/ExtraDataBlock.h"
@@ -12,6 +11,7 @@
 #include "imaging/core/pagefile/PrivatePages.h"
 #include "imaging/core/pagefile/TiffDirectory.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <vector>
 
@@ -109,7 +109,7 @@ int16_t appendPrivatePages(OpenFile& file, int slot, const PageFacts& facts) {
         }
     }
     uint8_t next[4];
-    le::put32(next, static_cast<uint32_t>(first));
+    tvx::le::put32(next, static_cast<uint32_t>(first));
     return file.writeAt(facts.lastDirectory + facts.lastNextAt, next, 4) ? rc::Ok : rc::WriteFailed;
 }
 

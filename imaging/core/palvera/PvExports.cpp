@@ -1,10 +1,10 @@
 // KVSetPVCompression, KVSetPVDecompression, KVPVInfo: the layered codec
 // settings records at the export boundary.
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/kvscan_palvera.h"
 #include "imaging/core/palvera/PvRecords.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 
@@ -16,7 +16,7 @@ extern "C" int16_t KVSetPVCompression(const void* record) {
         return rc::BadArgument;
     }
     const auto* bytes = static_cast<const uint8_t*>(record);
-    if (le::u32(bytes) != PVCompressionParams::kBytes) {
+    if (tvx::le::u32(bytes) != PVCompressionParams::kBytes) {
         return kRecordSizeError;
     }
     compressionSettings() = PVCompressionParams::fromBytes(bytes);
@@ -28,7 +28,7 @@ extern "C" int16_t KVSetPVDecompression(const void* record) {
         return rc::BadArgument;
     }
     const auto* bytes = static_cast<const uint8_t*>(record);
-    if (le::u32(bytes) != PVDecompressionParams::kBytes) {
+    if (tvx::le::u32(bytes) != PVDecompressionParams::kBytes) {
         return kRecordSizeError;
     }
     decompressionSettings() = PVDecompressionParams::fromBytes(bytes);
@@ -40,7 +40,7 @@ extern "C" int16_t KVPVInfo(void* record) {
         return rc::BadArgument;
     }
     auto* bytes = static_cast<uint8_t*>(record);
-    if (le::u32(bytes) != PVInfo::kBytes) {
+    if (tvx::le::u32(bytes) != PVInfo::kBytes) {
         return kRecordSizeError;
     }
     const auto info = lastPageInfo().toBytes();

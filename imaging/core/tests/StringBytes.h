@@ -2,7 +2,7 @@
 // Little-endian reads and writes at an offset of a file held in a string:
 // tests build and damage page files byte by byte with these.
 
-#include "imaging/core/common/LittleEndian.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstdint>
 #include <string>
