@@ -1,7 +1,7 @@
 #include "codec/container/PageParser.h"
 
 #include "codec/container/TiffLayout.h"
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 #include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "imaging/core/palvera/PvRecords.h"
 #include "imaging/core/slots/SlotTable.h"
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <algorithm>
 #include <cstring>

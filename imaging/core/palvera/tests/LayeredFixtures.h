@@ -13,7 +13,7 @@
 #include "platform/bytes/LittleEndian.h"
 #include "testsupport/TempDir.h"
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cmath>
 #include <cstdint>
