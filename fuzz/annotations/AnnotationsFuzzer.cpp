@@ -7,9 +7,9 @@
 
 #include "imaging/core/annotations/RotateAnnotations.h"
 #include "imaging/core/display/ClampAnnotations.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "imaging/include/kvscan.h"
 #include "platform/bstr/BStr.h"
 #include "platform/bytes/LittleEndian.h"
 

@@ -2,7 +2,6 @@
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/ScaleSlotRegion.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bytes/LittleEndian.h"
 
@@ -80,11 +79,7 @@ int16_t SetDisplayReduction(int slot, int mode) {
     return rc::Ok;
 }
 
-} // namespace tvx::kvscan
-
-using namespace tvx::kvscan;
-
-extern "C" int16_t KVSetPaintPos(int16_t slot, uint16_t x, uint16_t y) {
+int16_t setPaintPos(int slot, uint16_t x, uint16_t y) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -111,7 +106,7 @@ extern "C" int16_t KVSetPaintPos(int16_t slot, uint16_t x, uint16_t y) {
     return rc::Ok;
 }
 
-extern "C" int16_t KVSetZoom(int16_t slot, uint32_t width, uint32_t height) {
+int16_t setZoom(int slot, uint32_t width, uint32_t height) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -144,7 +139,7 @@ extern "C" int16_t KVSetZoom(int16_t slot, uint32_t width, uint32_t height) {
     return rc::Ok;
 }
 
-extern "C" int16_t KVImageInfo(int16_t slot, void* record) {
+int16_t imageInfo(int slot, void* record) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -154,27 +149,29 @@ extern "C" int16_t KVImageInfo(int16_t slot, void* record) {
     }
     auto* r = static_cast<uint8_t*>(record);
     std::memset(r, 0, 302);
-    tvx::le::put32(r + 0, s->PaintX);
-    tvx::le::put32(r + 4, s->PaintY);
-    tvx::le::put32(r + 8, s->Width);
-    tvx::le::put32(r + 12, s->Height);
-    tvx::le::put32(r + 16, s->FileBytes);
-    tvx::le::put32(r + 20, hasDoubledRows(*s) ? s->ImageBytes / 2 : s->ImageBytes);
-    tvx::le::put16(r + 24, s->BitsPerPixel);
+    le::put32(r + 0, s->PaintX);
+    le::put32(r + 4, s->PaintY);
+    le::put32(r + 8, s->Width);
+    le::put32(r + 12, s->Height);
+    le::put32(r + 16, s->FileBytes);
+    le::put32(r + 20, hasDoubledRows(*s) ? s->ImageBytes / 2 : s->ImageBytes);
+    le::put16(r + 24, s->BitsPerPixel);
     uint32_t type =
         (s->TypeAsCreated >= 400 && s->TypeAsCreated <= 500) ? 10 : s->TypeAsCreated & 0xFF;
-    tvx::le::put16(r + 26, type);
+    le::put16(r + 26, type);
     if (const ImageSlot* d = displayOf(*s)) {
-        tvx::le::put32(r + 28, d->ZoomedWidth);
-        tvx::le::put32(r + 32, d->ZoomedHeight);
-        tvx::le::put16(r + 36, d->Width);
-        tvx::le::put16(r + 38, d->Height);
+        le::put32(r + 28, d->ZoomedWidth);
+        le::put32(r + 32, d->ZoomedHeight);
+        le::put16(r + 36, d->Width);
+        le::put16(r + 38, d->Height);
     }
     std::size_t n = strnlen(s->FileName, kFileNameBytes);
     std::memset(r + 40, ' ', kFileNameBytes);
     std::memcpy(r + 40, s->FileName, n);
-    tvx::le::put16(r + 296, s->DpiX);
-    tvx::le::put16(r + 298, s->DpiY);
-    tvx::le::put16(r + 300, s->Orientation);
+    le::put16(r + 296, s->DpiX);
+    le::put16(r + 298, s->DpiY);
+    le::put16(r + 300, s->Orientation);
     return rc::Ok;
 }
+
+} // namespace tvx::kvscan

@@ -4,12 +4,12 @@
 // coloured headings, and the measures the tests compare them by.
 
 #include "imaging/core/g4/tests/support/SamplePages.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/load/tests/LoadFixtures.h"
 #include "imaging/core/palvera/PvCallbacks.h"
 #include "imaging/core/palvera/PvPageMarks.h"
 #include "imaging/core/palvera/PvRecords.h"
 #include "imaging/core/tests/CoreTestSupport.h"
+#include "imaging/include/kvscan.h"
 #include "platform/bytes/LittleEndian.h"
 #include "testsupport/TempDir.h"
 

@@ -2,9 +2,9 @@
 // outside tools (tiffinfo, tiffdump, djpeg, ImageMagick's identify).
 
 #include "imaging/core/g4/tests/support/LibTiffG4.h"
-#include "imaging/core/kvscan_io.h"
 #include "imaging/core/load/tests/LoadFixtures.h"
 #include "imaging/core/save/BilevelWriters.h"
+#include "imaging/include/kvscan_io.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // Adding a page file to a cluster and copying a stored page file out.
 
+#include "imaging/core/cluster/ClusterCopy.h"
+
 #include "imaging/core/cluster/ClusterFile.h"
 #include "imaging/core/cluster/PageSource.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "platform/bytes/LittleEndian.h"
 
@@ -12,8 +13,7 @@
 #include <string>
 #include <system_error>
 
-using namespace tvx::kvscan;
-using namespace tvx::kvscan::cluster;
+namespace tvx::kvscan::cluster {
 
 namespace {
 
@@ -87,16 +87,16 @@ int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, ui
     if (r != rc::Ok) {
         return r;
     }
-    while (number > tvx::le::u32(block + 12)) {
-        uint64_t next = tvx::le::u32(block + 16);
+    while (number > le::u32(block + 12)) {
+        uint64_t next = le::u32(block + 16);
         if (next == 0) {
-            uint32_t first = tvx::le::u32(block + 12) + 1;
+            uint32_t first = le::u32(block + 12) + 1;
             int64_t at = WriteClusterIndexBlock(cluster, first, first + kNumbersPerBlock - 1,
-                                                tvx::le::u32(block + 20));
+                                                le::u32(block + 20));
             if (at < 0) {
                 return static_cast<int16_t>(at);
             }
-            tvx::le::put32(block + 16, static_cast<uint32_t>(at));
+            le::put32(block + 16, static_cast<uint32_t>(at));
             if (!cluster.writeAt(blockOffset, block, kHeaderBytes)) {
                 return rc::WriteFailed;
             }
@@ -110,12 +110,12 @@ int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, ui
             return r;
         }
     }
-    uint32_t first = tvx::le::u32(block + 8);
+    uint32_t first = le::u32(block + 8);
     if (number < first || number - first >= kEntriesRead) {
         return rc::BadFileStructure;
     }
     uint64_t entryAt = blockOffset + kHeaderBytes + 4ull * (number - first);
-    if (tvx::le::u32(block + kHeaderBytes + 4 * (number - first)) != 0) {
+    if (le::u32(block + kHeaderBytes + 4 * (number - first)) != 0) {
         return rc::Refused; // stored already; entries are never changed
     }
 
@@ -135,13 +135,13 @@ int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, ui
     }
     uint8_t header[kRecordHeaderBytes] = {};
     std::memcpy(header, "IHDR", 4);
-    tvx::le::put16(header + 4, kRecordHeaderBytes);
-    tvx::le::put16(header + 6, 1);
-    tvx::le::put32(header + 8, number);
-    tvx::le::put32(header + 12, fileSize);
-    tvx::le::put32(header + 16, static_cast<uint32_t>(recordAt));
-    tvx::le::put32(header + 20, tvx::le::u32(block + 20));
-    tvx::le::put32(header + 24, tickCount());
+    le::put16(header + 4, kRecordHeaderBytes);
+    le::put16(header + 6, 1);
+    le::put32(header + 8, number);
+    le::put32(header + 12, fileSize);
+    le::put32(header + 16, static_cast<uint32_t>(recordAt));
+    le::put32(header + 20, le::u32(block + 20));
+    le::put32(header + 24, tickCount());
     if (!cluster.write(header, sizeof header)) {
         return rc::WriteFailed;
     }
@@ -162,13 +162,13 @@ int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, ui
         done += static_cast<uint32_t>(want);
     }
     uint8_t entry[4];
-    tvx::le::put32(entry, static_cast<uint32_t>(recordAt));
+    le::put32(entry, static_cast<uint32_t>(recordAt));
     return cluster.writeAt(entryAt, entry, 4) ? rc::Ok : rc::WriteFailed;
 }
 
 } // namespace
 
-extern "C" int16_t KVClusterAppend(const char* directory, const char* filePath) {
+int16_t appendPageFile(const char* directory, const char* filePath) {
     uint32_t number = 0;
     if (directory == nullptr || filePath == nullptr || !numberOfFile(filePath, number)) {
         return rc::BadArgument;
@@ -201,7 +201,7 @@ extern "C" int16_t KVClusterAppend(const char* directory, const char* filePath) 
     return appendToCluster(cluster, *source, number, static_cast<uint32_t>(size));
 }
 
-extern "C" int16_t KVExtractImage(const char* storedPath, const char* targetPath) {
+int16_t extractPageFile(const char* storedPath, const char* targetPath) {
     if (storedPath == nullptr || targetPath == nullptr) {
         return rc::BadArgument;
     }
@@ -241,3 +241,5 @@ extern "C" int16_t KVExtractImage(const char* storedPath, const char* targetPath
     }
     return result;
 }
+
+} // namespace tvx::kvscan::cluster
