@@ -43,9 +43,13 @@ std::string firstUnconvertible(std::string_view utf8, int codePage) {
             for (unsigned char c : one) {
                 char hex[4];
                 std::snprintf(hex, sizeof hex, "%02X", c);
-                bytes += (bytes.empty() ? "" : " ") + std::string(hex);
+                bytes.append(bytes.empty() ? "" : " ").append(hex);
             }
-            return "\"" + std::string(one) + "\" (UTF-8 bytes " + bytes + ")";
+            return std::string("\"")
+                .append(one)
+                .append("\" (UTF-8 bytes ")
+                .append(bytes)
+                .append(")");
         }
         i += n;
     }

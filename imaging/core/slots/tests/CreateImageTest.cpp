@@ -103,7 +103,8 @@ TEST_F(SlotTest, FileNameCreatesPageFileWithUnfinishedHeader) {
 TEST_F(SlotTest, TypesWithoutPageLayoutLeaveTheCreatedFileAndFail) {
     tvx::test::TempDir dir;
     for (int type : {0, 5}) {
-        std::string name = (dir / ("t" + std::to_string(type) + ".TIF")).string();
+        std::string name =
+            (dir / std::string("t").append(std::to_string(type)).append(".TIF")).string();
         EXPECT_EQ(KVCreateImage(nullptr, 10, 10, 300, 300, name.c_str(), type), rc::WriteFailed);
         EXPECT_TRUE(std::filesystem::exists(name));
     }
