@@ -1,14 +1,12 @@
 // The two exports of the language library. They read the constant table and
 // nothing else, so any thread may call them at any time.
 
-#include "langtext/kvlang32.h"
+#include "langtext/include/kvlang32.h"
 
 #include "langtext/TextTable.h"
 #include "platform/bstr/BStr.h"
 
 #include <cstring>
-
-#define KVLANG32_EXPORT __attribute__((visibility("default")))
 
 namespace {
 
@@ -29,7 +27,7 @@ const char* cellText(uint32_t index) {
 
 } // namespace
 
-extern "C" KVLANG32_EXPORT char* GetLangText(uint32_t index) {
+extern "C" char* GetLangText(uint32_t index) {
     const char* text = cellText(index);
     if (text == nullptr) {
         return nullptr;
@@ -37,7 +35,7 @@ extern "C" KVLANG32_EXPORT char* GetLangText(uint32_t index) {
     return tvx_bstr_alloc(text, static_cast<uint32_t>(std::strlen(text)));
 }
 
-extern "C" KVLANG32_EXPORT int32_t GetLangText_ext(uint32_t index, char* buffer, int32_t size) {
+extern "C" int32_t GetLangText_ext(uint32_t index, char* buffer, int32_t size) {
     // Only the low word counts: callers that pass a 16-bit index sign- or
     // garbage-extended still reach the cell they meant.
     const char* text = cellText(index & 0xFFFFu);

@@ -6,8 +6,8 @@
 #include "bench/common/RatioReporter.h"
 #include "imaging/core/display/RenderMinipic.h"
 #include "imaging/core/display/ScaleSlotRegion.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "imaging/include/kvscan.h"
 
 #include <QImage>
 #include <QTransform>

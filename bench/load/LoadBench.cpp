@@ -3,8 +3,8 @@
 // at the end.
 
 #include "imaging/core/g4/tests/support/SamplePages.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "imaging/include/kvscan.h"
 #include "testsupport/TempDir.h"
 
 #include "bench/common/RatioReporter.h"

@@ -3,7 +3,7 @@
 // compression and decompression time; DjVu's c44 at the same byte count (and
 // ddjvu decoding it), cjb2 on our mask, libjpeg-turbo at the same PSNR.
 #include "SyntheticPage.h"
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "codec/compress/Pipeline.h"
 #include "codec/core/Allocator.h"
 #include "codec/decompress/Decoder.h"
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 #include "codec/compress/CompressProps.h"
 
 #include "codec/Result.h"
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 namespace pvc {
 

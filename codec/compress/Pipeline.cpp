@@ -4,9 +4,9 @@
 #include "codec/analysis/LineConvert.h"
 #include "codec/container/AppendPoint.h"
 #include "codec/container/PageDirectory.h"
+#include "codec/include/pvcodec.h"
 #include "codec/layers/WaveletLayer.h"
 #include "codec/mask/MaskCoder.h"
-#include "codec/pvcodec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "codec/Result.h"
 #include "codec/container/TiffLayout.h"
-#include "codec/core/Bytes.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,10 +32,10 @@ bool walkChain(IPV_ReadFn read, void* user, const std::function<bool(uint32_t, u
                uint32_t& linkOffset, uint64_t& lastEnd, uint32_t& pageNumbers) {
     uint8_t header[8];
     if (!readExact(read, user, 0, header, 8) || header[0] != 'I' || header[1] != 'I' ||
-        le16(header + 2) != kMagic) {
+        tvx::le::u16(header + 2) != kMagic) {
         return false;
     }
-    uint64_t dir = le32(header + 4);
+    uint64_t dir = tvx::le::u32(header + 4);
     if (dir < kHeaderBytes) {
         return false;
     }
@@ -47,24 +47,24 @@ bool walkChain(IPV_ReadFn read, void* user, const std::function<bool(uint32_t, u
         if (!readExact(read, user, dir, countBytes, 2)) {
             return false;
         }
-        uint32_t n = le16(countBytes);
+        uint32_t n = tvx::le::u16(countBytes);
         if (n > kMaxEntries || !readExact(read, user, dir + 2, entries, n * kEntryBytes + 4)) {
             return false;
         }
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* e = entries + i * kEntryBytes;
-            uint16_t type = le16(e + 2);
+            uint16_t type = tvx::le::u16(e + 2);
             if (type > kMaxFieldType) {
                 return false;
             }
-            if (le16(e) != kTagPageNumber) {
+            if (tvx::le::u16(e) != kTagPageNumber) {
                 continue;
             }
-            if (type != kTypeShort || le32(e + 4) < 2) {
+            if (type != kTypeShort || tvx::le::u32(e + 4) < 2) {
                 return false;
             }
-            uint16_t index = le16(e + 8);
-            uint16_t count = le16(e + 10);
+            uint16_t index = tvx::le::u16(e + 8);
+            uint16_t count = tvx::le::u16(e + 10);
             if (pageNumbers == 0) {
                 firstCount = count;
             }
@@ -77,7 +77,7 @@ bool walkChain(IPV_ReadFn read, void* user, const std::function<bool(uint32_t, u
             ++pageNumbers;
         }
         uint64_t end = dir + directoryBytes(n);
-        uint64_t next = le32(entries + n * kEntryBytes);
+        uint64_t next = tvx::le::u32(entries + n * kEntryBytes);
         if (next == 0) {
             linkOffset = static_cast<uint32_t>(end - 4);
             lastEnd = end;
@@ -141,7 +141,7 @@ int patchAppend(IPV_ReadFn read, void* user, const AppendPlan& plan, ByteWriter&
     bool ok = true;
     std::function<bool(uint32_t, uint16_t)> raise = [&](uint32_t at, uint16_t count) {
         uint8_t v[2];
-        putLe16(v, static_cast<uint32_t>(count) + 1);
+        tvx::le::put16(v, static_cast<uint32_t>(count) + 1);
         oldCount = count;
         if (!out.writeAt(at, v, 2)) {
             ok = false;
@@ -152,7 +152,7 @@ int patchAppend(IPV_ReadFn read, void* user, const AppendPlan& plan, ByteWriter&
     };
     bool walked = walkChain(read, user, raise, linkOffset, lastEnd, pageNumbers);
     uint8_t link[4];
-    putLe32(link, plan.pageStart);
+    tvx::le::put32(link, plan.pageStart);
     if (walked && ok && out.writeAt(plan.linkOffset, link, 4)) {
         return kOk;
     }
@@ -161,7 +161,7 @@ int patchAppend(IPV_ReadFn read, void* user, const AppendPlan& plan, ByteWriter&
     if (patchedCount > 0) {
         std::function<bool(uint32_t, uint16_t)> lower = [&](uint32_t at, uint16_t) {
             uint8_t v[2];
-            putLe16(v, oldCount);
+            tvx::le::put16(v, oldCount);
             out.failed = false;
             out.writeAt(at, v, 2);
             return true;

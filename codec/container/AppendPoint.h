@@ -4,7 +4,7 @@
 #pragma once
 
 #include "codec/core/ByteWriter.h"
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cstdint>
 

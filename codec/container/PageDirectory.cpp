@@ -1,7 +1,7 @@
 #include "codec/container/PageDirectory.h"
 
 #include "codec/container/TiffLayout.h"
-#include "codec/core/Bytes.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 
@@ -24,24 +24,24 @@ class EntryWriter {
     void shortValue(uint16_t tag, uint16_t value) { entry(tag, kTypeShort, 1, value); }
     void longValue(uint16_t tag, uint32_t value) { entry(tag, kTypeLong, 1, value); }
     void entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-        putLe16(at_, tag);
-        putLe16(at_ + 2, type);
-        putLe32(at_ + 4, count);
-        putLe32(at_ + 8, value);
+        tvx::le::put16(at_, tag);
+        tvx::le::put16(at_ + 2, type);
+        tvx::le::put32(at_ + 4, count);
+        tvx::le::put32(at_ + 8, value);
         at_ += kEntryBytes;
     }
     void pageNumber(uint16_t index, uint16_t count) {
-        putLe16(at_, kTagPageNumber);
-        putLe16(at_ + 2, kTypeShort);
-        putLe32(at_ + 4, 2);
-        putLe16(at_ + 8, index);
-        putLe16(at_ + 10, count);
+        tvx::le::put16(at_, kTagPageNumber);
+        tvx::le::put16(at_ + 2, kTypeShort);
+        tvx::le::put32(at_ + 4, 2);
+        tvx::le::put16(at_ + 8, index);
+        tvx::le::put16(at_ + 10, count);
         at_ += kEntryBytes;
     }
     void layerName(const char* name) {
-        putLe16(at_, kTagLayerName);
-        putLe16(at_ + 2, kTypeAscii);
-        putLe32(at_ + 4, 4);
+        tvx::le::put16(at_, kTagLayerName);
+        tvx::le::put16(at_ + 2, kTypeAscii);
+        tvx::le::put32(at_ + 4, 4);
         std::memcpy(at_ + 8, name, 4);
         at_ += kEntryBytes;
     }
@@ -53,14 +53,14 @@ class EntryWriter {
             entry(tag, kTypeAscii, 1, 0);
             return;
         }
-        putLe16(at_, tag);
-        putLe16(at_ + 2, kTypeAscii);
-        putLe32(at_ + 4, length + 1);
+        tvx::le::put16(at_, tag);
+        tvx::le::put16(at_ + 2, kTypeAscii);
+        tvx::le::put32(at_ + 4, length + 1);
         if (length + 1 <= 4) {
             std::memset(at_ + 8, 0, 4);
             std::memcpy(at_ + 8, text, length);
         } else {
-            putLe32(at_ + 8, offset);
+            tvx::le::put32(at_ + 8, offset);
         }
         at_ += kEntryBytes;
     }
@@ -76,7 +76,7 @@ uint32_t nameLength(const char* text) {
 }
 
 uint8_t* startDirectory(uint8_t* at, uint32_t entries) {
-    putLe16(at, entries);
+    tvx::le::put16(at, entries);
     return at + 2;
 }
 
@@ -128,8 +128,8 @@ void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStar
     if (first) {
         at[0] = 'I';
         at[1] = 'I';
-        putLe16(at + 2, kMagic);
-        putLe32(at + 4, kFirstDirectory);
+        tvx::le::put16(at + 2, kMagic);
+        tvx::le::put32(at + 4, kFirstDirectory);
         at += kHeaderBytes;
     }
     auto fileOffset = [&](const uint8_t* p) {
@@ -199,7 +199,7 @@ void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStar
 
     for (int i = 0; i < dirCount; ++i) {
         // The next offset of the directory before is the byte right here.
-        putLe32(at, fileOffset(at) + 4);
+        tvx::le::put32(at, fileOffset(at) + 4);
         at += 4;
         const char* name = order[i];
         if (std::strcmp(name, "txt") == 0) {
@@ -217,13 +217,13 @@ void pageWriteDirectory(PageDescriptor& page, uint8_t* buffer, uint32_t pageStar
             at = t.position();
         }
     }
-    putLe32(at, nextOffset);
+    tvx::le::put32(at, nextOffset);
     at += 4;
 
-    putLe32(buffer + (xresAt - pageStart), page.xResNum);
-    putLe32(buffer + (xresAt - pageStart) + 4, page.xResDen);
-    putLe32(buffer + (yresAt - pageStart), page.yResNum);
-    putLe32(buffer + (yresAt - pageStart) + 4, page.yResDen);
+    tvx::le::put32(buffer + (xresAt - pageStart), page.xResNum);
+    tvx::le::put32(buffer + (xresAt - pageStart) + 4, page.xResDen);
+    tvx::le::put32(buffer + (yresAt - pageStart), page.yResNum);
+    tvx::le::put32(buffer + (yresAt - pageStart) + 4, page.yResDen);
     std::memcpy(buffer + (docAt - pageStart), page.documentName, nameLength(page.documentName));
     std::memcpy(buffer + (descAt - pageStart), page.description, nameLength(page.description));
 }
@@ -232,21 +232,21 @@ bool chainRelocate(uint8_t* dir, size_t available, int64_t shift) {
     if (available < 2) {
         return false;
     }
-    uint32_t entries = le16(dir);
+    uint32_t entries = tvx::le::u16(dir);
     if (entries > kMaxEntries || directoryBytes(entries) > available) {
         return false;
     }
     auto move = [shift](uint8_t* p) {
-        uint32_t v = le32(p);
+        uint32_t v = tvx::le::u32(p);
         if (v != 0) {
-            putLe32(p, static_cast<uint32_t>(static_cast<int64_t>(v) + shift));
+            tvx::le::put32(p, static_cast<uint32_t>(static_cast<int64_t>(v) + shift));
         }
     };
     for (uint32_t i = 0; i < entries; ++i) {
         uint8_t* e = dir + 2 + i * kEntryBytes;
-        uint16_t tag = le16(e);
-        uint16_t type = le16(e + 2);
-        uint64_t count = le32(e + 4);
+        uint16_t tag = tvx::le::u16(e);
+        uint16_t type = tvx::le::u16(e + 2);
+        uint64_t count = tvx::le::u32(e + 4);
         uint64_t bytes = static_cast<uint64_t>(typeSize(type)) * count;
         if (tag == kTagStripOffsets || bytes > 4) {
             move(e + 8);

@@ -1,8 +1,8 @@
 #include "codec/container/PageParser.h"
 
 #include "codec/container/TiffLayout.h"
-#include "codec/core/Bytes.h"
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,16 +12,16 @@ namespace pvc {
 using namespace tiff;
 
 const uint8_t* findEntry(const uint8_t* bytes, size_t size, uint32_t dir, uint16_t tag) {
-    if (!inside(dir, 2, size)) {
+    if (!tvx::le::fits(dir, 2, size)) {
         return nullptr;
     }
-    uint32_t entries = le16(bytes + dir);
-    if (entries > kMaxEntries || !inside(dir, directoryBytes(entries), size)) {
+    uint32_t entries = tvx::le::u16(bytes + dir);
+    if (entries > kMaxEntries || !tvx::le::fits(dir, directoryBytes(entries), size)) {
         return nullptr;
     }
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* e = bytes + dir + 2 + i * kEntryBytes;
-        if (le16(e) == tag) {
+        if (tvx::le::u16(e) == tag) {
             return e;
         }
     }
@@ -32,13 +32,13 @@ uint32_t entryValue(const uint8_t* entry) {
     if (entry == nullptr) {
         return 0;
     }
-    switch (le16(entry + 2)) {
+    switch (tvx::le::u16(entry + 2)) {
     case kTypeByte:
         return entry[8];
     case kTypeShort:
-        return le16(entry + 8);
+        return tvx::le::u16(entry + 8);
     default:
-        return le32(entry + 8);
+        return tvx::le::u32(entry + 8);
     }
 }
 
@@ -62,24 +62,24 @@ int64_t findDirectory(const uint8_t* bytes, size_t size, const PageScan& scan, c
 // Where a name text lies relative to the page start: 2 when it has not all
 // arrived, 0 otherwise (texts outside the page are not followed).
 int textState(const uint8_t* entry, size_t size, uint32_t pageStart) {
-    uint32_t count = le32(entry + 4);
+    uint32_t count = tvx::le::u32(entry + 4);
     if (count <= 4) {
         return kCheckComplete;
     }
-    uint32_t offset = le32(entry + 8);
+    uint32_t offset = tvx::le::u32(entry + 8);
     if (offset < pageStart) {
         return kCheckComplete;
     }
-    return inside(offset - pageStart, count, size) ? kCheckComplete : kCheckMoreBytes;
+    return tvx::le::fits(offset - pageStart, count, size) ? kCheckComplete : kCheckMoreBytes;
 }
 
 void readText(const uint8_t* bytes, size_t size, uint32_t pageStart, const uint8_t* entry,
               char* out) {
     out[0] = 0;
-    if (entry == nullptr || le16(entry + 2) != kTypeAscii) {
+    if (entry == nullptr || tvx::le::u16(entry + 2) != kTypeAscii) {
         return;
     }
-    uint32_t count = le32(entry + 4);
+    uint32_t count = tvx::le::u32(entry + 4);
     if (count < 2) {
         return;
     }
@@ -88,8 +88,8 @@ void readText(const uint8_t* bytes, size_t size, uint32_t pageStart, const uint8
     if (count <= 4) {
         src = entry + 8;
     } else {
-        uint32_t offset = le32(entry + 8);
-        if (offset < pageStart || !inside(offset - pageStart, n, size)) {
+        uint32_t offset = tvx::le::u32(entry + 8);
+        if (offset < pageStart || !tvx::le::fits(offset - pageStart, n, size)) {
             return;
         }
         src = bytes + (offset - pageStart);
@@ -123,12 +123,12 @@ bool readRational(const uint8_t* bytes, size_t size, uint32_t pageStart, const u
     if (entry == nullptr) {
         return false;
     }
-    uint32_t offset = le32(entry + 8);
-    if (offset < pageStart || !inside(offset - pageStart, 8, size)) {
+    uint32_t offset = tvx::le::u32(entry + 8);
+    if (offset < pageStart || !tvx::le::fits(offset - pageStart, 8, size)) {
         return false;
     }
-    num = le32(bytes + (offset - pageStart));
-    den = le32(bytes + (offset - pageStart) + 4);
+    num = tvx::le::u32(bytes + (offset - pageStart));
+    den = tvx::le::u32(bytes + (offset - pageStart) + 4);
     return true;
 }
 
@@ -159,24 +159,24 @@ int pageCheck(const uint8_t* bytes, size_t size, uint32_t pageStart, PageScan& s
     }
     uint64_t dir = 0;
     if (pageStart == 0) {
-        if (bytes[0] != 'I' || bytes[1] != 'I' || le16(bytes + 2) != kMagic) {
+        if (bytes[0] != 'I' || bytes[1] != 'I' || tvx::le::u16(bytes + 2) != kMagic) {
             return kCheckInvalid;
         }
-        dir = le32(bytes + 4);
+        dir = tvx::le::u32(bytes + 4);
         if (dir < kHeaderBytes) {
             return kCheckInvalid;
         }
     }
     for (;;) {
-        if (!inside(dir, 2, size)) {
+        if (!tvx::le::fits(dir, 2, size)) {
             return kCheckMoreBytes;
         }
-        uint32_t entries = le16(bytes + dir);
+        uint32_t entries = tvx::le::u16(bytes + dir);
         if (entries > kMaxEntries) {
             return kCheckInvalid;
         }
         uint64_t end = dir + directoryBytes(entries);
-        if (!inside(end, 16, size)) {
+        if (!tvx::le::fits(end, 16, size)) {
             return kCheckMoreBytes;
         }
         if (scan.dirCount == PageScan::kMaxDirectories) {
@@ -184,7 +184,7 @@ int pageCheck(const uint8_t* bytes, size_t size, uint32_t pageStart, PageScan& s
         }
         scan.dirs[scan.dirCount++] = static_cast<uint32_t>(dir);
         scan.blockEnd = static_cast<uint32_t>(end);
-        uint64_t next = le32(bytes + end - 4);
+        uint64_t next = tvx::le::u32(bytes + end - 4);
         if (next == pageStart + end) {
             dir = end;
             continue;
@@ -240,9 +240,10 @@ int pageParse(const uint8_t* bytes, size_t size, uint32_t pageStart, const PageS
                  page.yResDen);
 
     const uint8_t* number = findEntry(bytes, size, b, kTagPageNumber);
-    if (number != nullptr && le16(number + 2) == kTypeShort && le32(number + 4) >= 2) {
-        page.pageIndex = le16(number + 8);
-        page.pageCount = le16(number + 10);
+    if (number != nullptr && tvx::le::u16(number + 2) == kTypeShort &&
+        tvx::le::u32(number + 4) >= 2) {
+        page.pageIndex = tvx::le::u16(number + 8);
+        page.pageCount = tvx::le::u16(number + 10);
         if (page.pageCount != kPageCountUnknown && page.pageIndex >= page.pageCount) {
             return kCheckInvalid;
         }

@@ -3,7 +3,7 @@
 // allocate, reallocate and free callbacks that the caller installed.
 #pragma once
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // position; any short write marks the writer failed.
 #pragma once
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cstddef>
 #include <cstdint>

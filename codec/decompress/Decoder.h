@@ -8,8 +8,8 @@
 #include "codec/container/PageParser.h"
 #include "codec/core/Allocator.h"
 #include "codec/decompress/TempFile.h"
+#include "codec/include/pvcodec.h"
 #include "codec/mask/MaskCoder.h"
-#include "codec/pvcodec.h"
 
 #include <cstdint>
 #include <functional>

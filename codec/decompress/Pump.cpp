@@ -4,9 +4,9 @@
 #include "codec/Result.h"
 #include "codec/container/PageDirectory.h"
 #include "codec/container/TiffLayout.h"
-#include "codec/core/Bytes.h"
 #include "codec/decompress/Decoder.h"
 #include "codec/tiff/TiffSupport.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -187,7 +187,7 @@ void Decoder::detectWholeFile() {
         if (inputRead(0, head, 8) < 8 || head[0] != 'I' || head[1] != 'I') {
             return;
         }
-        dir = le32(head + 4);
+        dir = tvx::le::u32(head + 4);
         if (dir < 8) {
             return;
         }
@@ -197,7 +197,7 @@ void Decoder::detectWholeFile() {
         if (inputRead(dir, entries, 2) < 2) {
             return;
         }
-        const uint32_t n = le16(entries);
+        const uint32_t n = tvx::le::u16(entries);
         if (n > tiff::kMaxEntries) {
             return;
         }
@@ -206,7 +206,7 @@ void Decoder::detectWholeFile() {
             return;
         }
         highestDirectory = dir;
-        const uint64_t next = le32(entries + size - 4);
+        const uint64_t next = tvx::le::u32(entries + size - 4);
         if (next != 0) {
             if (next <= dir) {
                 return;
@@ -219,14 +219,15 @@ void Decoder::detectWholeFile() {
         uint64_t stripBytes = 0;
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* e = entries + 2 + i * tiff::kEntryBytes;
-            const uint16_t tag = le16(e);
-            const uint64_t bytes = static_cast<uint64_t>(tiff::typeSize(le16(e + 2))) * le32(e + 4);
+            const uint16_t tag = tvx::le::u16(e);
+            const uint64_t bytes =
+                static_cast<uint64_t>(tiff::typeSize(tvx::le::u16(e + 2))) * tvx::le::u32(e + 4);
             if (tag == tiff::kTagStripOffsets) {
-                stripOffset = le32(e + 8);
+                stripOffset = tvx::le::u32(e + 8);
             } else if (tag == tiff::kTagStripBytes) {
-                stripBytes = le32(e + 8);
+                stripBytes = tvx::le::u32(e + 8);
             } else if (bytes > 4) {
-                end = std::max(end, le32(e + 8) + bytes);
+                end = std::max(end, tvx::le::u32(e + 8) + bytes);
             }
         }
         end = std::max(end, stripOffset + stripBytes);
@@ -513,14 +514,14 @@ int Decoder::maskRead() {
             uint8_t* c = group4Copy.data();
             c[0] = 'I';
             c[1] = 'I';
-            putLe16(c + 2, tiff::kMagic);
-            putLe32(c + 4, 8);
+            tvx::le::put16(c + 2, tiff::kMagic);
+            tvx::le::put32(c + 4, 8);
             std::memcpy(c + 8, pageBytes.data(), static_cast<size_t>(span));
             if (!chainRelocate(c + 8, static_cast<size_t>(span),
                                8 - static_cast<int64_t>(pageStart))) {
                 return kErrBadData;
             }
-            putLe32(c + 8 + tiff::directoryBytes(le16(c + 8)) - 4, 0);
+            tvx::le::put32(c + 8 + tiff::directoryBytes(tvx::le::u16(c + 8)) - 4, 0);
         }
         rc = maskReadCcitt(group4Copy.data(), group4Copy.size(), m.width, m.height, true, abort,
                            mask.data, maskRow);
@@ -707,8 +708,8 @@ int Decoder::locate(int wanted, uint32_t from, int& status) {
         return kOk;
     }
     uint64_t dir = from;
-    if (head[0] == 'I' && head[1] == 'I' && le16(head + 2) == tiff::kMagic) {
-        dir = le32(head + 4);
+    if (head[0] == 'I' && head[1] == 'I' && tvx::le::u16(head + 2) == tiff::kMagic) {
+        dir = tvx::le::u32(head + 4);
         if (dir < 8) {
             return kOk;
         }
@@ -723,7 +724,7 @@ int Decoder::locate(int wanted, uint32_t from, int& status) {
             status = kStatusMoreInput;
             return kOk;
         }
-        const uint32_t n = le16(entries);
+        const uint32_t n = tvx::le::u16(entries);
         if (n > tiff::kMaxEntries) {
             return kOk;
         }
@@ -735,15 +736,15 @@ int Decoder::locate(int wanted, uint32_t from, int& status) {
         lastDir = dir;
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* e = entries + 2 + i * tiff::kEntryBytes;
-            if (le16(e + 2) > tiff::kMaxFieldType) {
+            if (tvx::le::u16(e + 2) > tiff::kMaxFieldType) {
                 return kOk;
             }
-            if (le16(e) != tiff::kTagPageNumber || le16(e + 2) != tiff::kTypeShort ||
-                le32(e + 4) < 2) {
+            if (tvx::le::u16(e) != tiff::kTagPageNumber ||
+                tvx::le::u16(e + 2) != tiff::kTypeShort || tvx::le::u32(e + 4) < 2) {
                 continue;
             }
-            const int v = le16(e + 8);
-            const int c = le16(e + 10);
+            const int v = tvx::le::u16(e + 8);
+            const int c = tvx::le::u16(e + 10);
             const int index = (v == current + 1 || (!met && v != 0)) ? v : current + 1;
             if (met && c != count) {
                 return kOk;
@@ -758,7 +759,7 @@ int Decoder::locate(int wanted, uint32_t from, int& status) {
                 return kOk;
             }
         }
-        const uint64_t next = le32(entries + size - 4);
+        const uint64_t next = tvx::le::u32(entries + size - 4);
         if (next == 0) {
             break;
         }

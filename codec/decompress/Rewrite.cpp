@@ -3,8 +3,8 @@
 #include "codec/Result.h"
 #include "codec/container/PageParser.h"
 #include "codec/container/TiffLayout.h"
-#include "codec/core/Bytes.h"
 #include "codec/decompress/Decoder.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 
@@ -66,17 +66,17 @@ int Decoder::pageRewrite() {
         wholeFile = true;
     }
     const uint32_t dir =
-        plainTiff ? le32(pageBytes.data() + 4) : (scan.dirCount > 0 ? scan.dirs[0] : 0);
-    if (plainTiff && !inside(dir, 2, pageLen)) {
+        plainTiff ? tvx::le::u32(pageBytes.data() + 4) : (scan.dirCount > 0 ? scan.dirs[0] : 0);
+    if (plainTiff && !tvx::le::fits(dir, 2, pageLen)) {
         return kErrWriteFailed;
     }
     const uint8_t* entry = findEntry(pageBytes.data(), pageLen, dir, tiff::kTagOrientation);
-    if (entry == nullptr || le16(entry + 2) != tiff::kTypeShort) {
+    if (entry == nullptr || tvx::le::u16(entry + 2) != tiff::kTypeShort) {
         return kErrWriteFailed;
     }
     const uint16_t tag = orientationTagFromState(orientation);
     uint8_t* value = pageBytes.data() + (entry - pageBytes.data()) + 8;
-    putLe16(value, tag);
+    tvx::le::put16(value, tag);
     page.orientation = tag;
     if (temp.isOpen() && (copiedToTemp || !pull)) {
         if (!temp.writeAt(static_cast<uint64_t>(pageStart) + (value - pageBytes.data()), value,

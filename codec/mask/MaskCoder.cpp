@@ -3,6 +3,7 @@
 #include "codec/Result.h"
 #include "codec/mask/MaskScramble.h"
 #include "codec/tiff/TiffSupport.h"
+#include "platform/bytes/BigEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,11 +34,6 @@ void jbigChunk(unsigned char* start, size_t length, void* context) {
         start += n;
         length -= n;
     }
-}
-
-uint32_t be32(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 // Ends a JBIG decoder state on every path.
@@ -114,7 +110,8 @@ int maskReadJbig(const Allocator& allocator, const uint8_t* stream, size_t count
     uint32_t state = maskScrambleSeed(width, height, resolution);
     maskScramble(state, copy.data(), count);
     // The header must describe the directory's page before the decoder runs.
-    if (be32(copy.data() + 4) != width || be32(copy.data() + 8) != height || copy.data()[2] != 1) {
+    if (tvx::be::u32(copy.data() + 4) != width || tvx::be::u32(copy.data() + 8) != height ||
+        copy.data()[2] != 1) {
         return kErrBadData;
     }
     JbigDecoder decoder;

@@ -5,7 +5,7 @@
 
 #include "codec/core/Allocator.h"
 #include "codec/core/ByteWriter.h"
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cstddef>
 #include <cstdint>

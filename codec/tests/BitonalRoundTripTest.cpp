@@ -1,8 +1,8 @@
 // Bitonal pages: the mask is lossless, so a page comes back bit for bit, in
 // both mask schemes and at several sizes; outside tools read what we write.
 #include "CodecFixture.h"
-#include "codec/core/Bytes.h"
 #include "codec/mask/MaskScramble.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -109,12 +109,12 @@ TEST(BitonalPage, OutsideToolsReadTheFile) {
         const uint8_t* bit = file.bytes.data() + 8;
         uint32_t offset = 0;
         uint32_t bytes = 0;
-        for (uint32_t i = 0; i < pvc::le16(bit); ++i) {
+        for (uint32_t i = 0; i < tvx::le::u16(bit); ++i) {
             const uint8_t* e = bit + 2 + 12 * i;
-            if (pvc::le16(e) == 273)
-                offset = pvc::le32(e + 8);
-            if (pvc::le16(e) == 279)
-                bytes = pvc::le32(e + 8);
+            if (tvx::le::u16(e) == 273)
+                offset = tvx::le::u32(e + 8);
+            if (tvx::le::u16(e) == 279)
+                bytes = tvx::le::u32(e + 8);
         }
         ASSERT_GT(bytes, 0u);
         if (scheme == IPV_Scheme_Group4) {

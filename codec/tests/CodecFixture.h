@@ -2,7 +2,7 @@
 // drivers that compress an image into a page file and decode it again.
 #pragma once
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cstdint>
 #include <string>

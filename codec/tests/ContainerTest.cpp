@@ -2,8 +2,8 @@
 // written, relocation, and the scrambling step of the JBIG stream.
 #include "codec/container/PageDirectory.h"
 #include "codec/container/PageParser.h"
-#include "codec/core/Bytes.h"
 #include "codec/mask/MaskScramble.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -111,16 +111,17 @@ TEST(Container, RelocationMovesOffsetsButNotZeroOrInlineValues) {
     pageWriteDirectory(page, block.data(), 5000, 0);
     std::vector<uint8_t> moved = block;
     ASSERT_TRUE(chainRelocate(moved.data(), moved.size(), 12));
-    const uint32_t entries = le16(moved.data());
+    const uint32_t entries = tvx::le::u16(moved.data());
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* before = block.data() + 2 + 12 * i;
         const uint8_t* after = moved.data() + 2 + 12 * i;
-        const uint16_t tag = le16(before);
+        const uint16_t tag = tvx::le::u16(before);
         const bool offset = tag == 273 || tag == 282 || tag == 283 || tag == 269;
-        const uint32_t was = le32(before + 8);
-        EXPECT_EQ(le32(after + 8), offset && was != 0 ? was + 12 : was) << tag;
+        const uint32_t was = tvx::le::u32(before + 8);
+        EXPECT_EQ(tvx::le::u32(after + 8), offset && was != 0 ? was + 12 : was) << tag;
     }
-    EXPECT_EQ(le32(moved.data() + 2 + 12 * entries), le32(block.data() + 2 + 12 * entries) + 12);
+    EXPECT_EQ(tvx::le::u32(moved.data() + 2 + 12 * entries),
+              tvx::le::u32(block.data() + 2 + 12 * entries) + 12);
 }
 
 TEST(Container, ScramblingTwiceRestoresTheBytes) {

@@ -1,7 +1,7 @@
 // Hostile input: damaged page files answer a result code, never crash, never
 // loop, and never read outside what the file holds.
 #include "CodecFixture.h"
-#include "codec/core/Bytes.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ std::vector<uint8_t> layeredFile(int maskScheme) {
 
 // Offset of entry `tag` in the directory at `dir`.
 size_t entryAt(const std::vector<uint8_t>& f, size_t dir, uint16_t tag) {
-    const uint32_t n = pvc::le16(f.data() + dir);
+    const uint32_t n = tvx::le::u16(f.data() + dir);
     for (uint32_t i = 0; i < n; ++i) {
-        if (pvc::le16(f.data() + dir + 2 + 12 * i) == tag) {
+        if (tvx::le::u16(f.data() + dir + 2 + 12 * i) == tag) {
             return dir + 2 + 12 * i;
         }
     }
@@ -36,7 +36,7 @@ size_t entryAt(const std::vector<uint8_t>& f, size_t dir, uint16_t tag) {
 }
 
 size_t nextField(const std::vector<uint8_t>& f, size_t dir) {
-    return dir + 2 + 12 * pvc::le16(f.data() + dir);
+    return dir + 2 + 12 * tvx::le::u16(f.data() + dir);
 }
 
 struct Damage {
@@ -54,72 +54,73 @@ TEST(DamagedFiles, EachDamageAnswersItsCode) {
         {"cut inside the directories", [](auto& f) { f.resize(100); }, -13},
         {"cut inside the mask",
          [](auto& f) {
-             const size_t mask = pvc::le32(f.data() + entryAt(f, 8, 273) + 8);
+             const size_t mask = tvx::le::u32(f.data() + entryAt(f, 8, 273) + 8);
              f.resize(mask + 3);
          },
          -13},
         {"cut inside the background", [](auto& f) { f.resize(f.size() - 5); }, -13},
         {"not a TIFF", [](auto& f) { f[0] = 'M'; }, -13},
-        {"first directory before the header end", [](auto& f) { pvc::putLe32(f.data() + 4, 4); },
+        {"first directory before the header end", [](auto& f) { tvx::le::put32(f.data() + 4, 4); },
          -13},
-        {"directory with too many entries", [](auto& f) { pvc::putLe16(f.data() + 8, 0xFFFF); },
+        {"directory with too many entries", [](auto& f) { tvx::le::put16(f.data() + 8, 0xFFFF); },
          -13},
-        {"page width of zero", [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 256) + 8, 0); },
-         -13},
-        {"page height of zero", [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 257) + 8, 0); },
-         -13},
+        {"page width of zero",
+         [](auto& f) { tvx::le::put32(f.data() + entryAt(f, 8, 256) + 8, 0); }, -13},
+        {"page height of zero",
+         [](auto& f) { tvx::le::put32(f.data() + entryAt(f, 8, 257) + 8, 0); }, -13},
         {"mask bytes beyond the file",
-         [](auto& f) { pvc::putLe32(f.data() + entryAt(f, 8, 279) + 8, 0x7FFFFFF0); }, -13},
+         [](auto& f) { tvx::le::put32(f.data() + entryAt(f, 8, 279) + 8, 0x7FFFFFF0); }, -13},
         {"mask one byte short",
          [](auto& f) {
              const size_t e = entryAt(f, 8, 279) + 8;
-             pvc::putLe32(f.data() + e, pvc::le32(f.data() + e) - 1);
+             tvx::le::put32(f.data() + e, tvx::le::u32(f.data() + e) - 1);
          },
          -13},
         {"mask scrambled differently",
          [](auto& f) {
-             const size_t mask = pvc::le32(f.data() + entryAt(f, 8, 273) + 8);
+             const size_t mask = tvx::le::u32(f.data() + entryAt(f, 8, 273) + 8);
              f[mask + 2] ^= 0x55;
          },
          -13},
         {"chain loops back to the first page",
          [](auto& f) {
              size_t dir = 8;
-             while (pvc::le32(f.data() + nextField(f, dir)) != 0) {
-                 dir = pvc::le32(f.data() + nextField(f, dir));
+             while (tvx::le::u32(f.data() + nextField(f, dir)) != 0) {
+                 dir = tvx::le::u32(f.data() + nextField(f, dir));
              }
-             pvc::putLe32(f.data() + nextField(f, dir), 8);
+             tvx::le::put32(f.data() + nextField(f, dir), 8);
          },
          -13},
         {"page number past the count",
-         [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 297) + 8, 7); }, -13},
+         [](auto& f) { tvx::le::put16(f.data() + entryAt(f, 8, 297) + 8, 7); }, -13},
         {"resolution denominator of zero",
          [](auto& f) {
-             const uint32_t at = pvc::le32(f.data() + entryAt(f, 8, 282) + 8);
-             pvc::putLe32(f.data() + at + 4, 0);
+             const uint32_t at = tvx::le::u32(f.data() + entryAt(f, 8, 282) + 8);
+             tvx::le::put32(f.data() + at + 4, 0);
          },
          -13},
         {"background wider than the page",
          [](auto& f) {
              size_t dir = 8;
              for (int i = 0; i < 3; ++i)
-                 dir = pvc::le32(f.data() + nextField(f, dir));
-             pvc::putLe32(f.data() + entryAt(f, dir, 256) + 8, 100000);
+                 dir = tvx::le::u32(f.data() + nextField(f, dir));
+             tvx::le::put32(f.data() + entryAt(f, dir, 256) + 8, 100000);
          },
          -13},
         {"background stream damaged",
          [](auto& f) {
              size_t dir = 8;
              for (int i = 0; i < 3; ++i)
-                 dir = pvc::le32(f.data() + nextField(f, dir));
-             const uint32_t at = pvc::le32(f.data() + entryAt(f, dir, 273) + 8);
+                 dir = tvx::le::u32(f.data() + nextField(f, dir));
+             const uint32_t at = tvx::le::u32(f.data() + entryAt(f, dir, 273) + 8);
              f[at] = 'X';
          },
          -13},
         {"foreground of a wrong scheme",
          [](auto& f) {
-             size_t dir = pvc::le32(f.data() + nextField(f, pvc::le32(f.data() + nextField(f, 8))));
-             pvc::putLe16(f.data() + entryAt(f, dir, 259) + 8, 7);
+             size_t dir =
+                 tvx::le::u32(f.data() + nextField(f, tvx::le::u32(f.data() + nextField(f, 8))));
+             tvx::le::put16(f.data() + entryAt(f, dir, 259) + 8, 7);
          },
          -13},
     };
@@ -165,21 +166,22 @@ TEST(DamagedFiles, AppendingToADamagedFileLeavesItAlone) {
     }
     const Damage damages[] = {
         {"not a TIFF", [](auto& f) { f[1] = 'M'; }, -100},
-        {"first directory inside the header", [](auto& f) { pvc::putLe32(f.data() + 4, 2); }, -100},
+        {"first directory inside the header", [](auto& f) { tvx::le::put32(f.data() + 4, 2); },
+         -100},
         {"chain loops",
          [](auto& f) {
              size_t dir = 8;
-             while (pvc::le32(f.data() + nextField(f, dir)) != 0) {
-                 dir = pvc::le32(f.data() + nextField(f, dir));
+             while (tvx::le::u32(f.data() + nextField(f, dir)) != 0) {
+                 dir = tvx::le::u32(f.data() + nextField(f, dir));
              }
-             pvc::putLe32(f.data() + nextField(f, dir), 8);
+             tvx::le::put32(f.data() + nextField(f, dir), 8);
          },
          -100},
         {"page numbers out of order",
-         [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 297) + 8, 1); }, -100},
+         [](auto& f) { tvx::le::put16(f.data() + entryAt(f, 8, 297) + 8, 1); }, -100},
         {"directory cut short", [](auto& f) { f.resize(60); }, -100},
         {"entry of an unknown type",
-         [](auto& f) { pvc::putLe16(f.data() + entryAt(f, 8, 256) + 2, 99); }, -100},
+         [](auto& f) { tvx::le::put16(f.data() + entryAt(f, 8, 256) + 2, 99); }, -100},
     };
     for (const Damage& d : damages) {
         MemoryFile file{good};
@@ -194,5 +196,5 @@ TEST(DamagedFiles, AppendingToADamagedFileLeavesItAlone) {
     Decoded third = decode(file.bytes, 2);
     EXPECT_EQ(third.result, 0);
     EXPECT_EQ(third.width, 16);
-    EXPECT_EQ(pvc::le16(file.bytes.data() + entryAt(file.bytes, 8, 297) + 10), 3);
+    EXPECT_EQ(tvx::le::u16(file.bytes.data() + entryAt(file.bytes, 8, 297) + 10), 3);
 }

@@ -1,6 +1,6 @@
 #include "codec/tiff/TiffSupport.h"
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,10 +7,11 @@
 
 #include "imaging/core/annotations/RotateAnnotations.h"
 #include "imaging/core/display/ClampAnnotations.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "imaging/include/kvscan.h"
 #include "platform/bstr/BStr.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Unchecked: the raw bytes as the slot's block.
     ImageSlot* s = usedSlot(slot);
-    const size_t length = block[0] | (block[1] << 8);
+    const size_t length = tvx::le::u16(block.data());
     GlobalMemory raw(length == 0 ? 1 : length);
     std::memcpy(raw.data(), block.data(), length);
     globalFree(s->AnnotationBlock);

@@ -2,7 +2,7 @@
 // the extra-data readers' fall-back to the cluster, and appending a page.
 
 #include "imaging/core/cluster/ClusterFile.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "platform/bstr/BStr.h"
 
 #include <cstdint>

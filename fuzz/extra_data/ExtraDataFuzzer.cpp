@@ -6,7 +6,7 @@
 #include "imaging/core/extradata/ExtraDataBlock.h"
 #include "imaging/core/extradata/IndexRecord.h"
 #include "imaging/core/extradata/RunLength.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "platform/bstr/BStr.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // written outside the lists or the row.
 
 #include "imaging/core/g4/G4Coder.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    const int width = 1 + (data[0] | (data[1] << 8)) % tvx::g4::kMaxWidth;
+    const int width = 1 + tvx::le::u16(data) % tvx::g4::kMaxWidth;
     const int rows = 1 + data[2] % 64;
     const std::uint8_t* code = data + 3;
     const std::size_t codeSize = size - 3;

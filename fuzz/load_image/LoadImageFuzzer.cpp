@@ -2,8 +2,8 @@
 // the page counts, the kind and the test-only load. Nothing may crash or
 // hang, and no slot may be left behind by a failure.
 
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "imaging/include/kvscan.h"
 
 #include <cstdint>
 #include <cstdio>

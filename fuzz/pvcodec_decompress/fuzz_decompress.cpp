@@ -3,7 +3,7 @@
 // the layers brought in, composed in several colour types, zooms and turns,
 // and the thumbnail delivered. Then a small page is appended to a copy of the
 // bytes, which walks them as an existing page file.
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Writes the seed corpus of the decompression fuzzer: small pages made by the
 // codec itself, one per kind of page and layer.
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cstdio>
 #include <cstring>

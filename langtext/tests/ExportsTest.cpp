@@ -1,6 +1,6 @@
 // The two exports at the edges of the table and of the caller's buffer.
 
-#include "langtext/kvlang32.h"
+#include "langtext/include/kvlang32.h"
 #include "platform/bstr/BStr.h"
 
 #include <gtest/gtest.h>

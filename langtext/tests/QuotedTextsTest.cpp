@@ -6,7 +6,7 @@
 // collection tool writes next to the text source.
 
 #include "langtext/TextNumberRows.h"
-#include "langtext/kvlang32.h"
+#include "langtext/include/kvlang32.h"
 #include "platform/bstr/BStr.h"
 #include "platform/codepage/CodePage.h"
 

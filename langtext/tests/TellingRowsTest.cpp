@@ -4,7 +4,7 @@
 // the converter the build uses, so a wrong conversion shows here.
 
 #include "langtext/TextNumberRows.h"
-#include "langtext/kvlang32.h"
+#include "langtext/include/kvlang32.h"
 #include "platform/bstr/BStr.h"
 
 #include <gtest/gtest.h>

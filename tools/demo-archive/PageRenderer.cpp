@@ -1,7 +1,7 @@
 #include "tools/demo-archive/PageRenderer.h"
 
 #include "imaging/core/kvscan.h"
-#include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 #include "services/text/AnsiText.h"
 
 #include <QDir>
@@ -54,6 +54,27 @@ QImage render(const PageGeometry& g, const PageText& text, QImage::Format format
     return image;
 }
 
+// Hands every row of the slot, counted from the top of the page, to
+// fill(y, row). The library keeps the bottom row first. 1, or its code when
+// the rows cannot be had.
+template <typename Fill> std::int16_t fillRows(std::int16_t slot, Fill fill) {
+    void* pixels = nullptr;
+    const void* info = nullptr;
+    const std::int16_t rc = KVRecLockImgPtr(slot, &pixels, &info);
+    if (rc != 1) {
+        return rc;
+    }
+    const auto* record = static_cast<const std::uint8_t*>(info);
+    const std::uint32_t height = le::u32(record + 4);
+    const std::uint32_t stride = le::u32(record + 16);
+    auto* bottom = static_cast<std::uint8_t*>(pixels);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        fill(static_cast<int>(y), bottom + static_cast<std::size_t>(height - 1 - y) * stride);
+    }
+    KVRecUnlockImgPtr(slot);
+    return 1;
+}
+
 std::int16_t finish(const QString& path, std::int16_t slot, std::int32_t format,
                     const std::uint8_t* indexRecord) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -78,15 +99,17 @@ std::int16_t writeTextPage(const QString& path, const PageGeometry& g, const Pag
     if (slot < 1) {
         return slot;
     }
-    const kvscan::ImageSlot& s = *kvscan::usedSlot(slot);
-    for (int y = 0; y < g.height; ++y) {
-        std::uint8_t* row = kvscan::slotRowFromTop(s, y);
+    const std::int16_t filled = fillRows(slot, [&](int y, std::uint8_t* row) {
         const uchar* grey = image.constScanLine(y);
         for (int x = 0; x < g.width; ++x) {
             if (grey[x] < 128) {
                 row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80 >> (x % 8)));
             }
         }
+    });
+    if (filled != 1) {
+        KVUnloadImage(slot);
+        return filled;
     }
     return finish(path, slot, kGroup4Format, indexRecord);
 }
@@ -99,15 +122,17 @@ std::int16_t writeColourPage(const QString& path, const PageGeometry& g, const P
     if (slot < 1) {
         return slot;
     }
-    const kvscan::ImageSlot& s = *kvscan::usedSlot(slot);
-    for (int y = 0; y < g.height; ++y) {
-        std::uint8_t* row = kvscan::slotRowFromTop(s, y);
+    const std::int16_t filled = fillRows(slot, [&](int y, std::uint8_t* row) {
         const uchar* rgb = image.constScanLine(y);
         for (int x = 0; x < g.width; ++x) {
             row[3 * x] = rgb[3 * x + 2]; // the slot keeps blue, green, red
             row[3 * x + 1] = rgb[3 * x + 1];
             row[3 * x + 2] = rgb[3 * x];
         }
+    });
+    if (filled != 1) {
+        KVUnloadImage(slot);
+        return filled;
     }
     return finish(path, slot, kJpegPageFormat, indexRecord);
 }

@@ -1,6 +1,7 @@
 #include "WaveletTestSupport.h"
 
 #include "codec/wavelet/LayerGeometry.h"
+#include "platform/bytes/BigEndian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,8 +213,7 @@ double psnr(const Layer& a, const Layer& b) {
 int countEndWords(const std::vector<uint8_t>& stream, int64_t dataOffset) {
     int ends = 0;
     for (size_t i = static_cast<size_t>(dataOffset); i + 4 <= stream.size(); i += 4) {
-        const uint32_t w = (uint32_t{stream[i]} << 24) | (uint32_t{stream[i + 1]} << 16) |
-                           (uint32_t{stream[i + 2]} << 8) | stream[i + 3];
+        const uint32_t w = tvx::be::u32(stream.data() + i);
         if (w == 0xFFFFFFFFu) {
             ++ends;
         } else if (w == 0xFFFFFF00u) {

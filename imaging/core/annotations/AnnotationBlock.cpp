@@ -1,6 +1,6 @@
 #include "imaging/core/annotations/AnnotationBlock.h"
 
-#include "imaging/core/common/LittleEndian.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 

@@ -3,6 +3,8 @@
 // byte, i16 entry count, then the entries {u16 size (12-byte header
 // included), u16 kind, i16 left, top, right, bottom, kind data}.
 
+#include "platform/bytes/LittleEndian.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +35,12 @@ template <typename Fn> void forEachEntry(uint8_t* block, std::size_t available, 
     if (block == nullptr || available < kHeaderBytes) {
         return;
     }
-    const std::size_t length =
-        std::min<std::size_t>(static_cast<std::size_t>(block[0] | (block[1] << 8)), available);
-    const int16_t count = static_cast<int16_t>(block[8] | (block[9] << 8));
+    const std::size_t length = std::min<std::size_t>(tvx::le::u16(block), available);
+    const int16_t count = tvx::le::i16(block + 8);
     std::size_t at = kHeaderBytes;
     for (int i = 0; i < count && at + kEntryHeaderBytes <= length; ++i) {
         uint8_t* e = block + at;
-        const std::size_t size = static_cast<std::size_t>(e[0] | (e[1] << 8));
+        const std::size_t size = tvx::le::u16(e);
         if (size < kEntryHeaderBytes || size > length - at) {
             return;
         }

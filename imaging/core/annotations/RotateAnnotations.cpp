@@ -1,9 +1,9 @@
 #include "imaging/core/annotations/RotateAnnotations.h"
 
 #include "imaging/core/annotations/AnnotationBlock.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "imaging/core/cluster/ClusterFile.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/memory/GlobalMemory.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <chrono>
 #include <cstring>

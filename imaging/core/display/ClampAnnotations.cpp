@@ -1,8 +1,8 @@
 #include "imaging/core/display/ClampAnnotations.h"
 
 #include "imaging/core/annotations/AnnotationBlock.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 namespace tvx::kvscan {
 

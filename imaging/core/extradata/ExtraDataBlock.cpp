@@ -1,10 +1,10 @@
 #include "imaging/core/extradata/ExtraDataBlock.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/RunLength.h"
 #include "imaging/core/extradata/Scramble.h"
 #include "imaging/core/memory/GlobalMemory.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "imaging/core/extradata/ExtraDataFile.h"
 
 #include "imaging/core/common/LastResult.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/ExtraDataBlock.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/pagefile/TiffDirectory.h"
 #include "platform/bstr/BStr.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>

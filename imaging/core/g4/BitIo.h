@@ -3,28 +3,13 @@
 // keep in registers while they work on a row.
 
 #include "imaging/core/g4/G4Coder.h"
+#include "platform/bytes/BigEndian.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace tvx::g4::detail {
-
-inline std::uint64_t loadBigEndian64(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) {
-        v = __builtin_bswap64(v);
-    }
-    return v;
-}
-
-inline void storeBigEndian32(std::uint8_t* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::little) {
-        v = __builtin_bswap32(v);
-    }
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The writer's state while it codes: whole bytes go out four at a time from
 // a bit accumulator. The caller has made sure there is room for the row.
@@ -41,7 +26,7 @@ class BitSink {
         count_ += length;
         if (count_ >= 32) {
             count_ -= 32;
-            storeBigEndian32(out_, static_cast<std::uint32_t>(acc_ >> count_));
+            tvx::be::put32(out_, static_cast<std::uint32_t>(acc_ >> count_));
             out_ += 4;
         }
     }
@@ -100,13 +85,13 @@ class BitSource {
     void refill() {
         std::uint64_t word;
         if (byte_ + 8 <= size_) [[likely]] {
-            word = loadBigEndian64(data_ + byte_);
+            word = tvx::be::u64(data_ + byte_);
         } else {
             std::uint8_t window[8];
             for (unsigned i = 0; i < 8; ++i) {
                 window[i] = byte_ + i < size_ ? data_[byte_ + i] : 0xFF;
             }
-            word = loadBigEndian64(window);
+            word = tvx::be::u64(window);
         }
         buf_ |= word >> avail_;
         const unsigned take = (63 - avail_) >> 3;

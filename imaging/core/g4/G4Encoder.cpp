@@ -3,6 +3,7 @@
 #include "imaging/core/g4/BitIo.h"
 #include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/g4/G4Tables.h"
+#include "platform/bytes/BigEndian.h"
 
 #include <algorithm>
 #include <bit>
@@ -81,13 +82,13 @@ namespace {
 // The 64 pixels from byte `byte` on, zero bits behind the row.
 inline std::uint64_t rowWord(const std::uint8_t* row, std::size_t rowBytes, std::size_t byte) {
     if (byte + 8 <= rowBytes) [[likely]] {
-        return detail::loadBigEndian64(row + byte);
+        return tvx::be::u64(row + byte);
     }
     std::uint8_t window[8] = {};
     if (byte < rowBytes) {
         std::memcpy(window, row + byte, rowBytes - byte);
     }
-    return detail::loadBigEndian64(window);
+    return tvx::be::u64(window);
 }
 
 } // namespace

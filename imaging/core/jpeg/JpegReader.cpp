@@ -1,7 +1,7 @@
 #include "imaging/core/jpeg/JpegReader.h"
 
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/core/slots/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 
 #include <memory>
@@ -49,7 +49,7 @@ int16_t decode(Decoding& d, void* window, const ByteRange& range, uint16_t image
     const int width = static_cast<int>(d.cinfo.image_width);
     const int height = static_cast<int>(d.cinfo.image_height);
     const int16_t slot =
-        KVCreateImage_Ext(window, width, height, xdpi, ydpi, nullptr, imageType, 8, components);
+        createImage(window, width, height, xdpi, ydpi, nullptr, imageType, 8, components);
     if (slot < 0) {
         return slot;
     }

@@ -1,10 +1,10 @@
 #include "imaging/core/load/FaxReader.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/load/LoaderHooks.h"
+#include "imaging/core/slots/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,7 +123,7 @@ int16_t readFax(void* window, const PageSource& source) {
         return rc::ReadFailed;
     }
 
-    const int16_t slot = KVCreateImage(window, width, height, xdpi, ydpi, nullptr, 6);
+    const int16_t slot = createImage(window, width, height, xdpi, ydpi, nullptr, 6);
     if (slot < 0) {
         return slot;
     }

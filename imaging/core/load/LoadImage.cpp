@@ -1,12 +1,12 @@
-// The loading exports: KVLoadImage, KVTestTiff and KVGetFileType. The kind
-// of a file is told by its first byte; each kind has its reader.
+// Loading pages and telling file kinds. The kind of a file is told by its
+// first byte; each kind has its reader.
 
-#include "imaging/core/common/LittleEndian.h"
+#include "imaging/core/load/LoadImage.h"
+
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/IndexRecord.h"
+#include "imaging/core/extradata/PageExtraData.h"
 #include "imaging/core/jpeg/JpegReader.h"
-#include "imaging/core/kvscan.h"
-#include "imaging/core/kvscan_io.h"
 #include "imaging/core/load/FaxReader.h"
 #include "imaging/core/load/PageCount.h"
 #include "imaging/core/load/PcxReader.h"
@@ -158,28 +158,24 @@ int16_t tiffKind(const PageSource& source, bool bigEndian, const uint8_t* head) 
 
 } // namespace
 
-} // namespace tvx::kvscan::load
-
-using namespace tvx::kvscan;
-
-extern "C" int16_t KVLoadImage(void* window, const char* fileName, int32_t page) {
-    return load::loadPage(window, fileName, page, load::Mode::Load);
+int16_t loadImage(void* window, const char* fileName, int32_t page) {
+    return loadPage(window, fileName, page, Mode::Load);
 }
 
-extern "C" int16_t KVTestTiff(const char* fileName) {
-    if (load::nameTooLong(fileName)) {
+int16_t testTiff(const char* fileName) {
+    if (nameTooLong(fileName)) {
         return rc::BadArgument;
     }
     std::vector<uint8_t> record(kIndexRecordBytes);
-    if (KVGetImageIndexData(fileName, record.data()) == rc::Ok) {
+    if (extra::readIndexData(fileName, record.data()) == rc::Ok) {
         return 1;
     }
-    const int16_t pages = load::loadPage(nullptr, fileName, 0, load::Mode::Test);
+    const int16_t pages = loadPage(nullptr, fileName, 0, Mode::Test);
     if (pages < 1) {
         return pages < 0 ? pages : rc::Refused;
     }
     for (int page = 1; page <= pages; ++page) {
-        const int16_t r = load::loadPage(nullptr, fileName, page, load::Mode::Test);
+        const int16_t r = loadPage(nullptr, fileName, page, Mode::Test);
         if (r != rc::Ok) {
             return r;
         }
@@ -187,12 +183,12 @@ extern "C" int16_t KVTestTiff(const char* fileName) {
     return 2;
 }
 
-extern "C" int16_t KVGetFileType(const char* fileName) {
-    if (load::nameTooLong(fileName)) {
+int16_t fileType(const char* fileName) {
+    if (nameTooLong(fileName)) {
         return rc::BadArgument;
     }
-    load::OpenedFile file;
-    const int16_t r = load::openFile(fileName, file);
+    OpenedFile file;
+    const int16_t r = openFile(fileName, file);
     if (r != rc::Ok) {
         return r;
     }
@@ -209,10 +205,12 @@ extern "C" int16_t KVGetFileType(const char* fileName) {
     case 'I':
     case 'M':
         if (auto order = tiff::headerByteOrder(h, file.got)) {
-            return load::tiffKind(*file.source, *order, h);
+            return tiffKind(*file.source, *order, h);
         }
         return 0;
     default:
         return 0;
     }
 }
+
+} // namespace tvx::kvscan::load

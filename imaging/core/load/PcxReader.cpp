@@ -1,10 +1,10 @@
 #include "imaging/core/load/PcxReader.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/load/ByteWindow.h"
+#include "imaging/core/slots/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +25,7 @@ int16_t readPcx(void* window, const PageSource& source) {
     if (width > 32767) {
         return rc::PageTooLarge;
     }
-    const int16_t slot = KVCreateImage(window, width, height, xdpi, ydpi, nullptr, 5);
+    const int16_t slot = createImage(window, width, height, xdpi, ydpi, nullptr, 5);
     if (slot < 0) {
         return slot;
     }

@@ -1,6 +1,5 @@
 #include "imaging/core/load/TiffPage.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 
 #include <cstring>
@@ -9,12 +8,8 @@ namespace tvx::kvscan::load {
 
 namespace {
 
-uint16_t get16(const uint8_t* p, bool be) {
-    return be ? le::be16(p) : le::u16(p);
-}
-uint32_t get32(const uint8_t* p, bool be) {
-    return be ? le::be32(p) : le::u32(p);
-}
+using tiff::get16;
+using tiff::get32;
 
 // Reads `count` bytes at `offset` of the page; false when fewer came.
 bool readExact(const PageSource& page, uint64_t offset, void* buffer, std::size_t count) {

@@ -1,18 +1,18 @@
 #include "imaging/core/load/TiffReader.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/ExtraDataBlock.h"
 #include "imaging/core/extradata/ExtraDataFile.h"
 #include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/jpeg/JpegReader.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/load/ByteWindow.h"
 #include "imaging/core/load/LoaderHooks.h"
 #include "imaging/core/load/PackBits.h"
 #include "imaging/core/load/TiffPage.h"
 #include "imaging/core/memory/GlobalMemory.h"
+#include "imaging/core/slots/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -429,8 +429,8 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
     const int samples =
         (d.rows == RowKind::Rgb || (d.rows == RowKind::Palette && !greyPalette)) ? 3 : 1;
     const int16_t slot =
-        bilevel ? KVCreateImage(window, w, h, xdpi, ydpi, nullptr, d.imageType)
-                : KVCreateImage_Ext(window, w, h, xdpi, ydpi, nullptr, d.imageType, 8, samples);
+        bilevel ? createImage(window, w, h, xdpi, ydpi, nullptr, d.imageType)
+                : createImage(window, w, h, xdpi, ydpi, nullptr, d.imageType, 8, samples);
     if (slot < 0) {
         return slot;
     }

@@ -1,9 +1,10 @@
 #include "imaging/core/pagefile/ByteOrder.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/files/OpenFile.h"
 #include "imaging/core/pagefile/TiffDirectory.h"
+#include "platform/bytes/BigEndian.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <unordered_set>
 #include <vector>
@@ -19,26 +20,19 @@ struct Patch {
     std::vector<uint8_t> bytes;
 };
 
-uint16_t get16(const uint8_t* p, bool be) {
-    return be ? le::be16(p) : le::u16(p);
-}
-uint32_t get32(const uint8_t* p, bool be) {
-    return be ? le::be32(p) : le::u32(p);
-}
-void set16(uint8_t* p, uint32_t v, bool be) {
-    if (be) {
-        p[0] = static_cast<uint8_t>(v >> 8);
-        p[1] = static_cast<uint8_t>(v);
+using tiff::get16;
+using tiff::get32;
+
+void set16(uint8_t* p, uint32_t v, bool bigEndian) {
+    if (bigEndian) {
+        be::put16(p, static_cast<uint16_t>(v));
     } else {
         le::put16(p, v);
     }
 }
-void set32(uint8_t* p, uint32_t v, bool be) {
-    if (be) {
-        p[0] = static_cast<uint8_t>(v >> 24);
-        p[1] = static_cast<uint8_t>(v >> 16);
-        p[2] = static_cast<uint8_t>(v >> 8);
-        p[3] = static_cast<uint8_t>(v);
+void set32(uint8_t* p, uint32_t v, bool bigEndian) {
+    if (bigEndian) {
+        be::put32(p, v);
     } else {
         le::put32(p, v);
     }

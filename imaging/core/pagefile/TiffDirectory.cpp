@@ -1,6 +1,5 @@
 #include "imaging/core/pagefile/TiffDirectory.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 
 #include <algorithm>
@@ -8,15 +7,6 @@
 #include <string_view>
 
 namespace tvx::kvscan::tiff {
-
-namespace {
-uint16_t get16(const uint8_t* p, bool be) {
-    return be ? le::be16(p) : le::u16(p);
-}
-uint32_t get32(const uint8_t* p, bool be) {
-    return be ? le::be32(p) : le::u32(p);
-}
-} // namespace
 
 uint32_t typeSize(uint16_t type) {
     switch (type) {

@@ -4,6 +4,9 @@
 // only entries that lie inside what was read are seen. Both byte orders are
 // read. A chain that comes back to a directory already visited is cut.
 
+#include "platform/bytes/BigEndian.h"
+#include "platform/bytes/LittleEndian.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,14 @@
 namespace tvx::kvscan::tiff {
 
 inline constexpr std::size_t kDirectoryReadBytes = 1024;
+
+// A field of a TIFF file in the file's byte order ("MM" is big-endian).
+inline uint16_t get16(const uint8_t* p, bool bigEndian) {
+    return bigEndian ? tvx::be::u16(p) : tvx::le::u16(p);
+}
+inline uint32_t get32(const uint8_t* p, bool bigEndian) {
+    return bigEndian ? tvx::be::u32(p) : tvx::le::u32(p);
+}
 
 // Reads up to `count` bytes at `offset`; the number read or -1.
 using ReadAt = std::function<int64_t(uint64_t offset, void* buffer, std::size_t count)>;

@@ -2,7 +2,7 @@
 // Building TIFF directories of page files in byte buffers, field by field,
 // little-endian. Offsets are those of the file.
 
-#include "imaging/core/common/LittleEndian.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstdint>
 

@@ -1,21 +1,22 @@
 // Giving an existing TIFF page its thumbnail pages and extra data, or
 // refreshing the index record of a page file that has them.
 
-#include "imaging/core/common/LittleEndian.h"
+#include "imaging/core/pagefile/UpdateMinipic.h"
+
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/RenderMinipic.h"
 #include "imaging/core/extradata/ExtraDataBlock.h"
 #include "imaging/core/extradata/ExtraDataFile.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/pagefile/ByteOrder.h"
 #include "imaging/core/pagefile/PrivatePages.h"
 #include "imaging/core/pagefile/TiffDirectory.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <vector>
 
-using namespace tvx::kvscan;
+namespace tvx::kvscan {
 
 namespace {
 
@@ -115,7 +116,7 @@ int16_t appendPrivatePages(OpenFile& file, int slot, const PageFacts& facts) {
 
 } // namespace
 
-extern "C" int16_t KVUpdateImageMinipic(int16_t slot, const char* pagePath) {
+int16_t updateImageMinipic(int slot, const char* pagePath) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -167,3 +168,5 @@ extern "C" int16_t KVUpdateImageMinipic(int16_t slot, const char* pagePath) {
     }
     return appendPrivatePages(*file, slot, facts);
 }
+
+} // namespace tvx::kvscan

@@ -7,7 +7,7 @@
 #include "imaging/core/files/OpenFile.h"
 #include "imaging/core/palvera/PvCallbacks.h"
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "imaging/core/palvera/PvDecoding.h"
 
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/palvera/PvRecords.h"
+#include "imaging/core/slots/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -214,8 +214,8 @@ int16_t DecodePVPage(const DecodeRequest& request) {
 
     const int bitsPerSample = format == SlotFormat::Bilevel ? 1 : 8;
     const int samples = format == SlotFormat::Colour ? 3 : 1;
-    const int16_t slot = KVCreateImage_Ext(request.window, width, height, request.xdpi,
-                                           request.ydpi, "", 0, bitsPerSample, samples);
+    const int16_t slot = createImage(request.window, width, height, request.xdpi, request.ydpi, "",
+                                     0, bitsPerSample, samples);
     if (slot < 0) {
         return slot;
     }

@@ -1,8 +1,8 @@
 #include "imaging/core/palvera/PvPageMarks.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/pagefile/TiffWriting.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 

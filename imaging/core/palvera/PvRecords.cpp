@@ -1,7 +1,7 @@
 #include "imaging/core/palvera/PvRecords.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/palvera/PvCompression.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 

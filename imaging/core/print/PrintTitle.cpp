@@ -1,7 +1,5 @@
 #include "imaging/core/print/PrintTitle.h"
 
-#include "imaging/core/kvscan.h"
-
 #include <cstring>
 
 namespace tvx::kvscan {
@@ -15,11 +13,9 @@ const std::string& printTitle() {
     return g_title;
 }
 
-} // namespace tvx::kvscan
-
-extern "C" int16_t KVSetPrintTitle(const char* title) {
-    tvx::kvscan::g_title = title == nullptr
-                               ? std::string()
-                               : std::string(title, strnlen(title, tvx::kvscan::kMaxTitle));
+int16_t setPrintTitle(const char* title) {
+    g_title = title == nullptr ? std::string() : std::string(title, strnlen(title, kMaxTitle));
     return 1;
 }
+
+} // namespace tvx::kvscan

@@ -1,9 +1,9 @@
 // 1-bit BMP files (save format 8): the slot's rows as it holds them.
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/save/BilevelWriters.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <array>

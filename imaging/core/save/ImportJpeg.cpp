@@ -1,10 +1,10 @@
-// KVImportJPEG: a JPEG file becomes a JPEG page file without being coded
-// again.
+// A JPEG file becomes a JPEG page file without being coded again.
+
+#include "imaging/core/save/ImportJpeg.h"
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/files/FileTable.h"
-#include "imaging/core/kvscan.h"
-#include "imaging/core/kvscan_io.h"
+#include "imaging/core/load/LoadImage.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/pagefile/PageFileWriter.h"
 #include "imaging/core/pagefile/PageHeader.h"
@@ -80,22 +80,18 @@ int16_t importInto(int16_t slot, const char* jpegFile, const char* pageFile) {
 
 } // namespace
 
-} // namespace tvx::kvscan::save
-
-using namespace tvx::kvscan;
-
-extern "C" int16_t KVImportJPEG(void* window, const char* jpegFile, const char* pageFile) {
+int16_t importJpeg(void* window, const char* jpegFile, const char* pageFile) {
     if (pageFile == nullptr) {
         return rc::BadArgument;
     }
-    const int16_t slot = KVLoadImage(window, jpegFile, 1);
+    const int16_t slot = load::loadImage(window, jpegFile, 1);
     if (slot < 0) {
         return slot;
     }
     if (slot > 32) {
         return rc::Unsupported;
     }
-    const int16_t result = save::importInto(slot, jpegFile, pageFile);
+    const int16_t result = importInto(slot, jpegFile, pageFile);
     // A partial page file stays in place; the slot never does.
     ImageSlot& s = *usedSlot(slot);
     closeOpenFile(s.OutputFile);
@@ -103,3 +99,5 @@ extern "C" int16_t KVImportJPEG(void* window, const char* jpegFile, const char* 
     FreeImageSlot(slot, false);
     return result;
 }
+
+} // namespace tvx::kvscan::save

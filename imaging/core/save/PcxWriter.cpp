@@ -1,9 +1,9 @@
 // PCX files (save formats 5 and 7): one bilevel plane, 1 bits white.
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/save/BilevelWriters.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <array>

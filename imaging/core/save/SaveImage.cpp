@@ -1,8 +1,9 @@
-// KVSaveImage: a slot written to a new file in one of the save formats.
+// A slot written to a new file in one of the save formats.
+
+#include "imaging/core/save/SaveImage.h"
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/jpeg/JpegWriter.h"
-#include "imaging/core/kvscan_io.h"
 #include "imaging/core/pagefile/PageFileWriter.h"
 #include "imaging/core/save/BilevelWriters.h"
 #include "imaging/core/save/SaveHooks.h"
@@ -62,12 +63,7 @@ int16_t saveLayeredPage(OpenFile& file, int slot) {
     return layeredSaver ? layeredSaver(file, slot) : rc::Unsupported;
 }
 
-} // namespace tvx::kvscan::save
-
-using namespace tvx::kvscan;
-
-extern "C" int16_t KVSaveImage(void* /*ignored*/, const char* fileName, int16_t slot,
-                               int32_t saveFormat) {
+int16_t saveImage(const char* fileName, int slot, int32_t saveFormat) {
     const ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -75,7 +71,7 @@ extern "C" int16_t KVSaveImage(void* /*ignored*/, const char* fileName, int16_t 
     if (s->OutputFile != 0) {
         return rc::NoThumbnail; // the slot is being written as a page file
     }
-    if (!save::fitsSlot(*s, saveFormat)) {
+    if (!fitsSlot(*s, saveFormat)) {
         return rc::Unsupported;
     }
     if (fileName == nullptr || fileName[0] == '\0') {
@@ -86,7 +82,7 @@ extern "C" int16_t KVSaveImage(void* /*ignored*/, const char* fileName, int16_t 
     if (!file) {
         return rc::CreateFailed;
     }
-    const int16_t result = save::runWriter(*file, slot, *s, saveFormat);
+    const int16_t result = runWriter(*file, slot, *s, saveFormat);
     file->close();
     if (result != rc::Ok) {
         // No partial file stays behind.
@@ -95,3 +91,5 @@ extern "C" int16_t KVSaveImage(void* /*ignored*/, const char* fileName, int16_t 
     }
     return result;
 }
+
+} // namespace tvx::kvscan::save

@@ -1,9 +1,9 @@
 #include "imaging/core/slotops/SlotOperations.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/core/slots/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,11 +111,7 @@ int16_t TrimToPresentRows(int slot) {
     return rc::Ok;
 }
 
-} // namespace tvx::kvscan
-
-using namespace tvx::kvscan;
-
-extern "C" int16_t BWImageCopy(int16_t slot) {
+int16_t bilevelCopy(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -143,7 +139,7 @@ extern "C" int16_t BWImageCopy(int16_t slot) {
     return copy;
 }
 
-extern "C" int16_t KVDuplicateImage(int16_t slot) {
+int16_t duplicateImage(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -151,22 +147,22 @@ extern "C" int16_t KVDuplicateImage(int16_t slot) {
     const int height = hasDoubledRows(*s) ? s->Height / 2 : s->Height;
     // Samples 0 keeps an 8-bit or 4-bit slot at its own depth.
     const int samples = s->BitsPerPixel == 8 || s->BitsPerPixel == 4 ? 0 : s->SamplesPerPixel;
-    int16_t copy = KVCreateImage_Ext(nullptr, s->Width, height, s->DpiX, s->DpiY, nullptr, 0,
-                                     s->BitsPerSample, samples);
+    int16_t copy = createImage(nullptr, s->Width, height, s->DpiX, s->DpiY, nullptr, 0,
+                               s->BitsPerSample, samples);
     if (copy <= 0) {
         return copy;
     }
     CopyImageRows(copy, slot);
     int16_t r = CopySlotAttachments(copy, slot);
     if (r != rc::Ok) {
-        KVUnloadImage(copy);
+        FreeImageSlot(copy, false);
         return r;
     }
     usedSlot(copy)->RowsAppended = usedSlot(slot)->RowsAppended;
     return copy;
 }
 
-extern "C" int16_t KVTestpatternFill(int16_t slot, int16_t pattern, int16_t density) {
+int16_t fillTestPattern(int slot, int pattern, int density) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -252,3 +248,5 @@ extern "C" int16_t KVTestpatternFill(int16_t slot, int16_t pattern, int16_t dens
     s->DisplayDirty = 1;
     return rc::Ok;
 }
+
+} // namespace tvx::kvscan

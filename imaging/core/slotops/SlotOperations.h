@@ -21,4 +21,15 @@ int16_t CombineImages(int target, int source, int mode);
 // Keeps only the rows that arrived (the top rows of the slot). 1 or -11.
 int16_t TrimToPresentRows(int slot);
 
+// A new bilevel copy of a 24-bit slot (a pixel is black below a sum of
+// 384); the new slot, -11, -3 for a slot that is not 24-bit.
+int16_t bilevelCopy(int slot);
+// A new memory slot holding a copy of the slot with its annotations, file
+// name and print data; the new slot or the code of what failed.
+int16_t duplicateImage(int slot);
+// Fills the slot with test pattern 1 (24-bit bands), 2 (bilevel density in
+// percent: 0, 1, 3, 6, 12, 25, 50, 75, 100), 3 (broken lines) or 4 (broken
+// columns). 1, -11, or -40 when the pattern does not fit the depth.
+int16_t fillTestPattern(int slot, int pattern, int density);
+
 } // namespace tvx::kvscan

@@ -1,17 +1,17 @@
-// Creating and freeing image slots through the exported functions, and
-// reading single rows.
+// Creating image slots for pages, and reading single rows.
+
+#include "imaging/core/slots/CreateImage.h"
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/files/FileTable.h"
 #include "imaging/core/host/HostHooks.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/pagefile/PageHeader.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/core/startup/SharedTables.h"
 
 #include <cstring>
 
-using namespace tvx::kvscan;
+namespace tvx::kvscan {
 
 namespace {
 
@@ -27,14 +27,9 @@ bool namesFile(const char* name) {
 
 } // namespace
 
-extern "C" int16_t KVCreateImage(void* window, int32_t width, int32_t height, int32_t xdpi,
-                                 int32_t ydpi, const char* fileName, int32_t imageType) {
-    return KVCreateImage_Ext(window, width, height, xdpi, ydpi, fileName, imageType, 1, 1);
-}
-
-extern "C" int16_t KVCreateImage_Ext(void* window, int32_t width, int32_t height, int32_t xdpi,
-                                     int32_t ydpi, const char* fileName, int32_t imageType,
-                                     int32_t bitsPerSample, int32_t samplesPerPixel) {
+int16_t createImage(void* window, int32_t width, int32_t height, int32_t xdpi, int32_t ydpi,
+                    const char* fileName, int32_t imageType, int32_t bitsPerSample,
+                    int32_t samplesPerPixel) {
     BuildSharedTables();
     if (!isValidImageType(imageType) || xdpi < 0 || xdpi > 0xFFFF || ydpi < 0 || ydpi > 0xFFFF ||
         bitsPerSample < 0 || bitsPerSample > 255 || samplesPerPixel < 0 || samplesPerPixel > 255) {
@@ -127,11 +122,7 @@ extern "C" int16_t KVCreateImage_Ext(void* window, int32_t width, int32_t height
     return slot;
 }
 
-extern "C" int16_t KVUnloadImage(int16_t slot) {
-    return FreeImageSlot(slot, false);
-}
-
-extern "C" int16_t KVImageReadY(int16_t slot, int32_t row, void* buffer) {
+int16_t readImageRow(int slot, int32_t row, void* buffer) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -151,3 +142,5 @@ extern "C" int16_t KVImageReadY(int16_t slot, int32_t row, void* buffer) {
     // low 16 bits, as the caller's 16-bit word holds them.
     return static_cast<int16_t>(n);
 }
+
+} // namespace tvx::kvscan

@@ -4,6 +4,7 @@
 #include "imaging/core/files/FileTable.h"
 #include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/host/HostHooks.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -24,16 +25,10 @@ constexpr uint32_t kChangeListBytes = tvx::g4::kChangeListBytes > 65536
 constexpr uint32_t kMaxSlotCopy = 65536;
 
 void writeBitmapHeader(uint8_t* p, uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
-    auto put32 = [&](int at, uint32_t v) {
-        p[at] = static_cast<uint8_t>(v);
-        p[at + 1] = static_cast<uint8_t>(v >> 8);
-        p[at + 2] = static_cast<uint8_t>(v >> 16);
-        p[at + 3] = static_cast<uint8_t>(v >> 24);
-    };
     std::memset(p, 0, kBitmapHeaderBytes);
-    put32(0, kBitmapHeaderBytes);
-    put32(4, width);
-    put32(8, height);
+    le::put32(p, kBitmapHeaderBytes);
+    le::put32(p + 4, width);
+    le::put32(p + 8, height);
     p[12] = 1; // planes
     p[14] = static_cast<uint8_t>(bitsPerPixel);
 }

@@ -1,7 +1,5 @@
 #include "imaging/core/startup/Language.h"
 
-#include "imaging/core/kvscan.h"
-
 #include <cstring>
 
 namespace tvx::kvscan {
@@ -47,12 +45,7 @@ int GetLanguage() {
     return g_language.language == 0 ? 2 : g_language.language;
 }
 
-} // namespace tvx::kvscan
-
-using namespace tvx::kvscan;
-
-extern "C" int16_t KVSetLanguage(int16_t language, const char* textFont, const char* secondFont,
-                                 int16_t characterSet) {
+int16_t setLanguage(int language, const char* textFont, const char* secondFont, int characterSet) {
     g_language.language = static_cast<uint16_t>(language == 0 ? 2 : language);
     DefaultFont fallback = defaultFontFor(g_language.language);
     if (textFont != nullptr && textFont[0] != '\0') {
@@ -69,3 +62,5 @@ extern "C" int16_t KVSetLanguage(int16_t language, const char* textFont, const c
     }
     return 1;
 }
+
+} // namespace tvx::kvscan

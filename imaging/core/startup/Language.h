@@ -16,6 +16,10 @@ struct LanguageSettings {
 };
 
 const LanguageSettings& languageSettings();
+// Sets the interface language (0 is taken as 2) and the faces of annotation
+// and print texts; a null or empty name takes the language's default face.
+// Always 1.
+int16_t setLanguage(int language, const char* textFont, const char* secondFont, int characterSet);
 // The language number; 2 when none (or 0) was set.
 int GetLanguage();
 

@@ -1,6 +1,8 @@
 #pragma once
 // Builds annotation blocks for tests, entry by entry.
 
+#include "imaging/core/tests/StringBytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,13 +39,9 @@ class AnnotationBuilder {
         }
         return s;
     }
-    static void put(std::string& s, std::size_t at, uint16_t v) {
-        s[at] = static_cast<char>(v & 0xFF);
-        s[at + 1] = static_cast<char>(v >> 8);
-    }
+    static void put(std::string& s, std::size_t at, uint16_t v) { put16(s, at, v); }
     static int16_t get(const std::string& s, std::size_t at) {
-        return static_cast<int16_t>(static_cast<uint8_t>(s[at]) |
-                                    (static_cast<uint8_t>(s[at + 1]) << 8));
+        return static_cast<int16_t>(get16(s, at));
     }
 
   private:

@@ -2,8 +2,8 @@
 // Helpers shared by the imaging core's tests: a fixture that leaves the
 // process-wide slot table empty after every test, and small slot builders.
 
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "imaging/include/kvscan.h"
 
 #include <gtest/gtest.h>
 

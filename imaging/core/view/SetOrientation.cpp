@@ -1,9 +1,10 @@
 // Turning an image slot to an orientation: pixels, annotation coordinates,
 // the paint position of the view and the companion slot.
 
+#include "imaging/core/view/SetOrientation.h"
+
 #include "imaging/core/annotations/RotateAnnotations.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/core/view/Rotation.h"
 #include "imaging/core/view/ViewState.h"
@@ -11,7 +12,7 @@
 #include <algorithm>
 #include <utility>
 
-using namespace tvx::kvscan;
+namespace tvx::kvscan {
 
 namespace {
 
@@ -78,7 +79,7 @@ int16_t newTurnedSlot(const ImageSlot& s) {
 
 } // namespace
 
-extern "C" int16_t KVSetOrientation(int16_t slot, int16_t angle) {
+int16_t setOrientation(int slot, int angle) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -151,9 +152,11 @@ extern "C" int16_t KVSetOrientation(int16_t slot, int16_t angle) {
         MapPaintPosY(slot, s->DisplaySlot);
     }
     if (s->PixelEditSource != 0 && usedSlot(s->PixelEditSource) != nullptr) {
-        KVSetOrientation(s->PixelEditSource, angle);
+        setOrientation(s->PixelEditSource, angle);
     }
     s->Orientation = static_cast<uint16_t>(angle);
     s->DisplayDirty = 1;
     return rc::Ok;
 }
+
+} // namespace tvx::kvscan

@@ -1,10 +1,9 @@
 #include "imaging/core/view/ViewState.h"
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/ScaleSlotRegion.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,11 +79,7 @@ int16_t SetDisplayReduction(int slot, int mode) {
     return rc::Ok;
 }
 
-} // namespace tvx::kvscan
-
-using namespace tvx::kvscan;
-
-extern "C" int16_t KVSetPaintPos(int16_t slot, uint16_t x, uint16_t y) {
+int16_t setPaintPos(int slot, uint16_t x, uint16_t y) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -111,7 +106,7 @@ extern "C" int16_t KVSetPaintPos(int16_t slot, uint16_t x, uint16_t y) {
     return rc::Ok;
 }
 
-extern "C" int16_t KVSetZoom(int16_t slot, uint32_t width, uint32_t height) {
+int16_t setZoom(int slot, uint32_t width, uint32_t height) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -144,7 +139,7 @@ extern "C" int16_t KVSetZoom(int16_t slot, uint32_t width, uint32_t height) {
     return rc::Ok;
 }
 
-extern "C" int16_t KVImageInfo(int16_t slot, void* record) {
+int16_t imageInfo(int slot, void* record) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -178,3 +173,5 @@ extern "C" int16_t KVImageInfo(int16_t slot, void* record) {
     le::put16(r + 300, s->Orientation);
     return rc::Ok;
 }
+
+} // namespace tvx::kvscan

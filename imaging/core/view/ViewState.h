@@ -17,4 +17,13 @@ void MapPaintPosY(int slot, int displaySlot);
 // builds it again with the palette of the new mode. 1 or -11.
 int16_t SetDisplayReduction(int slot, int mode);
 
+// Moves the top-left corner of the visible area (zoomed display pixels).
+// 1 or -11.
+int16_t setPaintPos(int slot, uint16_t x, uint16_t y);
+// Sets the page size at the zoom, never above the page and at most 1:128.
+// 1 or -11.
+int16_t setZoom(int slot, uint32_t width, uint32_t height);
+// Fills the 302-byte image information record. 1, -11, -3.
+int16_t imageInfo(int slot, void* record);
+
 } // namespace tvx::kvscan

@@ -4,6 +4,7 @@
 #include "imaging/core/tests/AnnotationBuilder.h"
 #include "imaging/core/tests/CoreTestSupport.h"
 #include "platform/bstr/BStr.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <array>
 #include <cstring>
@@ -27,7 +28,7 @@ Rect rectOf(const std::string& block, int entry) {
 std::string slotBlock(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     const uint8_t* b = globalLock(s.AnnotationBlock);
-    return std::string(reinterpret_cast<const char*>(b), b[0] | (b[1] << 8));
+    return std::string(reinterpret_cast<const char*>(b), tvx::le::u16(b));
 }
 
 std::string get(int16_t slot) {

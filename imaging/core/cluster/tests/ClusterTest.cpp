@@ -1,8 +1,8 @@
 #include "imaging/core/cluster/ClusterFile.h"
 #include "imaging/core/cluster/PageSource.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/tests/PageFileFixture.h"
+#include "imaging/include/kvscan.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "imaging/core/common/LastResult.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/IndexRecord.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "platform/bstr/BStr.h"
 #include "platform/fileshare/SharedFile.h"
 #include "testsupport/TempDir.h"

@@ -4,9 +4,9 @@
 #include "imaging/core/cluster/PageSource.h"
 #include "imaging/core/jpeg/JpegReader.h"
 #include "imaging/core/jpeg/JpegWriter.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/core/tests/CoreTestSupport.h"
+#include "imaging/include/kvscan.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>

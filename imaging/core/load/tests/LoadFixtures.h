@@ -5,9 +5,9 @@
 #include "imaging/core/tests/StringBytes.h"
 
 #include "imaging/core/g4/tests/support/SamplePages.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/core/tests/CoreTestSupport.h"
+#include "imaging/include/kvscan.h"
 #include "testsupport/TempDir.h"
 
 #include <tiffio.h>

@@ -1,8 +1,8 @@
 // PCX, raw fax and JPEG files, and the kinds KVGetFileType names.
 
-#include "imaging/core/kvscan_io.h"
 #include "imaging/core/load/FaxReader.h"
 #include "imaging/core/load/tests/LoadFixtures.h"
+#include "imaging/include/kvscan_io.h"
 
 #include <gtest/gtest.h>
 

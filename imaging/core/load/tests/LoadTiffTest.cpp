@@ -1,8 +1,8 @@
 // Loading TIFF files: every decoding the loader offers, against the pixels
 // the file was made from, and the damaged files it must refuse.
 
-#include "imaging/core/kvscan_io.h"
 #include "imaging/core/load/tests/LoadFixtures.h"
+#include "imaging/include/kvscan_io.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // KVTestTiff, on page files written by the library itself.
 
 #include "imaging/core/extradata/IndexRecord.h"
-#include "imaging/core/kvscan_io.h"
 #include "imaging/core/load/tests/LoadFixtures.h"
+#include "imaging/include/kvscan_io.h"
 
 #include <gtest/gtest.h>
 

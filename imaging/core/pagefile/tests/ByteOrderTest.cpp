@@ -2,6 +2,7 @@
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/PageFileFixture.h"
 #include "imaging/core/tests/TiffCheck.h"
+#include "platform/bytes/BigEndian.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -70,11 +71,8 @@ TEST(ByteOrder, DamagedFilesStayAsTheyWere) {
         {"not a TIFF", [](std::string& f) { f[0] = 'X'; }, rc::Unsupported},
         {"directory loops",
          [](std::string& f) {
-             uint32_t first = (static_cast<uint8_t>(f[4]) << 24) |
-                              (static_cast<uint8_t>(f[5]) << 16) |
-                              (static_cast<uint8_t>(f[6]) << 8) | static_cast<uint8_t>(f[7]);
-             uint16_t count = static_cast<uint16_t>((static_cast<uint8_t>(f[first]) << 8) |
-                                                    static_cast<uint8_t>(f[first + 1]));
+             const uint32_t first = tvx::be::u32(bytesAt(f, 4));
+             const uint16_t count = tvx::be::u16(bytesAt(f, first));
              std::size_t next = first + 2 + 12 * count;
              for (int i = 0; i < 4; ++i) {
                  f[next + i] = f[4 + i];

@@ -4,6 +4,7 @@
 
 #include "imaging/core/palvera/PvCompression.h"
 #include "imaging/core/palvera/tests/LayeredFixtures.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -165,12 +166,11 @@ TEST_F(DamagedLayeredFiles, ReadsStopAtTheTailDirectory) {
     // link (the ImageDescription value) again.
     uint8_t link[2] = {};
     ASSERT_EQ(palvera::PVReadPage(link, dir.nextFieldAt + 2, 2, &in), 2);
-    EXPECT_EQ(link[0], (dir.descriptionValue >> 16) & 0xFF);
-    EXPECT_EQ(link[1], (dir.descriptionValue >> 24) & 0xFF);
+    EXPECT_EQ(tvx::le::u16(link), dir.descriptionValue >> 16);
     uint8_t name[8] = {};
     ASSERT_EQ(palvera::PVReadPage(name, dir.nameEntryAt + 4, 8, &in), 8);
-    EXPECT_EQ(le::u32(name), 1u);
-    EXPECT_EQ(le::u32(name + 4), 0u);
+    EXPECT_EQ(tvx::le::u32(name), 1u);
+    EXPECT_EQ(tvx::le::u32(name + 4), 0u);
     EXPECT_EQ(palvera::PVReadPage(name, 0, 8, nullptr), 0);
 }
 

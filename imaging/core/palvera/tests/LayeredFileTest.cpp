@@ -5,7 +5,7 @@
 #include "imaging/core/palvera/tests/LayeredFixtures.h"
 #include "imaging/core/tests/TiffCheck.h"
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 // a grey and a colour page with text over a tint, a photo-like area and
 // coloured headings, and the measures the tests compare them by.
 
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/g4/tests/support/SamplePages.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/load/tests/LoadFixtures.h"
 #include "imaging/core/palvera/PvCallbacks.h"
 #include "imaging/core/palvera/PvPageMarks.h"
 #include "imaging/core/palvera/PvRecords.h"
 #include "imaging/core/tests/CoreTestSupport.h"
+#include "imaging/include/kvscan.h"
+#include "platform/bytes/LittleEndian.h"
 #include "testsupport/TempDir.h"
 
-#include "codec/pvcodec.h"
+#include "codec/include/pvcodec.h"
 
 #include <cmath>
 #include <cstdint>

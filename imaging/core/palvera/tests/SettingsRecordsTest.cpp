@@ -2,6 +2,7 @@
 // in their byte order, the page information handed out.
 
 #include "imaging/core/palvera/tests/LayeredFixtures.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ std::array<uint8_t, 28> decompressionBytes(std::initializer_list<int32_t> fields
     std::array<uint8_t, 28> b{};
     std::size_t at = 0;
     for (int32_t v : fields) {
-        le::put32(b.data() + at, static_cast<uint32_t>(v));
+        tvx::le::put32(b.data() + at, static_cast<uint32_t>(v));
         at += 4;
     }
     return b;
@@ -31,14 +32,14 @@ TEST_F(SettingsRecords, DefaultsAtLibraryStart) {
     const uint32_t expected[20] = {80, 1,     128, 50, 201,   8,   0,   4,  34692, 3,
                                    42, 34692, 3,   42, 34692, 112, 159, 44, 1024,  0};
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(le::u32(c.data() + 4 * i), expected[i]) << "field " << i;
+        EXPECT_EQ(tvx::le::u32(c.data() + 4 * i), expected[i]) << "field " << i;
     }
     EXPECT_EQ(palvera::decompressionSettings().toBytes(),
               decompressionBytes({28, -1, 1, 1, 1, 0, 0}));
     std::array<uint8_t, 68> info{};
     info[0] = 68;
     EXPECT_EQ(KVPVInfo(info.data()), -6);
-    EXPECT_EQ(le::u32(info.data()), 68u);
+    EXPECT_EQ(tvx::le::u32(info.data()), 68u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data() + 4)), "v2.51");
 }
 
@@ -78,9 +79,9 @@ TEST_F(SettingsRecords, FieldsAreTakenInTheirByteOrder) {
 
     std::array<uint8_t, 80> c{};
     for (uint32_t i = 0; i < 20; ++i) {
-        le::put32(c.data() + 4 * i, 1000 + i);
+        tvx::le::put32(c.data() + 4 * i, 1000 + i);
     }
-    le::put32(c.data(), 80);
+    tvx::le::put32(c.data(), 80);
     EXPECT_EQ(KVSetPVCompression(c.data()), 1);
     EXPECT_EQ(palvera::compressionSettings().toBytes(), c);
     EXPECT_EQ(palvera::compressionSettings().maskCompression, 1007u);
@@ -98,13 +99,13 @@ TEST_F(SettingsRecords, PageInformationOfTheLastDecodedPage) {
     std::array<uint8_t, 68> info{};
     info[0] = 68;
     EXPECT_EQ(KVPVInfo(info.data()), -6);
-    EXPECT_EQ(le::u32(info.data() + 24), 103u); // colour type
-    EXPECT_EQ(le::u32(info.data() + 64), 0u);   // the last field
+    EXPECT_EQ(tvx::le::u32(info.data() + 24), 103u); // colour type
+    EXPECT_EQ(tvx::le::u32(info.data() + 64), 0u);   // the last field
     ASSERT_EQ(setDecompression(1, 1, 1, 0, 1), 1);
     std::array<uint8_t, 68> again{};
     again[0] = 68;
     EXPECT_EQ(KVPVInfo(again.data()), 1);
     EXPECT_EQ(again, info);
-    EXPECT_EQ(le::i32(info.data() + 32), -1); // mask present
-    EXPECT_GT(le::u32(info.data() + 36), 0u); // mask bytes
+    EXPECT_EQ(tvx::le::i32(info.data() + 32), -1); // mask present
+    EXPECT_GT(tvx::le::u32(info.data() + 36), 0u); // mask bytes
 }

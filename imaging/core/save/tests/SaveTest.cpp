@@ -2,9 +2,9 @@
 // outside tools (tiffinfo, tiffdump, djpeg, ImageMagick's identify).
 
 #include "imaging/core/g4/tests/support/LibTiffG4.h"
-#include "imaging/core/kvscan_io.h"
 #include "imaging/core/load/tests/LoadFixtures.h"
 #include "imaging/core/save/BilevelWriters.h"
+#include "imaging/include/kvscan_io.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST_F(SaveTest, PcxRowsOfOddByteCountArePadded) {
     for (auto [width, lineBytes] : {std::pair{9, 2}, std::pair{17, 4}}) {
         Bitmap page(width, 3); // white
         const int16_t slot = slotOf(page, 200, 200);
-        const auto file = path("w" + std::to_string(width) + ".pcx");
+        const auto file = path(std::string("w").append(std::to_string(width)).append(".pcx"));
         ASSERT_EQ(KVSaveImage(nullptr, file.c_str(), slot, 5), 1);
         const std::string f = TempDir::read(file);
         EXPECT_EQ(get16(f, 66), static_cast<uint32_t>(lineBytes));

@@ -1,6 +1,7 @@
 #include "imaging/core/tests/CoreTestSupport.h"
 
 #include "imaging/core/common/ResultCodes.h"
+#include "platform/bytes/LittleEndian.h"
 #include "testsupport/TempDir.h"
 
 #include <cstring>
@@ -102,7 +103,8 @@ TEST_F(SlotTest, FileNameCreatesPageFileWithUnfinishedHeader) {
 TEST_F(SlotTest, TypesWithoutPageLayoutLeaveTheCreatedFileAndFail) {
     tvx::test::TempDir dir;
     for (int type : {0, 5}) {
-        std::string name = (dir / ("t" + std::to_string(type) + ".TIF")).string();
+        std::string name =
+            (dir / std::string("t").append(std::to_string(type)).append(".TIF")).string();
         EXPECT_EQ(KVCreateImage(nullptr, 10, 10, 300, 300, name.c_str(), type), rc::WriteFailed);
         EXPECT_TRUE(std::filesystem::exists(name));
     }
@@ -124,6 +126,37 @@ TEST_F(SlotTest, ReadYCopiesRowsCountedFromTheTop) {
     EXPECT_EQ(KVImageReadY(slot, 3, row), rc::BadArgument);
     EXPECT_EQ(KVImageReadY(slot, -1, row), rc::BadArgument);
     EXPECT_EQ(KVImageReadY(0, 0, row), rc::BadSlot);
+}
+
+TEST_F(SlotTest, LockedPixelsAreTheStoredRowsBottomFirst) {
+    const int16_t slot = KVCreateImage_Ext(nullptr, 5, 3, 300, 200, nullptr, 0, 8, 3);
+    ASSERT_GT(slot, 0);
+    void* pixels = nullptr;
+    const void* info = nullptr;
+    ASSERT_EQ(KVRecLockImgPtr(slot, &pixels, &info), rc::Ok);
+    const auto* record = static_cast<const uint8_t*>(info);
+    EXPECT_EQ(tvx::le::u32(record), 5u);
+    EXPECT_EQ(tvx::le::u32(record + 4), 3u);
+    EXPECT_EQ(tvx::le::u32(record + 8), 300u);
+    EXPECT_EQ(tvx::le::u32(record + 12), 200u);
+    const uint32_t stride = tvx::le::u32(record + 16);
+    EXPECT_EQ(stride, 16u); // 15 bytes padded to 4
+    EXPECT_EQ(tvx::le::u16(record + 20), 24);
+
+    // A byte written at the first stored row is the bottom row of the page.
+    static_cast<uint8_t*>(pixels)[0] = 0x5A;
+    static_cast<uint8_t*>(pixels)[2 * stride] = 0xA5;
+    uint8_t row[16] = {};
+    ASSERT_EQ(KVImageReadY(slot, 2, row), 16);
+    EXPECT_EQ(row[0], 0x5A);
+    ASSERT_EQ(KVImageReadY(slot, 0, row), 16);
+    EXPECT_EQ(row[0], 0xA5);
+    EXPECT_EQ(KVRecUnlockImgPtr(slot), rc::Ok);
+
+    EXPECT_EQ(KVRecLockImgPtr(0, &pixels, &info), rc::BadSlot);
+    EXPECT_EQ(KVRecLockImgPtr(33, &pixels, &info), rc::BadSlot);
+    EXPECT_EQ(KVRecLockImgPtr(slot, nullptr, &info), rc::BadArgument);
+    EXPECT_EQ(KVRecUnlockImgPtr(0), rc::BadSlot);
 }
 
 } // namespace

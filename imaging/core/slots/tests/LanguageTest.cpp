@@ -1,6 +1,6 @@
 #include "imaging/core/startup/Language.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/print/PrintTitle.h"
+#include "imaging/include/kvscan.h"
 
 #include <gtest/gtest.h>
 

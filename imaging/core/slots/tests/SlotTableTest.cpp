@@ -4,6 +4,7 @@
 #include "imaging/core/display/DisplayTables.h"
 #include "imaging/core/host/HostHooks.h"
 #include "imaging/core/startup/SharedTables.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 
@@ -12,10 +13,6 @@ using tvx::kvscan::test::SlotTest;
 using tvx::kvscan::test::usedSlotCount;
 
 namespace {
-
-uint32_t u32At(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 TEST_F(SlotTest, BitmapLayoutFollowsRowsAndDepth) {
     // 13 rows get 3 filler rows between the colour table and the image.
@@ -28,9 +25,9 @@ TEST_F(SlotTest, BitmapLayoutFollowsRowsAndDepth) {
     EXPECT_EQ(s.SegmentSizes[0], 40u + 8u + 16u * 16u);
     EXPECT_EQ(globalSize(s.Segments[0]) % 131072, 0u);
     const uint8_t* p = globalLock(s.Segments[0]);
-    EXPECT_EQ(u32At(p), 40u);
-    EXPECT_EQ(u32At(p + 4), 100u);
-    EXPECT_EQ(u32At(p + 8), 13u);
+    EXPECT_EQ(tvx::le::u32(p), 40u);
+    EXPECT_EQ(tvx::le::u32(p + 4), 100u);
+    EXPECT_EQ(tvx::le::u32(p + 8), 13u);
     EXPECT_EQ(p[14], 1);
     // White then black in the colour table; filler rows of 0xFF; image rows zero.
     EXPECT_EQ(std::memcmp(p + 40, "\xFF\xFF\xFF\x00\x00\x00\x00\x00", 8), 0);
@@ -70,7 +67,7 @@ TEST_F(SlotTest, DisplayPaletteHasRampAndMarkerColours) {
     int16_t slot = AllocGraySlot(4, 4, 8, 0, 1);
     ASSERT_GT(slot, 0);
     const uint8_t* t = globalLock(usedSlot(slot)->Segments[0]) + 40;
-    auto bgr = [&](int i) { return (t[4 * i + 2] << 16) | (t[4 * i + 1] << 8) | t[4 * i]; };
+    auto bgr = [&](int i) { return tvx::le::u32(t + 4 * i) & 0xFFFFFF; };
     EXPECT_EQ(bgr(0), 0xFFFFFF);
     EXPECT_EQ(bgr(1), 0x555555); // kind 1 ramp
     EXPECT_EQ(bgr(2), 0x000000);

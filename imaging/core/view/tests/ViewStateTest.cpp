@@ -1,7 +1,7 @@
 #include "imaging/core/view/ViewState.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/CoreTestSupport.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 
@@ -103,25 +103,25 @@ TEST_F(ViewStateTest, ImageInfoRecordLayout) {
     s.PaintX = 3;
     std::vector<uint8_t> r(310, 0xEE);
     ASSERT_EQ(KVImageInfo(page, r.data()), 1);
-    EXPECT_EQ(le::u32(&r[0]), 3u);
-    EXPECT_EQ(le::u32(&r[8]), 1728u);
-    EXPECT_EQ(le::u32(&r[12]), 2200u);
-    EXPECT_EQ(le::u32(&r[16]), 7777u);
-    EXPECT_EQ(le::u32(&r[20]), 2500u); // doubled rows: half
-    EXPECT_EQ(le::u16(&r[24]), 1);
-    EXPECT_EQ(le::u16(&r[26]), 10);
-    EXPECT_EQ(le::u32(&r[28]), 1728u);
-    EXPECT_EQ(le::u32(&r[32]), 2200u);
-    EXPECT_EQ(le::u16(&r[36]), 1);
+    EXPECT_EQ(tvx::le::u32(&r[0]), 3u);
+    EXPECT_EQ(tvx::le::u32(&r[8]), 1728u);
+    EXPECT_EQ(tvx::le::u32(&r[12]), 2200u);
+    EXPECT_EQ(tvx::le::u32(&r[16]), 7777u);
+    EXPECT_EQ(tvx::le::u32(&r[20]), 2500u); // doubled rows: half
+    EXPECT_EQ(tvx::le::u16(&r[24]), 1);
+    EXPECT_EQ(tvx::le::u16(&r[26]), 10);
+    EXPECT_EQ(tvx::le::u32(&r[28]), 1728u);
+    EXPECT_EQ(tvx::le::u32(&r[32]), 2200u);
+    EXPECT_EQ(tvx::le::u16(&r[36]), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&r[40]), 7), "a.tif  ");
     EXPECT_EQ(r[295], ' ');
-    EXPECT_EQ(le::u16(&r[296]), 200);
-    EXPECT_EQ(le::u16(&r[298]), 100);
-    EXPECT_EQ(le::u16(&r[300]), 0);
+    EXPECT_EQ(tvx::le::u16(&r[296]), 200);
+    EXPECT_EQ(tvx::le::u16(&r[298]), 100);
+    EXPECT_EQ(tvx::le::u16(&r[300]), 0);
     EXPECT_EQ(r[302], 0xEE); // nothing past the record
     s.TypeAsCreated = 260;
     KVImageInfo(page, r.data());
-    EXPECT_EQ(le::u16(&r[26]), 4);
+    EXPECT_EQ(tvx::le::u16(&r[26]), 4);
     EXPECT_EQ(KVImageInfo(33, r.data()), rc::BadSlot);
 }
 

@@ -1,17 +1,16 @@
-// KVSetPVCompression, KVSetPVDecompression, KVPVInfo: the layered codec
-// settings records at the export boundary.
+// The layered codec's settings records, read and written field by field.
 
-#include "imaging/core/common/LittleEndian.h"
+#include "imaging/core/palvera/PvSettings.h"
+
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan_palvera.h"
 #include "imaging/core/palvera/PvRecords.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 
-using namespace tvx::kvscan;
-using namespace tvx::kvscan::palvera;
+namespace tvx::kvscan::palvera {
 
-extern "C" int16_t KVSetPVCompression(const void* record) {
+int16_t setCompressionRecord(const void* record) {
     if (record == nullptr) {
         return rc::BadArgument;
     }
@@ -23,7 +22,7 @@ extern "C" int16_t KVSetPVCompression(const void* record) {
     return rc::Ok;
 }
 
-extern "C" int16_t KVSetPVDecompression(const void* record) {
+int16_t setDecompressionRecord(const void* record) {
     if (record == nullptr) {
         return rc::BadArgument;
     }
@@ -35,7 +34,7 @@ extern "C" int16_t KVSetPVDecompression(const void* record) {
     return rc::Ok;
 }
 
-extern "C" int16_t KVPVInfo(void* record) {
+int16_t readPageInfoRecord(void* record) {
     if (record == nullptr) {
         return rc::BadArgument;
     }
@@ -47,3 +46,5 @@ extern "C" int16_t KVPVInfo(void* record) {
     std::memcpy(bytes, info.data(), info.size());
     return decompressionSettings().infoValid > 0 ? rc::Ok : rc::NotSet;
 }
+
+} // namespace tvx::kvscan::palvera

@@ -12,6 +12,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The library is built with hidden symbols; the functions below are the
+ * only ones it exports. */
+#ifndef PVCODEC_API
+#define PVCODEC_API __attribute__((visibility("default")))
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -133,32 +139,38 @@ typedef struct IPV_Rect {
 } IPV_Rect;
 
 /* Compression. */
-int IPV_Compress_StartProcess(IPV_CompressProcess** handle, IPV_AllocFn alloc, void* allocUser);
-int IPV_Compress_AppendPage(IPV_CompressProcess* handle);
-int IPV_Compress_SetProp(IPV_CompressProcess* handle, int id, int32_t value);
-int IPV_Compress_GetProp(IPV_CompressProcess* handle, int id, int32_t* value);
-int IPV_Compress_SetCallback(IPV_CompressProcess* handle, int id, void* value);
-int IPV_Compress_Compress(IPV_CompressProcess* handle, const void* lines,
-                          const uint8_t* overridePlane, int32_t count);
-int IPV_Compress_EndProcess(IPV_CompressProcess* handle);
+PVCODEC_API int IPV_Compress_StartProcess(IPV_CompressProcess** handle, IPV_AllocFn alloc,
+                                          void* allocUser);
+PVCODEC_API int IPV_Compress_AppendPage(IPV_CompressProcess* handle);
+PVCODEC_API int IPV_Compress_SetProp(IPV_CompressProcess* handle, int id, int32_t value);
+PVCODEC_API int IPV_Compress_GetProp(IPV_CompressProcess* handle, int id, int32_t* value);
+PVCODEC_API int IPV_Compress_SetCallback(IPV_CompressProcess* handle, int id, void* value);
+PVCODEC_API int IPV_Compress_Compress(IPV_CompressProcess* handle, const void* lines,
+                                      const uint8_t* overridePlane, int32_t count);
+PVCODEC_API int IPV_Compress_EndProcess(IPV_CompressProcess* handle);
 
 /* Decompression. */
-int IPV_Decompress_StartProcess(IPV_DecompressProcess** handle, IPV_AllocFn alloc, void* allocUser);
-int IPV_Decompress_SetProp(IPV_DecompressProcess* handle, int id, int32_t value, int* status);
-int IPV_Decompress_GetProp(IPV_DecompressProcess* handle, int id, int32_t* value, int* status);
-int IPV_Decompress_SetCallback(IPV_DecompressProcess* handle, int id, void* value);
-int IPV_Decompress_Decompress(IPV_DecompressProcess* handle, const void* buffer, int32_t length);
-int IPV_Decompress_GetNumberPages(IPV_DecompressProcess* handle, int32_t* pages, int* status);
-int IPV_Decompress_SetPage(IPV_DecompressProcess* handle, int32_t page, int* status);
-int IPV_Decompress_GetLayers(IPV_DecompressProcess* handle, int32_t* layerFlags);
-int IPV_Decompress_Merge(IPV_DecompressProcess* handle, int useMask, int useForeground,
-                         int useBackground, int32_t num, int32_t den, IPV_Rect* rect, int* status,
-                         int32_t* layerFlags);
-int IPV_Decompress_Rotation(IPV_DecompressProcess* handle, int kind, int* status);
-int IPV_Decompress_CommitChanges(IPV_DecompressProcess* handle, int* status);
-int IPV_Decompress_Thumbnail(IPV_DecompressProcess* handle, int* status);
-int IPV_Decompress_NoTempFile(IPV_DecompressProcess* handle);
-int IPV_Decompress_EndProcess(IPV_DecompressProcess* handle);
+PVCODEC_API int IPV_Decompress_StartProcess(IPV_DecompressProcess** handle, IPV_AllocFn alloc,
+                                            void* allocUser);
+PVCODEC_API int IPV_Decompress_SetProp(IPV_DecompressProcess* handle, int id, int32_t value,
+                                       int* status);
+PVCODEC_API int IPV_Decompress_GetProp(IPV_DecompressProcess* handle, int id, int32_t* value,
+                                       int* status);
+PVCODEC_API int IPV_Decompress_SetCallback(IPV_DecompressProcess* handle, int id, void* value);
+PVCODEC_API int IPV_Decompress_Decompress(IPV_DecompressProcess* handle, const void* buffer,
+                                          int32_t length);
+PVCODEC_API int IPV_Decompress_GetNumberPages(IPV_DecompressProcess* handle, int32_t* pages,
+                                              int* status);
+PVCODEC_API int IPV_Decompress_SetPage(IPV_DecompressProcess* handle, int32_t page, int* status);
+PVCODEC_API int IPV_Decompress_GetLayers(IPV_DecompressProcess* handle, int32_t* layerFlags);
+PVCODEC_API int IPV_Decompress_Merge(IPV_DecompressProcess* handle, int useMask, int useForeground,
+                                     int useBackground, int32_t num, int32_t den, IPV_Rect* rect,
+                                     int* status, int32_t* layerFlags);
+PVCODEC_API int IPV_Decompress_Rotation(IPV_DecompressProcess* handle, int kind, int* status);
+PVCODEC_API int IPV_Decompress_CommitChanges(IPV_DecompressProcess* handle, int* status);
+PVCODEC_API int IPV_Decompress_Thumbnail(IPV_DecompressProcess* handle, int* status);
+PVCODEC_API int IPV_Decompress_NoTempFile(IPV_DecompressProcess* handle);
+PVCODEC_API int IPV_Decompress_EndProcess(IPV_DecompressProcess* handle);
 
 #ifdef __cplusplus
 }

@@ -1,21 +1,21 @@
-// The exported getters and updaters of page-file extra data.
+// The getters and updaters of page-file extra data.
+
+#include "imaging/core/extradata/PageExtraData.h"
 
 #include "imaging/core/common/LastResult.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/extradata/ExtraDataBlock.h"
 #include "imaging/core/extradata/ExtraDataFile.h"
 #include "imaging/core/extradata/IndexRecord.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bstr/BStr.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
 
-using namespace tvx::kvscan;
-using namespace tvx::kvscan::extra;
+namespace tvx::kvscan::extra {
 
 namespace {
 constexpr std::size_t kMaxOcrText = 65000;
@@ -33,7 +33,7 @@ int16_t checkAnnotationBlock(const uint8_t* block) {
 }
 } // namespace
 
-extern "C" int16_t KVGetImageIndexData(const char* pagePath, void* record) {
+int16_t readIndexData(const char* pagePath, void* record) {
     if (pagePath == nullptr || record == nullptr) {
         return rc::BadArgument;
     }
@@ -53,7 +53,7 @@ extern "C" int16_t KVGetImageIndexData(const char* pagePath, void* record) {
     return UnpackIndexData(static_cast<uint8_t*>(record), rec + kRecordHeaderBytes, dataLength);
 }
 
-extern "C" int16_t KVSetImageIndexData(int16_t slot, const void* record) {
+int16_t attachIndexData(int slot, const void* record) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -77,7 +77,7 @@ extern "C" int16_t KVSetImageIndexData(int16_t slot, const void* record) {
     return rc::Ok;
 }
 
-extern "C" int16_t KVUpdateImageIndexData(const char* pagePath, const void* record) {
+int16_t updateIndexData(const char* pagePath, const void* record) {
     if (record == nullptr) {
         return rc::BadArgument;
     }
@@ -92,7 +92,7 @@ extern "C" int16_t KVUpdateImageIndexData(const char* pagePath, const void* reco
     return PutImageExtraData(pagePath, packed.data(), kIndex, static_cast<std::size_t>(n));
 }
 
-extern "C" int16_t KVUpdateImageOCRText(const char* pagePath, const char* text, int32_t length) {
+int16_t updateOcrText(const char* pagePath, const char* text, int32_t length) {
     if (text == nullptr || length <= 0 || static_cast<std::size_t>(length) > kMaxOcrText) {
         return rc::BadArgument;
     }
@@ -100,7 +100,7 @@ extern "C" int16_t KVUpdateImageOCRText(const char* pagePath, const char* text, 
                               static_cast<std::size_t>(length), kOcr, 0);
 }
 
-extern "C" int16_t KVUpdateImageAnnoData(const char* pagePath, const void* block) {
+int16_t updateAnnotationData(const char* pagePath, const void* block) {
     const auto* b = static_cast<const uint8_t*>(block);
     int16_t r = checkAnnotationBlock(b);
     if (r != rc::Ok) {
@@ -113,7 +113,7 @@ extern "C" int16_t KVUpdateImageAnnoData(const char* pagePath, const void* block
     return PutExtraDataRecord(pagePath, b, length, kAnnotations, 0);
 }
 
-extern "C" int16_t KVUpdateImageCellData(const char* pagePath, const char* text) {
+int16_t updateCellData(const char* pagePath, const char* text) {
     std::size_t length = text == nullptr ? 0 : strnlen(text, kMaxText + 1);
     if (length == 0 || length > kMaxText) {
         return rc::BadArgument;
@@ -121,7 +121,7 @@ extern "C" int16_t KVUpdateImageCellData(const char* pagePath, const char* text)
     return PutExtraDataRecord(pagePath, reinterpret_cast<const uint8_t*>(text), length, kCells, 0);
 }
 
-extern "C" int16_t KVUpdateImageCOLDData(const char* pagePath, const char* text, int16_t coldKind) {
+int16_t updateColdData(const char* pagePath, const char* text, int coldKind) {
     std::size_t length = text == nullptr ? 0 : strnlen(text, kMaxText + 1);
     if (length == 0 || length > kMaxText) {
         return rc::BadArgument;
@@ -130,25 +130,15 @@ extern "C" int16_t KVUpdateImageCOLDData(const char* pagePath, const char* text,
                               coldKind);
 }
 
-extern "C" int16_t PutImageExtraData(const char* pagePath, const void* data, int16_t kind,
-                                     int32_t length) {
+int16_t putRecord(const char* pagePath, const void* data, int kind, int32_t length) {
     if (length <= 0) {
         return rc::BadArgument;
     }
-    return tvx::kvscan::extra::PutImageExtraData(pagePath, static_cast<const uint8_t*>(data),
-                                                 static_cast<char>(kind),
-                                                 static_cast<std::size_t>(length));
+    return PutImageExtraData(pagePath, static_cast<const uint8_t*>(data), static_cast<char>(kind),
+                             static_cast<std::size_t>(length));
 }
 
-extern "C" char* KVGetImageAnnoData(const char* pagePath) {
-    return GetExtraDataString(pagePath, kAnnotations);
-}
-
-extern "C" char* KVGetImageCellData(const char* pagePath) {
-    return GetExtraDataString(pagePath, kCells);
-}
-
-extern "C" char* KVGetImageOCRText(const char* pagePath) {
+char* ocrText(const char* pagePath) {
     char* cold = GetExtraDataString(pagePath, kCold);
     if (cold != nullptr) {
         return cold;
@@ -156,8 +146,8 @@ extern "C" char* KVGetImageOCRText(const char* pagePath) {
     return GetExtraDataString(pagePath, kOcr);
 }
 
-extern "C" int32_t KVGetImageOCRTextExt(void* buffer, const char* pagePath) {
-    tvx::BStrPtr text(KVGetImageOCRText(pagePath));
+int32_t copyOcrText(void* buffer, const char* pagePath) {
+    tvx::BStrPtr text(ocrText(pagePath));
     if (!text) {
         return 0;
     }
@@ -168,7 +158,7 @@ extern "C" int32_t KVGetImageOCRTextExt(void* buffer, const char* pagePath) {
     return static_cast<int32_t>(length);
 }
 
-extern "C" int16_t KVGetImageCOLDData(const char* pagePath, void* buffer, int32_t size) {
+int16_t copyColdText(const char* pagePath, void* buffer, int32_t size) {
     tvx::BStrPtr text(GetExtraDataString(pagePath, kCold));
     if (!text) {
         return -1;
@@ -188,3 +178,5 @@ extern "C" int16_t KVGetImageCOLDData(const char* pagePath, void* buffer, int32_
     }
     return static_cast<int16_t>(std::min<std::size_t>(copied, 32767));
 }
+
+} // namespace tvx::kvscan::extra

@@ -1,19 +1,19 @@
 // Adding a page file to a cluster and copying a stored page file out.
 
+#include "imaging/core/cluster/ClusterCopy.h"
+
 #include "imaging/core/cluster/ClusterFile.h"
 #include "imaging/core/cluster/PageSource.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/memory/GlobalMemory.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-using namespace tvx::kvscan;
-using namespace tvx::kvscan::cluster;
+namespace tvx::kvscan::cluster {
 
 namespace {
 
@@ -168,7 +168,7 @@ int16_t appendToCluster(OpenFile& cluster, OpenFile& source, uint32_t number, ui
 
 } // namespace
 
-extern "C" int16_t KVClusterAppend(const char* directory, const char* filePath) {
+int16_t appendPageFile(const char* directory, const char* filePath) {
     uint32_t number = 0;
     if (directory == nullptr || filePath == nullptr || !numberOfFile(filePath, number)) {
         return rc::BadArgument;
@@ -201,7 +201,7 @@ extern "C" int16_t KVClusterAppend(const char* directory, const char* filePath) 
     return appendToCluster(cluster, *source, number, static_cast<uint32_t>(size));
 }
 
-extern "C" int16_t KVExtractImage(const char* storedPath, const char* targetPath) {
+int16_t extractPageFile(const char* storedPath, const char* targetPath) {
     if (storedPath == nullptr || targetPath == nullptr) {
         return rc::BadArgument;
     }
@@ -241,3 +241,5 @@ extern "C" int16_t KVExtractImage(const char* storedPath, const char* targetPath
     }
     return result;
 }
+
+} // namespace tvx::kvscan::cluster

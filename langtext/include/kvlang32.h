@@ -14,6 +14,12 @@
 
 #include <stdint.h>
 
+// The library is built with hidden symbols; the two functions below are the
+// only ones it exports.
+#ifndef KVLANG32_API
+#define KVLANG32_API __attribute__((visibility("default")))
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -21,14 +27,14 @@ extern "C" {
 // A new byte string (free it with tvx_bstr_free) holding the bytes of cell
 // `index`, or NULL for an index of 17,640 or more and for a cell without
 // text.
-char* GetLangText(uint32_t index);
+KVLANG32_API char* GetLangText(uint32_t index);
 
 // Copies the text of cell (index & 0xFFFF) into `buffer` of `size` bytes,
 // cut to size - 1 bytes (also inside a double-byte character), and writes a
 // NUL after it. Returns the number of bytes copied without the NUL. For an
 // index past the table, a cell without text, a size below 1 or a null
 // buffer it returns 0 and leaves the buffer untouched.
-int32_t GetLangText_ext(uint32_t index, char* buffer, int32_t size);
+KVLANG32_API int32_t GetLangText_ext(uint32_t index, char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

@@ -2,21 +2,22 @@
 // slot's copy follows the slot's orientation; callers always see the page
 // at orientation 0.
 
+#include "imaging/core/annotations/SlotAnnotations.h"
+
 #include "imaging/core/annotations/AnnotationBlock.h"
 #include "imaging/core/annotations/RotateAnnotations.h"
 #include "imaging/core/common/LastResult.h"
-#include "imaging/core/common/LittleEndian.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/ClampAnnotations.h"
-#include "imaging/core/kvscan.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bstr/BStr.h"
+#include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
 
-using namespace tvx::kvscan;
+namespace tvx::kvscan {
 
 namespace {
 
@@ -53,7 +54,7 @@ GlobalMemory blockAtOrientationZero(const ImageSlot& s) {
 
 } // namespace
 
-extern "C" int16_t KVSetAnnotations(int16_t slot, const void* block) {
+int16_t setSlotAnnotations(int slot, const void* block) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         return rc::BadSlot;
@@ -96,7 +97,7 @@ extern "C" int16_t KVSetAnnotations(int16_t slot, const void* block) {
     return rc::Ok;
 }
 
-extern "C" char* KVGetAnnotations(int16_t slot) {
+char* slotAnnotations(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {
         setLastResult(rc::BadSlot);
@@ -116,7 +117,7 @@ extern "C" char* KVGetAnnotations(int16_t slot) {
     return result;
 }
 
-extern "C" int16_t KVGetAnnotations2(int16_t slot, void* buffer, int16_t size) {
+int16_t copySlotAnnotations(int slot, void* buffer, int size) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr || s->AnnotationBlock == nullptr || buffer == nullptr || size <= 0) {
         return 0;
@@ -129,3 +130,5 @@ extern "C" int16_t KVGetAnnotations2(int16_t slot, void* buffer, int16_t size) {
     std::memcpy(buffer, copy.data(), n);
     return static_cast<int16_t>(n);
 }
+
+} // namespace tvx::kvscan

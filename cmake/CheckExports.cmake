@@ -1,0 +1,86 @@
+# Checks what a shared library exports (run by CTest, see TvxExports.cmake):
+#   cmake -DNM=nm -DLIBRARY=<.so> -DEXPORTS=<list file> -DMACRO=<macro>
+#         -DHEADERS=<header>|<header>... -P CheckExports.cmake
+# Fails when the library defines a dynamic symbol the list does not name (an
+# internal symbol leaked), lacks one the list names (an export went missing),
+# or when the public headers and the list disagree.
+
+cmake_minimum_required(VERSION 3.25)
+
+function(read_list file var)
+    file(STRINGS ${file} lines)
+    set(names "")
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" name)
+        if(NOT name STREQUAL "" AND NOT name MATCHES "^#")
+            list(APPEND names ${name})
+        endif()
+    endforeach()
+    set(${var} ${names} PARENT_SCOPE)
+endfunction()
+
+read_list(${EXPORTS} expected)
+
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+    OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${NM} could not read ${LIBRARY}: ${errors}")
+endif()
+string(REPLACE "\n" ";" symbols "${symbols}")
+set(defined "")
+foreach(line IN LISTS symbols)
+    if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ @]+)")
+        set(name ${CMAKE_MATCH_1})
+        # Symbols the linker itself defines in every shared library.
+        if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+            list(APPEND defined ${name})
+        endif()
+    endif()
+endforeach()
+
+set(declared "")
+string(REPLACE "|" ";" headers "${HEADERS}")
+foreach(header IN LISTS headers)
+    file(STRINGS ${header} lines REGEX "${MACRO} ")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "${MACRO} [^(]*[ *]([A-Za-z_][A-Za-z0-9_]*)\\(")
+            list(APPEND declared ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+endforeach()
+
+function(missing_from from in var)
+    set(result "")
+    foreach(name IN LISTS ${from})
+        if(NOT name IN_LIST ${in})
+            list(APPEND result ${name})
+        endif()
+    endforeach()
+    set(${var} ${result} PARENT_SCOPE)
+endfunction()
+
+missing_from(defined expected leaked)
+missing_from(expected defined absent)
+missing_from(expected declared undeclared)
+missing_from(declared expected unlisted)
+
+set(report "")
+foreach(problem IN ITEMS leaked absent undeclared unlisted)
+    if(${problem})
+        list(JOIN ${problem} "\n    " names)
+        if(problem STREQUAL "leaked")
+            string(APPEND report "\n  exported but not in the list (an internal symbol leaks):\n    ${names}")
+        elseif(problem STREQUAL "absent")
+            string(APPEND report "\n  in the list but not exported:\n    ${names}")
+        elseif(problem STREQUAL "undeclared")
+            string(APPEND report "\n  in the list but declared with ${MACRO} in no public header:\n    ${names}")
+        else()
+            string(APPEND report "\n  declared with ${MACRO} but not in the list:\n    ${names}")
+        endif()
+    endif()
+endforeach()
+if(report)
+    message(FATAL_ERROR "${LIBRARY}:${report}")
+endif()
+list(LENGTH expected count)
+message(STATUS "${LIBRARY}: exactly the ${count} listed functions are exported")
