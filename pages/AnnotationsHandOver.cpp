@@ -1,6 +1,6 @@
 #include "pages/AnnotationsHandOver.h"
 
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "services/text/AnsiText.h"
 
 #include "platform/bstr/BStr.h"

@@ -1,6 +1,6 @@
 #include "pages/ImagingHandOver.h"
 
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "platform/codepage/CodePage.h"
 
 namespace tvx::pages {

@@ -1,6 +1,6 @@
 #include "pages/PageIndexRecord.h"
 
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 

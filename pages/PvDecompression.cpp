@@ -1,6 +1,6 @@
 #include "pages/PvDecompression.h"
 
-#include "imaging/core/kvscan_palvera.h"
+#include "imaging/include/kvscan_palvera.h"
 #include "services/components/IniAccess.h"
 
 namespace tvx::pages {

@@ -1,5 +1,7 @@
 #include "archive/access/ArchivePassword.h"
 
+#include "platform/codepage/QtCodePage.h"
+
 #include "archive/access/VerifyRecord.h"
 #include "archive/location/ArchiveFolder.h"
 #include "services/components/FileTools.h"
@@ -54,7 +56,9 @@ ArchivePasswordCheck::ArchivePasswordCheck(const QString& folder) {
         return;
     }
     std::string stored = record->password(Get_PasswordKey());
-    expected_ = QString::fromLatin1(stored.data(), static_cast<qsizetype>(stored.size())).toUpper();
+    // The record holds the password in the archive's code page, so € and the
+    // other letters of 0x80-0x9F compare as what the user types.
+    expected_ = codepage::toQString(stored, 1252).toUpper();
     wipe(stored);
     std::fill(record->bytes.begin(), record->bytes.end(), '\0');
     access_ = FolderAccess::PasswordRequired;

@@ -8,8 +8,8 @@
 #include "archive/access/AccessRights.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
-#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
+#include "platform/dao/Transaction.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 
@@ -91,7 +91,7 @@ RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QSt
             db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(connect) +
                     " AND [Number] BETWEEN " + num(low) + " AND " + num(high));
         const bool fulltext = hasTableNamed(db, "OCRIMAGES");
-        TransactionGuard transaction(db);
+        dao::Transaction transaction(db);
         auto shift = [&](const char* table, const char* key, const char* column) {
             renumber(db, table, key, column, connect, oldPage, -1);
             for (std::int32_t k = oldPage + step; k != newPage + step; k += step) {

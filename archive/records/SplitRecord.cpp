@@ -12,8 +12,8 @@
 #include "archive/access/AccessRights.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
-#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
+#include "platform/dao/Transaction.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -92,7 +92,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             dao::Recordset search = db.OpenRecordset("Search", dao::RecordsetType::Table);
             search.SetLockEdits(false);
             search.SetIndex("Connect");
-            TransactionGuard transaction(db);
+            dao::Transaction transaction(db);
             search.Seek("=", {dao::Variant::longValue(oldConnect)});
             if (search.NoMatch()) {
                 throw RecordGone{};

@@ -1,8 +1,8 @@
 #include "archive/store/ArchiveStore.h"
 
 #include "archive/location/ArchiveFolder.h"
-#include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
+#include "platform/dao/Transaction.h"
 #include "services/components/FileTools.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
@@ -251,7 +251,7 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
         return false;
     };
     // All columns of a level or none.
-    TransactionGuard transaction(ArchiveDatabase);
+    dao::Transaction transaction(ArchiveDatabase);
     if (UpgradeLevel == 1) {
         if (!has("Note")) {
             dao::FieldDef note = def.CreateField("Note", dao::DataType::Text, 4);

@@ -1,6 +1,6 @@
 #include "services/components/IniAccess.h"
 
-#include "platform/codepage/CodePage.h"
+#include "platform/codepage/QtCodePage.h"
 #include "platform/ini/IniFile.h"
 #include "platform/vbrt/Conversion.h"
 #include "platform/vbrt/RuntimeError.h"
@@ -17,18 +17,17 @@ using vbrt::RuntimeError;
 
 std::string toCp1252(const QString& text, const char* what) {
     bool lossy = false;
-    auto bytes = codepage::fromUtf8(text.toStdString(), 1252, &lossy);
-    if (!bytes || lossy) {
+    std::string bytes = codepage::fromQString(text, 1252, &lossy);
+    if (lossy) {
         throw RuntimeError(vbrt::InvalidProcedureCall,
                            std::string("The ") + what + " \"" + text.toStdString() +
                                "\" holds characters that a settings file cannot store.");
     }
-    return *bytes;
+    return bytes;
 }
 
 QString fromCp1252(const std::string& bytes) {
-    auto utf8 = codepage::toUtf8(bytes, 1252);
-    return QString::fromStdString(utf8.value_or(std::string()));
+    return codepage::toQString(bytes, 1252);
 }
 
 std::filesystem::path filePath(const QString& file) {

@@ -2,7 +2,7 @@
 
 #include "archive/access/ArchivePassword.h"
 #include "archive/location/PagePaths.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "pages/PageIndexRecord.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramIdentity.h"

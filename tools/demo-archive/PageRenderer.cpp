@@ -1,6 +1,6 @@
 #include "tools/demo-archive/PageRenderer.h"
 
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "platform/bytes/LittleEndian.h"
 #include "services/text/AnsiText.h"
 

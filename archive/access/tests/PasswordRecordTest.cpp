@@ -95,5 +95,17 @@ TEST_F(PasswordRecordTest, TheScramblingKeyIsASetting) {
     EXPECT_FALSE(check.matches(""));
 }
 
+TEST_F(PasswordRecordTest, APasswordIsStoredInTheArchiveCodePage) {
+    // "Preis€" with the euro sign as code page 1252 stores it: byte 0x80.
+    demo::VerifyRecordSpec spec;
+    spec.withPasswordField = true;
+    spec.password = std::string("Preis") + '\x80';
+    writeRecord(demo::makeVerifyRecord(spec));
+    const archive::ArchivePasswordCheck check(folder_);
+    ASSERT_EQ(check.access(), archive::FolderAccess::PasswordRequired);
+    EXPECT_TRUE(check.matches(QString::fromUtf8("preis\u20ac")));
+    EXPECT_FALSE(check.matches(QString::fromUtf8("PREIS\u0080")));
+}
+
 } // namespace
 } // namespace tvx::test

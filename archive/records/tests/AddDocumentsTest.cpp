@@ -4,7 +4,7 @@
 #include "testsupport/StoreTest.h"
 
 #include "archive/location/PagePaths.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "services/state/ProgramState.h"
 #include "tools/demo-archive/PageRenderer.h"
 

@@ -5,7 +5,7 @@
 #include "archive/records/SaveAnnotations.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/StoreSupport.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "pages/AnnotationsHandOver.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"

@@ -6,7 +6,7 @@
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/StoreSupport.h"
-#include "imaging/core/kvscan.h"
+#include "imaging/include/kvscan.h"
 #include "pages/AnnotationsHandOver.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"

@@ -1,4 +1,0 @@
-#pragma once
-// Moved to imaging/include/kvscan_io.h with the other public headers of the
-// library; this file only forwards until every includer names the new path.
-#include "imaging/include/kvscan_io.h"
