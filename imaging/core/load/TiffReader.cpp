@@ -38,8 +38,13 @@ struct Decoding {
 
 // Chooses the decoding of a page: -501 for a combination not read.
 int16_t chooseDecoding(const TiffPage& p, Decoding& d) {
-    const uint32_t samples = p.photometric == 3 ? 3 : p.samplesPerPixel;
+    const uint32_t samples = p.photometric == 3u ? 3 : p.samplesPerPixel;
     const uint32_t compression = *p.compression;
+    // Rows are read as interleaved samples; planes one after another would
+    // come out as a picture of the wrong colours, not an error.
+    if (p.samplesPerPixel > 1 && p.planarConfiguration == 2) {
+        return rc::Unsupported;
+    }
     if (compression == 7 && (samples == 1 || samples == 3) && p.bitsPerSample == 8) {
         d.imageType = 10;
         return rc::Ok;
@@ -65,7 +70,7 @@ int16_t chooseDecoding(const TiffPage& p, Decoding& d) {
         return rc::Unsupported;
     }
     if (samples == 3 && p.bitsPerSample == 8 && compression != 4) {
-        if (p.photometric == 3) {
+        if (p.photometric == 3u) {
             if (p.samplesPerPixel != 1) {
                 return rc::Unsupported;
             }
@@ -106,7 +111,7 @@ class RowConverter {
     void convert(const uint8_t* in, uint8_t* out) const {
         switch (kind_) {
         case RowKind::Bilevel:
-            if (page_.photometric == 1) {
+            if (page_.photometric == 1u) {
                 for (std::size_t i = 0; i < rowBytes_; ++i) {
                     out[i] = static_cast<uint8_t>(~in[i]);
                 }
@@ -116,8 +121,9 @@ class RowConverter {
             out[rowBytes_ - 1] &= lastMask_;
             break;
         case RowKind::Grey: {
-            // WhiteIsZero grey (photometric 0) holds 0 for white.
-            const uint8_t flip = page_.photometric == 0 ? 0xFF : 0x00;
+            // WhiteIsZero grey (photometric 0) holds 0 for white; a page
+            // that does not say is black-is-zero, as grey images are.
+            const uint8_t flip = page_.photometric == 0u ? 0xFF : 0x00;
             for (uint32_t x = 0; x < width_; ++x) {
                 const uint8_t v = in[x] ^ flip;
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
@@ -383,7 +389,7 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
         return r;
     }
     if (d.imageType == 10) {
-        if (!p.tileOffset || !p.tileByteCount || p.photometric != 6) {
+        if (!p.tileOffset || !p.tileByteCount || p.photometric != 6u) {
             return rc::BadFileStructure;
         }
         if (mode == Mode::Test) {
