@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tvx::kvscan::load {
@@ -333,9 +334,8 @@ int16_t readMarkerPage(void* window, const PageSource& source, const tiff::Direc
     return renderColdPage(window, record.data(), length);
 }
 
-} // namespace
-
-int16_t readTiff(void* window, const PageSource& source, int page, bool reducedPicture, Mode mode) {
+// Opens the directory chain of a TIFF file; -501 when it is none.
+int16_t openChain(const PageSource& source, std::optional<tiff::DirectoryChain>& chain) {
     uint8_t header[8] = {};
     if (source.readAt(0, header, sizeof header) < 8) {
         return rc::Unsupported;
@@ -344,19 +344,29 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
     if (!order) {
         return rc::Unsupported;
     }
-    tiff::DirectoryChain chain(
+    chain.emplace(
         [&source](uint64_t at, void* b, std::size_t n) { return source.readAt(at, b, n); }, *order,
         tiff::firstDirectoryOffset(header, *order));
-    tiff::Directory dir;
-    for (int i = 0; i < std::max(page, 1); ++i) {
-        const int16_t r = chain.next(dir);
-        if (r == 0) {
-            return rc::BadFileStructure; // past the last directory
-        }
-        if (r != rc::Ok) {
-            return r == rc::ReadFailed ? rc::BadFileStructure : r;
-        }
+    return rc::Ok;
+}
+
+// The next directory of the chain: 1, or -503 past the last directory and
+// for a damaged chain.
+int16_t nextDirectory(tiff::DirectoryChain& chain, tiff::Directory& dir) {
+    const int16_t r = chain.next(dir);
+    if (r == 0) {
+        return rc::BadFileStructure; // past the last directory
     }
+    if (r != rc::Ok) {
+        return r == rc::ReadFailed ? rc::BadFileStructure : r;
+    }
+    return rc::Ok;
+}
+
+// Reads the page of one directory.
+int16_t readDirectory(void* window, const PageSource& source, const tiff::Directory& dir,
+                      bool reducedPicture, Mode mode) {
+    const bool bigEndian = dir.bigEndian;
     if (dir.declaredCount() == 1) {
         return readMarkerPage(window, source, dir, mode);
     }
@@ -422,7 +432,7 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
         return rc::BadArgument;
     }
     std::vector<Strip> strips;
-    r = stripsOf(source, *order, p, strips);
+    r = stripsOf(source, bigEndian, p, strips);
     if (r != rc::Ok) {
         return r;
     }
@@ -450,6 +460,31 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
     s.Type = d.imageType;
     s.TypeAsCreated = d.imageType;
     return slot;
+}
+
+} // namespace
+
+int16_t readTiff(void* window, const PageSource& source, int page, bool reducedPicture, Mode mode) {
+    std::optional<tiff::DirectoryChain> chain;
+    int16_t r = openChain(source, chain);
+    tiff::Directory dir;
+    for (int i = 0; i < std::max(page, 1) && r == rc::Ok; ++i) {
+        r = nextDirectory(*chain, dir);
+    }
+    return r == rc::Ok ? readDirectory(window, source, dir, reducedPicture, mode) : r;
+}
+
+int16_t testTiffPages(const PageSource& source, int pages) {
+    std::optional<tiff::DirectoryChain> chain;
+    int16_t r = openChain(source, chain);
+    tiff::Directory dir;
+    for (int page = 1; page <= pages && r == rc::Ok; ++page) {
+        r = nextDirectory(*chain, dir);
+        if (r == rc::Ok) {
+            r = readDirectory(nullptr, source, dir, false, Mode::Test);
+        }
+    }
+    return r;
 }
 
 } // namespace tvx::kvscan::load
