@@ -47,10 +47,11 @@ bool isClauseWord(const Token& t) {
 
 // How deep a statement may nest: brackets, sub-selects, NOTs and signs, and
 // operators chained one after another (each makes the tree one level
-// deeper). Real queries stay far below it; the bound keeps both the parser's
-// recursion and every later walk over the tree inside the stack, however
-// deep a statement handed over by another program goes.
-constexpr int kMaxNesting = 200;
+// deeper). Real queries stay far below it, and SQLite parses nothing much
+// deeper; the bound keeps the parser's recursion and every later walk over
+// the tree inside a small stack (a quarter megabyte), however deep a
+// statement handed over by another program goes.
+constexpr int kMaxNesting = 100;
 
 class Parser {
   public:

@@ -204,7 +204,7 @@ TEST_F(TranslatorTest, DeepStatementsAreTooComplexNotACrash) {
         criteria.push_back("Pages = 1" + repeat(" + 1", n));
     }
     // Inside the layer's bound but past the depth the engine itself parses.
-    criteria.push_back(chain(" OR Pages = 1", 150));
+    criteria.push_back(chain(" OR Pages = 1", 90));
     auto expectTooComplex = [](const std::string& what, const std::function<void()>& run) {
         SCOPED_TRACE(what.substr(0, 60));
         try {
