@@ -7,6 +7,7 @@
 #include "platform/dao/internal/SqlParser.h"
 
 #include <charconv>
+#include <optional>
 
 namespace tvx::dao::internal {
 namespace {
@@ -65,16 +66,16 @@ class Emitter {
         }
         // A cursor reads one plain table page by page in the statement's
         // order, or in the row order when the statement gives none.
-        const ScopeTable* pagedTable = nullptr;
+        std::optional<ScopeTable> pagedTable;
         if (paged != nullptr && s.from.size() == 1 && s.from[0]->kind == FromItem::Kind::Table &&
             !s.distinct && !s.top && s.groupBy.empty() && !s.having && !s.unionNext &&
             !orderByPosition && !aggregate) {
             const ScopeTable& table = scopes_.back().front();
             if (table.info != nullptr && !table.info->isView && table.info->hasRowid) {
-                pagedTable = &table;
+                pagedTable = table;
             }
         }
-        orders_.push_back({!s.orderBy.empty() || pagedTable != nullptr,
+        orders_.push_back({!s.orderBy.empty() || pagedTable.has_value(),
                            s.orderBy.empty() ? nullptr : s.orderBy.front().expr.get()});
         std::string out = "SELECT ";
         if (s.distinct) {
@@ -132,7 +133,7 @@ class Emitter {
             }
             out += " LIMIT " + std::to_string(*s.top);
         }
-        if (pagedTable != nullptr) {
+        if (pagedTable) {
             const ScopeTable& table = *pagedTable;
             paged->table = table.info->name;
             paged->source = source;
