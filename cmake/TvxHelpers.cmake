@@ -54,6 +54,16 @@ function(tvx_add_gtest name)
                    TIMEOUT 600)
 endfunction()
 
+# A fuzz build instruments every target, not only the fuzz executables: the
+# readers under test live in the libraries, and without coverage feedback and
+# sanitizers there the fuzzer runs blind. Undefined behaviour stops the run,
+# so the fuzzer keeps what it found.
+if(TVX_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                        -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # tvx_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir>)
 # A libFuzzer target (LLVMFuzzerTestOneInput). With TVX_FUZZ and clang it is a
 # real libFuzzer binary; otherwise it links a small runner that feeds it every

@@ -1,9 +1,12 @@
-// Time to the first 50 rows of an index search as the search windows write
-// it (a prefix LIKE on Field1, the hidden-record condition, ORDER BY Field1,
-// Connect) on a 1,000,000-record Search table: through the database layer,
-// against the best hand-written SQLite query for the same rows. Prints the
-// ratio; the goal is at most 1.5.
+// Time to the first 50 rows of two searches on a 1,000,000-record Search
+// table, through the database layer against the best hand-written SQLite
+// query for the same rows:
+//  - index_search: as the search windows write it (a prefix LIKE on Field1,
+//    the hidden-record condition, ORDER BY Field1, Connect);
+//  - hit_list: the same prefix LIKE in record order (ORDER BY Connect).
+// Prints the ratios; the goal is at most 1.5.
 
+#include "bench/common/RatioReporter.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/internal/SqlFunctions.h"
 
@@ -11,10 +14,11 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 using namespace tvx::dao;
@@ -23,12 +27,26 @@ namespace {
 
 constexpr int kRecords = 1000000;
 constexpr int kFirstRows = 50;
-const char* kDaoQuery =
+const char* kDaoIndexSearch =
     "SELECT * FROM Search WHERE ((Field1 LIKE 'ber*')) AND (LEFT(Note,1)<>'X' OR Note=NULL) "
     "ORDER BY Field1, Connect";
-const char* kSqliteQuery =
-    "SELECT * FROM Search WHERE Field1 >= ?1 AND Field1 < ?2 AND (substr(Note, 1, 1) <> 'X' "
-    "OR Note IS NULL) ORDER BY Field1, Connect LIMIT 50";
+const char* kSqliteIndexSearch =
+    "SELECT * FROM Search WHERE Field1 >= 'BER' AND Field1 < 'BES' AND (substr(Note, 1, 1) <> "
+    "'X' OR Note IS NULL) ORDER BY Field1, Connect LIMIT 50";
+const char* kDaoHitList =
+    "SELECT * FROM Search WHERE ((Field1 LIKE 'ber*')) AND (LEFT(Note,1)<>'X' OR Note=NULL) "
+    "ORDER BY Connect";
+const char* kSqliteHitList =
+    "SELECT * FROM Search WHERE Field1 LIKE 'ber%' AND (substr(Note, 1, 1) <> 'X' OR Note IS "
+    "NULL) ORDER BY Connect LIMIT 50";
+
+// Set-up that fails would measure an empty table: stop instead.
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
 
 std::filesystem::path g_file;
 
@@ -57,15 +75,15 @@ void buildArchive(const std::filesystem::path& file) {
 
     // Bulk load through SQLite itself: this is set-up, not what is measured.
     sqlite3* raw = db.NativeHandle();
-    sqlite3_exec(raw, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    check(sqlite3_exec(raw, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), raw,
+          "begin");
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "INSERT INTO Search (Field1, Field2, Field3, Field4, Field5, Pages, "
-                       "ScanDateTime, UserName, "
-                       "LastChangeDateTime, Changer, Changes, Note) VALUES (?1, ?2, ?3, ?4, ?5, "
-                       "?6, ?7, 'Guest', ?7, "
-                       "'', 0, ?8)",
-                       -1, &insert, nullptr);
+    check(sqlite3_prepare_v2(raw,
+                             "INSERT INTO Search (Field1, Field2, Field3, Field4, Field5, Pages, "
+                             "ScanDateTime, UserName, LastChangeDateTime, Changer, Changes, Note) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'Guest', ?7, 'Guest', 0, ?8)",
+                             -1, &insert, nullptr),
+          raw, "insert");
     static const char* syllables[] = {"ber", "mai", "sch", "wag", "bec", "hof", "kel",
                                       "lin", "man", "ner", "ost", "rei", "sto", "tal",
                                       "wei", "zim", "alt", "fri", "gru", "hal"};
@@ -85,11 +103,11 @@ void buildArchive(const std::filesystem::path& file) {
         sqlite3_bind_int(insert, 6, 1 + static_cast<int>(rng() % 20));
         sqlite3_bind_double(insert, 7, 36000.0 + (rng() % 5000));
         sqlite3_bind_text(insert, 8, rng() % 20 == 0 ? "X   " : "    ", -1, SQLITE_STATIC);
-        sqlite3_step(insert);
+        check(sqlite3_step(insert), raw, "insert");
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw, "commit");
     TableDef search = db.TableDefs("Search");
     IndexDef byField1 = search.CreateIndex("Field1");
     byField1.SetFields("+Field1");
@@ -97,11 +115,12 @@ void buildArchive(const std::filesystem::path& file) {
     sqlite3_exec(raw, "ANALYZE", nullptr, nullptr, nullptr);
 }
 
-void ThroughDatabaseLayer(benchmark::State& state) {
+// The first 50 rows and the step past the last of them, as a list shows them.
+void throughDatabaseLayer(benchmark::State& state, const char* query) {
     Database db = Database::Open(g_file);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        Recordset rs = db.OpenRecordset(kDaoQuery);
+        Recordset rs = db.OpenRecordset(query);
         int fields = rs.FieldCount();
         for (int row = 0; row < kFirstRows && !rs.Eof(); ++row) {
             for (int f = 0; f < fields; ++f) {
@@ -113,19 +132,19 @@ void ThroughDatabaseLayer(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
 }
 
-void HandWrittenSqlite(benchmark::State& state) {
+void handWrittenSqlite(benchmark::State& state, const char* query) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(g_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     tvx::dao::internal::registerArchiveFunctions(db); // the file's text order
     std::size_t bytes = 0;
     // Prepared once, as the layer keeps its statements prepared.
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, kSqliteQuery, -1, &stmt, nullptr);
+    check(sqlite3_prepare_v2(db, query, -1, &stmt, nullptr), db, query);
     for (auto _ : state) {
-        sqlite3_bind_text(stmt, 1, "BER", -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 2, "BES", -1, SQLITE_STATIC);
         int columns = sqlite3_column_count(stmt);
+        int rows = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++rows;
             for (int c = 0; c < columns; ++c) {
                 const unsigned char* text = sqlite3_column_text(stmt, c);
                 bytes +=
@@ -133,27 +152,16 @@ void HandWrittenSqlite(benchmark::State& state) {
             }
         }
         sqlite3_reset(stmt);
+        if (rows != kFirstRows) {
+            state.SkipWithError("the hand-written query found too few rows");
+        }
     }
     sqlite3_finalize(stmt);
     benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
-
-BENCHMARK(ThroughDatabaseLayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(HandWrittenSqlite)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     char dir[] = "/tmp/tvx-dao-bench-XXXXXX";
@@ -163,16 +171,21 @@ int main(int argc, char** argv) {
     g_file = std::filesystem::path(dir) / "QBXDATA.mdb";
     std::fprintf(stderr, "building %d records ...\n", kRecords);
     buildArchive(g_file);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double dao = reporter.times["ThroughDatabaseLayer"];
-    double peer = reporter.times["HandWrittenSqlite"];
-    if (dao > 0 && peer > 0) {
-        std::printf("first %d rows of the index search: database layer / hand-written SQLite = "
-                    "%.2f (goal <= 1.5)\n",
-                    kFirstRows, dao / peer);
+    for (const auto& [name, dao, sqlite] :
+         {std::tuple{"index_search", kDaoIndexSearch, kSqliteIndexSearch},
+          std::tuple{"hit_list", kDaoHitList, kSqliteHitList}}) {
+        benchmark::RegisterBenchmark((std::string(name) + "/ours").c_str(), throughDatabaseLayer,
+                                     dao)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string(name) + "/sqlite").c_str(), handWrittenSqlite,
+                                     sqlite)
+            ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::Initialize(&argc, argv);
+    tvx::bench::RatioReporter reporter("sqlite", tvx::bench::RatioReporter::Clock::Real,
+                                       tvx::bench::RatioReporter::Ratio::OursOverPeer);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios("first 50 rows: database layer / hand-written SQLite (goal <= 1.5)");
     benchmark::Shutdown();
     std::filesystem::remove_all(dir);
     return 0;

@@ -108,9 +108,17 @@ int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_
         return Resampler_Setup(&r, layer.data.data(), layer.width, layer.height, orientation, kind,
                                static_cast<int32_t>(n), den, &area, this) == 0;
     };
+    // A layer is ceil(w / f) x ceil(h / f); either side alone can give a
+    // smaller factor than the other (a page 4 wide at factor 3 has a layer 2
+    // wide), and a layer scaled by that would not cover the page. The larger
+    // of the two covers both sides and never exceeds the factor written.
+    auto factorOf = [pageW, pageH](const DecodedLayer& layer) -> int64_t {
+        return std::max((pageW + layer.width - 1) / layer.width,
+                        (pageH + layer.height - 1) / layer.height);
+    };
     if ((m && !setup(rm, mask, kResampleBitonal, 1)) ||
-        (f && !setup(rf, fore, layerKind, (pageW + fore.width - 1) / fore.width)) ||
-        (b && !setup(rb, back, layerKind, (pageW + back.width - 1) / back.width))) {
+        (f && !setup(rf, fore, layerKind, factorOf(fore))) ||
+        (b && !setup(rb, back, layerKind, factorOf(back)))) {
         return kErrBadData;
     }
     const int64_t sizes[3] = {m ? Resampler_MemorySize(&rm) : 0, f ? Resampler_MemorySize(&rf) : 0,

@@ -109,6 +109,52 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Narrow and flat pages: the colour layers are ceil(w / f) x ceil(h / f), so
+// a page much higher than wide (or the reverse) has a layer whose width says
+// less about the factor than its height. Every page written must merge back
+// at its own size, at the factors the imaging library writes with.
+TEST(LayeredPage, EveryShapeMergesBackAtEveryFactor) {
+    struct Factors {
+        const char* name;
+        int type;
+        Settings settings;
+    };
+    const std::vector<Factors> factorSets = {
+        {"colour, default factors", IPV_Colour_RGB, {{IPV_Prop_CompressionRatio, 4}}},
+        {"colour, foreground 2, background 5",
+         IPV_Colour_RGB,
+         {{IPV_Prop_ForegroundFactor, 2}, {IPV_Prop_BackgroundFactor, 5}}},
+        // What the imaging library sets for a bilevel slot.
+        {"grey, background 128",
+         IPV_Colour_Grey,
+         {{IPV_Prop_BitsPerSample, 8},
+          {IPV_Prop_SegmentationMode, 202},
+          {IPV_Prop_ForegroundCompression, 0},
+          {IPV_Prop_BackgroundCompression, 34692},
+          {IPV_Prop_BackgroundFactor, 128},
+          {IPV_Prop_BackgroundQuality, 30},
+          {IPV_Prop_MaskCompression, 4}}},
+    };
+    for (const Factors& set : factorSets) {
+        for (int height : {1, 2, 3, 7, 64}) {
+            for (int width = 1; width <= 300; ++width) {
+                SCOPED_TRACE(std::string(set.name) + ", " + std::to_string(width) + " x " +
+                             std::to_string(height));
+                const Image img = set.type == IPV_Colour_Grey
+                                      ? greyPage(width, height, 5)
+                                      : colourPage(width, height, 5, set.type);
+                MemoryFile file;
+                ASSERT_EQ(compress(img, set.settings, file), 0);
+                const Decoded d = decode(file.bytes, 0, set.type);
+                EXPECT_EQ(d.result, 0);
+                EXPECT_EQ(d.status, 0);
+                EXPECT_EQ(d.width, width);
+                EXPECT_EQ(d.height, height);
+            }
+        }
+    }
+}
+
 TEST(LayeredPage, OutsideToolsReadEveryDirectory) {
     if (run("command -v tiffinfo") != 0) {
         GTEST_SKIP() << "libtiff-tools is needed";

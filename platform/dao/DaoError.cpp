@@ -53,6 +53,7 @@ std::string jetErrorText(int number, const std::string& insert) {
         {3315, "Field '|' cannot be a zero-length string."},
         {3343, "Unrecognized database format '|'."},
         {3349, "Numeric field overflow."},
+        {3360, "Query is too complex."},
         {3367, "Cannot append. An object with that name already exists in the collection."},
         {3372, "No field defined--cannot append TableDef or Index."},
         {3380, "Field '|' already exists in table."},

@@ -46,6 +46,7 @@ inline constexpr int RequiredFieldNull = 3314;
 inline constexpr int ZeroLengthNotAllowed = 3315;
 inline constexpr int UnrecognizedFormat = 3343;
 inline constexpr int NumericOverflow = 3349;
+inline constexpr int QueryTooComplex = 3360;
 inline constexpr int NameExists = 3367;
 inline constexpr int NoFieldsDefined = 3372;
 inline constexpr int FieldExists = 3380;

@@ -26,8 +26,11 @@ struct RecordView {
 };
 
 // Walks the records of a version-3 block from `at`. next() answers 1 with a
-// record, 0 at the end of the list (a length of 0 or the block's end), or
-// -506 for a record that does not fit the block.
+// record, 0 at the end of the list (a length of 0 or the block's end),
+// kPastBlock for a record that runs past the block, or -506 for a record
+// shorter than its own header.
+constexpr int kPastBlock = -2;
+
 class RecordWalker {
   public:
     RecordWalker(const uint8_t* block, std::size_t size, std::size_t at)
@@ -40,7 +43,10 @@ class RecordWalker {
         if (length == 0) {
             return 0;
         }
-        if (length < kRecordHeaderBytes || length > size_ - at_) {
+        if (length > size_ - at_) {
+            return kPastBlock;
+        }
+        if (length < kRecordHeaderBytes) {
             return rc::BadExtraData;
         }
         r.at = at_;
@@ -139,12 +145,9 @@ int16_t decodeRecord(const uint8_t* block, std::size_t size, char kind, uint8_t*
         return rc::BadExtraData;
     }
     uint8_t version = block[versionAt];
-    // Version 0 is the valid block of a page written without data: it holds
-    // no record of any kind.
-    if (version == 0) {
-        return rc::NotFound;
-    }
-    if (version > 3) {
+    // Version 0 marks a page written without data: a block that holds no
+    // records is answered as one of an unknown version.
+    if (version == 0 || version > 3) {
         return rc::BadExtraData;
     }
     if (version != 3) {
@@ -176,7 +179,9 @@ int16_t decodeRecord(const uint8_t* block, std::size_t size, char kind, uint8_t*
         putRecordHeader(out, dataLength + kRecordHeaderBytes, kind, 1);
         return rc::Ok;
     }
-    return step < 0 ? static_cast<int16_t>(step) : rc::NotFound;
+    // A record that runs past the block ends the walk there, as the block's
+    // end does: the kind was not found (and nothing past the block is read).
+    return step < 0 && step != kPastBlock ? static_cast<int16_t>(step) : rc::NotFound;
 }
 
 int32_t buildBlock(const uint8_t* old, std::size_t oldSize, const uint8_t* data, std::size_t length,

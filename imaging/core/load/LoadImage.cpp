@@ -174,13 +174,19 @@ int16_t testTiff(const char* fileName) {
     if (pages < 1) {
         return pages < 0 ? pages : rc::Refused;
     }
-    for (int page = 1; page <= pages; ++page) {
-        const int16_t r = loadPage(nullptr, fileName, page, Mode::Test);
-        if (r != rc::Ok) {
-            return r;
-        }
+    // Every page in one walk along the directory chain: a walk from the
+    // start for each page would make a long file quadratic.
+    load::OpenedFile file;
+    int16_t r = load::openFile(fileName, file);
+    if (r != rc::Ok) {
+        return r;
     }
-    return 2;
+    if (file.head[0] == 'I' || file.head[0] == 'M') {
+        r = load::testTiffPages(*file.source, pages);
+    } else {
+        r = load::dispatch(nullptr, *file.source, file.head.data(), file.got, 1, load::Mode::Test);
+    }
+    return r == rc::Ok ? 2 : r;
 }
 
 int16_t fileType(const char* fileName) {

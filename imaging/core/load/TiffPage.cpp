@@ -141,6 +141,10 @@ int16_t readTiffPage(const PageSource& page, const tiff::Directory& dir, TiffPag
         case 278:
             out.rowsPerStrip = value();
             break;
+        case 284:
+            if (auto v = value())
+                out.planarConfiguration = *v;
+            break;
         case 282:
         case 283: {
             // A page file that was never finished still holds 0xFFFF here.

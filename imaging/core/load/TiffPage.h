@@ -26,9 +26,12 @@ struct TiffPage {
     uint32_t height = 2303;
     uint32_t bitsPerSample = 1;
     std::optional<uint32_t> compression;
-    uint32_t photometric = 0;
+    // Absent: white-is-zero for a bilevel page (as fax pages are written),
+    // black-is-zero for a grey page; only a value given says otherwise.
+    std::optional<uint32_t> photometric;
     uint32_t fillOrder = 1;
     uint32_t samplesPerPixel = 1;
+    uint32_t planarConfiguration = 1; // 2: each sample in a plane of its own
     std::optional<uint32_t> rowsPerStrip;
     ValueArray stripOffsets;
     ValueArray stripByteCounts;

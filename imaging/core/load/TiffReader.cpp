@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tvx::kvscan::load {
@@ -38,8 +39,13 @@ struct Decoding {
 
 // Chooses the decoding of a page: -501 for a combination not read.
 int16_t chooseDecoding(const TiffPage& p, Decoding& d) {
-    const uint32_t samples = p.photometric == 3 ? 3 : p.samplesPerPixel;
+    const uint32_t samples = p.photometric == 3u ? 3 : p.samplesPerPixel;
     const uint32_t compression = *p.compression;
+    // Rows are read as interleaved samples; planes one after another would
+    // come out as a picture of the wrong colours, not an error.
+    if (p.samplesPerPixel > 1 && p.planarConfiguration == 2) {
+        return rc::Unsupported;
+    }
     if (compression == 7 && (samples == 1 || samples == 3) && p.bitsPerSample == 8) {
         d.imageType = 10;
         return rc::Ok;
@@ -65,7 +71,7 @@ int16_t chooseDecoding(const TiffPage& p, Decoding& d) {
         return rc::Unsupported;
     }
     if (samples == 3 && p.bitsPerSample == 8 && compression != 4) {
-        if (p.photometric == 3) {
+        if (p.photometric == 3u) {
             if (p.samplesPerPixel != 1) {
                 return rc::Unsupported;
             }
@@ -106,7 +112,7 @@ class RowConverter {
     void convert(const uint8_t* in, uint8_t* out) const {
         switch (kind_) {
         case RowKind::Bilevel:
-            if (page_.photometric == 1) {
+            if (page_.photometric == 1u) {
                 for (std::size_t i = 0; i < rowBytes_; ++i) {
                     out[i] = static_cast<uint8_t>(~in[i]);
                 }
@@ -116,8 +122,9 @@ class RowConverter {
             out[rowBytes_ - 1] &= lastMask_;
             break;
         case RowKind::Grey: {
-            // WhiteIsZero grey (photometric 0) holds 0 for white.
-            const uint8_t flip = page_.photometric == 0 ? 0xFF : 0x00;
+            // WhiteIsZero grey (photometric 0) holds 0 for white; a page
+            // that does not say is black-is-zero, as grey images are.
+            const uint8_t flip = page_.photometric == 0u ? 0xFF : 0x00;
             for (uint32_t x = 0; x < width_; ++x) {
                 const uint8_t v = in[x] ^ flip;
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
@@ -327,9 +334,8 @@ int16_t readMarkerPage(void* window, const PageSource& source, const tiff::Direc
     return renderColdPage(window, record.data(), length);
 }
 
-} // namespace
-
-int16_t readTiff(void* window, const PageSource& source, int page, bool reducedPicture, Mode mode) {
+// Opens the directory chain of a TIFF file; -501 when it is none.
+int16_t openChain(const PageSource& source, std::optional<tiff::DirectoryChain>& chain) {
     uint8_t header[8] = {};
     if (source.readAt(0, header, sizeof header) < 8) {
         return rc::Unsupported;
@@ -338,19 +344,29 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
     if (!order) {
         return rc::Unsupported;
     }
-    tiff::DirectoryChain chain(
+    chain.emplace(
         [&source](uint64_t at, void* b, std::size_t n) { return source.readAt(at, b, n); }, *order,
         tiff::firstDirectoryOffset(header, *order));
-    tiff::Directory dir;
-    for (int i = 0; i < std::max(page, 1); ++i) {
-        const int16_t r = chain.next(dir);
-        if (r == 0) {
-            return rc::BadFileStructure; // past the last directory
-        }
-        if (r != rc::Ok) {
-            return r == rc::ReadFailed ? rc::BadFileStructure : r;
-        }
+    return rc::Ok;
+}
+
+// The next directory of the chain: 1, or -503 past the last directory and
+// for a damaged chain.
+int16_t nextDirectory(tiff::DirectoryChain& chain, tiff::Directory& dir) {
+    const int16_t r = chain.next(dir);
+    if (r == 0) {
+        return rc::BadFileStructure; // past the last directory
     }
+    if (r != rc::Ok) {
+        return r == rc::ReadFailed ? rc::BadFileStructure : r;
+    }
+    return rc::Ok;
+}
+
+// Reads the page of one directory.
+int16_t readDirectory(void* window, const PageSource& source, const tiff::Directory& dir,
+                      bool reducedPicture, Mode mode) {
+    const bool bigEndian = dir.bigEndian;
     if (dir.declaredCount() == 1) {
         return readMarkerPage(window, source, dir, mode);
     }
@@ -383,7 +399,7 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
         return r;
     }
     if (d.imageType == 10) {
-        if (!p.tileOffset || !p.tileByteCount || p.photometric != 6) {
+        if (!p.tileOffset || !p.tileByteCount || p.photometric != 6u) {
             return rc::BadFileStructure;
         }
         if (mode == Mode::Test) {
@@ -416,7 +432,7 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
         return rc::BadArgument;
     }
     std::vector<Strip> strips;
-    r = stripsOf(source, *order, p, strips);
+    r = stripsOf(source, bigEndian, p, strips);
     if (r != rc::Ok) {
         return r;
     }
@@ -444,6 +460,31 @@ int16_t readTiff(void* window, const PageSource& source, int page, bool reducedP
     s.Type = d.imageType;
     s.TypeAsCreated = d.imageType;
     return slot;
+}
+
+} // namespace
+
+int16_t readTiff(void* window, const PageSource& source, int page, bool reducedPicture, Mode mode) {
+    std::optional<tiff::DirectoryChain> chain;
+    int16_t r = openChain(source, chain);
+    tiff::Directory dir;
+    for (int i = 0; i < std::max(page, 1) && r == rc::Ok; ++i) {
+        r = nextDirectory(*chain, dir);
+    }
+    return r == rc::Ok ? readDirectory(window, source, dir, reducedPicture, mode) : r;
+}
+
+int16_t testTiffPages(const PageSource& source, int pages) {
+    std::optional<tiff::DirectoryChain> chain;
+    int16_t r = openChain(source, chain);
+    tiff::Directory dir;
+    for (int page = 1; page <= pages && r == rc::Ok; ++page) {
+        r = nextDirectory(*chain, dir);
+        if (r == rc::Ok) {
+            r = readDirectory(nullptr, source, dir, false, Mode::Test);
+        }
+    }
+    return r;
 }
 
 } // namespace tvx::kvscan::load

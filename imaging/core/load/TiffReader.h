@@ -21,4 +21,8 @@ inline constexpr int16_t kEmbeddedDocument = 32000;
 // negative code; no slot survives a failure.
 int16_t readTiff(void* window, const PageSource& source, int page, bool reducedPicture, Mode mode);
 
+// The test-only load of pages 1 to `pages` in one walk along the directory
+// chain: 1 when every one would load, else the first failing page's code.
+int16_t testTiffPages(const PageSource& source, int pages);
+
 } // namespace tvx::kvscan::load

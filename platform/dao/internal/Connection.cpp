@@ -85,6 +85,12 @@ int jetNumberOf(int code, const std::string& message) {
         message.rfind("wrong number of arguments", 0) == 0) {
         return JetError::UndefinedFunction;
     }
+    // The engine's own parser and expression tree have their depth limits
+    // too; a statement past them is too complex, as for the layer's parser.
+    if (message == "parser stack overflow" ||
+        message.rfind("Expression tree is too large", 0) == 0) {
+        return JetError::QueryTooComplex;
+    }
     if (message.find("Invalid pattern") != std::string::npos) {
         return JetError::SyntaxErrorInExpression;
     }

@@ -30,7 +30,10 @@ void RecordsetImpl::moveFirstOrEmpty() {
     }
     freshen();
     batch_ = kFirstBatch;
-    std::vector<Row> rows = fetch(nullptr, true, batch_);
+    // One row more than the first batch: a client that shows the first rows
+    // and steps past the last of them learns whether more follow without
+    // running the statement again.
+    std::vector<Row> rows = fetch(nullptr, true, batch_ + 1);
     ahead_.clear();
     behind_.clear();
     if (rows.empty()) {

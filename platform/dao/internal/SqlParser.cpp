@@ -45,6 +45,14 @@ bool isClauseWord(const Token& t) {
     return false;
 }
 
+// How deep a statement may nest: brackets, sub-selects, NOTs and signs, and
+// operators chained one after another (each makes the tree one level
+// deeper). Real queries stay far below it, and SQLite parses nothing much
+// deeper; the bound keeps the parser's recursion and every later walk over
+// the tree inside a small stack (a quarter megabyte), however deep a
+// statement handed over by another program goes.
+constexpr int kMaxNesting = 100;
+
 class Parser {
   public:
     Parser(std::string_view sql, int errorNumber)
@@ -123,6 +131,31 @@ class Parser {
     }
 
   private:
+    // Takes levels of the nesting budget and gives them back when it goes
+    // out of scope; past the bound the statement is too complex.
+    class Nesting {
+      public:
+        explicit Nesting(Parser& parser, int levels = 1) : parser_(parser) {
+            for (int i = 0; i < levels; ++i) {
+                deeper();
+            }
+        }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        ~Nesting() { parser_.depth_ -= taken_; }
+        void deeper() {
+            if (parser_.depth_ >= kMaxNesting) {
+                throwJet(JetError::QueryTooComplex);
+            }
+            ++parser_.depth_;
+            ++taken_;
+        }
+
+      private:
+        Parser& parser_;
+        int taken_ = 0;
+    };
+
     const Token& peek(std::size_t ahead = 0) const {
         std::size_t i = std::min(pos_ + ahead, tokens_.size() - 1);
         return tokens_[i];
@@ -178,6 +211,7 @@ class Parser {
     }
 
     std::unique_ptr<SelectStmt> select() {
+        Nesting nesting(*this);
         if (acceptOp("(")) {
             auto s = select();
             expectOp(")");
@@ -251,6 +285,7 @@ class Parser {
 
     std::unique_ptr<FromItem> joinedSource() {
         auto left = source();
+        Nesting chain(*this, 0);
         for (;;) {
             std::string type;
             if (accept("INNER")) {
@@ -265,6 +300,7 @@ class Parser {
                 return left;
             }
             expect("JOIN");
+            chain.deeper();
             auto join = std::make_unique<FromItem>();
             join->kind = FromItem::Kind::Join;
             join->joinType = type;
@@ -277,6 +313,7 @@ class Parser {
     }
 
     std::unique_ptr<FromItem> source() {
+        Nesting nesting(*this);
         if (acceptOp("(")) {
             if (peek().is("SELECT")) {
                 auto item = std::make_unique<FromItem>();
@@ -303,11 +340,16 @@ class Parser {
     }
 
     // Expressions, loosest binding first.
-    ExprPtr expression() { return orExpr(); }
+    ExprPtr expression() {
+        Nesting nesting(*this);
+        return orExpr();
+    }
 
     ExprPtr orExpr() {
         ExprPtr e = andExpr();
+        Nesting chain(*this, 0);
         while (accept("OR")) {
+            chain.deeper();
             e = binary("OR", std::move(e), andExpr());
         }
         return e;
@@ -315,7 +357,9 @@ class Parser {
 
     ExprPtr andExpr() {
         ExprPtr e = notExpr();
+        Nesting chain(*this, 0);
         while (accept("AND")) {
+            chain.deeper();
             e = binary("AND", std::move(e), notExpr());
         }
         return e;
@@ -323,6 +367,7 @@ class Parser {
 
     ExprPtr notExpr() {
         if (accept("NOT")) {
+            Nesting nesting(*this);
             auto e = make(Expr::Kind::Unary, "NOT");
             e->args.push_back(notExpr());
             return e;
@@ -332,11 +377,13 @@ class Parser {
 
     ExprPtr comparison() {
         ExprPtr e = concat();
+        Nesting chain(*this, 0);
         for (;;) {
             const Token& t = peek();
             if (t.kind == Token::Kind::Op && (t.text == "=" || t.text == "<>" || t.text == "<" ||
                                               t.text == ">" || t.text == "<=" || t.text == ">=")) {
                 std::string op = next().text;
+                chain.deeper();
                 e = binary(op, std::move(e), concat());
                 continue;
             }
@@ -382,12 +429,15 @@ class Parser {
             } else {
                 return e;
             }
+            chain.deeper();
         }
     }
 
     ExprPtr concat() {
         ExprPtr e = additive();
+        Nesting chain(*this, 0);
         while (acceptOp("&")) {
+            chain.deeper();
             e = binary("&", std::move(e), additive());
         }
         return e;
@@ -395,7 +445,9 @@ class Parser {
 
     ExprPtr additive() {
         ExprPtr e = multiplicative();
+        Nesting chain(*this, 0);
         while (peek().isOp("+") || peek().isOp("-")) {
+            chain.deeper();
             std::string op = next().text;
             e = binary(op, std::move(e), multiplicative());
         }
@@ -404,7 +456,9 @@ class Parser {
 
     ExprPtr multiplicative() {
         ExprPtr e = integerDivision();
+        Nesting chain(*this, 0);
         while (peek().isOp("*") || peek().isOp("/")) {
+            chain.deeper();
             std::string op = next().text;
             e = binary(op, std::move(e), integerDivision());
         }
@@ -413,7 +467,9 @@ class Parser {
 
     ExprPtr integerDivision() {
         ExprPtr e = modulo();
+        Nesting chain(*this, 0);
         while (acceptOp("\\")) {
+            chain.deeper();
             e = binary("\\", std::move(e), modulo());
         }
         return e;
@@ -421,7 +477,9 @@ class Parser {
 
     ExprPtr modulo() {
         ExprPtr e = unary();
+        Nesting chain(*this, 0);
         while (accept("MOD")) {
+            chain.deeper();
             e = binary("MOD", std::move(e), unary());
         }
         return e;
@@ -429,6 +487,7 @@ class Parser {
 
     ExprPtr unary() {
         if (peek().isOp("-") || peek().isOp("+")) {
+            Nesting nesting(*this);
             auto e = make(Expr::Kind::Unary, next().text);
             e->args.push_back(unary());
             return e;
@@ -438,7 +497,9 @@ class Parser {
 
     ExprPtr power() {
         ExprPtr e = primary();
+        Nesting chain(*this, 0);
         while (acceptOp("^")) {
+            chain.deeper();
             e = binary("^", std::move(e), primary());
         }
         return e;
@@ -547,6 +608,7 @@ class Parser {
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
     int error_;
+    int depth_ = 0;
 };
 
 } // namespace

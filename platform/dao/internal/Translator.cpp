@@ -7,6 +7,7 @@
 #include "platform/dao/internal/SqlParser.h"
 
 #include <charconv>
+#include <optional>
 
 namespace tvx::dao::internal {
 namespace {
@@ -55,6 +56,27 @@ class Emitter {
         for (const auto& f : s.from) {
             collectScope(*f);
         }
+        bool orderByPosition = false;
+        for (const auto& t : s.orderBy) {
+            orderByPosition = orderByPosition || t.expr->kind == Expr::Kind::Integer;
+        }
+        bool aggregate = false;
+        for (const auto& item : s.items) {
+            aggregate = aggregate || hasAggregate(*item.expr);
+        }
+        // A cursor reads one plain table page by page in the statement's
+        // order, or in the row order when the statement gives none.
+        std::optional<ScopeTable> pagedTable;
+        if (paged != nullptr && s.from.size() == 1 && s.from[0]->kind == FromItem::Kind::Table &&
+            !s.distinct && !s.top && s.groupBy.empty() && !s.having && !s.unionNext &&
+            !orderByPosition && !aggregate) {
+            const ScopeTable& table = scopes_.back().front();
+            if (table.info != nullptr && !table.info->isView && table.info->hasRowid) {
+                pagedTable = table;
+            }
+        }
+        orders_.push_back({!s.orderBy.empty() || pagedTable.has_value(),
+                           s.orderBy.empty() ? nullptr : s.orderBy.front().expr.get()});
         std::string out = "SELECT ";
         if (s.distinct) {
             out += "DISTINCT ";
@@ -96,12 +118,10 @@ class Emitter {
             out += select(*s.unionNext);
         }
         std::vector<PagedQuery::Term> order;
-        bool orderByPosition = false;
         if (!s.orderBy.empty()) {
             out += " ORDER BY ";
             for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
                 const auto& t = s.orderBy[i];
-                orderByPosition = orderByPosition || t.expr->kind == Expr::Kind::Integer;
                 std::string term = expr(*t.expr);
                 out += (i > 0 ? ", " : "") + term + (t.descending ? " DESC" : "");
                 order.push_back({term, t.descending});
@@ -113,32 +133,24 @@ class Emitter {
             }
             out += " LIMIT " + std::to_string(*s.top);
         }
-        if (paged != nullptr && s.from.size() == 1 && s.from[0]->kind == FromItem::Kind::Table &&
-            !s.distinct && !s.top && s.groupBy.empty() && !s.having && !s.unionNext &&
-            !orderByPosition) {
-            const ScopeTable& table = scopes_.back().front();
-            bool aggregate = false;
-            for (const auto& item : s.items) {
-                aggregate = aggregate || hasAggregate(*item.expr);
-            }
-            if (table.info != nullptr && !table.info->isView && table.info->hasRowid &&
-                !aggregate) {
-                paged->table = table.info->name;
-                paged->source = source;
-                paged->rowid = quoteName(table.reference) + ".rowid";
-                paged->items = items;
-                paged->where = where;
-                paged->order = order;
-                if (!s.orderBy.empty()) {
-                    const Expr& last = *s.orderBy.back().expr;
-                    const ColumnInfo* key = table.info->rowidColumn();
-                    paged->orderIsUnique = last.kind == Expr::Kind::Column &&
-                                           !s.orderBy.back().descending &&
-                                           ((key != nullptr && sameName(key->name, last.text)) ||
-                                            sameName(last.text, "rowid"));
-                }
+        if (pagedTable) {
+            const ScopeTable& table = *pagedTable;
+            paged->table = table.info->name;
+            paged->source = source;
+            paged->rowid = quoteName(table.reference) + ".rowid";
+            paged->items = items;
+            paged->where = where;
+            paged->order = order;
+            if (!s.orderBy.empty()) {
+                const Expr& last = *s.orderBy.back().expr;
+                const ColumnInfo* key = table.info->rowidColumn();
+                paged->orderIsUnique = last.kind == Expr::Kind::Column &&
+                                       !s.orderBy.back().descending &&
+                                       ((key != nullptr && sameName(key->name, last.text)) ||
+                                        sameName(last.text, "rowid"));
             }
         }
+        orders_.pop_back();
         scopes_.pop_back();
         return out;
     }
@@ -281,6 +293,21 @@ class Emitter {
 
     static bool isNullLiteral(const Expr& e) { return e.kind == Expr::Kind::Null; }
 
+    // Whether a range on `column` fits how the innermost statement delivers
+    // its rows: always when they come in no order, or ordered by that column
+    // (its index gives the rows in order, and only those that can match);
+    // never when they come in another order. Then the range would make
+    // SQLite take the rows from the column's index and sort them all, where
+    // reading in the order asked and filtering stops after the first rows
+    // a page needs; with the pattern alone SQLite chooses that itself.
+    bool rangeFitsOrder(const ColumnInfo* column) const {
+        if (orders_.empty() || !orders_.back().ordered) {
+            return true;
+        }
+        const Expr* first = orders_.back().first;
+        return first != nullptr && resolve(*first) == column;
+    }
+
     std::string binary(const Expr& e) {
         const std::string& op = e.text;
         const Expr& a = *e.args[0];
@@ -334,6 +361,9 @@ class Emitter {
         }
         if (compiled.matchesEverything()) {
             return "(" + valueSql + " IS NOT NULL)";
+        }
+        if (!rangeFitsOrder(col)) {
+            return call;
         }
         auto range = prefixRange(compiled.literalPrefix());
         if (!range) {
@@ -477,6 +507,13 @@ class Emitter {
     std::vector<BoundParam>& params_;
     int nextParam_;
     std::vector<std::vector<ScopeTable>> scopes_;
+    // The order each statement being written delivers its rows in: its
+    // first ORDER BY term, or the row order of a paged table.
+    struct RowOrder {
+        bool ordered = false;
+        const Expr* first = nullptr;
+    };
+    std::vector<RowOrder> orders_;
 };
 
 std::string realTableName(SchemaCache& schema, const std::string& name) {

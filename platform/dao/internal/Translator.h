@@ -6,7 +6,8 @@
 // literal becomes a bound parameter compared in the archive's text order, so
 // a typed value can never change the statement. A LIKE on a text column whose
 // pattern starts with plain characters also gets a range condition on the
-// column, so SQLite can use the column's index.
+// column, so SQLite can use the column's index, when the statement delivers its
+// rows in no order or ordered by that column.
 
 #include "platform/dao/internal/SqlAst.h"
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
+
+#include <sqlite3.h>
 
 using namespace tvx::dao;
 using namespace tvx::dao::test;
@@ -65,6 +68,78 @@ TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays) {
         EXPECT_EQ(backward, forward);
         EXPECT_EQ(rs.RecordCount(), 300);
     }
+}
+
+// A hit list: a prefix search on a text column shown in record order. The
+// rows come from the record order, with the pattern as a filter, rather than
+// from a range of the text column's index that would then have to be sorted;
+// and the first 50 rows, with the step past the last of them, cost one
+// statement.
+TEST_F(RecordsetTest, HitListInRecordOrderRunsOnceWithoutSortingTheTextIndex) {
+    const std::string sql = "SELECT * FROM Search WHERE Field1 LIKE 'name1*' ORDER BY Connect";
+    std::vector<int> expected;
+    for (int i = 0; i < 300; ++i) {
+        const int name = i % 13;
+        if (i % 7 != 0 && (name == 1 || name >= 10)) {
+            expected.push_back(i + 1);
+        }
+    }
+    ASSERT_GT(expected.size(), 51u);
+
+    int runs = 0;
+    sqlite3* handle = db_.NativeHandle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void* text) {
+            if (std::string_view(static_cast<const char*>(text)).find("tvx_like") !=
+                std::string_view::npos) {
+                ++*static_cast<int*>(count);
+            }
+            return 0;
+        },
+        &runs);
+    Recordset rs = db_.OpenRecordset(sql);
+    std::vector<int> first;
+    for (int row = 0; row < 50 && !rs.Eof(); ++row) {
+        first.push_back(rs.Value("Connect").toLong());
+        rs.MoveNext();
+    }
+    EXPECT_FALSE(rs.Eof());
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(first, std::vector<int>(expected.begin(), expected.begin() + 50));
+    // The rest follows in order.
+    for (; !rs.Eof(); rs.MoveNext()) {
+        first.push_back(rs.Value("Connect").toLong());
+    }
+    EXPECT_EQ(first, expected);
+
+    // What SQLite was asked: no walk along the Field1 index with a sort.
+    std::string plan;
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* out, void* stmt, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (std::string_view(sql).find("tvx_like") != std::string_view::npos) {
+                *static_cast<std::string*>(out) = sql;
+            }
+            return 0;
+        },
+        &plan);
+    db_.OpenRecordset(sql);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    ASSERT_FALSE(plan.empty());
+    sqlite3_stmt* explain = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(handle, ("EXPLAIN QUERY PLAN " + plan).c_str(), -1, &explain, nullptr),
+        SQLITE_OK);
+    std::string detail;
+    while (sqlite3_step(explain) == SQLITE_ROW) {
+        detail += reinterpret_cast<const char*>(sqlite3_column_text(explain, 3));
+        detail += "\n";
+    }
+    sqlite3_finalize(explain);
+    EXPECT_EQ(detail.find("Field1"), std::string::npos) << detail;
+    EXPECT_EQ(detail.find("TEMP B-TREE"), std::string::npos) << detail;
 }
 
 TEST_F(RecordsetTest, EofBofAndNoCurrentRecord) {

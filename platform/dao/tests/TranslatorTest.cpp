@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tvx::dao;
 using namespace tvx::dao::test;
 
@@ -187,6 +189,73 @@ TEST_F(TranslatorTest, ErrorsCarryTheEngineNumbers) {
             EXPECT_EQ(e.number(), c.number) << e.what();
         }
     }
+}
+
+// Statements arrive from other programs: one nested deeper than any real
+// query must be refused with the engine's answer, never take the process
+// down, however deep it goes.
+TEST_F(TranslatorTest, DeepStatementsAreTooComplexNotACrash) {
+    auto repeat = [](const std::string& piece, int n) {
+        std::string out;
+        out.reserve(piece.size() * static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            out += piece;
+        }
+        return out;
+    };
+    auto brackets = [&](int n) { return repeat("(", n) + "1" + repeat(")", n); };
+    auto chain = [&](const std::string& op, int n) { return "Pages = 1" + repeat(op, n); };
+    std::vector<std::string> criteria;
+    for (int n : {500, 100000}) {
+        criteria.push_back("Pages = " + brackets(n));
+        criteria.push_back(repeat("NOT ", n) + "Pages = 1");
+        criteria.push_back("Pages = " + repeat("-", n) + "1");
+        criteria.push_back("Pages IN (" + repeat("ABS(", n) + "1" + repeat(")", n) + ")");
+        criteria.push_back(chain(" OR Pages = 1", n));
+        criteria.push_back(chain(" AND Pages = 1", n));
+        criteria.push_back("Pages = 1" + repeat(" + 1", n));
+    }
+    // Inside the layer's bound but past the depth the engine itself parses.
+    criteria.push_back(chain(" OR Pages = 1", 90));
+    auto expectTooComplex = [](const std::string& what, const std::function<void()>& run) {
+        SCOPED_TRACE(what.substr(0, 60));
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const DaoError& e) {
+            EXPECT_EQ(e.number(), JetError::QueryTooComplex) << e.what();
+            EXPECT_EQ(e.description(), "Query is too complex.");
+        }
+    };
+    Recordset rs =
+        db_.OpenRecordset("SELECT * FROM Search ORDER BY Connect", RecordsetType::Dynaset);
+    for (const std::string& c : criteria) {
+        expectTooComplex("open " + c,
+                         [&] { db_.OpenRecordset("SELECT * FROM Search WHERE " + c); });
+        expectTooComplex("find " + c, [&] { rs.FindFirst(c); });
+        expectTooComplex("execute " + c,
+                         [&] { db_.Execute("UPDATE Search SET Pages = 2 WHERE " + c); });
+    }
+    for (int n : {500, 100000}) {
+        expectTooComplex("sub-select", [&] {
+            db_.OpenRecordset(repeat("SELECT * FROM (", n) + "SELECT * FROM Search" +
+                              repeat(") AS t", n));
+        });
+        expectTooComplex("bracketed select", [&] {
+            db_.OpenRecordset(repeat("(", n) + "SELECT * FROM Search" + repeat(")", n));
+        });
+        expectTooComplex("bracketed source", [&] {
+            db_.OpenRecordset("SELECT * FROM " + repeat("(", n) + "Search" + repeat(")", n));
+        });
+    }
+    // What the program and its peers write stays well inside the bound.
+    EXPECT_EQ(connectsOf(db_, "SELECT * FROM Search WHERE " + brackets(20) + " = " +
+                                  repeat("(", 20) + "Pages" + repeat(")", 20) +
+                                  " ORDER BY Connect"),
+              (std::vector<int>{2, 4, 5, 6}));
+    EXPECT_EQ(connectsOf(db_, "SELECT * FROM Search WHERE Pages = 3" + repeat(" OR Pages = 3", 40) +
+                                  " ORDER BY Connect"),
+              (std::vector<int>{3}));
 }
 
 TEST_F(TranslatorTest, TypedValuesStayOneLiteral) {

@@ -49,7 +49,8 @@ std::vector<uint8_t> indexRecord(const std::string& field1) {
 TEST_F(ExtraDataTest, IndexRecordRoundTripsThroughThePageFile) {
     std::string path = page({});
     std::vector<uint8_t> out(kIndexRecordBytes);
-    EXPECT_EQ(KVGetImageIndexData(path.c_str(), out.data()), rc::NotFound); // block of version 0
+    // A page written without data holds a block of version 0.
+    EXPECT_EQ(KVGetImageIndexData(path.c_str(), out.data()), rc::BadExtraData);
     auto r = indexRecord("Invoice 4711");
     ASSERT_EQ(KVUpdateImageIndexData(path.c_str(), r.data()), 1);
     ASSERT_EQ(KVGetImageIndexData(path.c_str(), out.data()), 1);
@@ -254,8 +255,16 @@ TEST_F(ExtraDataTest, ReadersAnswerCodesForDamagedFiles) {
          rc::NotFound},
         {"version 9", [&] { return withBlock(std::string("_KV\0\x09\0\0\0\0", 9)); },
          rc::BadExtraData},
+        {"version 0", [&] { return withBlock(std::string("_KV\0\0\0\0\0\0", 9)); },
+         rc::BadExtraData},
         {"record past the block",
-         [&] { return withBlock(std::string("_KV\0\3\xFF\x00\0\0O\1abc", 13)); }, rc::BadExtraData},
+         [&] { return withBlock(std::string("_KV\0\3\xFF\x00\0\0O\1abc", 13)); }, rc::NotFound},
+        {"record of another kind, then one past the block",
+         [&] {
+             return withBlock(std::string("_KV\0\3", 5) + plainRecord('C', "x") +
+                              std::string("\xFF\0\0\0O\1abc", 9));
+         },
+         rc::NotFound},
         {"record shorter than its header",
          [&] { return withBlock(std::string("_KV\0\3\3\0\0\0", 9) + std::string(8, '\0')); },
          rc::BadExtraData},
@@ -347,7 +356,9 @@ TEST_F(ExtraDataTest, ReadersShareWritersDoNot) {
                                                    tvx::fileshare::Disposition::OpenExisting);
     ASSERT_TRUE(holder);
     EXPECT_EQ(take(KVGetImageCellData(path.c_str())), "<none>");
-    EXPECT_EQ(lastResult(), rc::NotFound); // read although another reader holds it
+    // Read although another reader holds it: the page's block (version 0)
+    // was reached, not refused at the open.
+    EXPECT_EQ(lastResult(), rc::BadExtraData);
     EXPECT_EQ(KVUpdateImageCellData(path.c_str(), "@1@"), rc::OpenFailed);
 }
 

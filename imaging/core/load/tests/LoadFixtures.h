@@ -34,6 +34,7 @@ struct TiffLayout {
     float xdpi = 300;
     float ydpi = 300;
     bool bigEndian = false;
+    bool planar = false;             // samples in separate planes, each plane's rows in turn
     std::vector<uint16_t> colourMap; // 768 entries for a palette page
 };
 
@@ -44,8 +45,11 @@ inline bool writeTiff(const std::string& path, const TiffLayout& layout,
     if (!tif) {
         return false;
     }
+    const int planes = layout.planar ? layout.samples : 1;
     const std::size_t rowBytes =
-        (static_cast<std::size_t>(layout.width) * layout.bitsPerSample * layout.samples + 7) / 8;
+        (static_cast<std::size_t>(layout.width) * layout.bitsPerSample * layout.samples / planes +
+         7) /
+        8;
     for (const auto& rows : pages) {
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, layout.width);
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, layout.height);
@@ -54,7 +58,8 @@ inline bool writeTiff(const std::string& path, const TiffLayout& layout,
         TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
         TIFFSetField(tif, TIFFTAG_FILLORDER, layout.fillOrder);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG,
+                     layout.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
                      layout.rowsPerStrip ? layout.rowsPerStrip : layout.height);
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, layout.xdpi);
@@ -64,11 +69,15 @@ inline bool writeTiff(const std::string& path, const TiffLayout& layout,
             TIFFSetField(tif, TIFFTAG_COLORMAP, layout.colourMap.data(),
                          layout.colourMap.data() + 256, layout.colourMap.data() + 512);
         }
-        for (int y = 0; y < layout.height; ++y) {
-            if (TIFFWriteScanline(tif, const_cast<uint8_t*>(rows.data() + y * rowBytes), y, 0) !=
-                1) {
-                TIFFClose(tif);
-                return false;
+        for (int plane = 0; plane < planes; ++plane) {
+            for (int y = 0; y < layout.height; ++y) {
+                const std::size_t at =
+                    (static_cast<std::size_t>(plane) * layout.height + y) * rowBytes;
+                if (TIFFWriteScanline(tif, const_cast<uint8_t*>(rows.data() + at), y,
+                                      static_cast<uint16_t>(plane)) != 1) {
+                    TIFFClose(tif);
+                    return false;
+                }
             }
         }
         TIFFWriteDirectory(tif);

@@ -179,6 +179,90 @@ TEST_F(LoadTiffTest, ColourAndGreyPagesBecome24BitSlots) {
     EXPECT_EQ((pixel(gm, 3, 0)), (std::array<int, 3>{3, 3, 3}));
 }
 
+// Pages whose pixels the loader would get wrong must not load as something
+// else: samples in separate planes are refused; an 8-bit grey page without
+// PhotometricInterpretation is black-is-zero like every grey image, and only
+// an explicit white-is-zero inverts (bilevel pages keep white-is-zero).
+TEST_F(LoadTiffTest, PlanarColourIsRefusedAndGreyInvertsOnlyWhenMarked) {
+    const int w = 9, h = 4;
+    std::vector<uint8_t> grey(w * h), planes(3 * w * h);
+    for (int i = 0; i < w * h; ++i) {
+        grey[i] = static_cast<uint8_t>(20 + i * 5);
+        planes[i] = 200;            // red plane
+        planes[w * h + i] = 10;     // green plane
+        planes[2 * w * h + i] = 90; // blue plane
+    }
+    TiffLayout g;
+    g.width = w;
+    g.height = h;
+    g.bitsPerSample = 8;
+    g.compression = COMPRESSION_NONE;
+    g.photometric = PHOTOMETRIC_MINISBLACK;
+    auto file = [&](const std::string& name, const TiffLayout& layout,
+                    const std::vector<uint8_t>& pixels, bool dropPhotometric) {
+        EXPECT_TRUE(writeTiff(path(name), layout, {pixels}));
+        if (dropPhotometric) {
+            // Tag 263 (unused by the loader) keeps the entries in order.
+            std::string bytes = TempDir::read(path(name));
+            const std::size_t entry = entryAt(bytes, get32(bytes, 4), 262);
+            put16(bytes, entry, 263);
+            dir_.write(name, bytes);
+        }
+        return path(name);
+    };
+    TiffLayout planar = g;
+    planar.samples = 3;
+    planar.photometric = PHOTOMETRIC_RGB;
+    planar.planar = true;
+    TiffLayout planarPacked = planar;
+    planarPacked.compression = COMPRESSION_PACKBITS;
+    TiffLayout whiteIsZero = g;
+    whiteIsZero.photometric = PHOTOMETRIC_MINISWHITE;
+
+    struct Case {
+        std::string file;
+        int16_t loads; // -501, or 0 for a page that loads
+        bool inverted;
+    };
+    const std::vector<Case> cases = {
+        {file("planar.tif", planar, planes, false), -501, false},
+        {file("planar-packbits.tif", planarPacked, planes, false), -501, false},
+        {file("grey-unmarked.tif", g, grey, true), 0, false},
+        {file("grey-black-is-zero.tif", g, grey, false), 0, false},
+        {file("grey-white-is-zero.tif", whiteIsZero, grey, false), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int16_t slot = KVLoadImage(nullptr, c.file.c_str(), 1);
+        if (c.loads != 0) {
+            EXPECT_EQ(slot, c.loads);
+            EXPECT_EQ(KVTestTiff(c.file.c_str()), c.loads);
+            EXPECT_EQ(usedSlotCount(), 0);
+            if (slot > 0) {
+                KVUnloadImage(slot);
+            }
+            continue;
+        }
+        ASSERT_GT(slot, 0);
+        const uint8_t* row = slotRowFromTop(*usedSlot(slot), 2);
+        const int expected = c.inverted ? 255 - grey[2 * w + 5] : grey[2 * w + 5];
+        EXPECT_EQ(row[3 * 5], expected);
+        EXPECT_EQ(row[3 * 5 + 2], expected);
+        KVUnloadImage(slot);
+    }
+
+    // A bilevel page without the tag is still a fax page: a 1 bit is black.
+    const Bitmap page = sample::textPage(64, 20);
+    TiffLayout raw;
+    raw.compression = COMPRESSION_NONE;
+    raw.width = page.width;
+    raw.height = page.height;
+    const int16_t bilevel =
+        KVLoadImage(nullptr, file("bilevel-unmarked.tif", raw, page.bits, true).c_str(), 1);
+    ASSERT_GT(bilevel, 0);
+    EXPECT_TRUE(slotBitmap(bilevel) == page);
+}
+
 TEST_F(LoadTiffTest, DamagedFilesAnswerTheirCodesAndLeaveNoSlot) {
     const Bitmap page = sample::textPage(200, 80);
     TiffLayout raw;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace tvx::kvscan;
 using namespace tvx::kvscan::test;
@@ -105,6 +106,53 @@ TEST_F(PageCountTest, PlainMultiPageTiff) {
     const int16_t third = KVLoadImage(nullptr, file.c_str(), 3);
     ASSERT_GT(third, 0);
     EXPECT_TRUE(slotBitmap(third) == page_);
+}
+
+namespace {
+
+// Read calls the process made so far: the work a walk along a file's
+// directory chain costs, whatever the machine's speed.
+long long readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(PageCountTest, TestingEveryPageOfALongFileWalksTheChainOnce) {
+    constexpr int kPages = 10000;
+    TiffLayout layout;
+    layout.width = page_.width;
+    layout.height = page_.height;
+    const auto file = path("long.tif");
+    ASSERT_TRUE(writeTiff(file, layout, {page_.bits}));
+    appendRevisions(file, kPages - 1);
+    ASSERT_EQ(KVLoadImage(nullptr, file.c_str(), 0), kPages);
+    if (readCalls() < 0) {
+        GTEST_SKIP() << "no read accounting in /proc/self/io";
+    }
+    // A few reads per page (counting the pages, then testing each): a walk
+    // from the first directory for every page would be kPages^2 / 2.
+    auto expectOneWalk = [&](int16_t expected) {
+        const long long before = readCalls();
+        EXPECT_EQ(KVTestTiff(file.c_str()), expected);
+        EXPECT_LT(readCalls() - before, 6LL * kPages);
+    };
+    expectOneWalk(2);
+    // The last page's answer still comes from the same single walk.
+    std::string bytes = TempDir::read(file);
+    const std::size_t entries = get16(bytes, get32(bytes, 4));
+    const std::size_t last = bytes.size() - (2 + 12 * entries + 4);
+    put16(bytes, entryAt(bytes, last, 259) + 8, 3);
+    dir_.write("long.tif", bytes);
+    expectOneWalk(-501);
 }
 
 TEST_F(PageCountTest, MarkerPages) {

@@ -116,6 +116,44 @@ TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail) {
               bytesOf(file).size());
 }
 
+// Every page saved as a layered page must load back: narrow, flat and tiny
+// slots of each kind, whose colour layers are too small along one side for
+// the factor the library writes with (128 for bilevel slots, 3 otherwise).
+TEST_F(LayeredRoundTrip, EverySlotShapeLoadsBack) {
+    enum class Kind { Bilevel, Grey, Colour };
+    for (Kind kind : {Kind::Bilevel, Kind::Grey, Kind::Colour}) {
+        for (int height : {1, 2, 5, 64}) {
+            for (int width = 1; width <= 300; ++width) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + ": " + std::to_string(width) +
+                             " x " + std::to_string(height));
+                int16_t slot = 0;
+                if (kind == Kind::Bilevel) {
+                    Bitmap page(width, height);
+                    for (int y = 0; y < height; ++y) {
+                        for (int x = 0; x < width; ++x) {
+                            page.set(x, y, (x * 7 + y * 3) % 5 == 0);
+                        }
+                    }
+                    slot = slotOf(page);
+                } else {
+                    slot = kind == Kind::Grey ? makeGreyPage(width, height)
+                                              : makeColourPage(width, height);
+                }
+                ASSERT_GT(slot, 0);
+                const auto file = saved(slot, "shape.tif");
+                const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+                EXPECT_GT(back, 0);
+                if (back > 0) {
+                    EXPECT_EQ(usedSlot(back)->Width, width);
+                    EXPECT_EQ(usedSlot(back)->Height, height);
+                    KVUnloadImage(back);
+                }
+                KVUnloadImage(slot);
+            }
+        }
+    }
+}
+
 TEST_F(LayeredRoundTrip, GreySlotComesBackGrey) {
     const int16_t slot = makeGreyPage(kWidth, kHeight);
     const auto file = saved(slot, "grey.tif");
