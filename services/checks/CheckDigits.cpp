@@ -1,5 +1,6 @@
 #include "services/checks/CheckDigits.h"
 
+#include "platform/codepage/QtCodePage.h"
 #include "platform/vbrt/Conversion.h"
 
 #include <string>
@@ -40,10 +41,18 @@ QString doubled(const QString& number) {
                                                                : out.substr(nonZero));
 }
 
+// A letter counts with its character code in the archive's code page 1252,
+// the code the check digit was computed over where the value was captured:
+// the euro sign is 128, not its Unicode code point 8364.
 int alphaSum(const QString& text) {
     int sum = 0;
     for (QChar c : text) {
-        sum += isDigit(c) ? charValue(c) : static_cast<int>(c.unicode());
+        if (isDigit(c)) {
+            sum += charValue(c);
+            continue;
+        }
+        const std::string code = codepage::fromQString(QString(c), 1252);
+        sum += code.empty() ? 0 : static_cast<unsigned char>(code[0]);
     }
     return sum;
 }

@@ -29,6 +29,14 @@ TEST(CheckDigits, Alphanumeric) {
     EXPECT_EQ(services::Test_CheckDigitAlpha("", false), 0);
 }
 
+TEST(CheckDigits, AlphanumericLettersCountWithTheirArchiveCode) {
+    // The euro sign is 128 and S with caron 138 in the archive's code page;
+    // their Unicode code points (8364, 352) would give other check digits.
+    EXPECT_EQ(services::Test_CheckDigitAlpha(QString::fromUtf8("\u20acB"), true), 7); // 194
+    EXPECT_EQ(services::Test_CheckDigitAlpha(QString::fromUtf8("\u0160A"), true), 8); // 203
+    EXPECT_EQ(services::Test_CheckDigitAlpha(QString::fromUtf8("\u20acB7"), false), -1);
+}
+
 TEST(CheckDigits, Modulus11) {
     struct Case {
         const char* value;
