@@ -19,5 +19,9 @@ inline const QString kPasswordWindow = QStringLiteral("frm_GetPassword");
 inline const QString kPopUpWindow = QStringLiteral("frm_PopUp");
 inline const QString kAscentWindow = QStringLiteral("frm_Ascent");
 inline const QString kMemoWindow = QStringLiteral("frm_Memo");
+inline const QString kFulltextWindow = QStringLiteral("frm_Fulltext");
+inline const QString kExtSearchWindow = QStringLiteral("frm_ExtSearch");
+inline const QString kCopyOptionWindow = QStringLiteral("frm_CopyOption");
+inline const QString kImageInfoWindow = QStringLiteral("frm_ImageInfo");
 
 } // namespace tvx::commands

@@ -4,12 +4,15 @@
 // programState(); nothing else in the program keeps state of its own between
 // calls (window state aside).
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tvx::services {
 
@@ -51,6 +54,17 @@ struct ProgramSettings {
     QString LibraryDateSeparator;
     QString ArchivDrive;
     QString LibraryDateMask;
+};
+
+// One visible keyword of the open archive's keyword list, as the keyword-cell
+// panes of the archive and index search windows show it.
+struct KeywordEntry {
+    std::int32_t Type = 0;     // 1 graphic cell, 2 text cell
+    std::int32_t Position = 0; // the keyword number stored in a record's Cells
+    QString Text;
+    QString GraphicText;     // the cell picture when the database holds it as text
+    QByteArray GraphicBytes; // the cell picture when the database holds it as bytes
+    std::int32_t Tagged = 0; // 1 while tagged in the panes
 };
 
 // An error that an operation recorded without raising it; start-up ends
@@ -99,7 +113,10 @@ struct ProgramState {
     // The open archive.
     QString ArchivePath; // folder path without its ".QBX"
     bool LibraryMode = false;
-    QString OpenArchiveText; // not empty while an archive is open
+    bool LibraryOpened = false;      // set with LibraryMode: the open folder is a library
+    QString OpenArchiveText;         // not empty while an archive is open
+    bool ArchiveClosing = false;     // while the archive window unloads (the hit list may go then)
+    bool LibraryRangeSearch = false; // the open library allows range searches
 
     // Windows and commands.
     bool MainWindowLoaded = false;
@@ -110,6 +127,8 @@ struct ProgramState {
 
     // Flags the archive, hit-list, image and thumbnail windows set.
     bool HitlistShown = false;          // while the hit-list window is loaded
+    bool ImageWindowOpen = false;       // while the image window is loaded
+    bool SearchWindowLoaded = false;    // while the index search window is loaded
     bool ThumbnailsShown = false;       // while the thumbnail window is open
     bool EmbeddedDocumentShown = false; // while the image window shows an embedded document
     bool SuppressReposition = false;    // hit-list row changes show no other record
@@ -121,6 +140,27 @@ struct ProgramState {
     QString FulltextSearchSQL;
     std::int16_t HitlistSlot = 0; // 0 normal, 1 personal hit list
     std::int16_t HitlistSortColumn = 0;
+    bool PersonalHitlistActive = false;   // the personal hit list is the active one
+    QString PersonalHitlistFolder;        // the personal hit list's folder (never given a value)
+    bool HitlistStatusSuppressed = false; // no status-line refresh while a command walks the list
+    bool RecordWriteBusy = false;         // while a window rewrites the current record
+    float LastGridMouseX = 0;             // twips: the last mouse move over a hit-list grid
+    float LastGridMouseY = 0;
+    QString HitlistFontName;
+    float HitlistFontSize = 0;
+    bool HitlistFontBold = false;
+    bool HitlistFontUnderline = false;
+    bool HitlistFontItalic = false;
+
+    // Working copies of the image window (at most three), in the order made.
+    std::array<QPointer<QObject>, 3> WorkingCopyWindows;
+
+    // The open archive's keyword list: entry 0 stays empty, entry i
+    // (1..KeywordCount) is keyword i in the order of the keyword texts.
+    std::vector<KeywordEntry> KeywordTable = std::vector<KeywordEntry>(1);
+    std::int16_t KeywordCount = 0;
+    std::int16_t TaggedCount = 0; // tagged keywords, as the last list click counted them
+    QString KeywordListFile;      // the keyword database of the open archive
 
     ProgramSettings Settings;
 

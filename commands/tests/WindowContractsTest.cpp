@@ -1,0 +1,329 @@
+// The window contracts: a window registered under its name is found through
+// its contract (and only through the one it implements), a window not yet
+// loaded is made by its registered maker, and the view commands find the
+// right image window among several.
+
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/AscentWindow.h"
+#include "commands/windows/CopyOptionWindow.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "commands/windows/PopupWindow.h"
+#include "commands/windows/SearchWindow.h"
+#include "commands/windows/ThumbnailWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "testsupport/OffscreenApp.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace tvx::commands {
+namespace {
+
+// What a fake does when a test reaches a member it does not stand in for.
+[[noreturn]] void notFaked() {
+    throw std::logic_error("not part of this fake");
+}
+
+class FakePane : public virtual KeywordCellPane {
+  public:
+    QListWidget& lst_Cells() override { return list_; }
+    QScrollBar& vscr_cells() override { return scroll_; }
+    kvcontrols::KVLabel& panCells(std::int16_t) override { notFaked(); }
+    KVFPic& kvfCells(std::int16_t) override { notFaked(); }
+    kvcontrols::KVLabel& lblCells() override { notFaked(); }
+
+  private:
+    QListWidget list_;
+    QScrollBar scroll_;
+};
+
+class FakeArchive : public QWidget, public ArchiveWindow, public FakePane {
+  public:
+    using ArchiveWindow::Action;
+    void Action(std::int16_t ActionNumber) override { sent.push_back(ActionNumber); }
+    void SearchIt(QString& SearchSQL) override {
+        SearchSQL += QStringLiteral(" ORDER BY Field1, Connect");
+    }
+    std::int16_t SearchMode() override { return mode_; }
+    std::int16_t SearchMode(std::int16_t m) override { return mode_ = m; }
+    kvcontrols::KVButton& cmdSearch(std::int16_t) override { notFaked(); }
+    kvcontrols::KVMaskedText& txtSearch(std::int16_t) override { notFaked(); }
+    kvcontrols::KVButton& cmd_ClearFields() override { notFaked(); }
+    void Do_ClearFields(std::int16_t) override {}
+    void data_search_Reposition(std::int16_t) override {}
+    void data_FullText_Reposition() override {}
+    void data_search_Validate(std::int16_t, std::int16_t&, std::int16_t&) override {}
+    std::int16_t Show_Record() override { return 0; }
+    std::int16_t Show_Image(std::int16_t, bool, bool, std::int16_t) override { return 0; }
+    void Move_Image(std::int16_t, std::int16_t) override {}
+    std::int16_t Get_ActiveImage() override { return 0; }
+    std::int16_t m_AktImage() const override { return 0; }
+    std::int16_t m_RevisionPos() const override { return 1; }
+    bool Get_ImgLoadError() override { return false; }
+    std::int32_t Get_CryptID() override { return 0; }
+    void Set_ImagenumberAndCaption(bool) override {}
+    QString SetGet_FullArchivName() override { return name_; }
+    QString SetGet_FullArchivName(const QString& n) override { return std::exchange(name_, n); }
+    void cmdCommand1_Click(std::int16_t) override {}
+    kvcontrols::KVButton& cmdCommand1(std::int16_t) override { notFaked(); }
+    kvcontrols::KVContainer& KVContainer2(std::int16_t) override { notFaked(); }
+    bool PostindexMode() override { return false; }
+    std::int16_t EditPos() override { return 0; }
+    std::int16_t PostIndexPos() override { return 0; }
+    void Set_Menue_And_Buttons() override {}
+    void Set_WindowDimensions() override {}
+    bool ctlRollUp1_State() const override { return false; }
+    void ctlRollUp1_SetState(bool) override {}
+    archive::ViewSettings& viewSettings() override { notFaked(); }
+    kvcontrols::KVLabel& lblScan(std::int16_t) override { notFaked(); }
+    kvcontrols::KVLabel& lblFieldname(std::int16_t) override { notFaked(); }
+    std::int16_t lst_folders_ListIndex() const override { return -1; }
+    std::int16_t lst_folders_NewIndex() const override { return -1; }
+    std::int32_t lst_folders_ItemData(std::int16_t) const override { return 0; }
+    bool opt_SearchMode_Value(std::int16_t) const override { return false; }
+    std::int16_t FoldersInLib() override { return 0; }
+    QString SearchLibDate(const QString& d, std::int16_t) override { return d; }
+    void Read_Keywordlist(KeywordCellPane&) override {}
+    void Show_CellStat(KeywordCellPane&) override {}
+    void Color_Cells(KeywordCellPane&, std::int16_t) override {}
+    void Tag_Cells(KeywordCellPane&, std::int16_t) override {}
+    void Show_CellPositions(KeywordCellPane&) override {}
+    void Refresh_Cells(KeywordCellPane&) override {}
+
+    std::vector<std::int16_t> sent;
+
+  private:
+    std::int16_t mode_ = 0;
+    QString name_;
+};
+
+class FakeHitlist : public QWidget, public HitlistWindow {
+  public:
+    search::HitListSource& data_Search(std::int16_t) override { notFaked(); }
+    HitListGrid& tgrdHitlist(std::int16_t) override { notFaked(); }
+    bool SearchOK(std::int16_t) override { return false; }
+    void Action(std::int16_t) override {}
+    void DoUnload() override {}
+    void SortHitlist(std::int16_t) override {}
+    std::int16_t SortColumn() override { return 0; }
+    std::int16_t SortColumn(std::int16_t c) override { return c; }
+    bool Get_ArchivConfig() override { return false; }
+    void Save_ColumnSettings() override {}
+    std::int32_t m_RowCount() const override { return 0; }
+    int panData_Height() const override { return 0; }
+    QString NormalArchivName() override { return {}; }
+};
+
+class FakeSearch : public QWidget, public SearchWindow, public FakePane {
+  public:
+    bool Get_ArchivConfig() override { return false; }
+    std::int16_t ReadWindowPos(const QString&) override { return 2; }
+    QWidget& feldsuch(std::int16_t) override { notFaked(); }
+};
+
+class FakeImage : public QWidget, public ImageWindow {
+  public:
+    KVView& KVView1() override { notFaked(); }
+    bool CopyMode() const override { return copy_; }
+    void SetCopyMode(bool c) override { copy_ = c; }
+    bool EDOCMode() const override { return false; }
+    void DoUnload() override {}
+    void ReLoadPVF() override {}
+    QWidget& cmdRevision(std::int16_t) override { notFaked(); }
+
+  private:
+    bool copy_ = false;
+};
+
+class FakeThumbnails : public QWidget, public ThumbnailWindow {
+  public:
+    KVFPic& KVFPic1() override { notFaked(); }
+    void Action(std::int16_t) override {}
+    void Get_Config() override {}
+    void Save_Config() override {}
+};
+
+class FakePopup : public QWidget, public PopupWindow {
+  public:
+    QMenu& men_hitlist() override { notFaked(); }
+    QMenu& men_image() override { notFaked(); }
+    QMenu& men_zavoduvs() override { notFaked(); }
+    QMenu& men_cold() override { notFaked(); }
+    QAction* menuItem(QStringView) override { return nullptr; }
+};
+
+class FakeAscent : public QWidget, public AscentWindow {
+  public:
+    bool Show_Ascent(std::int32_t, const QString&) override { return false; }
+    void Split_Ascent(std::int32_t, std::int32_t) override {}
+    void Delete_Ascent(dao::Database&, std::int32_t, const QString&) override {}
+};
+
+class FakeCopyOption : public QWidget, public CopyOptionWindow {
+  public:
+    std::int16_t CopyTarget() const override { return 0; }
+    bool ExactScale() const override { return false; }
+};
+
+class FakeMain : public QMainWindow, public MainWindow {
+  public:
+    FakeMain() { setCentralWidget(&mdi); }
+    QWidget* ActiveForm() override {
+        QMdiSubWindow* frame = mdi.activeSubWindow();
+        return frame != nullptr ? frame->widget() : nullptr;
+    }
+    void Bring_ToFront() override {}
+    void men_display_zoom_window_Click() override {}
+    void men_display_rotate_image_right_Click() override {}
+    void men_edit_delete_Click() override {}
+    void men_edit_use_filter_Click() override {}
+    void men_file_open_archive_Click() override {}
+    QLineEdit& txt_image() override { return page_; }
+    kvcontrols::KVLabel& lblImage() override { notFaked(); }
+    kvcontrols::KVButton& cmd1(std::int16_t) override { notFaked(); }
+    kvcontrols::KVButton& cmd2(std::int16_t) override { notFaked(); }
+    QAction* menuItem(QStringView) override { return nullptr; }
+    QWidget* brightnessControl(QStringView, std::int16_t) override { return nullptr; }
+    void showUsedSize(const archive::UsedSizeDisplay&) override {}
+    void showUsedSizeWarning(const services::Notice&) override {}
+    void Set_ToolbarButtons(std::int16_t) override {}
+    void Set_MenuAccess() override {}
+    void Set_RecordMenus() override {}
+    void Release_AnnotationButtons() override {}
+    void Show_BrightnessPanel(bool) override {}
+    void Enable_PageButtons(std::int16_t) override {}
+    void Set_PostPageButtons(std::int16_t) override {}
+    void Set_PostViewButtons(std::int16_t) override {}
+    void Set_PostFileButtons(std::int16_t) override {}
+    void Enable_HitlistButton(std::int16_t) override {}
+    void Enable_RecordFunctionButtons(std::int16_t) override {}
+    void Enable_MemoButton(std::int16_t) override {}
+    void Enable_ZavoDuvsButton(std::int16_t) override {}
+    void Disable_MemoButton() override {}
+
+    QMdiArea mdi;
+
+  private:
+    QLineEdit page_;
+};
+
+class WindowContracts : public ::testing::Test {
+  protected:
+    void SetUp() override { test::ensureOffscreenApp(); }
+    void TearDown() override { clearWindowMakers(); }
+};
+
+// Every contract is found by its window's name in any letter case, through
+// its own contract only, and is gone once the window is.
+TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
+    std::vector<std::unique_ptr<QWidget>> windows;
+    auto add = [&windows](std::unique_ptr<QWidget> w, const QString& name) {
+        forms::registerForm(*w, name);
+        windows.push_back(std::move(w));
+    };
+    add(std::make_unique<FakeMain>(), kMainWindow);
+    add(std::make_unique<FakeArchive>(), kArchiveWindow);
+    add(std::make_unique<FakeHitlist>(), kHitlistWindow);
+    add(std::make_unique<FakeSearch>(), kSearchWindow);
+    add(std::make_unique<FakeImage>(), kImageWindow);
+    add(std::make_unique<FakeThumbnails>(), kThumbnailWindow);
+    add(std::make_unique<FakePopup>(), kPopUpWindow);
+    add(std::make_unique<FakeAscent>(), kAscentWindow);
+    add(std::make_unique<FakeCopyOption>(), kCopyOptionWindow);
+
+    EXPECT_EQ(findWindow<MainWindow>(u"FRM_MAIN"), dynamic_cast<MainWindow*>(windows[0].get()));
+    ArchiveWindow* archive = findWindow<ArchiveWindow>(u"FRM_ARCHIV");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(&archive->form(), windows[1].get());
+    EXPECT_NE(findWindow<HitlistWindow>(kHitlistWindow), nullptr);
+    EXPECT_NE(findWindow<SearchWindow>(kSearchWindow), nullptr);
+    EXPECT_NE(findWindow<ImageWindow>(u"frm_image"), nullptr);
+    EXPECT_NE(findWindow<ThumbnailWindow>(kThumbnailWindow), nullptr);
+    EXPECT_NE(findWindow<PopupWindow>(kPopUpWindow), nullptr);
+    EXPECT_NE(findWindow<AscentWindow>(kAscentWindow), nullptr);
+    EXPECT_NE(findWindow<CopyOptionWindow>(kCopyOptionWindow), nullptr);
+
+    // The search window and the archive window both carry a keyword pane;
+    // the archive's cell procedures take either.
+    KeywordCellPane* pane = findWindow<KeywordCellPane>(kSearchWindow);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->lst_Cells().count(), 0);
+
+    // A window found under another window's contract is not found.
+    EXPECT_EQ(findWindow<ArchiveWindow>(kHitlistWindow), nullptr);
+    EXPECT_EQ(findWindow<ImageWindow>(kThumbnailWindow), nullptr);
+
+    // Commands by name and by code reach the same dispatcher; SearchIt
+    // hands the completed query back.
+    archive->Action(ArchiveCommand::ShowHitlist);
+    archive->Action(std::int16_t{64});
+    EXPECT_EQ(static_cast<FakeArchive*>(windows[1].get())->sent,
+              (std::vector<std::int16_t>{15, 64}));
+    QString sql = QStringLiteral("SELECT * FROM Search WHERE Field1 = 'A'");
+    archive->SearchIt(sql);
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("ORDER BY Field1, Connect")));
+
+    windows.clear();
+    EXPECT_EQ(findWindow<ArchiveWindow>(kArchiveWindow), nullptr);
+}
+
+// A window not loaded is made by its maker, once; later calls find it.
+TEST_F(WindowContracts, LoadWindowMakesAMissingWindowOnce) {
+    std::unique_ptr<FakeThumbnails> made;
+    int makes = 0;
+    registerWindowMaker(kThumbnailWindow, [&] {
+        ++makes;
+        made = std::make_unique<FakeThumbnails>();
+        forms::registerForm(*made, kThumbnailWindow);
+        return made.get();
+    });
+    ThumbnailWindow* first = loadWindowAs<ThumbnailWindow>(u"FRM_MINIPICS");
+    ThumbnailWindow* again = loadWindowAs<ThumbnailWindow>(kThumbnailWindow);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(makes, 1);
+    EXPECT_EQ(loadWindow(kMemoWindow), nullptr); // nothing registered under that name
+}
+
+// The view commands act on the active image window, else on the first
+// loaded one; working copies share the name and are all listed.
+TEST_F(WindowContracts, ImageFormPrefersTheActiveImageWindow) {
+    FakeMain main;
+    forms::registerForm(main, kMainWindow);
+    EXPECT_EQ(Get_ImageForm(), nullptr);
+
+    auto* first = new FakeImage; // owned by its MDI frame from here
+    auto* copy = new FakeImage;
+    copy->SetCopyMode(true);
+    forms::registerForm(*first, kImageWindow);
+    forms::registerForm(*copy, kImageWindow);
+    QMdiSubWindow* firstFrame = main.mdi.addSubWindow(first);
+    QMdiSubWindow* copyFrame = main.mdi.addSubWindow(copy);
+    main.show();
+
+    EXPECT_EQ(findWindows<ImageWindow>(kImageWindow).size(), 2);
+    main.mdi.setActiveSubWindow(copyFrame);
+    EXPECT_EQ(Get_ImageForm(), copy);
+    main.mdi.setActiveSubWindow(firstFrame);
+    EXPECT_EQ(Get_ImageForm(), first);
+
+    copyFrame->showMaximized();
+    EXPECT_EQ(WindowState(*copy), 2);
+}
+
+} // namespace
+} // namespace tvx::commands

@@ -1,0 +1,21 @@
+#include "commands/windows/ImageWindow.h"
+
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/MainWindow.h"
+
+namespace tvx::commands {
+
+ImageWindow* Get_ImageForm() {
+    if (MainWindow* main = findWindow<MainWindow>(kMainWindow)) {
+        QWidget* active = main->ActiveForm();
+        if (active != nullptr && forms::formName(active).toUpper() == kImageWindow.toUpper()) {
+            if (auto* image = dynamic_cast<ImageWindow*>(active)) {
+                return image;
+            }
+        }
+    }
+    return findWindow<ImageWindow>(kImageWindow);
+}
+
+} // namespace tvx::commands

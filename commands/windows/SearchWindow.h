@@ -1,0 +1,28 @@
+#pragma once
+// What the other windows call of the index search window (frm_Search,
+// found as kSearchWindow): its field layout, its first field and its
+// keyword-cell pane. It hands its query over in IndexSearchSQL and presses
+// the archive window's search button.
+
+#include "commands/windows/KeywordCellPane.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tvx::commands {
+
+class SearchWindow : public virtual KeywordCellPane {
+  public:
+    // Lays the field rows out from the archive INI's field definitions
+    // again; True when an error stopped it (callers ignore it).
+    virtual bool Get_ArchivConfig() = 0;
+    // Places the window from keys Top and Left of a program INI section;
+    // returns its key Mode (default 2).
+    virtual std::int16_t ReadWindowPos(const QString& Section) = 0;
+    // The search fields: 0-4 from-values of Field1-Field5, 6-10 their
+    // to-values (the main window gives 0 the focus).
+    virtual QWidget& feldsuch(std::int16_t Index) = 0;
+};
+
+} // namespace tvx::commands
