@@ -1,6 +1,7 @@
 # Checks what a shared library exports (run by CTest, see TvxExports.cmake):
 #   cmake -DNM=nm -DLIBRARY=<.so> -DEXPORTS=<list file> -DMACRO=<macro>
-#         -DHEADERS=<header>|<header>... -P CheckExports.cmake
+#         -DHEADERS=<header>|<header>... [-DCXX_MANGLED=<N3tvx6kvscan8controls>|...]
+#         -P CheckExports.cmake
 # Fails when the library defines a dynamic symbol the list does not name (an
 # internal symbol leaked), lacks one the list names (an export went missing),
 # or when the public headers and the list disagree.
@@ -20,6 +21,8 @@ function(read_list file var)
 endfunction()
 
 read_list(${EXPORTS} expected)
+# Classes of the namespaces the library shows (mangled namespace prefixes).
+string(REPLACE "|" ";" cxx_mangled "${CXX_MANGLED}")
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
     OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE failed)
@@ -32,7 +35,13 @@ foreach(line IN LISTS symbols)
     if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ @]+)")
         set(name ${CMAKE_MATCH_1})
         # Symbols the linker itself defines in every shared library.
-        if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+        set(shown_class FALSE)
+        foreach(ns IN LISTS cxx_mangled)
+            if(name MATCHES "^_Z.*${ns}")
+                set(shown_class TRUE)
+            endif()
+        endforeach()
+        if(NOT shown_class AND NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
             list(APPEND defined ${name})
         endif()
     endif()

@@ -12,6 +12,10 @@
 #   library linked in leaks, and CTest runs exports.<target>: nm must find
 #   every listed name defined and nothing else, and the public headers must
 #   declare exactly the listed names with the macro.
+#   CXX_NAMESPACES names C++ namespaces whose classes the library shows as
+#   well (the Qt widgets of kvscan): everything defined inside them, with
+#   their vtables and type information, stays global, and the check accepts
+#   those symbols and no others beside the list.
 
 function(tvx_hide_symbols)
     set_target_properties(${ARGN} PROPERTIES
@@ -21,7 +25,7 @@ function(tvx_hide_symbols)
 endfunction()
 
 function(tvx_library_exports target)
-    cmake_parse_arguments(ARG "" "EXPORTS;MACRO" "HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXPORTS;MACRO" "HEADERS;CXX_NAMESPACES" ${ARGN})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_EXPORTS})
     file(STRINGS ${ARG_EXPORTS} lines)
     set(script "{\n  global:\n")
@@ -32,6 +36,27 @@ function(tvx_library_exports target)
         endif()
         string(APPEND script "    ${name};\n")
     endforeach()
+    set(mangled "")
+    if(ARG_CXX_NAMESPACES)
+        string(APPEND script "    extern \"C++\" {\n")
+        foreach(ns IN LISTS ARG_CXX_NAMESPACES)
+            # Unquoted, so the linker takes them as patterns; '?' stands for
+            # the blanks of the demangled names.
+            foreach(prefix IN ITEMS "" "vtable?for?" "typeinfo?for?" "typeinfo?name?for?"
+                                    "non-virtual?thunk?to?")
+                string(APPEND script "      ${prefix}${ns}::*;\n")
+            endforeach()
+            # The same namespace as it appears in a mangled name (N3tvx6kvscan8controls).
+            string(REPLACE "::" ";" parts "${ns}")
+            set(m "N")
+            foreach(part IN LISTS parts)
+                string(LENGTH "${part}" n)
+                string(APPEND m "${n}${part}")
+            endforeach()
+            list(APPEND mangled ${m})
+        endforeach()
+        string(APPEND script "    };\n")
+    endif()
     string(APPEND script "  local:\n    *;\n};\n")
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
     file(CONFIGURE OUTPUT ${map} CONTENT "${script}" @ONLY)
@@ -46,9 +71,11 @@ function(tvx_library_exports target)
         endforeach()
         # CTest would split a list at its semicolons; the script splits at '|'.
         string(REPLACE ";" "|" headers "${headers}")
+        string(REPLACE ";" "|" mangled_arg "${mangled}")
         add_test(NAME exports.${target}
             COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
                     -DEXPORTS=${ARG_EXPORTS} -DMACRO=${ARG_MACRO} -DHEADERS=${headers}
+                    "-DCXX_MANGLED=${mangled_arg}"
                     -P ${CMAKE_SOURCE_DIR}/cmake/CheckExports.cmake)
     endif()
 endfunction()
