@@ -1,6 +1,6 @@
 # Checks what a shared library exports (run by CTest, see TvxExports.cmake):
 #   cmake -DNM=nm -DLIBRARY=<.so> -DEXPORTS=<list file> -DMACRO=<macro>
-#         -DHEADERS=<header>|<header>... [-DCXX_MANGLED=<N3tvx6kvscan8controls>|...]
+#         -DHEADERS=<header>|<header>... [-DCXX_MANGLED=<3tvx6kvscan8controls>|...]
 #         -P CheckExports.cmake
 # Fails when the library defines a dynamic symbol the list does not name (an
 # internal symbol leaked), lacks one the list names (an export went missing),

@@ -46,9 +46,9 @@ function(tvx_library_exports target)
                                     "non-virtual?thunk?to?")
                 string(APPEND script "      ${prefix}${ns}::*;\n")
             endforeach()
-            # The same namespace as it appears in a mangled name (N3tvx6kvscan8controls).
+            # The same namespace as it appears in a mangled name (3tvx6kvscan8controls).
             string(REPLACE "::" ";" parts "${ns}")
-            set(m "N")
+            set(m "")
             foreach(part IN LISTS parts)
                 string(LENGTH "${part}" n)
                 string(APPEND m "${n}${part}")
