@@ -5,6 +5,7 @@
 #include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
+#include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 
@@ -210,6 +211,11 @@ void frm_PopUp::buildThumbnailMenu() {
     item(*select, QStringLiteral("men_ZavoDuvs_delete_selections"), 12787);
     separator(m, QStringLiteral("men_ZavoDuvs_dummy2"));
     item(m, QStringLiteral("men_ZavoDuvs_close"), 382);
+}
+
+void registerPopupWindow() {
+    commands::registerWindowMaker(commands::kPopUpWindow,
+                                  []() -> QWidget* { return &forms::loadForm<frm_PopUp>(); });
 }
 
 } // namespace tvx::windows

@@ -50,4 +50,8 @@ class frm_PopUp : public QWidget, public commands::PopupWindow {
     QHash<QString, QAction*> items_; // by upper-cased name
 };
 
+// Registers the window's maker: a window that asks for a menu after the
+// open-archive command unloaded this window loads it again.
+void registerPopupWindow();
+
 } // namespace tvx::windows
