@@ -11,7 +11,11 @@
 
 class QListWidget;
 class QScrollBar;
+// The thumbnail list control of kvscan.
+namespace tvx::kvscan::controls {
 class KVFPic;
+}
+using KVFPic = tvx::kvscan::controls::KVFPic;
 
 namespace kvcontrols {
 class KVLabel;

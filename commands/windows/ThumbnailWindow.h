@@ -7,7 +7,11 @@
 
 #include <cstdint>
 
+// The thumbnail list control of kvscan.
+namespace tvx::kvscan::controls {
 class KVFPic;
+}
+using KVFPic = tvx::kvscan::controls::KVFPic;
 
 namespace tvx::commands {
 

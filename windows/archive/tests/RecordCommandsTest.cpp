@@ -159,7 +159,9 @@ TEST_F(RecordCommandsTest, ALockedTableAsksWhetherToGoOn) {
             }
             return int(forms::vbOK);
         });
-    const std::int32_t connect = windows::Write_IndexInfo(store, 1, input);
+    // A record without pages is committed at once (one with pages stays
+    // open for its page rows).
+    const std::int32_t connect = windows::Write_IndexInfo(store, 0, input);
     forms::setMessageBoxHandler(capture);
     EXPECT_GT(connect, 0);
     EXPECT_EQ(messages_.size(), 1);
