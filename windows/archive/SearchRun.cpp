@@ -103,6 +103,11 @@ void frm_Archiv::runSearch() {
         return;
     }
     forms::BusyCursor hourglass;
+    // The normal hit list runs on the open archive's database.
+    if (h->data_Search(0).DatabaseName() != store.m_AktDatabaseName) {
+        h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+        h->data_Search(0).SetDatabaseName(store.m_AktDatabaseName);
+    }
     const std::int16_t rememberedPage = store.m_AktImage;
     const bool level60 = s.UserLevel == search::kHiddenRecordLevel;
     const std::int16_t slot = s.HitlistSlot == 1 ? 1 : 0;

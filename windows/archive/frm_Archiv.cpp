@@ -195,6 +195,7 @@ void frm_Archiv::Form_Activate() {
         ini.ReadBool(section, QStringLiteral("Phonetic Search"), true, store.m_IniFile);
     if (commands::HitlistWindow* h = hitlist()) {
         h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+        h->data_Search(0).SetDatabaseName(store.m_AktDatabaseName);
     }
     dao::Idle();
     if (s.UserLevel < kRightsLevel || store.ReadOnlyArchive) {
