@@ -8,6 +8,7 @@
 #include "commands/windows/ImageWindow.h"
 #include "dde/HitListQuery.h"
 #include "services/state/ProgramState.h"
+#include "windows/common/ViewerObject.h"
 
 #include "controls/button/KVButton.h"
 #include "controls/maskedtext/KVMaskedText.h"
@@ -18,21 +19,6 @@
 
 namespace tvx::dde {
 namespace {
-
-// The image window's viewer, read late-bound by its properties hBmp and
-// Filename, as the topic always read it.
-QObject* viewerOf(commands::ImageWindow& window) {
-    QWidget& form = window.form();
-    if (QObject* named = form.findChild<QObject*>(QStringLiteral("KVView1"))) {
-        return named;
-    }
-    for (QObject* child : form.findChildren<QObject*>()) {
-        if (qstrcmp(child->metaObject()->className(), "KVView") == 0) {
-            return child;
-        }
-    }
-    return nullptr;
-}
 
 commands::ArchiveWindow* archiveWindow() {
     return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
@@ -88,7 +74,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         }
         const bool handle = word == QLatin1String("GET_IMAGE_HANDLE");
         commands::ImageWindow* image = commands::Get_ImageForm();
-        QObject* viewer = image != nullptr ? viewerOf(*image) : nullptr;
+        QObject* viewer = image != nullptr ? windows::Viewer_Object(*image) : nullptr;
         if (viewer == nullptr) {
             reply_ = handle ? QStringLiteral("0") : QString(); // nothing shown
         } else if (handle) {

@@ -4,7 +4,6 @@
 #include "dde/DdeTopic.h"
 #include "dde/HitListQuery.h"
 #include "dde/ProgramDdeServer.h"
-#include "dde/tests/DdeDoubles.h"
 
 #include "archive/store/ArchiveStore.h"
 #include "services/state/ProgramState.h"
@@ -13,6 +12,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
+#include "testsupport/WindowDoubles.h"
 
 #include <QCoreApplication>
 #include <QFile>

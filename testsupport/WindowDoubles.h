@@ -1,9 +1,10 @@
 #pragma once
-// Stand-ins for the windows the DDE topic acts on, registered under their
-// window names: an archive window with real search fields and search
-// button, a hit-list window whose data source runs its query on a small
-// archive database, and an image window with a viewer of known slot and
-// file.
+// Stand-ins for the windows that dialogs and the DDE topic act on,
+// registered under their window names: an archive window with real search
+// fields and search button that records the commands it is sent, a hit-list
+// window whose data sources run their query on a small archive database and
+// whose grids record their columns' visibility, and an image window with a
+// viewer whose properties are set by name.
 
 #include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/HitlistWindow.h"
@@ -15,7 +16,9 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace tvx::test {
 
@@ -27,7 +30,7 @@ class FakeArchiveWindow : public QWidget, public commands::ArchiveWindow {
   public:
     FakeArchiveWindow();
     using ArchiveWindow::Action;
-    void Action(std::int16_t) override {}
+    void Action(std::int16_t ActionNumber) override { sent.push_back(ActionNumber); }
     void SearchIt(QString&) override {}
     std::int16_t SearchMode() override { return mode_; }
     std::int16_t SearchMode(std::int16_t m) override { return mode_ = m; }
@@ -81,6 +84,7 @@ class FakeArchiveWindow : public QWidget, public commands::ArchiveWindow {
     kvcontrols::KVLabel& lblCells() override;
 
     int searchesStarted = 0;
+    std::vector<std::int16_t> sent; // the command codes, in order
 
   private:
     std::int16_t mode_ = 0;
@@ -89,6 +93,33 @@ class FakeArchiveWindow : public QWidget, public commands::ArchiveWindow {
 };
 
 class FakeHitListSource;
+
+// A grid that keeps its columns' visibility.
+class FakeHitListGrid : public commands::HitListGrid {
+  public:
+    QWidget& widget() override { return widget_; }
+    void Refresh() override {}
+    std::int32_t SelBookmarksCount() const override { return 0; }
+    std::string SelBookmark(std::int32_t) const override { return {}; }
+    void RemoveSelBookmark(std::int32_t) override {}
+    std::int16_t Row() const override { return 0; }
+    void SetRow(std::int16_t) override {}
+    std::int16_t ColumnCount() const override { return 11; }
+    QString ColumnCaption(std::int16_t) const override { return {}; }
+    void SetColumnCaption(std::int16_t, const QString&) override {}
+    bool ColumnVisible(std::int16_t column) const override {
+        auto found = visible_.find(column);
+        return found == visible_.end() || found->second;
+    }
+    void SetColumnVisible(std::int16_t column, bool visible) override {
+        visible_[column] = visible;
+    }
+    void SetColumnSortMark(std::int16_t, bool) override {}
+
+  private:
+    QWidget widget_;
+    std::map<std::int16_t, bool> visible_;
+};
 
 class FakeHitlistWindow : public QWidget, public commands::HitlistWindow {
   public:
@@ -115,6 +146,7 @@ class FakeHitlistWindow : public QWidget, public commands::HitlistWindow {
 
   private:
     std::array<std::unique_ptr<FakeHitListSource>, 2> sources_;
+    std::array<FakeHitListGrid, 2> grids_;
 };
 
 class FakeImageWindow : public QWidget, public commands::ImageWindow {

@@ -1,4 +1,4 @@
-#include "dde/tests/DdeDoubles.h"
+#include "testsupport/WindowDoubles.h"
 
 #include "commands/WindowNames.h"
 #include "search/HitListSource.h"
@@ -165,8 +165,8 @@ search::HitListSource& FakeHitlistWindow::data_Search(std::int16_t Slot) {
     return *sources_.at(static_cast<std::size_t>(Slot));
 }
 
-commands::HitListGrid& FakeHitlistWindow::tgrdHitlist(std::int16_t) {
-    notFaked();
+commands::HitListGrid& FakeHitlistWindow::tgrdHitlist(std::int16_t Slot) {
+    return grids_.at(static_cast<std::size_t>(Slot));
 }
 
 QList<int> FakeHitlistWindow::rows(std::int16_t Slot) const {
