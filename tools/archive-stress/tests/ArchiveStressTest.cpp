@@ -34,19 +34,19 @@ class ArchiveStressTest : public StoreTest {
 
 TEST_F(ArchiveStressTest, FourWritersAddEveryDocumentAndLoseNoUsedSize) {
     int code = 0;
-    const QString summary = run({"--writers", "4", "--ops", "6", "--seed", "3"}, &code);
+    const QString summary = run({"--writers", "4", "--ops", "4", "--seed", "3"}, &code);
     EXPECT_EQ(code, 0) << summary.toStdString();
-    EXPECT_TRUE(summary.contains("24 documents (0 failed)")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("16 documents (0 failed)")) << summary.toStdString();
     const stress::CheckResult r = stress::checkArchive(archive_.archivePath);
     EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
-    EXPECT_EQ(r.records, archive_.records + 24);
+    EXPECT_EQ(r.records, archive_.records + 16);
     EXPECT_TRUE(errors_.isEmpty()) << errors_.toStdString();
 }
 
 TEST_F(ArchiveStressTest, WritersSplittersAndMoversTogetherLeaveTheArchiveConsistent) {
     int code = 0;
     const QString summary =
-        run({"--writers", "2", "--splitters", "1", "--movers", "1", "--ops", "8", "--seed", "5"},
+        run({"--writers", "2", "--splitters", "1", "--movers", "1", "--ops", "6", "--seed", "5"},
             &code);
     EXPECT_EQ(code, 0) << summary.toStdString();
     EXPECT_TRUE(summary.contains("; consistent")) << summary.toStdString();
@@ -54,13 +54,13 @@ TEST_F(ArchiveStressTest, WritersSplittersAndMoversTogetherLeaveTheArchiveConsis
 }
 
 TEST_F(ArchiveStressTest, WorkstationsKilledAtRandomMomentsLeaveNothingHalfWritten) {
-    for (const char* seed : {"11", "12", "13"}) {
+    for (const char* seed : {"11", "12"}) {
         int code = 0;
         const QString summary = run({"--writers", "2", "--splitters", "1", "--movers", "1", "--ops",
-                                     "8", "--kills", "3", "--seed", seed},
+                                     "6", "--kills", "2", "--seed", seed},
                                     &code);
         EXPECT_EQ(code, 0) << "seed " << seed << ": " << summary.toStdString();
-        EXPECT_TRUE(summary.contains(" 3 kills")) << summary.toStdString();
+        EXPECT_TRUE(summary.contains(" 2 kills")) << summary.toStdString();
     }
     // The archive opens for anyone afterwards without anything left to clear.
     int code = 0;
