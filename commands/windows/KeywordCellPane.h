@@ -11,10 +11,9 @@
 
 class QListWidget;
 class QScrollBar;
-// The thumbnail list control of kvscan.
 namespace tvx::kvscan::controls {
 class KVFPic;
-}
+} // namespace tvx::kvscan::controls
 using KVFPic = tvx::kvscan::controls::KVFPic;
 
 namespace kvcontrols {

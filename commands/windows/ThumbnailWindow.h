@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
-// The thumbnail list control of kvscan.
 namespace tvx::kvscan::controls {
 class KVFPic;
-}
+} // namespace tvx::kvscan::controls
 using KVFPic = tvx::kvscan::controls::KVFPic;
 
 namespace tvx::commands {

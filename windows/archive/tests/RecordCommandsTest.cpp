@@ -159,8 +159,8 @@ TEST_F(RecordCommandsTest, ALockedTableAsksWhetherToGoOn) {
             }
             return int(forms::vbOK);
         });
-    // A record without pages is committed at once (one with pages stays
-    // open for its page rows).
+    // A record without pages commits at once (one with pages commits with
+    // its page rows), so the other connection below sees it.
     const std::int32_t connect = windows::Write_IndexInfo(store, 0, input);
     forms::setMessageBoxHandler(capture);
     EXPECT_GT(connect, 0);
