@@ -30,10 +30,6 @@ inline const QString kWaitWindow = QStringLiteral("frm_Wait");
 inline const QString kInputBoxWindow = QStringLiteral("frm_InputBox");
 inline const QString kAboutWindow = QStringLiteral("frmAbout");
 
-// The dialogs of the main window's menus, loaded through their makers.
-inline const QString kSettingsWindow = QStringLiteral("frm_Settings");
-inline const QString kLanguageWindow = QStringLiteral("frm_Sprachen");
-inline const QString kAboutWindow = QStringLiteral("frmAbout");
 inline const QString kResetPositionsWindow = QStringLiteral("frm_sos");
 
 } // namespace tvx::commands
