@@ -150,12 +150,12 @@ void frm_Archiv::runSearch() {
         ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
     }
     dao::Idle();
-    const bool hasRows = ran && h->SearchOK(slot);
-    if (!hasRows) {
+    const bool found = ran && hasRows(slot);
+    if (!found) {
         store.m_AktImage = rememberedPage;
     }
-    showSearchOutcome(hasRows);
-    if (!hasRows && ran && slot != 1) {
+    showSearchOutcome(found);
+    if (!found && ran && slot != 1) {
         Show_Message(services::Get_Text(kTextNoMatches), forms::vbOKOnly);
     }
 }
@@ -267,7 +267,7 @@ void frm_Archiv::showHitlist() {
     commands::MainWindow* main = mainWindow();
     for (std::int16_t slot = 0; slot < 2; ++slot) {
         if (s.LibraryMode && main != nullptr) {
-            main->Enable_PageButtons(h->SearchOK(slot) ? -1 : 0);
+            main->Enable_PageButtons(hasRows(slot) ? -1 : 0);
         }
         h->tgrdHitlist(slot).Refresh();
     }

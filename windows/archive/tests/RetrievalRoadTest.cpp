@@ -553,3 +553,26 @@ TEST_F(RetrievalRoadTest, ThePostIndexRowListsItsFolderInNameOrder) {
 
 } // namespace
 } // namespace tvx::test
+
+namespace tvx::test {
+namespace {
+
+TEST_F(RetrievalRoadTest, UnloadingBringsAKeywordDatabaseFromElsewhereIntoTheArchiveFolder) {
+    const QString elsewhere = folder() + "/elsewhere.key";
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keywords from elsewhere");
+    }
+    services::programState().KeywordListFile = elsewhere;
+    forms::unloadForm(window_);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile copied(archive_.folder + "/qbxdata.key");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "keywords from elsewhere");
+    EXPECT_TRUE(services::programState().KeywordListFile.isEmpty());
+    EXPECT_FALSE(archive::archiveStore().IsOpen());
+}
+
+} // namespace
+} // namespace tvx::test
