@@ -57,6 +57,7 @@ void drawPencil(QPainter& p) {
 void drawText(QPainter& p, const QRect& box, const QByteArray& text, int pixelHeight,
               int orientation) {
     p.save();
+    p.setClipRect(box, Qt::IntersectClip); // the text stays inside its box
     p.setFont(annotationFont(std::max(1, pixelHeight)));
     p.setPen(kNoteColour);
     const QString s = QString::fromLatin1(text);

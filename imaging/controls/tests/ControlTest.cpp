@@ -280,3 +280,51 @@ TEST_F(ViewerTest, TestDumpWritesAPrivateFileAndFollowsNoLink) {
 
 } // namespace
 } // namespace tvx::kvscan::test
+
+#include "imaging/controls/transfer/PageTransfer.h"
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(ViewerTest, ColourBitmapsKeepTheirColoursInA24BitSlot) {
+    struct Case {
+        uint16_t pixel555;
+        QRgb expected;
+    };
+    const Case cases[] = {{0x7FFF, qRgb(255, 255, 255)},
+                          {0x001F, qRgb(0, 0, 255)},
+                          {0x7C00, qRgb(255, 0, 0)},
+                          {0x0000, qRgb(0, 0, 0)}};
+    for (const Case& c : cases) {
+        QImage bitmap(3, 2, QImage::Format_RGB555);
+        for (int y = 0; y < 2; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(bitmap.scanLine(y));
+            for (int x = 0; x < 3; ++x) {
+                row[x] = c.pixel555;
+            }
+        }
+        const int16_t slot = transfer::bitmapToImageSlot(bitmap, -1, false);
+        ASSERT_GT(slot, 0);
+        const ImageSlot* s = usedSlot(slot);
+        EXPECT_EQ(s->Height, 3);
+        const uint8_t* p = slotRowFromTop(*s, 1) + 3;
+        EXPECT_EQ(qRgb(p[2], p[1], p[0]), c.expected) << std::hex << c.pixel555;
+        const uint8_t* border = slotRowFromTop(*s, 2);
+        EXPECT_EQ(qRgb(border[2], border[1], border[0]), qRgb(255, 255, 255));
+        FreeImageSlot(slot, false);
+    }
+}
+
+TEST_F(ViewerTest, PastingIsCutToThePagesLastRow) {
+    const int16_t target = bilevelPage(100, 100, [](int, int) { return false; });
+    const int16_t source = bilevelPage(20, 20, [](int, int y) { return y >= 16; });
+    EXPECT_EQ(transfer::pasteImageSlot(target, source, 0, 95), 1);
+    for (int y : {95, 96, 99}) {
+        EXPECT_EQ(pageBit(target, 3, y), y >= 96) << y;
+    }
+    const int16_t colour = colourPage(10, 10, [](int, int) { return qRgb(1, 2, 3); });
+    EXPECT_EQ(transfer::pasteImageSlot(colour, source, 0, 0), -3); // depths differ
+}
+
+} // namespace
+} // namespace tvx::kvscan::test
