@@ -56,6 +56,11 @@ TEST_F(ViewerTest, TenQuickResizesRefreshOnce) {
     QApplication::processEvents(); // the refresh's own paint notice
     EXPECT_EQ(countOf(changed, 9), 1);
     EXPECT_EQ(widthChanged.count(), 10);
+    // The display slot was made anew for the last size.
+    const ImageSlot* page = usedSlot(view->hBmp());
+    const ImageSlot* display = usedSlot(page->DisplaySlot);
+    QScrollBar* vertical = visibleBar(*view, Qt::Vertical);
+    EXPECT_EQ(display->Width, 390 - (vertical != nullptr ? vertical->width() : 0));
 }
 
 TEST_F(ViewerTest, APageStepIsOneThirtySecondOfTheRangeAndEndsWithViewMoved) {
@@ -71,6 +76,18 @@ TEST_F(ViewerTest, APageStepIsOneThirtySecondOfTheRangeAndEndsWithViewMoved) {
     QApplication::processEvents();
     EXPECT_EQ(view->ImageLeft(), (range + 31) / 32);
     EXPECT_EQ(countOf(changed, 1), 1);
+}
+
+TEST_F(ViewerTest, DoubleSizeShowsThePageAtOneToOne) {
+    const int16_t slot = bilevelPage(1000, 800, stripes);
+    view->sethBmp(slot);
+    view->setFitImage(200);
+    EXPECT_EQ(view->ImageWidth(), 2000);
+    const ImageSlot* display = usedSlot(usedSlot(slot)->DisplaySlot);
+    EXPECT_EQ(display->ZoomedWidth, 1000);
+    QScrollBar* bar = visibleBar(*view, Qt::Horizontal);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), 1000 - display->Width);
 }
 
 TEST_F(ViewerTest, ImageLeftIsClampedOnlyWhileAutoPaintIsOn) {
