@@ -345,3 +345,29 @@ TEST_F(ViewerTest, PastingIsCutToThePagesLastRow) {
 
 } // namespace
 } // namespace tvx::kvscan::test
+
+#include "imaging/controls/annotations/AnnotationDrawing.h"
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(ViewerTest, PrintedAnnotationsNeedNoPageInTheViewer) {
+    const int16_t slot = bilevelPage(200, 100, [](int, int) { return false; });
+    annotations::addAnnotation(slot, 3, 10, 10, 50, 50, {});   // black box
+    annotations::addAnnotation(slot, 16, 60, 10, 90, 50, {});  // zone: screen only
+    annotations::addAnnotation(slot, 7, 100, 20, 180, 20, {}); // line: black on paper
+    const view::ViewerState nothingShown;
+    QImage paper(200, 100, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter p(&paper);
+        annotations::drawAnnotations(nothingShown, p, slot, 200, 100, 0, 0, true);
+    }
+    EXPECT_EQ(paper.pixel(30, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(paper.pixel(60, 30), qRgb(255, 255, 255)); // no zone frame
+    EXPECT_EQ(paper.pixel(140, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(paper.pixel(5, 5), qRgb(255, 255, 255)); // no pencil on paper
+}
+
+} // namespace
+} // namespace tvx::kvscan::test
