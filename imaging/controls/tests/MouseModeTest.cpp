@@ -259,3 +259,61 @@ TEST_F(MouseModeTest, NotesTakeTheirTextFromTheHostAndKeepAnEmptyEdit) {
 
 } // namespace
 } // namespace tvx::kvscan::test
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(MouseModeTest, HitTestsReachAFewPixelsPastTheEdgesAndPreferTheSmallest) {
+    const int16_t slot = showBlankPage();
+    annotations::addAnnotation(slot, 3, 100, 100, 150, 150, {});
+    view->setMouseMode(9); // a click deletes what it hits
+    struct Probe {
+        QPoint at;
+        bool hits;
+    };
+    const Probe probes[] = {{{94, 120}, true},   {{93, 120}, false}, {{155, 120}, true},
+                            {{156, 120}, false}, {{120, 93}, true},  {{120, 92}, false},
+                            {{120, 153}, true},  {{120, 154}, false}};
+    for (const Probe& p : probes) {
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, p.at);
+        EXPECT_EQ(entryCount(slot) == 0, p.hits) << p.at.x() << "," << p.at.y();
+        if (entryCount(slot) == 0) {
+            annotations::addAnnotation(slot, 3, 100, 100, 150, 150, {});
+        }
+    }
+    // Inside two boxes the smaller one is taken; of equal ones the earlier.
+    annotations::addAnnotation(slot, 4, 90, 90, 200, 190, {});
+    annotations::addAnnotation(slot, 5, 100, 100, 150, 150, {});
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(120, 120));
+    ASSERT_EQ(entryCount(slot), 2);
+    annotations::EntryHeader h;
+    ASSERT_TRUE(annotations::readAnnotationHeader(slot, 10, h));
+    EXPECT_EQ(h.kind, 4); // the black box went, the white box stays first
+}
+
+TEST_F(MouseModeTest, HoverCursorsFollowThePartUnderTheMouse) {
+    const int16_t slot = showBlankPage();
+    annotations::addAnnotation(slot, 3, 100, 100, 150, 150, {});
+    view->setMouseMode(8);
+    QTest::mouseMove(view.get(), QPoint(125, 125));
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(view.get(), QPoint(99, 125));
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(view.get(), QPoint(99, 99));
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mouseMove(view.get(), QPoint(250, 30));
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
+    // Dragging the right edge resizes the box.
+    QTest::mouseMove(view.get(), QPoint(151, 125));
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(151, 125));
+    QTest::mouseMove(view.get(), QPoint(161, 125));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(161, 125));
+    annotations::EntryHeader h;
+    ASSERT_TRUE(annotations::readAnnotationHeader(slot, 10, h));
+    EXPECT_EQ(h.left, 100);
+    EXPECT_EQ(h.right, 160);
+    EXPECT_EQ(view->AnnotationsChangedFlag(), 1);
+}
+
+} // namespace
+} // namespace tvx::kvscan::test
