@@ -38,7 +38,7 @@ const char* kFirstPage =
     "ORDER BY Field1, Connect LIMIT 50";
 const char* kNextPage =
     "SELECT * FROM Search WHERE Field1 IS NOT NULL AND (substr(Note,1,1) <> 'X' OR Note IS NULL) "
-    "AND (Field1, Connect) > (?1, ?2) ORDER BY Field1, Connect LIMIT 50";
+    "AND (Field1 > ?1 OR (Field1 = ?1 AND Connect > ?2)) ORDER BY Field1, Connect LIMIT 50";
 
 std::unique_ptr<QTemporaryDir> workDir;
 std::string database;
