@@ -133,7 +133,7 @@ frm_Search::frm_Search(QWidget* parent) : QWidget(parent) {
         caption->setObjectName(QStringLiteral("panCells%1").arg(i));
         caption->setGeometry(0, i * kRowStep, 90, kBoxHeight);
         cellCaptions_[static_cast<std::size_t>(i)] = caption;
-        auto* picture = new tvx::kvscan::controls::KVFPic(cellPane_);
+        auto* picture = new KVFPic(cellPane_);
         picture->setObjectName(QStringLiteral("kvfCells%1").arg(i));
         picture->setGeometry(0, i * kRowStep, 90, kBoxHeight);
         picture->hide();
@@ -240,8 +240,8 @@ kvcontrols::KVLabel& frm_Search::panCells(std::int16_t Index) {
     return *cellCaptions_.at(static_cast<std::size_t>(Index));
 }
 
-KVFPic& frm_Search::kvfCells(std::int16_t /*Index*/) {
-    throw std::logic_error("the search window's cell pictures are reached through cellPicture");
+KVFPic& frm_Search::kvfCells(std::int16_t Index) {
+    return *pictures_.at(static_cast<std::size_t>(Index));
 }
 
 kvcontrols::KVLabel& frm_Search::lblCells() {
@@ -317,7 +317,7 @@ void frm_Search::vscr_cells_Change(int value) {
     for (int n = value; n <= value + 4; ++n) {
         const int slot = n - value;
         kvcontrols::KVLabel& caption = *cellCaptions_[static_cast<std::size_t>(slot)];
-        tvx::kvscan::controls::KVFPic& picture = *pictures_[static_cast<std::size_t>(slot)];
+        KVFPic& picture = *pictures_[static_cast<std::size_t>(slot)];
         if (archive != nullptr) {
             archive->Color_Cells(*this, static_cast<std::int16_t>(slot));
         }

@@ -18,10 +18,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace tvx::kvscan::controls {
-class KVFPic;
-}
-
 namespace kvcontrols {
 class KVContainer;
 class KVLabel;
@@ -43,14 +39,7 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     QListWidget& lst_Cells() override;
     QScrollBar& vscr_cells() override;
     kvcontrols::KVLabel& panCells(std::int16_t Index) override;
-    // The contract names the thumbnail control by a type the control library
-    // does not declare (its class lives in its own namespace): raises
-    // std::logic_error until the contract names it. The cell pictures show
-    // in cellPicture().
     KVFPic& kvfCells(std::int16_t Index) override;
-    tvx::kvscan::controls::KVFPic& cellPicture(int index) {
-        return *pictures_.at(static_cast<std::size_t>(index));
-    }
     kvcontrols::KVLabel& lblCells() override;
 
     QLineEdit& field(int index) { return *fields_.at(static_cast<std::size_t>(index)); }
@@ -83,7 +72,7 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     QListWidget* cells_ = nullptr;
     QScrollBar* scroll_ = nullptr;
     std::array<kvcontrols::KVLabel*, 5> cellCaptions_{};
-    std::array<tvx::kvscan::controls::KVFPic*, 5> pictures_{};
+    std::array<KVFPic*, 5> pictures_{};
     kvcontrols::KVLabel* tagCount_ = nullptr;
     bool m_InListClick = false;
     bool unloaded_ = false;
