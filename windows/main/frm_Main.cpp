@@ -268,6 +268,7 @@ void frm_Main::buildButtonBar() {
         auto* b = new KVButton(strip); // owned by its strip
         b->setObjectName(index >= 0 ? QStringLiteral("%1_%2").arg(name).arg(index) : name);
         b->setProperty("Index", index);
+        b->setCaption(QString()); // picture buttons
         b->setGeometry(px(x), px(y), px(w), px(h));
         b->setStyle(1);
         const int side = std::min(px(w), px(h)) - 6;
@@ -307,6 +308,7 @@ void frm_Main::buildButtonBar() {
     txt_image_->installEventFilter(this);
     lblImage_ = new kvcontrols::KVLabel(left);
     lblImage_->setObjectName(QStringLiteral("lblImage"));
+    lblImage_->setCaption(QString());
     lblImage_->setGeometry(px(R), px(5655), px(B), px(315));
     lblImage_->setAlignment(kvcontrols::AlignCentre);
     lblImage_->setBorderStyle(1);

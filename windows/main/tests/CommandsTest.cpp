@@ -8,13 +8,16 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
+#include "services/state/ArchiveChoice.h"
 #include "windows/main/HiddenMark.h"
 #include "windows/main/ZoomSteps.h"
+#include "windows/sos/frm_sos.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -315,6 +318,31 @@ TEST_F(CommandsTest, PlugInsStartTheirProgramWithoutAShell) {
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll().trimmed(), ";");
     EXPECT_FALSE(QFile::exists(file("shell.txt")));
+}
+
+TEST_F(CommandsTest, ResetDialogMakesTheChildWindowsForgetTheirPlaces) {
+    loadMain();
+    forms::loadForm<FakeArchive>();
+    services::archiveChoice().ArchiveName = QStringLiteral("FINANCE");
+    services::programState().ArchivePath = folder() + "/FINANCE";
+    services::iniAccess().WriteValue("ImageWindow FINANCE", "Pos", "0144000720090000600000000",
+                                     iniPath());
+    auto& reset = forms::loadForm<windows::frm_sos>();
+    EXPECT_EQ(reset.windowTitle(), services::Get_Text(12247));
+    EXPECT_EQ(reset.Command1(1).text(), services::Get_Text(12249));
+    QTest::mouseClick(&reset.Command1(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char* window : {"SearchWindow ", "HitlistWindow ", "ImageWindow ", "MiniWindow "}) {
+        EXPECT_EQ(
+            services::iniAccess().ReadText(QLatin1String(window) + "FINANCE", "Pos", "", iniPath()),
+            "-9999")
+            << window;
+    }
+    // The archive window went, and with it the open archive.
+    EXPECT_EQ(forms::findForm(commands::kArchiveWindow), nullptr);
+    EXPECT_TRUE(services::programState().ArchivePath.isEmpty());
+    EXPECT_EQ(forms::findForm(commands::kResetPositionsWindow), nullptr);
+    services::archiveChoice().ArchiveName.clear();
 }
 
 } // namespace
