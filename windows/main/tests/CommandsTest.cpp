@@ -8,6 +8,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
+#include "pages/ImagingHandOver.h"
 #include "services/state/ArchiveChoice.h"
 #include "windows/main/HiddenMark.h"
 #include "windows/main/ZoomSteps.h"
@@ -345,5 +346,43 @@ TEST_F(CommandsTest, ResetDialogMakesTheChildWindowsForgetTheirPlaces) {
     services::archiveChoice().ArchiveName.clear();
 }
 
+// A viewer whose print dialog notes the pages offered and is cancelled
+// (a confirmed answer is the imaging library's own to record).
+class DialogViewer : public QObject {
+    Q_OBJECT
+  public:
+    Q_INVOKABLE void setCommonDialogAction(short action) {
+        if (action == 1) {
+            offered = pages::Get_PrintDialogSettings();
+        }
+    }
+    pages::PrintDialogSettings offered;
+};
+
+TEST_F(CommandsTest, PrintRangeOffersTheRecordsPagesInTheViewersDialog) {
+    auto& main = loadMain();
+    auto& archive = forms::loadForm<FakeArchive>();
+    auto& image = forms::loadForm<FakeImage>();
+    image.viewer.setObjectName("unused");
+    DialogViewer viewer;
+    viewer.setObjectName("KVView1");
+    viewer.setParent(&image);
+    main.lblImage().setCaption("12");
+
+    main.men_file_print_image_Click();
+    EXPECT_EQ(viewer.offered.FromPage, 1u);
+    EXPECT_EQ(viewer.offered.ToPage, 12u);
+    EXPECT_EQ(viewer.offered.MinPage, 1u);
+    EXPECT_EQ(viewer.offered.MaxPage, 12u);
+    EXPECT_EQ(viewer.offered.Flags, 0x140004u);
+    EXPECT_EQ(viewer.offered.Result, 0u);
+    // Not confirmed: nothing printed, and the guard is down again.
+    EXPECT_TRUE(archive.sent.empty());
+    EXPECT_FALSE(services::programState().PrintBusy);
+    viewer.setParent(nullptr);
+}
+
 } // namespace
 } // namespace tvx::test
+
+#include "CommandsTest.moc"
