@@ -405,7 +405,7 @@ QWidget* frm_Main::brightnessControl(QStringView name, std::int16_t Index) {
         return conBrightness_;
     }
     if (n == u"PANADDITIONAL") {
-        return PanAdditional_;
+        return additionalBar_; // the strip with its bar: shown and hidden as one
     }
     if (Index != 1) {
         return nullptr;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -235,6 +236,37 @@ TEST_F(CommandsTest, PrintFollowsTheActiveChildWindow) {
     forms::unloadForm(&hitlist);
     main.men_edit_show_hitlist_click();
     EXPECT_EQ(archive.sent, (Sent{15}));
+}
+
+TEST_F(CommandsTest, WindowMenuListsAndArrangesTheChildWindows) {
+    auto& main = loadMain();
+    main.resize(700, 500);
+    main.show();
+    QWidget& first = forms::loadForm<QWidget>();
+    QWidget& second = forms::loadForm<QWidget>();
+    first.setWindowTitle("FINANCE");
+    second.setWindowTitle("Hitlist");
+    main.mdiArea().addSubWindow(&first)->show();
+    main.mdiArea().addSubWindow(&second)->show();
+    QMenu* menu = main.menuItem(u"men_window")->menu();
+    emit menu->aboutToShow();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[items.size() - 2]->text(), "&1 FINANCE");
+    EXPECT_EQ(items.last()->text(), "&2 Hitlist");
+    EXPECT_TRUE(items.last()->isChecked());
+    items[items.size() - 2]->trigger();
+    EXPECT_EQ(main.ActiveForm(), &first);
+    // Tiled vertically: side by side, equally wide.
+    main.arrangeWindows(2);
+    const QRect a = first.parentWidget()->geometry();
+    const QRect b = second.parentWidget()->geometry();
+    EXPECT_EQ(a.width(), b.width());
+    EXPECT_EQ(a.top(), b.top());
+    EXPECT_LT(a.left(), b.left());
+    // The list opened again holds each window once.
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions().size(), items.size());
 }
 
 TEST_F(CommandsTest, HideRecordTogglesTheNoteOfTheCurrentRow) {
