@@ -15,6 +15,7 @@
 
 #include "imaging/include/kvscan_api.h"
 
+#include "imaging/include/kvscan_barcode.h"
 #include "imaging/include/kvscan_display.h"
 #include "imaging/include/kvscan_io.h"
 #include "imaging/include/kvscan_palvera.h"
