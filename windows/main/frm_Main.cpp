@@ -245,14 +245,15 @@ void frm_Main::Set_MenuCaptions() {
 void frm_Main::buildButtonBar() {
     using kvcontrols::KVButton;
     auto makeBar = [this](const QString& name, Qt::ToolBarArea area) {
+        // The bar carries the strip's name: hiding it hides the whole strip.
         auto* bar = new QToolBar(this); // owned by the window
-        bar->setObjectName(name + QStringLiteral("Bar"));
+        bar->setObjectName(name);
         bar->setMovable(false);
         bar->setFloatable(false);
         bar->setContentsMargins(0, 0, 0, 0);
         addToolBar(area, bar);
         auto* strip = new kvcontrols::KVContainer(bar);
-        strip->setObjectName(name);
+        strip->setObjectName(name + QStringLiteral("Strip"));
         bar->addWidget(strip);
         return std::pair{bar, static_cast<QWidget*>(strip)};
     };
