@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/SingleInstance.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/WindowMakers.h"
 #include "dde/ProgramDdeServer.h"
 #include "pages/ImagingHandOver.h"
 #include "services/components/FileTools.h"
@@ -14,6 +16,7 @@
 #include "windows/main/frm_Main.h"
 #include "windows/popup/frm_PopUp.h"
 #include "windows/search/frm_Search.h"
+#include "windows/settings/frm_Settings.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/RuntimeError.h"
@@ -206,6 +209,9 @@ int Main(QApplication& app) {
     windows::registerHitlistWindow();
     windows::registerSearchWindow();
     windows::registerPopupWindow();
+    commands::registerWindowMaker(commands::kSettingsWindow, []() -> QWidget* {
+        return &forms::loadForm<windows::frm_Settings>();
+    });
 
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {
