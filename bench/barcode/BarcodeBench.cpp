@@ -19,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -321,6 +322,10 @@ int main(int argc, char** argv) {
             zbarMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
             ours += a == p.text;
             oursWrong += !a.empty() && a != p.text;
+            if (!a.empty() && a != p.text && std::getenv("TVX_BENCH_VERBOSE") != nullptr) {
+                std::fprintf(stderr, "%s: ours read \"%s\" for \"%s\"\n", s.name().c_str(),
+                             a.c_str(), p.text.c_str());
+            }
             zb += b == p.text;
             zbWrong += !b.empty() && b != p.text;
         }
