@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/SingleInstance.h"
+#include "dde/ProgramDdeServer.h"
 #include "pages/ImagingHandOver.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
@@ -9,7 +10,10 @@
 #include "services/text/TextLookup.h"
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
+#include "windows/hitlist/frm_Hitlist.h"
 #include "windows/main/frm_Main.h"
+#include "windows/popup/frm_PopUp.h"
+#include "windows/search/frm_Search.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/RuntimeError.h"
@@ -198,12 +202,24 @@ int Main(QApplication& app) {
     s.UserName = QStringLiteral("Guest");
     s.UserLevel = 60;
 
+    // Windows loaded on first use, found by their names.
+    windows::registerHitlistWindow();
+    windows::registerSearchWindow();
+    windows::registerPopupWindow();
+
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {
         qInfo("Another start of the program asked this one to come to the front.");
         main.Bring_ToFront();
     });
     main.show();
+
+    // From here other programs on the computer drive the program through its
+    // DDE topic; without it the program runs on.
+    dde::ProgramDdeServer ddeServer(services::kExeName);
+    if (!ddeServer.start()) {
+        qWarning("The DDE topic is not served: %s", qUtf8Printable(ddeServer.errorString()));
+    }
     return app.exec();
 }
 

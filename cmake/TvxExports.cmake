@@ -7,7 +7,8 @@
 # tvx_library_exports(<shared target> EXPORTS <list file> MACRO <macro>
 #                     HEADERS <public header>...)
 #   The list file names every exported function, one a line ('#' starts a
-#   comment). The linker keeps exactly those names global, so that no
+#   comment); a line "class <Name>" exports a C++ class whole (a control
+#   class the program constructs and calls). The linker keeps exactly those names global, so that no
 #   template instantiation of the standard library or symbol of a static
 #   library linked in leaks, and CTest runs exports.<target>: nm must find
 #   every listed name defined and nothing else, and the public headers must
@@ -25,13 +26,31 @@ function(tvx_library_exports target)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_EXPORTS})
     file(STRINGS ${ARG_EXPORTS} lines)
     set(script "{\n  global:\n")
+    set(classes "")
     foreach(line IN LISTS lines)
         string(STRIP "${line}" name)
         if(name STREQUAL "" OR name MATCHES "^#")
             continue()
         endif()
+        if(name MATCHES "^class ([A-Za-z_][A-Za-z0-9_:]*)$")
+            list(APPEND classes ${CMAKE_MATCH_1})
+            continue()
+        endif()
         string(APPEND script "    ${name};\n")
     endforeach()
+    # A class line exports the class whole: its members, its virtual table
+    # and type information (names as the demangler writes them).
+    if(classes)
+        string(APPEND script "    extern \"C++\" {\n")
+        foreach(class IN LISTS classes)
+            # Quoted names match exactly; the unquoted ones are patterns, in
+            # which "?" stands for the blanks a pattern cannot hold.
+            string(APPEND script "      ${class}::*;\n      \"vtable for ${class}\";\n"
+                "      \"typeinfo for ${class}\";\n      \"typeinfo name for ${class}\";\n"
+                "      non-virtual?thunk?to?${class}::*;\n")
+        endforeach()
+        string(APPEND script "    };\n")
+    endif()
     string(APPEND script "  local:\n    *;\n};\n")
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
     file(CONFIGURE OUTPUT ${map} CONTENT "${script}" @ONLY)

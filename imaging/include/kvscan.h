@@ -15,8 +15,15 @@
 
 #include "imaging/include/kvscan_api.h"
 
+#include "imaging/include/kvscan_barcode.h"
+#include "imaging/include/kvscan_cold.h"
+#include "imaging/include/kvscan_display.h"
+#include "imaging/include/kvscan_import.h"
 #include "imaging/include/kvscan_io.h"
 #include "imaging/include/kvscan_palvera.h"
+#include "imaging/include/kvscan_pixels.h"
+#include "imaging/include/kvscan_text.h"
+#include "imaging/include/kvscan_twain.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -145,6 +152,43 @@ KVSCAN_API int16_t KVSetLanguage(int16_t language, const char* textFont, const c
                                  int16_t characterSet);
 // Document name of the print jobs the library starts (at most 31 bytes kept).
 KVSCAN_API int16_t KVSetPrintTitle(const char* title);
+
+// ---- Printing -------------------------------------------------------------
+
+// The print dialog's values shared by the process: a 28-byte record of
+// seven u32 (from page, to page, min page, max page, copies, dialog flags,
+// result of the last dialog). Set copies the record in and clears the
+// result; Get copies it out. 1, -3 for a null record.
+KVSCAN_API int16_t KVSetCommonDialog(const void* settings);
+KVSCAN_API int16_t KVGetCommonDialog(void* settings);
+// Print data of a slot, used up by its next printing: a header printed in a
+// band above the image (lines separated by CR LF), a trailer text for the
+// job's last page, a note page after the image, padding of an odd page
+// count for duplex printing. Empty texts leave none. 1, -11, -200.
+KVSCAN_API int16_t KVSetPrintParameter(int16_t slot, const char* header, const char* trailer,
+                                       uint16_t notePage, uint16_t duplexPadding);
+
+// ---- Printers ---------------------------------------------------------------
+
+// Up to 40 printers, 384-byte records: driver, device name and port, 128
+// bytes each, blank-padded, no terminator. `capacity` is the number of
+// records the buffer holds; at most that many are written. The count, or
+// -3 for a null buffer.
+KVSCAN_API int16_t GetPrinterNames2(void* buffer, int16_t capacity);
+// Paper sources of a printer (empty name: the default printer): 28-byte
+// records (u32 number, 24-byte name blank-padded), at most `capacity`.
+// The number of sources the printer has, or -1 for an unknown printer.
+KVSCAN_API int16_t GetPrinterBins(const char* device, void* buffer, int16_t capacity);
+// Paper sizes: 76-byte records (u32 code, i32 width and length in tenths of
+// a millimetre, 64-byte name blank-padded), at most `capacity`. The number
+// of sizes, or -1.
+KVSCAN_API int16_t GetPrinterPapers(const char* device, void* buffer, int16_t capacity);
+// 1 when the printer has a setup dialog, -1 when the printer is unknown.
+KVSCAN_API int16_t TestExtDeviceMode(const char* device);
+// Shows the printer's setup dialog with the settings kept in
+// `settingsFile` (created when missing); 1 when the user confirmed (the
+// settings are written back), else -1 and the file keeps its content.
+KVSCAN_API int16_t ShowExtDeviceMode(const char* device, const char* settingsFile);
 
 #ifdef __cplusplus
 }
