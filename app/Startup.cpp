@@ -11,9 +11,11 @@
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/hitlist/frm_Hitlist.h"
+#include "windows/image/frm_Image.h"
 #include "windows/main/frm_Main.h"
 #include "windows/popup/frm_PopUp.h"
 #include "windows/search/frm_Search.h"
+#include "windows/thumbnails/frm_MiniPics.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/RuntimeError.h"
@@ -205,6 +207,8 @@ int Main(QApplication& app) {
     // Windows loaded on first use, found by their names.
     windows::registerHitlistWindow();
     windows::registerSearchWindow();
+    windows::registerImageWindow();
+    windows::registerThumbnailWindow();
     windows::registerPopupWindow();
 
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
