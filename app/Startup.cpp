@@ -1,6 +1,9 @@
 #include "app/Startup.h"
 
 #include "app/SingleInstance.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/WindowMakers.h"
+#include "dde/ProgramDdeServer.h"
 #include "pages/ImagingHandOver.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
@@ -10,9 +13,12 @@
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/hitlist/frm_Hitlist.h"
+#include "windows/image/frm_Image.h"
 #include "windows/main/frm_Main.h"
 #include "windows/popup/frm_PopUp.h"
 #include "windows/search/frm_Search.h"
+#include "windows/settings/frm_Settings.h"
+#include "windows/thumbnails/frm_MiniPics.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/RuntimeError.h"
@@ -204,7 +210,12 @@ int Main(QApplication& app) {
     // Windows loaded on first use, found by their names.
     windows::registerHitlistWindow();
     windows::registerSearchWindow();
+    windows::registerImageWindow();
+    windows::registerThumbnailWindow();
     windows::registerPopupWindow();
+    commands::registerWindowMaker(commands::kSettingsWindow, []() -> QWidget* {
+        return &forms::loadForm<windows::frm_Settings>();
+    });
 
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {
@@ -212,6 +223,13 @@ int Main(QApplication& app) {
         main.Bring_ToFront();
     });
     main.show();
+
+    // From here other programs on the computer drive the program through its
+    // DDE topic; without it the program runs on.
+    dde::ProgramDdeServer ddeServer(services::kExeName);
+    if (!ddeServer.start()) {
+        qWarning("The DDE topic is not served: %s", qUtf8Printable(ddeServer.errorString()));
+    }
     return app.exec();
 }
 
