@@ -9,7 +9,10 @@
 #include "services/text/TextLookup.h"
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
+#include "windows/hitlist/frm_Hitlist.h"
 #include "windows/main/frm_Main.h"
+#include "windows/popup/frm_PopUp.h"
+#include "windows/search/frm_Search.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/RuntimeError.h"
@@ -197,6 +200,11 @@ int Main(QApplication& app) {
 
     s.UserName = QStringLiteral("Guest");
     s.UserLevel = 60;
+
+    // Windows loaded on first use, found by their names.
+    windows::registerHitlistWindow();
+    windows::registerSearchWindow();
+    windows::registerPopupWindow();
 
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {

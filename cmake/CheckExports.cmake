@@ -1,7 +1,6 @@
 # Checks what a shared library exports (run by CTest, see TvxExports.cmake):
 #   cmake -DNM=nm -DLIBRARY=<.so> -DEXPORTS=<list file> -DMACRO=<macro>
-#         -DHEADERS=<header>|<header>... [-DCXX_MANGLED=<3tvx6kvscan8controls>|...]
-#         -P CheckExports.cmake
+#         -DHEADERS=<header>|<header>... -P CheckExports.cmake
 # Fails when the library defines a dynamic symbol the list does not name (an
 # internal symbol leaked), lacks one the list names (an export went missing),
 # or when the public headers and the list disagree.
@@ -20,9 +19,18 @@ function(read_list file var)
     set(${var} ${names} PARENT_SCOPE)
 endfunction()
 
-read_list(${EXPORTS} expected)
-# Classes of the namespaces the library shows (mangled namespace prefixes).
-string(REPLACE "|" ";" cxx_mangled "${CXX_MANGLED}")
+read_list(${EXPORTS} listed)
+# "class <Name>" lines export a C++ class whole; they are matched against the
+# demangled names below and are not functions of the headers.
+set(expected "")
+set(classes "")
+foreach(name IN LISTS listed)
+    if(name MATCHES "^class ([A-Za-z_][A-Za-z0-9_:]*)$")
+        list(APPEND classes ${CMAKE_MATCH_1})
+    else()
+        list(APPEND expected ${name})
+    endif()
+endforeach()
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
     OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE failed)
@@ -34,14 +42,21 @@ set(defined "")
 foreach(line IN LISTS symbols)
     if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ @]+)")
         set(name ${CMAKE_MATCH_1})
-        # Symbols the linker itself defines in every shared library.
-        set(shown_class FALSE)
-        foreach(ns IN LISTS cxx_mangled)
-            if(name MATCHES "^_Z.*${ns}")
-                set(shown_class TRUE)
+        if(classes AND name MATCHES "^_Z")
+            execute_process(COMMAND c++filt ${name} OUTPUT_VARIABLE plain
+                            OUTPUT_STRIP_TRAILING_WHITESPACE)
+            set(member FALSE)
+            foreach(class IN LISTS classes)
+                if(plain MATCHES "^(${class}::|vtable for ${class}$|typeinfo for ${class}$|typeinfo name for ${class}$|non-virtual thunk to ${class}::)")
+                    set(member TRUE)
+                endif()
+            endforeach()
+            if(member)
+                continue()
             endif()
-        endforeach()
-        if(NOT shown_class AND NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+        endif()
+        # Symbols the linker itself defines in every shared library.
+        if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
             list(APPEND defined ${name})
         endif()
     endif()

@@ -7,15 +7,12 @@
 # tvx_library_exports(<shared target> EXPORTS <list file> MACRO <macro>
 #                     HEADERS <public header>...)
 #   The list file names every exported function, one a line ('#' starts a
-#   comment). The linker keeps exactly those names global, so that no
+#   comment); a line "class <Name>" exports a C++ class whole (a control
+#   class the program constructs and calls). The linker keeps exactly those names global, so that no
 #   template instantiation of the standard library or symbol of a static
 #   library linked in leaks, and CTest runs exports.<target>: nm must find
 #   every listed name defined and nothing else, and the public headers must
 #   declare exactly the listed names with the macro.
-#   CXX_NAMESPACES names C++ namespaces whose classes the library shows as
-#   well (the Qt widgets of kvscan): everything defined inside them, with
-#   their vtables and type information, stays global, and the check accepts
-#   those symbols and no others beside the list.
 
 function(tvx_hide_symbols)
     set_target_properties(${ARGN} PROPERTIES
@@ -25,35 +22,32 @@ function(tvx_hide_symbols)
 endfunction()
 
 function(tvx_library_exports target)
-    cmake_parse_arguments(ARG "" "EXPORTS;MACRO" "HEADERS;CXX_NAMESPACES" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXPORTS;MACRO" "HEADERS" ${ARGN})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_EXPORTS})
     file(STRINGS ${ARG_EXPORTS} lines)
     set(script "{\n  global:\n")
+    set(classes "")
     foreach(line IN LISTS lines)
         string(STRIP "${line}" name)
         if(name STREQUAL "" OR name MATCHES "^#")
             continue()
         endif()
+        if(name MATCHES "^class ([A-Za-z_][A-Za-z0-9_:]*)$")
+            list(APPEND classes ${CMAKE_MATCH_1})
+            continue()
+        endif()
         string(APPEND script "    ${name};\n")
     endforeach()
-    set(mangled "")
-    if(ARG_CXX_NAMESPACES)
+    # A class line exports the class whole: its members, its virtual table
+    # and type information (names as the demangler writes them).
+    if(classes)
         string(APPEND script "    extern \"C++\" {\n")
-        foreach(ns IN LISTS ARG_CXX_NAMESPACES)
-            # Unquoted, so the linker takes them as patterns; '?' stands for
-            # the blanks of the demangled names.
-            foreach(prefix IN ITEMS "" "vtable?for?" "typeinfo?for?" "typeinfo?name?for?"
-                                    "non-virtual?thunk?to?")
-                string(APPEND script "      ${prefix}${ns}::*;\n")
-            endforeach()
-            # The same namespace as it appears in a mangled name (3tvx6kvscan8controls).
-            string(REPLACE "::" ";" parts "${ns}")
-            set(m "")
-            foreach(part IN LISTS parts)
-                string(LENGTH "${part}" n)
-                string(APPEND m "${n}${part}")
-            endforeach()
-            list(APPEND mangled ${m})
+        foreach(class IN LISTS classes)
+            # Quoted names match exactly; the unquoted ones are patterns, in
+            # which "?" stands for the blanks a pattern cannot hold.
+            string(APPEND script "      ${class}::*;\n      \"vtable for ${class}\";\n"
+                "      \"typeinfo for ${class}\";\n      \"typeinfo name for ${class}\";\n"
+                "      non-virtual?thunk?to?${class}::*;\n")
         endforeach()
         string(APPEND script "    };\n")
     endif()
@@ -71,11 +65,9 @@ function(tvx_library_exports target)
         endforeach()
         # CTest would split a list at its semicolons; the script splits at '|'.
         string(REPLACE ";" "|" headers "${headers}")
-        string(REPLACE ";" "|" mangled_arg "${mangled}")
         add_test(NAME exports.${target}
             COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
                     -DEXPORTS=${ARG_EXPORTS} -DMACRO=${ARG_MACRO} -DHEADERS=${headers}
-                    "-DCXX_MANGLED=${mangled_arg}"
                     -P ${CMAKE_SOURCE_DIR}/cmake/CheckExports.cmake)
     endif()
 endfunction()

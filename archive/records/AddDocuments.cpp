@@ -11,6 +11,7 @@
 
 #include "platform/forms/WaitSeconds.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tvx::archive {
@@ -19,33 +20,148 @@ namespace {
 
 constexpr std::int16_t kTextTooManyKeywords = 12950;
 constexpr int kMaxCells = 40;
+constexpr std::int16_t kTextWriteError = 92;
 
-// One row added through `view` by `fill`, tried again while the engine
-// refuses it. A try either saves its row or leaves none behind (the edit is
-// cancelled), so a retry never adds a row twice. `failedTries` runs over
-// the caller's whole call. The engine's last complaint when the tries ran
-// out, nothing when the row was saved.
-template <typename Fill>
-std::optional<QString> addRow(ArchiveStore& store, dao::Recordset& view, Fill&& fill,
-                              int& failedTries) {
+// Runs `attempt` until it goes through, tried again while the engine
+// refuses it; `undo` clears what a failed attempt left behind, so a retry
+// never adds a row twice. `failedTries` runs over the caller's whole call.
+// The engine's last complaint when the tries ran out, nothing when the
+// attempt went through.
+template <typename Attempt, typename Undo>
+std::optional<QString> tryRepeatedly(ArchiveStore& store, int& failedTries, Attempt&& attempt,
+                                     Undo&& undo) {
     for (;;) {
         QString lastError;
         try {
             store.ArchiveDatabase.Idle(dao::dbFreeLocks);
-            view.AddNew();
-            RollbackGuard pending([&view] { view.CancelUpdate(); });
-            fill(view);
-            view.Update();
-            pending.done();
+            attempt();
             return std::nullopt;
         } catch (const dao::DaoError& e) {
             lastError = QString::fromStdString(e.description());
+            try {
+                undo();
+            } catch (const std::exception&) {
+            }
         }
         forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
         if (++failedTries >= store.WriteRetry.tries) {
             return lastError;
         }
     }
+}
+
+// One row added through `view` by `fill`; a failed save cancels the edit.
+template <typename Fill> void addRowOnce(dao::Recordset& view, Fill&& fill) {
+    view.AddNew();
+    RollbackGuard pending([&view] { view.CancelUpdate(); });
+    fill(view);
+    view.Update();
+    pending.done();
+}
+
+template <typename Fill>
+std::optional<QString> addRow(ArchiveStore& store, dao::Recordset& view, Fill&& fill,
+                              int& failedTries) {
+    return tryRepeatedly(
+        store, failedTries, [&] { addRowOnce(view, fill); }, [] {});
+}
+
+void rollBackAll(dao::Database& db) {
+    while (db.TransactionLevel() > 0) {
+        db.Rollback();
+    }
+}
+
+// Starts a document: a transaction with its record's row, left open for
+// the page rows. Nothing stays behind when the tries run out.
+template <typename Fill>
+std::optional<QString> beginDocument(ArchiveStore& store, Fill&& fill, int& failedTries) {
+    dao::Database& db = store.ArchiveDatabase;
+    return tryRepeatedly(
+        store, failedTries,
+        [&] {
+            db.BeginTrans();
+            addRowOnce(store.SearchView, fill);
+        },
+        [&] { rollBackAll(db); });
+}
+
+// Commits the open document; on failure it stays open, to be committed by
+// the next call or rolled back.
+std::optional<QString> commitDocument(ArchiveStore& store, int& failedTries) {
+    std::optional<QString> error = tryRepeatedly(
+        store, failedTries, [&] { store.ArchiveDatabase.CommitTrans(); }, [] {});
+    if (!error) {
+        store.PendingDocument = {};
+    }
+    return error;
+}
+
+enum class RecordState { Ready, Gone, Changed };
+
+// Opens a transaction on an existing record that pages are added to after
+// page `lastPresent`: the record must still exist with its rows numbered
+// 1 .. lastPresent, as the caller saw them. It becomes the open document.
+RecordState openExistingRecord(ArchiveStore& store, std::int32_t connect, std::int32_t lastPresent,
+                               int& failedTries, std::optional<QString>& error) {
+    dao::Database& db = store.ArchiveDatabase;
+    RecordState state = RecordState::Ready;
+    std::int32_t pages = 0;
+    error = tryRepeatedly(
+        store, failedTries,
+        [&] {
+            state = RecordState::Ready;
+            db.BeginTrans();
+            dao::Recordset record = db.OpenRecordset("SELECT Pages FROM Search WHERE Connect = " +
+                                                         std::to_string(connect),
+                                                     dao::RecordsetType::Snapshot);
+            if (record.Eof()) {
+                state = RecordState::Gone;
+            } else {
+                pages = longOf(record.Value("Pages"));
+                const std::vector<PageRow> rows =
+                    pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " +
+                                       std::to_string(connect) + " ORDER BY [Number]");
+                if (!numberedInOrder(rows, lastPresent)) {
+                    state = RecordState::Changed;
+                }
+            }
+            if (state != RecordState::Ready) {
+                rollBackAll(db);
+            }
+        },
+        [&] { rollBackAll(db); });
+    if (!error && state == RecordState::Ready) {
+        store.PendingDocument = {connect, static_cast<std::int16_t>(pages)};
+    }
+    return state;
+}
+
+// The record's page count follows pages added past it, in the open
+// document's transaction.
+void coverPages(ArchiveStore& store, std::int32_t lastPage) {
+    if (lastPage <= store.PendingDocument.pages) {
+        return;
+    }
+    dao::Database& db = store.ArchiveDatabase;
+    db.Execute("UPDATE Search SET Pages = " + std::to_string(lastPage) +
+               " WHERE Connect = " + std::to_string(store.PendingDocument.connect));
+    if (db.RecordsAffected() != 1) {
+        throw dao::DaoError(dao::JetError::RecordDeleted,
+                            "The record " + std::to_string(store.PendingDocument.connect) +
+                                " is gone.");
+    }
+    store.PendingDocument.pages = static_cast<std::int16_t>(lastPage);
+}
+
+// The refusal when the record is gone or changed since the caller saw it.
+WriteOutcome recordChanged(ArchiveStore& store, std::int32_t connect) {
+    WriteOutcome out;
+    out.status = WriteStatus::Refused;
+    out.notices.push_back(services::Notice::warning(
+        services::Get_Text(kTextWriteError, QStringLiteral("#3, ") + QString::number(connect))));
+    emit store.recordChanged(connect);
+    return out;
 }
 
 // The outcome of a writer whose tries ran out: the question of the archive
@@ -137,17 +253,26 @@ WriteOutcome Write_IndexInfo(ArchiveStore& store, std::int16_t Pages, const Inde
         connect = longOf(view.Value("Connect"));
         store.RecordCellText = cellText;
     };
-    if (std::optional<QString> error = addRow(store, store.SearchView, fill, failed)) {
-        WriteOutcome out =
-            timedOut(QStringLiteral("'Write index info timed out'. Too much network traffic!"),
-                     *error, true);
+    store.RollbackOpenDocument();
+    const QString timeout =
+        QStringLiteral("'Write index info timed out'. Too much network traffic!");
+    if (std::optional<QString> error = beginDocument(store, fill, failed)) {
+        WriteOutcome out = timedOut(timeout, *error, true);
         out.notices.insert(out.notices.begin(), notices.begin(), notices.end());
         return out;
     }
+    store.PendingDocument = {connect, Pages};
     try {
         store.SearchView.SetBookmark(store.SearchView.LastModified());
-        store.ArchiveDatabase.Idle(dao::dbFreeLocks);
     } catch (const std::exception&) {
+    }
+    if (Pages <= 0) {
+        if (std::optional<QString> error = commitDocument(store, failed)) {
+            store.RollbackOpenDocument();
+            WriteOutcome out = timedOut(timeout, *error, true);
+            out.notices.insert(out.notices.begin(), notices.begin(), notices.end());
+            return out;
+        }
     }
     WriteOutcome out;
     out.status = WriteStatus::Written;
@@ -166,7 +291,35 @@ WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int
     BusyScope busy(store);
     int failed = 0;
     const std::string cells = services::toAnsi(store.RecordCellText);
-    for (int i = std::max<int>(fromPage, 1); i <= CountNumber; ++i) {
+    const QString timeout =
+        QStringLiteral("'Write image info timed out'. Too much network traffic!");
+    const int first = std::max<int>(fromPage, 1);
+    auto locked = [&](const QString& error, int page) {
+        WriteOutcome out = timedOut(timeout, error, true);
+        out.nextPage = static_cast<std::int16_t>(page);
+        return out;
+    };
+    if (Connect == 0 || store.PendingDocument.connect != Connect) {
+        // Pages added to a record written before: the record must still be
+        // as the caller saw it.
+        store.RollbackOpenDocument();
+        if (CountNumber < first) {
+            WriteOutcome out;
+            out.status = WriteStatus::Written;
+            out.connect = Connect;
+            return out;
+        }
+        std::optional<QString> error;
+        const RecordState state =
+            openExistingRecord(store, Connect, BatchOffset + first - 1, failed, error);
+        if (error) {
+            return locked(*error, first);
+        }
+        if (state != RecordState::Ready) {
+            return recordChanged(store, Connect);
+        }
+    }
+    for (int i = first; i <= CountNumber; ++i) {
         auto fill = [&](dao::Recordset& view) {
             view.SetValue("Connect", dao::Variant::longValue(Connect));
             view.SetValue("Number",
@@ -178,18 +331,31 @@ WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int
             }
         };
         if (std::optional<QString> error = addRow(store, store.ImagesView, fill, failed)) {
-            WriteOutcome out =
-                timedOut(QStringLiteral("'Write image info timed out'. Too much network traffic!"),
-                         *error, true);
-            out.nextPage = static_cast<std::int16_t>(i);
-            return out;
+            return locked(*error, i); // the document stays open for the next call
         }
+        // The page file names its record before the record is committed: a
+        // crash in between leaves a page file without a row, which the next
+        // opening of the archive clears away.
         const QString path = pagePathOf(store, ImageNumber + i - 1);
         store.Fill_ImageIndexData_Struc(Connect, static_cast<std::int16_t>(BatchOffset + i),
                                         ImageNumber + i - 1, IndexSource,
                                         static_cast<std::int16_t>(Side + i - 1), input);
         pages::writePageIndex(path, store.SharedIndexData);
         pages::writePageCells(path, cells);
+    }
+    const int lastPage = BatchOffset + CountNumber;
+    if (std::optional<QString> error = tryRepeatedly(
+            store, failed, [&] { coverPages(store, lastPage); }, [] {})) {
+        return locked(*error, CountNumber + 1);
+    }
+    if (lastPage >= store.PendingDocument.pages) {
+        if (std::optional<QString> error = commitDocument(store, failed)) {
+            return locked(*error, CountNumber + 1);
+        }
+    }
+    try {
+        store.ArchiveDatabase.Idle(dao::dbFreeLocks);
+    } catch (const std::exception&) {
     }
     WriteOutcome out;
     out.status = WriteStatus::Written;
@@ -214,9 +380,18 @@ WriteOutcome WriteImportIndex(ArchiveStore& store, const std::array<QString, 5>&
         setNewRecordColumns(view, PageCount, s.UserName);
         connect = longOf(view.Value("Connect"));
     };
-    if (std::optional<QString> error = addRow(store, store.SearchView, fill, failed)) {
-        return timedOut(QStringLiteral("'Write import index timed out'. Too much network traffic!"),
-                        *error, false);
+    store.RollbackOpenDocument();
+    const QString timeout =
+        QStringLiteral("'Write import index timed out'. Too much network traffic!");
+    if (std::optional<QString> error = beginDocument(store, fill, failed)) {
+        return timedOut(timeout, *error, false);
+    }
+    store.PendingDocument = {connect, PageCount};
+    if (PageCount <= 0) {
+        if (std::optional<QString> error = commitDocument(store, failed)) {
+            store.RollbackOpenDocument();
+            return timedOut(timeout, *error, false);
+        }
     }
     WriteOutcome out;
     out.status = WriteStatus::Written;
@@ -242,9 +417,33 @@ WriteOutcome WriteImportImage(ArchiveStore& store, std::int32_t Connect, std::in
     WriteOutcome out;
     out.status = WriteStatus::Written;
     out.connect = Connect;
-    if (std::optional<QString> error = addRow(store, store.ImagesView, fill, failed)) {
-        out = timedOut(QStringLiteral("'Write import image timed out'. Too much network traffic!"),
-                       *error, false);
+    const QString timeout =
+        QStringLiteral("'Write import image timed out'. Too much network traffic!");
+    std::optional<QString> error;
+    if (Connect == 0 || store.PendingDocument.connect != Connect) {
+        store.RollbackOpenDocument();
+        if (openExistingRecord(store, Connect, ContNumber - 1, failed, error) !=
+                RecordState::Ready &&
+            !error) {
+            out = recordChanged(store, Connect);
+        }
+    }
+    if (error) {
+        out = timedOut(timeout, *error, false);
+    } else if (out.status == WriteStatus::Written) {
+        error = addRow(store, store.ImagesView, fill, failed);
+        if (!error) {
+            error = tryRepeatedly(
+                store, failed, [&] { coverPages(store, ContNumber); }, [] {});
+        }
+        if (!error && ContNumber >= store.PendingDocument.pages) {
+            error = commitDocument(store, failed);
+        }
+        if (error) {
+            // The import gives the document up: none of it stays.
+            store.RollbackOpenDocument();
+            out = timedOut(timeout, *error, false);
+        }
     }
     // The page file carries its record even when its row was given up, so
     // the page can still be matched to its document by hand.

@@ -1,7 +1,9 @@
 // Moving a page to another place in its record. The page rows, and the
 // full-text hits of the pages, are renumbered in one transaction (the moving
 // page parked at number -1 meanwhile, so no two rows share a number and a
-// failure leaves none at -1); the page files follow after the commit.
+// failure leaves none at -1); the page files follow after the commit. The
+// transaction reads the record afresh and moves nothing when another
+// workstation changed it since it was shown.
 
 #include "archive/records/Restructure.h"
 
@@ -24,6 +26,7 @@ namespace {
 constexpr std::int16_t kTextNewPosition = 13110;
 constexpr std::int16_t kTextChangePosition = 13109;
 constexpr std::int16_t kTextInvalidNumbers = 12294;
+constexpr std::int16_t kTextWriteError = 92;
 constexpr std::int32_t kNotAllowed = 70; // permission denied
 
 std::string num(std::int64_t v) {
@@ -31,13 +34,19 @@ std::string num(std::int64_t v) {
 }
 
 // Renumbers one page's rows of a table: `numberColumn` of the rows of the
-// record (`keyColumn` = connect) from `from` to `to`.
-void renumber(dao::Database& db, const char* table, const char* keyColumn, const char* numberColumn,
-              std::int32_t connect, std::int32_t from, std::int32_t to) {
+// record (`keyColumn` = connect) from `from` to `to`; the number of rows
+// changed.
+long long renumber(dao::Database& db, const char* table, const char* keyColumn,
+                   const char* numberColumn, std::int32_t connect, std::int32_t from,
+                   std::int32_t to) {
     db.Execute(std::string("UPDATE ") + table + " SET [" + numberColumn + "] = " + num(to) +
                " WHERE [" + keyColumn + "] = " + num(connect) + " AND [" + numberColumn +
                "] = " + num(from));
+    return db.RecordsAffected();
 }
+
+// The record is gone or no longer as the window showed it.
+struct RecordChanged {};
 
 // Why no page may move now, or nothing.
 std::optional<RestructureOutcome> refusal(const ArchiveStore& store) {
@@ -67,6 +76,7 @@ RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QSt
         return out;
     }
     BusyScope busy(store);
+    store.RollbackOpenDocument();
     const std::int16_t pageCount = store.ShownPages;
     const double value = vbrt::Val(answer);
     const double nearest = std::nearbyint(value); // halves go to the even number
@@ -87,23 +97,52 @@ RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QSt
     std::vector<PageRow> affected;
     try {
         db.Idle(dao::dbFreeLocks);
-        affected = pageRowsOf(
-            db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(connect) +
-                    " AND [Number] BETWEEN " + num(low) + " AND " + num(high));
         const bool fulltext = hasTableNamed(db, "OCRIMAGES");
         dao::Transaction transaction(db);
-        auto shift = [&](const char* table, const char* key, const char* column) {
-            renumber(db, table, key, column, connect, oldPage, -1);
-            for (std::int32_t k = oldPage + step; k != newPage + step; k += step) {
-                renumber(db, table, key, column, connect, k, k - step);
+        // The record as it is now: another workstation may have split it or
+        // moved its pages since it was shown.
+        dao::Recordset record =
+            db.OpenRecordset("SELECT Pages FROM Search WHERE Connect = " + num(connect),
+                             dao::RecordsetType::Snapshot);
+        if (record.Eof()) {
+            throw RecordChanged{};
+        }
+        const std::vector<PageRow> rows = pageRowsOf(
+            db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(connect) +
+                    " ORDER BY [Number]");
+        if (longOf(record.Value("Pages")) != pageCount || !numberedInOrder(rows, pageCount)) {
+            throw RecordChanged{};
+        }
+        for (const PageRow& row : rows) {
+            if (row.number >= low && row.number <= high) {
+                affected.push_back(row);
             }
-            renumber(db, table, key, column, connect, -1, newPage);
+        }
+        auto shift = [&](const char* table, const char* key, const char* column, bool oneRow) {
+            auto move = [&](std::int32_t from, std::int32_t to) {
+                // Every page of the record has its row: a page row that
+                // changes nothing means the record is not as read above.
+                if (renumber(db, table, key, column, connect, from, to) != 1 && oneRow) {
+                    throw RecordChanged{};
+                }
+            };
+            move(oldPage, -1);
+            for (std::int32_t k = oldPage + step; k != newPage + step; k += step) {
+                move(k, k - step);
+            }
+            move(-1, newPage);
         };
-        shift("Images", "Connect", "Number");
+        shift("Images", "Connect", "Number", true);
         if (fulltext) {
-            shift("OCRImages", "Unique", "ImageNumber");
+            shift("OCRImages", "Unique", "ImageNumber", false);
         }
         transaction.commit();
+    } catch (const RecordChanged&) {
+        out.error = dao::JetError::WriteConflict;
+        out.notices.push_back(services::Notice::warning(services::Get_Text(
+            kTextWriteError, QStringLiteral("#3, ") + QString::number(connect))));
+        emit store.recordChanged(connect);
+        return out;
     } catch (const dao::DaoError& e) {
         out.error = e.number();
         out.notices.push_back(errorNotice(QString::fromStdString(e.description())));

@@ -4,8 +4,12 @@
 // Every database change (the shortened old row, the new row, its capture
 // row, the full-text hits and the page rows) lies in one transaction, so
 // another workstation sees the record either whole or split, and a failure
-// leaves it as it was. The page files' index records are rewritten only
-// after the commit: a page file never names a record the database lacks.
+// leaves it as it was. The transaction reads the record's page count and
+// page rows afresh: when another workstation changed the record since it
+// was shown (or its rows are not numbered 1 to its page count), nothing is
+// split and the window is told to show the record again. The page files'
+// index records are rewritten only after the commit: a page file never
+// names a record the database lacks.
 
 #include "archive/records/Restructure.h"
 
@@ -36,6 +40,17 @@ bool retryable(int number) {
 
 struct IllegalConnect {};
 struct RecordGone {};
+struct RecordChanged {};
+
+bool hasField(const dao::Recordset& view, const char* name) {
+    for (int i = 0; i < view.FieldCount(); ++i) {
+        if (QString::fromStdString(view.Fields(i).Name())
+                .compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string num(std::int64_t v) {
     return std::to_string(v);
@@ -60,10 +75,13 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
     }
     const std::int16_t S = request.SplitPage;
     const std::int16_t N = request.PageCount;
-    if (S <= 1) {
+    // A split page past the record's end would leave the old record with
+    // more pages than rows and a new record without any.
+    if (S <= 1 || S > N) {
         return fail(5, services::Get_Text(12459));
     }
     BusyScope busy(store);
+    store.RollbackOpenDocument();
     forms::BusyCursor hourglass;
     dao::Database& db = request.Database != nullptr ? *request.Database : store.ArchiveDatabase;
     const std::int32_t oldConnect = request.OldConnect;
@@ -97,6 +115,13 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             if (search.NoMatch()) {
                 throw RecordGone{};
             }
+            // The record as it is now, not as the window showed it.
+            const std::vector<PageRow> current = pageRowsOf(
+                db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + num(oldConnect) +
+                        " ORDER BY [Number]");
+            if (longOf(search.Value("Pages")) != N || !numberedInOrder(current, N)) {
+                throw RecordChanged{};
+            }
             std::array<dao::Variant, 5> oldFields;
             for (std::size_t i = 0; i < oldFields.size(); ++i) {
                 oldFields[i] = search.Value("Field" + std::to_string(i + 1));
@@ -121,8 +146,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
                 }
             }
             const int moving = N - S + 1;
-            search.SetValue(
-                "Pages", dao::Variant::integer(static_cast<std::int16_t>(moving > 0 ? moving : 0)));
+            search.SetValue("Pages", dao::Variant::integer(static_cast<std::int16_t>(moving)));
             search.SetValue("ScanDateTime", dao::Variant::date(now));
             search.SetValue("UserName", user);
             search.SetValue("LastChangeDateTime", dao::Variant::date(now));
@@ -146,12 +170,16 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
                 capture.SetIndex("Connect");
                 capture.Seek("=", {dao::Variant::longValue(oldConnect)});
                 if (!capture.NoMatch()) {
-                    dao::Variant crypt = capture.Value("Crypt");
+                    // Only a library's capture table has the encryption mark.
+                    const bool crypted = hasField(capture, "Crypt");
+                    dao::Variant crypt = crypted ? capture.Value("Crypt") : dao::Variant();
                     dao::Variant docClass = capture.Value("DokuClass");
                     dao::Variant fields = capture.Value("IndexFields");
                     capture.AddNew();
                     capture.SetValue("Connect", dao::Variant::longValue(newConnect));
-                    capture.SetValue("Crypt", crypt);
+                    if (crypted) {
+                        capture.SetValue("Crypt", crypt);
+                    }
                     capture.SetValue("DokuClass", docClass);
                     capture.SetValue("IndexFields", fields);
                     capture.Update();
@@ -169,6 +197,9 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             db.Execute("UPDATE Images SET Connect = " + num(newConnect) +
                        ", [Number] = [Number] - " + num(S - 1) +
                        " WHERE Connect = " + num(oldConnect) + " AND [Number] >= " + num(S));
+            if (db.RecordsAffected() != moving) {
+                throw RecordChanged{};
+            }
             staying = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " +
                                          num(oldConnect) + " ORDER BY [Number]");
             transaction.commit();
@@ -177,6 +208,12 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             // Nothing was written; the split reports the record, not an error.
             s.SuppressReposition = false;
             return fail(0, recordGone);
+        } catch (const RecordChanged&) {
+            // Nothing was written: the window shows the record as it is now.
+            s.SuppressReposition = false;
+            fail(dao::JetError::WriteConflict, recordGone);
+            emit store.recordChanged(oldConnect);
+            return out;
         } catch (const IllegalConnect&) {
             if (tries >= store.SplitRetry.tries) {
                 s.SuppressReposition = false;

@@ -275,7 +275,20 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
     transaction.commit();
 }
 
+void ArchiveStore::RollbackOpenDocument() {
+    if (PendingDocument.connect == 0) {
+        return;
+    }
+    PendingDocument = {};
+    quietly([&] {
+        while (ArchiveDatabase.IsOpen() && ArchiveDatabase.TransactionLevel() > 0) {
+            ArchiveDatabase.Rollback();
+        }
+    });
+}
+
 std::int16_t ArchiveStore::Close_DB() {
+    RollbackOpenDocument();
     quietly([&] { SearchView.Close(); });
     quietly([&] { ImagesView.Close(); });
     quietly([&] { PageRows.Close(); });

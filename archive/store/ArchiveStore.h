@@ -130,6 +130,18 @@ class ArchiveStore : public QObject {
     // Resets the window values to a fresh load.
     void ResetWindowValues();
 
+    // ---- A document being added --------------------------------------------------
+    // A document is added in one transaction: the record that Write_IndexInfo
+    // (or WriteImportIndex) adds stays uncommitted until the page rows of its
+    // pages are written, and commits with the last of them. Another change
+    // of the archive, or closing it, first rolls back a document left open.
+    struct OpenDocument {
+        std::int32_t connect = 0; // 0: none open
+        std::int16_t pages = 0;   // the record's page count
+    } PendingDocument;
+    // Rolls back the open document (its record and the page rows so far).
+    void RollbackOpenDocument();
+
   signals:
     // Open_DB has run (the window reads its keyword-cell configuration).
     void opened();
@@ -142,6 +154,9 @@ class ArchiveStore : public QObject {
     // A page of the shown record moved to newPage: the thumbnails are
     // refilled (while they are shown) and the page shown.
     void pageMoved(std::int32_t connect, std::int16_t newPage);
+    // A split or move found record `connect` changed by another workstation
+    // since it was shown, and changed nothing: the window shows it afresh.
+    void recordChanged(std::int32_t connect);
 
   private:
     friend class BusyScope;

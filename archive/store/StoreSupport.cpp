@@ -42,6 +42,18 @@ std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql) {
     return rows;
 }
 
+bool numberedInOrder(const std::vector<PageRow>& rows, std::int32_t pages) {
+    if (static_cast<std::int32_t>(rows.size()) != pages) {
+        return false;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].number != static_cast<std::int32_t>(i + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 services::Notice errorNotice(const QString& description) {
     return services::Notice::warning(QStringLiteral("Error: ") + description);
 }

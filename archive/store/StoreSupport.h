@@ -31,6 +31,8 @@ struct PageRow {
     std::int32_t imageFile = 0;
 };
 std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql);
+// True when rows (ordered by number) are numbered 1 .. pages, each once.
+bool numberedInOrder(const std::vector<PageRow>& rows, std::int32_t pages);
 
 // The notice of an error that has no text number: "Error: " and what the
 // engine or the system said.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace tvx::kvscan::controls {
 
@@ -164,7 +165,7 @@ void PrinterCatalog::install(std::shared_ptr<PrinterCatalog> catalog) {
     g_catalog = std::move(catalog);
 }
 
-int16_t printerDriverAndPort(const QString& device, QByteArray& driver, QByteArray& port) {
+int16_t PrinterCatalog::driverAndPort(const QString& device, QByteArray& driver, QByteArray& port) {
     const std::string name = codepage::fromQString(device, kCodePage);
     const std::optional<PrinterDescription> p = findPrinter(name.c_str());
     if (device.isEmpty() || !p || p->deviceUri.isEmpty()) {

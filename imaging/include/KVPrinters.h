@@ -7,6 +7,7 @@
 
 #include "imaging/include/kvscan_widgets_api.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -40,12 +41,11 @@ class KVSCAN_WIDGET PrinterCatalog {
     // null puts CUPS back.
     static PrinterCatalog& current();
     static void install(std::shared_ptr<PrinterCatalog> catalog);
-};
 
-// Driver (at most 9 bytes) and port (at most 59 bytes) of a printer by
-// name, for the viewer's PrintDevice. 1, or -1 when the printer is unknown
-// or has no port.
-KVSCAN_WIDGET int16_t printerDriverAndPort(const QString& device, QByteArray& driver,
-                                           QByteArray& port);
+    // Driver (at most 9 bytes) and port (at most 59 bytes) of a printer by
+    // name, for the viewer's PrintDevice. 1, or -1 when the printer is
+    // unknown or has no port.
+    static int16_t driverAndPort(const QString& device, QByteArray& driver, QByteArray& port);
+};
 
 } // namespace tvx::kvscan::controls

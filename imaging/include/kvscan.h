@@ -15,8 +15,12 @@
 
 #include "imaging/include/kvscan_api.h"
 
+#include "imaging/include/kvscan_display.h"
 #include "imaging/include/kvscan_io.h"
 #include "imaging/include/kvscan_palvera.h"
+#include "imaging/include/kvscan_pixels.h"
+#include "imaging/include/kvscan_text.h"
+#include "imaging/include/kvscan_twain.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -103,13 +103,18 @@ dao::Database createArchiveDatabase(const std::filesystem::path& file, const Sch
     if (o.ascent) {
         TableDef capture = db.CreateTableDef("Ascent");
         capture.AppendField(capture.CreateField("Connect", DataType::Long));
-        capture.AppendField(textField(capture, "Crypt", 8));
+        if (o.library) {
+            // Only a library's capture rows carry the encryption mark.
+            capture.AppendField(textField(capture, "Crypt", 8));
+        }
         capture.AppendField(textField(capture, "DokuClass", 50));
         FieldDef fields = capture.CreateField("IndexFields", DataType::Memo);
         fields.allowZeroLength = true;
         capture.AppendField(fields);
         addIndex(capture, "Connect", "+Connect");
-        addIndex(capture, "CryptConnect", "+Crypt;+Connect");
+        if (o.library) {
+            addIndex(capture, "CryptConnect", "+Crypt;+Connect");
+        }
         db.AppendTableDef(capture);
     }
     return db;

@@ -504,6 +504,9 @@ DemoResult buildLargeArchive(const LargeOptions& o) {
     db.CommitTrans();
     db.Close();
     result.usedBytes = pageBytes(folder);
+    services::iniAccess().WriteValue(kSettings, QStringLiteral("Used Size"),
+                                     QString::number(result.usedBytes),
+                                     folder + QStringLiteral("/QBXDATA.INI"));
     writeMarkers(folder, result.usedBytes, QStringLiteral("Large archive"));
     return result;
 }

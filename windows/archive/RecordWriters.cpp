@@ -1,6 +1,7 @@
 #include "windows/archive/RecordWriters.h"
 
 #include "archive/records/AddDocuments.h"
+#include "archive/store/ArchiveStore.h"
 #include "windows/common/ProgramMessage.h"
 
 namespace tvx::windows {
@@ -42,6 +43,9 @@ std::int16_t Write_ImageInfo(archive::ArchiveStore& store, std::int32_t Connect,
             archive::Write_ImageInfo(store, Connect, CountNumber, BatchOffset, ImageNumber,
                                      IndexSource, Side, input, fromPage);
         if (!tryAgain(out)) {
+            if (out.status == WriteStatus::Locked) {
+                store.RollbackOpenDocument(); // given up: none of the document stays
+            }
             return out.status == WriteStatus::Written ? 1 : 0;
         }
         fromPage = out.nextPage; // the pages before it are written

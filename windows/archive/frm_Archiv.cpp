@@ -1,18 +1,40 @@
 #include "windows/archive/frm_Archiv.h"
 
+#include "archive/access/AccessRights.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "commands/windows/SearchWindow.h"
+#include "commands/windows/ThumbnailWindow.h"
 #include "pages/PvDecompression.h"
+#include "services/components/IniAccess.h"
 #include "services/settings/ProgramSettings.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/archive/ViewerAccess.h"
 #include "windows/common/InputBox.h"
 #include "windows/common/ProgramMessage.h"
 
+#include "controls/button/KVButton.h"
+#include "controls/label/KVLabel.h"
+#include "controls/maskedtext/KVMaskedText.h"
+#include "controls/panels/KVBackPanel.h"
+#include "controls/panels/KVContainer.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace tvx::windows {
 
@@ -23,22 +45,46 @@ using commands::ArchiveCommand;
 const QString kPalveraSettings = QStringLiteral("Palvera Settings");
 constexpr std::int16_t kTextErrorOpening = 89;
 constexpr std::int16_t kTextFolderNotOpened = 13250;
+constexpr std::int16_t kTextSplitNotPossible = 12459;
+constexpr std::int16_t kTextSplitQuestion = 12458;
+constexpr std::int16_t kRightsLevel = 80;
+
+// The short name of an archive path: after its first separator, cut before
+// its first blank.
+QString shortArchiveName(const QString& path) {
+    qsizetype slash = path.indexOf(u'\\');
+    if (slash < 0) {
+        slash = path.indexOf(u'/');
+    }
+    QString name = slash < 0 ? path : path.mid(slash + 1);
+    const qsizetype blank = name.indexOf(u' ');
+    return blank < 0 ? name : name.left(blank);
+}
+
+QString userSettingsSection() {
+    return services::programState().UserName + QStringLiteral("/Settings");
+}
 
 } // namespace
 
+// ---- Load and unload ---------------------------------------------------------
+
 frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
     forms::registerForm(*this, commands::kArchiveWindow);
+    buildControls();
     archive::ArchiveStore& store = archive::archiveStore();
     connect(&store, &archive::ArchiveStore::pageMoved, this, &frm_Archiv::pageMoved);
+    connect(&store, &archive::ArchiveStore::recordSplit, this, &frm_Archiv::recordSplit);
+    connect(&store, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
     store.ResetWindowValues();
-    if (services::programState().ArchivePath.isEmpty()) {
+    services::ProgramState& s = services::programState();
+    if (s.ArchivePath.isEmpty()) {
         closed_ = true; // loaded without an archive: nothing to open or close
         return;
     }
     const archive::OpenOutcome opened = store.Open_DB();
     showNotices(opened.notices);
     if (opened.result == 0) {
-        const services::ProgramState& s = services::programState();
         Show_Message(services::Get_Text(kTextErrorOpening) + s.CrLf +
                          services::Get_Text(kTextFolderNotOpened),
                      forms::vbOKOnly | forms::vbExclamation);
@@ -47,15 +93,204 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
         forms::unloadForm(this);
         return;
     }
+    m_ArchivName = shortArchiveName(s.ArchivePath);
     // The field rows and the used size come up with the archive.
-    store.Get_ArchivConfig(services::programState().LibraryMode);
+    store.Get_ArchivConfig(s.LibraryMode);
+    applyConfiguration();
 }
 
 frm_Archiv::~frm_Archiv() {
     if (!closed_) {
-        archive::archiveStore().Close_DB();
+        Form_Unload();
     }
 }
+
+void frm_Archiv::buildControls() {
+    setObjectName(commands::kArchiveWindow);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    panText_ = new kvcontrols::KVContainer(this);
+    panText_->setObjectName(QStringLiteral("panText"));
+    outer->addWidget(panText_, 1);
+    rows_ = std::make_unique<FieldRows>(*panText_);
+
+    panShowCells_ = new kvcontrols::KVContainer(this);
+    panShowCells_->setObjectName(QStringLiteral("panShowCells"));
+    auto* cells = new QVBoxLayout(panShowCells_);
+    lblCells_ = new kvcontrols::KVLabel(panShowCells_);
+    lblCells_->setObjectName(QStringLiteral("lblCells"));
+    lblCells_->setCaption(QString());
+    cells->addWidget(lblCells_);
+    for (std::size_t i = 0; i < panCells_.size(); ++i) {
+        panCells_[i] = new kvcontrols::KVLabel(panShowCells_);
+        panCells_[i]->setObjectName(QStringLiteral("panCells_%1").arg(i));
+        panCells_[i]->setCaption(QString());
+        cells->addWidget(panCells_[i]);
+    }
+    vscrCells_ = new QScrollBar(Qt::Vertical, panShowCells_);
+    vscrCells_->setObjectName(QStringLiteral("vscr_cells"));
+    cells->addWidget(vscrCells_);
+    lstCells_ = new QListWidget(panShowCells_);
+    lstCells_->setObjectName(QStringLiteral("lst_Cells"));
+    lstCells_->setSelectionMode(QAbstractItemView::MultiSelection);
+    cells->addWidget(lstCells_);
+    outer->addWidget(panShowCells_);
+    panShowCells_->hide();
+
+    panLibrary_ = new kvcontrols::KVBackPanel(this);
+    panLibrary_->setObjectName(QStringLiteral("pan_Library"));
+    cmdClearFields_ = new kvcontrols::KVButton(panLibrary_);
+    cmdClearFields_->setObjectName(QStringLiteral("cmd_ClearFields"));
+    outer->addWidget(panLibrary_);
+    panLibrary_->hide();
+
+    for (std::int16_t i = 0; i < 4; ++i) {
+        connect(&rows_->rowSwitch(i), &kvcontrols::KVButton::Click, this,
+                [this, i] { cmdCommand1_Click(i); });
+    }
+    for (std::int16_t k = 0; k < 6; ++k) {
+        connect(&rows_->button(FieldRow::Search, k), &kvcontrols::KVButton::Click, this,
+                [this, k] { cmdSearch_Click(k); });
+        connect(&rows_->button(FieldRow::Scan, k), &kvcontrols::KVButton::Click, this,
+                [this, k] { cmdScan_Click(k); });
+    }
+    for (int i = 0; i < 5; ++i) {
+        // Enter in a search field runs the search; the key goes no further.
+        connect(&rows_->field(FieldRow::Search, i), &kvcontrols::KVMaskedText::KeyPress, this,
+                [this](int& KeyAscii) {
+                    if (KeyAscii == 13) {
+                        KeyAscii = 0;
+                        cmdSearch_Click(0);
+                    }
+                });
+    }
+}
+
+// The archive's configuration on the window's controls: the field rows'
+// captions, masks and widths, and the panes.
+void frm_Archiv::applyConfiguration() {
+    archive::ArchiveStore& store = archive::archiveStore();
+    rows_->applyConfiguration(store.Config);
+    Set_WindowDimensions();
+}
+
+void frm_Archiv::Form_Activate() {
+    if (m_Activated) {
+        return;
+    }
+    m_Activated = true;
+    m_SearchMode = 0;
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    pages::Set_PvDecompression(kPalveraSettings, store.m_IniFile, 3);
+    services::IniAccess ini;
+    const QString section = userSettingsSection();
+    viewSettings_.DetailedHitlist =
+        ini.ReadBool(section, QStringLiteral("Detailed Hitlist"), true, store.m_IniFile);
+    viewSettings_.HitsInHitlist =
+        ini.ReadBool(section, QStringLiteral("Hits in Hitlist"), true, store.m_IniFile);
+    viewSettings_.PhoneticSearch =
+        ini.ReadBool(section, QStringLiteral("Phonetic Search"), true, store.m_IniFile);
+    if (commands::HitlistWindow* h = hitlist()) {
+        h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+    }
+    dao::Idle();
+    if (s.UserLevel < kRightsLevel || store.ReadOnlyArchive) {
+        cmdCommand1_Click(1);
+    } else {
+        if (!s.LibraryMode) {
+            rows_->Init_OldFieldValues(store.SearchView);
+        }
+        cmdCommand1_Click(0);
+    }
+    Set_Menue_And_Buttons();
+    store.Size.UpdateIndicator(0);
+    if (QWidget* search = forms::findForm(commands::kSearchWindow)) {
+        search->show();
+    }
+    if (commands::MainWindow* main = mainWindow()) {
+        const bool ascent = store.AscentPresent;
+        for (const char* name : {"men_edit_more_info", "men_edit_dummy4"}) {
+            if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
+                item->setVisible(ascent);
+                item->setEnabled(ascent);
+            }
+        }
+    }
+}
+
+void frm_Archiv::Form_Unload() {
+    closed_ = true;
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    s.ArchiveClosing = true;
+    if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
+        if (!image->CopyMode()) {
+            image->DoUnload();
+        }
+    }
+    if (commands::MainWindow* main = mainWindow()) {
+        main->Enable_HitlistButton(0);
+        main->Enable_ZavoDuvsButton(0);
+        main->Enable_PageButtons(0);
+        for (const char* name :
+             {"men_edit_show_hitlist", "men_edit_more_info", "men_options_memo",
+              "men_options_hide_record", "men_edit_split_record", "men_file_print_hitlist",
+              "men_display_show_zavoduvs", "men_edit_scan", "men_edit_search", "men_edit_edit",
+              "men_edit_postindex"}) {
+            if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
+                item->setEnabled(false);
+            }
+        }
+        main->Enable_RecordFunctionButtons(0);
+        main->Enable_MemoButton(0);
+    }
+    Set_ImagenumberAndCaption(false);
+    hideThumbnails();
+    if (!store.m_IniFile.isEmpty() && store.IsOpen()) {
+        services::IniAccess ini;
+        const QString section = userSettingsSection();
+        auto write = [&](const char* key, bool v) {
+            ini.WriteValue(section, QString::fromLatin1(key),
+                           v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), store.m_IniFile);
+        };
+        write("Detailed Hitlist", viewSettings_.DetailedHitlist);
+        write("Hits in Hitlist", viewSettings_.HitsInHitlist);
+        write("Phonetic Search", viewSettings_.PhoneticSearch);
+    }
+    if (commands::HitlistWindow* h = hitlist()) {
+        for (std::int16_t slot = 0; slot < 2; ++slot) {
+            h->data_Search(slot).SetDatabaseName(QString());
+        }
+    }
+    store.Close_DB();
+    services::Read_Settings();
+    pages::Set_PvDecompression(kPalveraSettings, s.ProgramIniPath, 1);
+    s.HitlistSlot = 0;
+    m_Activated = false;
+    m_PostindexMode = false;
+    m_SkipStartImage = 0;
+    m_ImageButtonsMode = 0;
+    revisionPos_ = 0;
+    if (commands::HitlistWindow* h = hitlist()) {
+        h->DoUnload();
+    }
+    s.ArchiveClosing = false;
+}
+
+void frm_Archiv::closeEvent(QCloseEvent* e) {
+    archive::ArchiveStore& store = archive::archiveStore();
+    if (store.Busy()) {
+        e->ignore(); // a split or move is still writing: the archive stays open
+        return;
+    }
+    if (!closed_) {
+        Form_Unload();
+    }
+    e->accept();
+}
+
+// ---- The store's operations ---------------------------------------------------
 
 qint16 frm_Archiv::Open_DB() {
     const archive::OpenOutcome opened = archive::archiveStore().Open_DB();
@@ -72,6 +307,76 @@ std::int32_t frm_Archiv::Split_Record(const archive::SplitRequest& request) {
         archive::Split_Record(archive::archiveStore(), request);
     showNotices(split.notices);
     return split.error;
+}
+
+void frm_Archiv::splitRecordCommand() {
+    archive::ArchiveStore& store = archive::archiveStore();
+    if (store.m_AktImage <= 1) {
+        Show_Message(services::Get_Text(kTextSplitNotPossible), forms::vbOKOnly);
+        return;
+    }
+    if (!archive::maySplitRecords(store.access())) {
+        mayChangeArchive(); // tells why
+        return;
+    }
+    const int answer =
+        Show_Message(services::Get_Text(kTextSplitQuestion, QString::number(store.m_AktImage)),
+                     forms::vbYesNo | forms::vbQuestion);
+    if (answer != forms::vbYes) {
+        return;
+    }
+    archive::SplitRequest request;
+    request.OldConnect = store.ShownConnect;
+    if (search::HitListSource* source = activeSource();
+        source && source->HasRecordset() && !source->Bof() && !source->Eof()) {
+        request.OldConnect = source->Field("Connect").toLong();
+    }
+    request.SplitPage = store.m_AktImage;
+    request.PageCount = store.ShownPages;
+    request.PersonalList = services::programState().HitlistSlot == 1;
+    if (request.PersonalList) {
+        if (search::HitListSource* source = activeSource()) {
+            request.Database = &source->Database();
+        }
+    }
+    Split_Record(request);
+}
+
+// After a split: the hit list is read again, back on the split record
+// (its display row kept while it is shown), and that record is shown again
+// with its new page count; a full-text list is read a second time so its
+// hit counts follow the moved pages.
+void frm_Archiv::recordSplit(std::int32_t oldConnect, std::int32_t /*newConnect*/) {
+    services::ProgramState& s = services::programState();
+    commands::HitlistWindow* h = hitlist();
+    search::HitListSource* source = activeSource();
+    const bool listed = source != nullptr && source->HasRecordset();
+    auto requery = [&] {
+        const bool suppressed = s.SuppressReposition;
+        s.SuppressReposition = true;
+        source->Requery();
+        dao::Recordset rows = source->Clone();
+        rows.FindFirst("Connect = " + std::to_string(oldConnect));
+        if (!rows.NoMatch()) {
+            source->SetBookmark(rows.Bookmark());
+        }
+        s.SuppressReposition = suppressed;
+    };
+    if (listed) {
+        requery();
+        if (s.HitlistShown && h != nullptr) {
+            commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+            const std::int16_t savedRow = grid.Row();
+            QCoreApplication::processEvents();
+            grid.SetRow(1);
+            QCoreApplication::processEvents();
+            grid.SetRow(savedRow);
+        }
+    }
+    Show_Record();
+    if (listed && m_SearchMode == 1) {
+        requery();
+    }
 }
 
 void frm_Archiv::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
@@ -91,73 +396,221 @@ void frm_Archiv::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
 
 void frm_Archiv::pageMoved(std::int32_t /*connect*/, std::int16_t newPage) {
     services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    openPageRows(store.ShownConnect);
     if (s.ThumbnailsShown) {
         s.KeepThumbnailSelection = true;
         Action(ArchiveCommand::ShowThumbnails);
         s.KeepThumbnailSelection = false;
     }
-    s.ClickedThumbnail = newPage;
+    s.ClickedThumbnail = std::min<std::int16_t>(newPage, store.ShownPages);
     if (!thumbnailsMaximised()) {
         Action(ArchiveCommand::ShowClickedThumbnail);
     }
 }
 
+bool frm_Archiv::mayChangeArchive() {
+    const services::ProgramState& s = services::programState();
+    const archive::ArchiveStore& store = archive::archiveStore();
+    if (s.UserLevel >= kRightsLevel && !store.ReadOnlyArchive && !s.LibraryMode && store.IsOpen()) {
+        return true;
+    }
+    showNotices({services::Notice::warning(
+        store.ReadOnlyArchive ? QStringLiteral("This folder is open read-only.")
+                              : QStringLiteral("Your user level does not allow this change."))});
+    return false;
+}
+
+// ---- Windows found by name -------------------------------------------------------
+
+commands::HitlistWindow* frm_Archiv::hitlist() const {
+    return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+}
+
+search::HitListSource* frm_Archiv::activeSource() const {
+    commands::HitlistWindow* h = hitlist();
+    const std::int16_t slot = services::programState().HitlistSlot;
+    return h == nullptr || slot < 0 || slot > 1 ? nullptr : &h->data_Search(slot);
+}
+
+commands::MainWindow* frm_Archiv::mainWindow() const {
+    return commands::findWindow<commands::MainWindow>(commands::kMainWindow);
+}
+
 bool frm_Archiv::thumbnailsMaximised() const {
     const QWidget* thumbnails = forms::findForm(commands::kThumbnailWindow);
-    if (thumbnails == nullptr) {
-        return false;
-    }
-    if (const auto* frame = qobject_cast<const QMdiSubWindow*>(thumbnails->parentWidget())) {
-        return frame->isMaximized();
-    }
-    return thumbnails->isMaximized();
+    return thumbnails != nullptr && commands::WindowState(*thumbnails) == 2;
 }
 
-void frm_Archiv::Form_Activate() {
-    archive::ArchiveStore& store = archive::archiveStore();
-    pages::Set_PvDecompression(kPalveraSettings, store.m_IniFile, 3);
-    store.Size.UpdateIndicator(0);
+bool frm_Archiv::hitlistMaximised() const {
+    const QWidget* h = forms::findForm(commands::kHitlistWindow);
+    return h != nullptr && commands::WindowState(*h) == 2;
 }
 
-void frm_Archiv::Action(qint16 ActionNumber) {
-    emit actionRequested(ActionNumber);
-    archive::ArchiveStore& store = archive::archiveStore();
-    const std::optional<ArchiveCommand> command = commands::archiveCommandOf(ActionNumber);
-    if (!command || (!store.IsOpen() && command != ArchiveCommand::OpenArchiveDatabase)) {
-        return; // no such command, or loaded without an archive
-    }
-    switch (*command) {
-    case ArchiveCommand::CloseArchiveDatabase:
-        Close_DB();
-        break;
-    case ArchiveCommand::OpenArchiveDatabase:
-        Open_DB();
-        break;
-    case ArchiveCommand::ReinitArchiveWindow:
-        Form_Activate();
-        break;
-    case ArchiveCommand::ReloadArchiveSettings:
-        store.Get_ArchivConfig(services::programState().LibraryMode);
-        store.Size.UpdateIndicator(0);
-        break;
-    default:
-        break;
-    }
-}
+// ---- Work rows and layout ---------------------------------------------------------
 
-void frm_Archiv::closeEvent(QCloseEvent* e) {
-    archive::ArchiveStore& store = archive::archiveStore();
-    if (store.Busy()) {
-        e->ignore(); // a split or move is still writing: the archive stays open
+void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
+    for (int i = 0; i < 4; ++i) {
+        const bool on = i == Index;
+        rows_->container(i).setVisible(on);
+        kvcontrols::KVButton& b = rows_->rowSwitch(i);
+        b.setForeColor(on ? 0x8000u : 0u);
+        QFont f = b.font();
+        f.setBold(on);
+        b.setFont(f);
+    }
+    if (Index < 0 || Index > 3) {
         return;
     }
-    if (!closed_) {
-        closed_ = true;
-        store.Close_DB();
-        services::Read_Settings();
-        pages::Set_PvDecompression(kPalveraSettings, services::programState().ProgramIniPath, 1);
+    archive::ArchiveStore& store = archive::archiveStore();
+    if (Index == 3) {
+        // The post-index row shows the files waiting for index data.
+        m_PostindexMode = true;
+        if (QWidget* first = &rows_->field(FieldRow::PostIndex, 0); first->isVisible()) {
+            first->setFocus();
+        }
+        return;
     }
-    e->accept();
+    const bool fromPostIndex = m_PostindexMode;
+    m_PostindexMode = false;
+    if (store.ShownPages < 1) {
+        if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
+            ViewerAccess(findViewer(image->form())).setHBmp(0);
+        }
+    } else if (fromPostIndex && (Index != 1 || services::programState().HitlistSlot == 0)) {
+        if (services::programState().ThumbnailsShown) {
+            Action(ArchiveCommand::ShowThumbnails);
+        }
+        Show_Image(store.m_AktImage, hitlistMaximised(), false, 1);
+    }
+    const FieldRow row = static_cast<FieldRow>(Index);
+    kvcontrols::KVMaskedText& first = rows_->field(row, 0);
+    if (first.isVisible()) {
+        first.setFocus();
+    }
+}
+
+kvcontrols::KVButton& frm_Archiv::cmdCommand1(std::int16_t Index) {
+    return rows_->rowSwitch(Index);
+}
+
+kvcontrols::KVContainer& frm_Archiv::KVContainer2(std::int16_t Index) {
+    return rows_->container(Index);
+}
+
+void frm_Archiv::Set_Menue_And_Buttons() {
+    commands::MainWindow* main = mainWindow();
+    if (main == nullptr) {
+        return;
+    }
+    const services::ProgramState& s = services::programState();
+    const archive::ArchiveStore& store = archive::archiveStore();
+    const bool rights = s.UserLevel >= kRightsLevel;
+    const bool writable =
+        rights && !s.LibraryMode && !store.ReadOnlyArchive && !s.PersonalHitlistActive;
+    auto enable = [&](const char* name, bool on) {
+        if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
+            item->setEnabled(on);
+        }
+    };
+    for (const char* name :
+         {"men_edit_search", "men_search_index", "men_cold_settings", "men_cold_show_importlist"}) {
+        enable(name, true);
+    }
+    enable("men_search_fast_search", rights);
+    for (const char* name : {"men_file_import", "men_options_generate_report", "men_edit_scan",
+                             "men_edit_edit", "men_edit_postindex"}) {
+        enable(name, writable);
+    }
+    for (const char* name : {"men_file_test_archive", "men_file_export_archive"}) {
+        enable(name, rights && !s.LibraryMode);
+    }
+    for (const char* name : {"men_search_extended_index", "men_search_fulltext"}) {
+        enable(name, s.HitlistSlot == 0);
+    }
+}
+
+void frm_Archiv::Set_WindowDimensions() {
+    const services::ProgramState& s = services::programState();
+    const archive::ArchiveStore& store = archive::archiveStore();
+    const bool cellsShown = !s.LibraryMode && store.CellsInUse && !s.Settings.HideCells;
+    panShowCells_->setVisible(cellsShown);
+    lstCells_->setVisible(cellsShown && s.Settings.Cells5x5);
+    panLibrary_->setVisible(s.LibraryMode);
+    if (rolledOut_) {
+        adjustSize();
+    }
+}
+
+void frm_Archiv::ctlRollUp1_SetState(bool rolledOut) {
+    rolledOut_ = rolledOut;
+    panText_->setVisible(rolledOut);
+}
+
+// ---- Controls handed out -----------------------------------------------------------
+
+kvcontrols::KVButton& frm_Archiv::cmdSearch(std::int16_t Index) {
+    return rows_->button(FieldRow::Search, Index);
+}
+kvcontrols::KVMaskedText& frm_Archiv::txtSearch(std::int16_t Index) {
+    return rows_->field(FieldRow::Search, Index);
+}
+kvcontrols::KVButton& frm_Archiv::cmd_ClearFields() {
+    return *cmdClearFields_;
+}
+kvcontrols::KVLabel& frm_Archiv::lblScan(std::int16_t Index) {
+    return *rows_->row(FieldRow::Scan).labels.at(static_cast<std::size_t>(Index));
+}
+kvcontrols::KVLabel& frm_Archiv::lblFieldname(std::int16_t Index) {
+    return *rows_->row(FieldRow::Search).labels.at(static_cast<std::size_t>(Index));
+}
+QListWidget& frm_Archiv::lst_Cells() {
+    return *lstCells_;
+}
+QScrollBar& frm_Archiv::vscr_cells() {
+    return *vscrCells_;
+}
+kvcontrols::KVLabel& frm_Archiv::panCells(std::int16_t Index) {
+    return *panCells_.at(static_cast<std::size_t>(Index));
+}
+KVFPic& frm_Archiv::kvfCells(std::int16_t /*Index*/) {
+    throw std::logic_error("the archive window's keyword cells show no pictures");
+}
+kvcontrols::KVLabel& frm_Archiv::lblCells() {
+    return *lblCells_;
+}
+
+void frm_Archiv::Do_ClearFields(std::int16_t Index) {
+    rows_->Do_ClearFields(Index);
+}
+
+std::int16_t frm_Archiv::FoldersInLib() {
+    return archive::archiveStore().Config.library.FolderCount;
+}
+
+// The keyword-cell pane is the keyword cells' own work; the record display
+// marks nothing there yet.
+void frm_Archiv::Read_Keywordlist(commands::KeywordCellPane&) {}
+void frm_Archiv::Show_CellStat(commands::KeywordCellPane&) {}
+void frm_Archiv::Color_Cells(commands::KeywordCellPane&, std::int16_t) {}
+void frm_Archiv::Tag_Cells(commands::KeywordCellPane&, std::int16_t) {}
+void frm_Archiv::Show_CellPositions(commands::KeywordCellPane&) {}
+void frm_Archiv::Refresh_Cells(commands::KeywordCellPane&) {}
+
+QString frm_Archiv::SetGet_FullArchivName() {
+    return archive::archiveStore().m_FullArchivName;
+}
+
+QString frm_Archiv::SetGet_FullArchivName(const QString& NewName) {
+    archive::ArchiveStore& store = archive::archiveStore();
+    const QString previous = store.m_FullArchivName;
+    store.m_FullArchivName = NewName;
+    return previous;
+}
+
+std::int16_t frm_Archiv::SearchMode(std::int16_t SetSearchMode) {
+    m_SearchMode = SetSearchMode;
+    return 0;
 }
 
 } // namespace tvx::windows

@@ -1,20 +1,46 @@
 #pragma once
 // The archive window: the work window of the open archive. Its load opens
 // the archive store and its unload closes it; it is found by its name
-// (commands::kArchiveWindow) and takes archive commands. It shows what the
-// store's operations report and follows what the store announces. Its rows,
-// panes and most command handlers come with the archive window's own work.
+// (commands::kArchiveWindow) and takes the archive commands of every other
+// window through Action. It runs the searches into the hit list, shows the
+// record of the hit list's current row in its field rows and the record's
+// pages in the image window, steps through pages and records, fills the
+// thumbnail window, and shows what the store's operations report.
 
+#include "archive/config/ViewSettings.h"
 #include "archive/records/Restructure.h"
 #include "commands/ArchiveCommand.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "search/ArchiveSearch.h"
+#include "windows/archive/FieldRows.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+
+class QListWidget;
+class QScrollBar;
+
+namespace kvcontrols {
+class KVBackPanel;
+class KVContainer;
+} // namespace kvcontrols
+
+namespace tvx::commands {
+class HitlistWindow;
+class ImageWindow;
+class MainWindow;
+class ThumbnailWindow;
+} // namespace tvx::commands
+
+namespace tvx::search {
+class HitListSource;
+}
 
 namespace tvx::windows {
 
-class frm_Archiv : public QWidget {
+class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     Q_OBJECT
   public:
     // Form_Load: opens the archive named by ArchivePath. When it cannot be
@@ -22,36 +48,182 @@ class frm_Archiv : public QWidget {
     explicit frm_Archiv(QWidget* parent = nullptr);
     ~frm_Archiv() override;
 
+    // ---- Commands -------------------------------------------------------------
     // The command dispatcher: every archive command code of the program
-    // arrives here; a code without a handler does nothing.
-    Q_INVOKABLE void Action(qint16 ActionNumber);
-    void Action(commands::ArchiveCommand command) { Action(commands::codeOf(command)); }
+    // arrives here; a code without a handler does nothing. A command that
+    // fails tells the user and leaves the window usable.
+    Q_INVOKABLE void Action(qint16 ActionNumber) override;
+    using commands::ArchiveWindow::Action;
 
-    // Public operations of the window over its store; each shows what the
-    // store reports.
+    // ---- The store's operations ---------------------------------------------
     Q_INVOKABLE qint16 Open_DB();
     Q_INVOKABLE qint16 Close_DB();
     // Splits the shown record at a page; the store's error code.
     std::int32_t Split_Record(const archive::SplitRequest& request);
     // NewIndex > 0 moves page OldIndex there (a drop on a thumbnail);
     // otherwise the shown page moves to the position the user types.
-    void Move_Image(std::int16_t OldIndex, std::int16_t NewIndex);
+    void Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) override;
+
+    // ---- Searches -------------------------------------------------------------
+    void SearchIt(QString& SearchSQL) override;
+    std::int16_t SearchMode() override { return m_SearchMode; }
+    std::int16_t SearchMode(std::int16_t SetSearchMode) override;
+    kvcontrols::KVButton& cmdSearch(std::int16_t Index) override;
+    kvcontrols::KVMaskedText& txtSearch(std::int16_t Index) override;
+    kvcontrols::KVButton& cmd_ClearFields() override;
+    void Do_ClearFields(std::int16_t Index) override;
+    // The search row's buttons: 0 search, 1/2 record, 3 clear, 4/5 page.
+    void cmdSearch_Click(std::int16_t Index);
+    // The scan row's buttons: 3 clear, 4/5 page.
+    void cmdScan_Click(std::int16_t Index);
+    // The query of the current hit list (its statement and its order).
+    const search::HitListQuery& currentQuery() const { return query_; }
+    std::int16_t sortColumn() const { return m_SortColumn; }
+
+    // ---- Records and pages --------------------------------------------------
+    void data_search_Reposition(std::int16_t Index) override;
+    void data_FullText_Reposition() override;
+    void data_search_Validate(std::int16_t Index, std::int16_t& Action,
+                              std::int16_t& Save) override;
+    std::int16_t Show_Record() override;
+    std::int16_t Show_Image(std::int16_t ImageNumber, bool SetFocus, bool LoadOnly,
+                            std::int16_t Revision) override;
+    std::int16_t Get_ActiveImage() override;
+    std::int16_t m_AktImage() const override;
+    std::int16_t m_RevisionPos() const override { return revisionPos_; }
+    bool Get_ImgLoadError() override { return m_ImgLoadError; }
+    std::int32_t Get_CryptID() override { return 0; }
+    void Set_ImagenumberAndCaption(bool Setmode) override;
+    QString SetGet_FullArchivName() override;
+    QString SetGet_FullArchivName(const QString& NewName) override;
+    // Enables, shows or hides the page and record buttons: -1 on, 0 off.
+    void Set_ImageButtons(std::int16_t Setmode);
+    // The page count and Connect of the record shown.
+    std::int16_t m_ImageCount() const;
+    std::int32_t m_AktConnect() const;
+
+    // ---- Work rows, layout and menus ----------------------------------------
+    void cmdCommand1_Click(std::int16_t Index) override;
+    kvcontrols::KVButton& cmdCommand1(std::int16_t Index) override;
+    kvcontrols::KVContainer& KVContainer2(std::int16_t Index) override;
+    bool PostindexMode() override { return m_PostindexMode; }
+    std::int16_t EditPos() override { return m_EditPos; }
+    std::int16_t PostIndexPos() override { return m_PostIndexPos; }
+    void Set_Menue_And_Buttons() override;
+    void Set_WindowDimensions() override;
+    bool ctlRollUp1_State() const override { return rolledOut_; }
+    void ctlRollUp1_SetState(bool rolledOut) override;
+    archive::ViewSettings& viewSettings() override { return viewSettings_; }
+    FieldRows& fieldRows() { return *rows_; }
+
+    // ---- Field captions and library panes -------------------------------------
+    kvcontrols::KVLabel& lblScan(std::int16_t Index) override;
+    kvcontrols::KVLabel& lblFieldname(std::int16_t Index) override;
+    std::int16_t lst_folders_ListIndex() const override { return -1; }
+    std::int16_t lst_folders_NewIndex() const override { return -1; }
+    std::int32_t lst_folders_ItemData(std::int16_t) const override { return 0; }
+    bool opt_SearchMode_Value(std::int16_t Index) const override { return Index == 0; }
+    std::int16_t FoldersInLib() override;
+    QString SearchLibDate(const QString& DateText, std::int16_t Reverse) override;
+
+    // ---- Keyword cells ------------------------------------------------------------
+    QListWidget& lst_Cells() override;
+    QScrollBar& vscr_cells() override;
+    kvcontrols::KVLabel& panCells(std::int16_t Index) override;
+    KVFPic& kvfCells(std::int16_t Index) override;
+    kvcontrols::KVLabel& lblCells() override;
+    void Read_Keywordlist(commands::KeywordCellPane& CellForm) override;
+    void Show_CellStat(commands::KeywordCellPane& CellForm) override;
+    void Color_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) override;
+    void Tag_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) override;
+    void Show_CellPositions(commands::KeywordCellPane& CellForm) override;
+    void Refresh_Cells(commands::KeywordCellPane& CellForm) override;
 
   signals:
     // Every command the window takes, as it arrives: the windows that follow
     // the archive window's commands listen.
     void actionRequested(qint16 code);
+    // A record was shown (its Connect) and a page of it (its number).
+    void recordShown(std::int32_t connect);
+    void pageShown(std::int16_t page);
 
   protected:
     // Form_Unload: waits while the store restructures a record.
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    void buildControls();
+    void applyConfiguration();
     void Form_Activate();
-    // A page moved: the thumbnails refill while they are shown, and the
-    // moved page is shown unless the thumbnail window fills the frame.
+    void Form_Unload();
+    void dispatch(commands::ArchiveCommand command, std::int16_t code);
+    // Refuses a command that would change the archive when the user may
+    // not (level, read-only archive, library), telling why.
+    bool mayChangeArchive();
+
+    // Search and order.
+    void runSearch();
+    void showSearchOutcome(bool hasRows);
+    void sortHitlist(bool descending);
+    void showHitlist();
+    void hideHitlist();
+    // Runs the active hit list's query; False when the engine refused it
+    // (the user was told).
+    bool refreshHitlist(search::HitListSource& source, const QString& recordSource);
+
+    // Records and pages.
+    bool Check_HitlistPosition();
+    void stepRecord(bool forward);
+    void stepPage(bool forward);
+    void goToPage();
+    void openPageRows(std::int32_t connect);
+
+    // Thumbnails.
+    void showThumbnails();
+    void hideThumbnails();
+    void showClickedThumbnail();
+
+    // The store's announcements.
+    void recordSplit(std::int32_t oldConnect, std::int32_t newConnect);
     void pageMoved(std::int32_t connect, std::int16_t newPage);
+    void splitRecordCommand();
+
     bool thumbnailsMaximised() const;
+    bool hitlistMaximised() const;
+    commands::HitlistWindow* hitlist() const;
+    search::HitListSource* activeSource() const;
+    commands::MainWindow* mainWindow() const;
+
+    std::unique_ptr<FieldRows> rows_;
+    kvcontrols::KVContainer* panText_ = nullptr;
+    kvcontrols::KVContainer* panShowCells_ = nullptr;
+    kvcontrols::KVBackPanel* panLibrary_ = nullptr;
+    kvcontrols::KVButton* cmdClearFields_ = nullptr;
+    QListWidget* lstCells_ = nullptr;
+    QScrollBar* vscrCells_ = nullptr;
+    std::array<kvcontrols::KVLabel*, 5> panCells_{};
+    kvcontrols::KVLabel* lblCells_ = nullptr;
+
+    archive::ViewSettings viewSettings_;
+    search::HitListQuery query_;
+    QString extendedSql_; // the extended search's query while SearchIt runs it
+    QString m_ArchivName;
+    std::int16_t m_SearchMode = 0;
+    std::int16_t m_SortColumn = 0;
+    bool m_ExtendedSearch = false;
+    std::int16_t m_ImageButtonsMode = 0;
+    bool m_NavFlag = false;
+    std::int16_t m_SkipStartImage = 0;
+    std::int16_t revisionPos_ = 0;
+    std::int16_t m_RevisionCount = 0;
+    bool m_ImgLoadError = false;
+    QString m_ImagePath;
+    bool m_PostindexMode = false;
+    std::int16_t m_PostCount = 0;
+    std::int16_t m_EditPos = 0;
+    std::int16_t m_PostIndexPos = 0;
+    bool m_Activated = false;
+    bool rolledOut_ = true;
     bool closed_ = false;
 };
 

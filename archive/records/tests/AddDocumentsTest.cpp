@@ -49,6 +49,16 @@ class AddDocumentsTest : public StoreTest {
     std::int32_t writeIndex(std::int16_t pages) {
         return connectOf(archive::Write_IndexInfo(*store_, pages, input()));
     }
+    // A record's row stays uncommitted until its pages are written; this
+    // commits it alone, so that another connection reads it.
+    std::int32_t writeIndexAlone(std::int16_t pages) {
+        const std::int32_t connect = writeIndex(pages);
+        if (connect > 0) {
+            store_->ArchiveDatabase.CommitTrans();
+            store_->PendingDocument = {};
+        }
+        return connect;
+    }
     std::int16_t writeImages(std::int32_t connect, std::int16_t count, std::int32_t imageNumber) {
         return connectOf(archive::Write_ImageInfo(*store_, connect, count, 0, imageNumber, 1, 1,
                                                   input())) != 0
@@ -72,7 +82,7 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
     for (int i = 1; i <= 12; ++i) {
         marks.push_back({i * 3, i == 2 || i == 5});
     }
-    const std::int32_t connect = writeIndex(3);
+    const std::int32_t connect = writeIndexAlone(3);
     ASSERT_GT(connect, 8);
     EXPECT_EQ(
         sqlite(
@@ -90,7 +100,7 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
     for (auto& m : marks) {
         m.selected = false;
     }
-    const std::int32_t second = writeIndex(1);
+    const std::int32_t second = writeIndexAlone(1);
     EXPECT_EQ(
         sqlite(db_,
                QStringLiteral("SELECT Field1, Cells FROM Search WHERE Connect = %1").arg(second)),
@@ -100,12 +110,12 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
     for (int i = 1; i <= 41; ++i) {
         marks.push_back({i, true});
     }
-    const std::int32_t third = writeIndex(1);
+    const std::int32_t third = writeIndexAlone(1);
     EXPECT_EQ(notices_, QStringList{" 12950"}); // once, however often the row is tried
     EXPECT_EQ(sqlite(db_, QStringLiteral("SELECT Cells FROM Search WHERE Connect = %1").arg(third)),
               "");
     marks.pop_back();
-    const std::int32_t fourth = writeIndex(1);
+    const std::int32_t fourth = writeIndexAlone(1);
     EXPECT_EQ(
         sqlite(db_, QStringLiteral(
                         "SELECT length(Cells) - length(replace(Cells, '@', '')) FROM Search WHERE "
@@ -114,7 +124,7 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
         "41");
     // Keyword cells hidden in this program: the column is not written.
     services::programState().Settings.HideCells = true;
-    const std::int32_t fifth = writeIndex(1);
+    const std::int32_t fifth = writeIndexAlone(1);
     EXPECT_EQ(store_->RecordCellText, "");
     EXPECT_EQ(
         sqlite(db_,
@@ -146,6 +156,52 @@ TEST_F(AddDocumentsTest, PageRowsAndPageFilesOfANewRecord) {
         KVGetImageCellData(archive::Get_ImagePath(archive_.folder, 1001).toStdString().c_str()));
     EXPECT_EQ(bstrBytes(cells.get()), "@4@");
     EXPECT_EQ(writeImages(connect, 0, 2000), 1); // nothing to add
+}
+
+TEST_F(AddDocumentsTest, ADocumentCommitsOnceWithItsPagesAndAppendsCheckTheRecord) {
+    auto rowsOf = [&](std::int32_t connect) {
+        return sqlite(db_, QStringLiteral("SELECT (SELECT Pages FROM Search WHERE Connect = %1) || "
+                                          "'/' || (SELECT group_concat(Number) FROM (SELECT "
+                                          "Number FROM Images WHERE Connect = %1 ORDER BY Number))")
+                               .arg(connect));
+    };
+    for (int n = 4000; n < 4005; ++n) {
+        makePage(n);
+    }
+    // Until its pages are written, no other workstation sees the record.
+    const std::int32_t connect = writeIndex(2);
+    ASSERT_GT(connect, 0);
+    EXPECT_EQ(rowsOf(connect), "");
+    EXPECT_EQ(writeImages(connect, 2, 4000), 1);
+    EXPECT_EQ(rowsOf(connect), "2/1,2");
+
+    // A record whose pages never come is rolled back by the next change.
+    const QString records = sqlite(db_, "SELECT count(*) FROM Search");
+    ASSERT_GT(writeIndex(1), connect);
+    const std::int32_t next = writeIndex(1);
+    EXPECT_EQ(writeImages(next, 1, 4002), 1);
+    EXPECT_EQ(rowsOf(next), "1/1");
+    EXPECT_EQ(sqlite(db_, "SELECT count(*) FROM Search"), QString::number(records.toInt() + 1));
+
+    // Appending after the last page: the page count follows.
+    EXPECT_EQ(connectOf(archive::Write_ImageInfo(*store_, connect, 1, 2, 4003, 1, 1, input())),
+              connect);
+    EXPECT_EQ(rowsOf(connect), "3/1,2,3");
+    // An append that expects another page count (the record changed on another
+    // workstation) adds nothing and asks the window to show the record again.
+    std::int32_t changed = 0;
+    QObject::connect(store_.get(), &archive::ArchiveStore::recordChanged,
+                     [&](std::int32_t c) { changed = c; });
+    const archive::WriteOutcome refused =
+        archive::Write_ImageInfo(*store_, connect, 1, 1, 4004, 1, 1, input());
+    EXPECT_EQ(refused.status, archive::WriteStatus::Refused);
+    EXPECT_EQ(noticesWith(refused.notices, 92), 1);
+    EXPECT_EQ(changed, connect);
+    EXPECT_EQ(rowsOf(connect), "3/1,2,3");
+    // Nor to a record that is gone.
+    EXPECT_EQ(archive::Write_ImageInfo(*store_, next + 1, 1, 0, 4004, 1, 1, input()).status,
+              archive::WriteStatus::Refused);
+    EXPECT_EQ(sqlite(db_, "SELECT count(*) FROM Images WHERE ImageFile = 4004"), "0");
 }
 
 TEST_F(AddDocumentsTest, ImportsWriteTheirFieldsAndTheAsciiImportTag) {

@@ -8,6 +8,7 @@
 #include "services/state/ProgramState.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace tvx::test {
 namespace {
@@ -149,6 +150,53 @@ TEST_F(MoveImageTest, GuestsAndReadOnlyArchivesCannotMovePages) {
     EXPECT_EQ(archive::Move_Image(*store_, 2, 4).notices.size(), 1u);
     EXPECT_EQ(archive::Move_ImageTo(*store_, "4").notices.size(), 1u);
     EXPECT_EQ(order(), files_);
+    EXPECT_TRUE(moved_.isEmpty());
+}
+
+TEST_F(MoveImageTest, ARecordChangedOnAnotherWorkstationIsNotRenumbered) {
+    // What another workstation did since the record was shown.
+    struct Case {
+        const char* what;
+        std::vector<const char*> sql; // %1: the record, %2: its page count
+    };
+    for (const Case& c :
+         {Case{"split off its last page",
+               {"UPDATE Search SET Pages = Pages - 1 WHERE Connect = %1",
+                "DELETE FROM Images WHERE Connect = %1 AND [Number] = %2"}},
+          Case{"a page row gone", {"DELETE FROM Images WHERE Connect = %1 AND [Number] = 2"}},
+          Case{"the record gone", {"DELETE FROM Search WHERE Connect = %1"}}}) {
+        const QString backup = folder() + "/backup.mdb";
+        QFile::remove(backup);
+        ASSERT_TRUE(QFile::copy(db_, backup));
+        {
+            dao::Database other = dao::Database::Open(db_.toStdString());
+            for (const char* sql : c.sql) {
+                other.Execute(QString::fromLatin1(sql).arg(connect_).arg(pages_).toStdString());
+            }
+        }
+        const QString rows = sqlite(db_, "SELECT group_concat(Connect || ':' || Number || ':' || "
+                                         "ImageFile) FROM Images");
+        std::int32_t changed = 0;
+        QMetaObject::Connection link =
+            QObject::connect(store_.get(), &archive::ArchiveStore::recordChanged,
+                             [&](std::int32_t connect) { changed = connect; });
+        const archive::RestructureOutcome out = archive::Move_Image(*store_, 1, 3);
+        QObject::disconnect(link);
+        EXPECT_NE(out.error, 0) << c.what;
+        EXPECT_EQ(noticesWith(out.notices, 92), 1) << c.what;
+        EXPECT_EQ(changed, connect_) << c.what;
+        EXPECT_EQ(sqlite(db_, "SELECT group_concat(Connect || ':' || Number || ':' || ImageFile) "
+                              "FROM Images"),
+                  rows)
+            << c.what;
+        EXPECT_EQ(pageNumberInFile(files_[0]), 1) << c.what;
+        store_->Close_DB();
+        QFile::remove(db_);
+        ASSERT_TRUE(QFile::copy(backup, db_));
+        ASSERT_EQ(open(archive_.archivePath), 1);
+        store_->ShownConnect = connect_;
+        store_->ShownPages = static_cast<std::int16_t>(pages_);
+    }
     EXPECT_TRUE(moved_.isEmpty());
 }
 

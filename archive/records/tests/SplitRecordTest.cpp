@@ -253,5 +253,59 @@ TEST_F(SplitRecordTest, ThePersonalHitListKeepsItsSenderColumnsAndLeavesTheFullT
     EXPECT_EQ(q("SELECT sum([Unique] * ImageNumber) FROM OCRImages"), words);
 }
 
+TEST_F(SplitRecordTest, ARecordChangedOnAnotherWorkstationIsNotSplit) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> sql; // %1: the record
+    };
+    for (const Case& c :
+         {Case{"split already",
+               {"UPDATE Search SET Pages = 1 WHERE Connect = %1",
+                "UPDATE Images SET Connect = 999 WHERE Connect = %1 AND [Number] > 1"}},
+          Case{"a page moved out of reach",
+               {"UPDATE Images SET [Number] = 40 WHERE Connect = %1 AND [Number] = 2"}}}) {
+        {
+            dao::Database other = dao::Database::Open(db_.toStdString());
+            for (const char* sql : c.sql) {
+                other.Execute(QString::fromLatin1(sql).arg(connect_).toStdString());
+            }
+        }
+        const QString before = q("SELECT group_concat(Connect || ':' || Pages) FROM Search") + "/" +
+                               q("SELECT group_concat(Connect || ':' || Number) FROM Images");
+        std::int32_t changed = 0;
+        QMetaObject::Connection link =
+            QObject::connect(store_.get(), &archive::ArchiveStore::recordChanged,
+                             [&](std::int32_t connect) { changed = connect; });
+        const archive::RestructureOutcome split = archive::Split_Record(*store_, request(2));
+        QObject::disconnect(link);
+        EXPECT_NE(split.error, 0) << c.what;
+        EXPECT_EQ(noticesWith(split.notices, 92), 1) << c.what;
+        EXPECT_EQ(changed, connect_) << c.what;
+        EXPECT_EQ(q("SELECT group_concat(Connect || ':' || Pages) FROM Search") + "/" +
+                      q("SELECT group_concat(Connect || ':' || Number) FROM Images"),
+                  before)
+            << c.what;
+    }
+}
+
+TEST_F(SplitRecordTest, APlainCaptureTableWithoutTheCryptColumnIsCopied) {
+    // The demo archive has the plain layout, as archives (not libraries) do.
+    ASSERT_EQ(q("SELECT count(*) FROM pragma_table_info('Ascent') WHERE name = 'Crypt'"), "0");
+    const int captured =
+        q("SELECT Connect FROM Ascent a WHERE (SELECT Pages FROM Search s WHERE s.Connect = "
+          "a.Connect) >= 2 LIMIT 1")
+            .toInt();
+    ASSERT_GT(captured, 0);
+    archive::SplitRequest r = request(2);
+    r.OldConnect = captured;
+    r.PageCount = static_cast<std::int16_t>(
+        q(QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(captured)).toInt());
+    const archive::RestructureOutcome split = archive::Split_Record(*store_, r);
+    EXPECT_EQ(split.error, 0) << textsOf(split.notices).join("|").toStdString();
+    EXPECT_EQ(
+        q(QStringLiteral("SELECT DokuClass FROM Ascent WHERE Connect = %1").arg(split.newConnect)),
+        "Invoice");
+}
+
 } // namespace
 } // namespace tvx::test

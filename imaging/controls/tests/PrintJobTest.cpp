@@ -2,8 +2,10 @@
 // rendered back with pdftoppm; the passthrough stream captured and its
 // Group 4 pages decoded with libtiff.
 
+#include "imaging/controls/ViewerPrintJobs.h"
 #include "imaging/controls/tests/WidgetTestSetup.h"
 #include "imaging/include/KVPrintJob.h"
+#include "imaging/include/KVView.h"
 #include "imaging/include/kvscan.h"
 #include "testsupport/TempDir.h"
 
@@ -519,6 +521,38 @@ TEST_F(PrintJobTest, PassthroughRefusedByThePrinter) {
     EXPECT_EQ(job.printImagePage(keep(blackSlot(100, 140))), -311);
     EXPECT_TRUE(job.running()); // the container's EndDoc still ends it
     EXPECT_EQ(job.endDoc(), 1);
+}
+
+// The viewer prints through its own job; a viewer destroyed with its job
+// running ends the job, and the pages printed so far come out.
+TEST_F(PrintJobTest, ViewerPrintsThroughItsJobAndEndsItWhenItGoes) {
+    installViewerPrintJobs();
+    const auto pdf = dir_ / "viewer.pdf";
+    setViewerPrintJobSetup([&](PrintJob& job) {
+        QPrinter* p = job.dialogPrinter();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(QString::fromStdString(pdf.string()));
+        p->setResolution(kDpi);
+        p->setPageSize(QPageSize(QSizeF(8 * 25.4, 11 * 25.4), QPageSize::Millimeter));
+        p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    });
+    {
+        KVView view;
+        view.resize(400, 300);
+        view.setStartDoc(1);
+        EXPECT_EQ(view.InternalErrorNr(), 1);
+        const int16_t first = keep(blackSlot(500, 1000));
+        view.setPrintImage(first);
+        EXPECT_EQ(view.InternalErrorNr(), 1);
+        view.setPrintEmptyPage(1);
+        view.setPrintImage(33);
+        EXPECT_EQ(view.InternalErrorNr(), -11);
+        // No EndDoc: the viewer goes with the job running.
+    }
+    setViewerPrintJobSetup(nullptr);
+    EXPECT_EQ(pdfPages(pdf), 2);
+    const QRect box = blackBox(renderPage(pdf, 1));
+    EXPECT_NEAR(box.width(), 330, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "imaging/core/files/FileTable.h"
 #include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/host/HostHooks.h"
+#include "imaging/core/memory/SharedHandles.h"
 #include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
@@ -202,6 +203,8 @@ int16_t FreeImageSlot(int slot, bool forced) {
     if (s->OutputFile != 0 && s->OutputFile != -1) {
         closeOpenFile(s->OutputFile);
     }
+    // Pixel rows lent out by lockSlotPixels are no longer readable.
+    releaseRanges(slot);
     for (int k = kSegmentCount - 1; k >= 0; --k) {
         freeHandle(s->Segments[k]);
         s->SegmentSizes[k] = 0;

@@ -1,0 +1,475 @@
+#include "imaging/controls/view/ViewerInternals.h"
+
+#include "imaging/controls/annotations/AnnotationDrawing.h"
+#include "imaging/controls/display/DisplayPicture.h"
+#include "imaging/controls/display/RenderDisplay.h"
+#include "imaging/controls/view/ViewGeometry.h"
+#include "imaging/core/common/ResultCodes.h"
+#include "imaging/core/slots/SlotTable.h"
+#include "imaging/core/view/SetOrientation.h"
+#include "imaging/core/view/ViewState.h"
+#include "platform/bytes/LittleEndian.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tvx::kvscan::view {
+
+int scrollBarExtent() {
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+namespace {
+
+struct Info {
+    bool ok = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t fileBytes = 0;
+    uint32_t imageBytes = 0;
+    uint16_t bpp = 0;
+    uint16_t type = 0;
+    uint32_t zoomedWidth = 0;
+    uint32_t zoomedHeight = 0;
+    uint16_t dpiX = 0;
+    uint16_t dpiY = 0;
+};
+
+Info infoOf(int slot) {
+    uint8_t r[302];
+    Info i;
+    if (imageInfo(slot, r) != rc::Ok) {
+        return i;
+    }
+    i.ok = true;
+    i.width = le::u32(r + 8);
+    i.height = le::u32(r + 12);
+    i.fileBytes = le::u32(r + 16);
+    i.imageBytes = le::u32(r + 20);
+    i.bpp = le::u16(r + 24);
+    i.type = le::u16(r + 26);
+    i.zoomedWidth = le::u32(r + 28);
+    i.zoomedHeight = le::u32(r + 32);
+    i.dpiX = le::u16(r + 296);
+    i.dpiY = le::u16(r + 298);
+    return i;
+}
+
+// Moves the pixels of a picture by (dx, dy) inside itself.
+void shiftPicture(QImage& image, int dx, int dy) {
+    const int w = image.width();
+    const int h = image.height();
+    if (std::abs(dx) >= w || std::abs(dy) >= h) {
+        return;
+    }
+    const std::size_t bpl = static_cast<std::size_t>(image.bytesPerLine());
+    if (dy > 0) {
+        for (int y = h - 1; y >= dy; --y) {
+            std::memcpy(image.scanLine(y), image.constScanLine(y - dy), bpl);
+        }
+    } else if (dy < 0) {
+        for (int y = 0; y < h + dy; ++y) {
+            std::memcpy(image.scanLine(y), image.constScanLine(y - dy), bpl);
+        }
+    }
+    if (dx != 0) {
+        const std::size_t keep = static_cast<std::size_t>(w - std::abs(dx)) * 4;
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = image.scanLine(y);
+            if (dx > 0) {
+                std::memmove(row + dx * 4, row, keep);
+            } else {
+                std::memmove(row, row - dx * 4, keep);
+            }
+        }
+    }
+}
+
+} // namespace
+
+ViewerInternals::ViewerInternals(KVView& view, ViewerState& state) : v(view), s(state) {
+    hbar = new QScrollBar(Qt::Horizontal, &v);
+    vbar = new QScrollBar(Qt::Vertical, &v);
+    corner = new QWidget(&v);
+    corner->setAutoFillBackground(true);
+    hbar->hide();
+    vbar->hide();
+    corner->hide();
+    hbar->setSingleStep(1);
+    vbar->setSingleStep(1);
+    handles::registerWindow(&v, this);
+    auto wire = [this](QScrollBar* bar, bool vertical) {
+        QObject::connect(bar, &QScrollBar::valueChanged, &v,
+                         [this, vertical](int value) { postScroll(vertical, value); });
+        auto endScroll = [this] {
+            QMetaObject::invokeMethod(
+                &v,
+                [this] {
+                    if (!scrollPosted[0] && !scrollPosted[1]) {
+                        fireChanged(1);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        QObject::connect(bar, &QScrollBar::sliderReleased, &v, endScroll);
+        QObject::connect(bar, &QScrollBar::actionTriggered, &v, [endScroll, bar](int action) {
+            if (action != QAbstractSlider::SliderMove &&
+                action != QAbstractSlider::SliderNoAction && !bar->isSliderDown()) {
+                endScroll();
+            }
+        });
+    };
+    wire(hbar, false);
+    wire(vbar, true);
+}
+
+ViewerInternals::~ViewerInternals() {
+    handles::unregisterWindow(&v);
+}
+
+void ViewerInternals::clientSize(int* width, int* height) const {
+    *width = std::max<int>(1, s.ViewAreaWidth != 0 ? s.ViewAreaWidth : s.ClientWidth);
+    *height = std::max<int>(1, s.ViewAreaHeight != 0 ? s.ViewAreaHeight : s.ClientHeight);
+}
+
+int16_t ViewerInternals::paintSlot(int slot) {
+    if (slot == 0) {
+        foreignSlot = 0;
+        paintBlack = true;
+        v.update();
+        return rc::Ok;
+    }
+    const ImageSlot* page = usedSlot(slot);
+    if (page == nullptr || page->DisplaySlot == 0 || usedSlot(page->DisplaySlot) == nullptr) {
+        return rc::BadSlot;
+    }
+    foreignSlot = page->DisplaySlot;
+    v.repaint();
+    foreignSlot = 0;
+    return rc::Ok;
+}
+
+void ViewerInternals::showSlotInView(int slot) {
+    Info info = infoOf(slot);
+    if (!info.ok) {
+        return;
+    }
+    s.ShownSlot = static_cast<int16_t>(slot);
+    keepLastPicture = false;
+    paintBlack = false;
+    const bool firstImage = s.ImageWidth == 0;
+    if (firstImage) {
+        s.ImageWidth = clampToInt16(info.zoomedWidth);
+        s.ZoomX = info.width == 0 ? 0xFFFF : info.zoomedWidth * 65535u / info.width;
+        s.ImageHeight = clampToInt16(info.zoomedHeight);
+        s.ZoomY = info.height == 0 ? 0xFFFF : info.zoomedHeight * 65535u / info.height;
+    }
+    s.ImageFormat = info.type;
+    s.CompressedSize = info.fileBytes;
+    s.UncompressedSize = info.imageBytes;
+    s.BitsPerPixel = info.bpp;
+    if (const ImageSlot* page = usedSlot(slot)) {
+        const uint16_t created = page->TypeAsCreated;
+        s.SaveFormat = (created >= 400 && created <= 500) ? created : (created & 0xFF);
+    }
+    setOrientation(slot, s.Orientation);
+    info = infoOf(slot);
+    // A page without a stored resolution is taken at 90 dpi.
+    s.DpiX = info.dpiX == 0 ? 90 : info.dpiX;
+    s.DpiY = info.dpiY == 0 ? 90 : info.dpiY;
+    s.BitmapWidth = clampToInt16(info.width);
+    s.BitmapHeight = clampToInt16(info.height);
+    if (!firstImage) {
+        s.ImageWidth = clampToInt16(int64_t(s.ZoomX) * s.BitmapWidth / 65535);
+        s.ImageHeight = clampToInt16(int64_t(s.ZoomY) * s.BitmapHeight / 65535);
+    }
+    if (ImageSlot* page = usedSlot(slot)) {
+        page->GeometryChanged = 0;
+    }
+    SetDisplayReduction(slot, s.Greyscale);
+    s.RevisionsCache = -1;
+    refreshView();
+}
+
+void ViewerInternals::refreshView() {
+    ImageSlot* page = s.ShownSlot != 0 ? usedSlot(s.ShownSlot) : nullptr;
+    if (page != nullptr && (page->DisplaySlot == 0 || usedSlot(page->DisplaySlot) == nullptr)) {
+        page->DisplaySlot = 0;
+        CreateDisplaySlot(s.ShownSlot, &v);
+        page = usedSlot(s.ShownSlot);
+        page->DisplayDirty = 1;
+    }
+    if (page != nullptr && page->GeometryChanged) {
+        page->GeometryChanged = 0;
+        showSlotInView(s.ShownSlot);
+        return;
+    }
+    hideBand();
+    if (s.AutoPaint == 0) {
+        return;
+    }
+    applyFitMode(s);
+    updateScrollBars();
+    clampScrollPosition(s);
+    {
+        const QSignalBlocker bh(hbar);
+        const QSignalBlocker bv(vbar);
+        hbar->setValue(s.ImageLeft);
+        vbar->setValue(s.ImageTop);
+    }
+    if (s.ShownSlot != 0) {
+        setPaintPos(s.ShownSlot, static_cast<uint16_t>(s.ImageLeft),
+                    static_cast<uint16_t>(s.ImageTop));
+    }
+    paintView(nullptr);
+}
+
+void ViewerInternals::unloadShown() {
+    if (s.ShownSlot != 0) {
+        if (contextHandle != 0) {
+            handles::closeContext(contextHandle);
+            contextHandle = 0;
+            s.MemoryDC = 0;
+        }
+        FreeImageSlot(s.ShownSlot, false);
+    }
+    s.ShownSlot = 0;
+    s.BmpValue = 0;
+}
+
+void ViewerInternals::clearView(bool paint) {
+    s.MouseMode = 0;
+    s.CursorState = 0;
+    s.DragState = 0;
+    s.DragStep = 0;
+    hideBand();
+    applyCursor();
+    if (paint && s.AutoPaint != 0) {
+        s.HorizontalBar = s.VerticalBar = false;
+        s.ImageLeft = s.ImageTop = 0;
+        updateScrollBars();
+        keepLastPicture = false;
+        paintBlack = true;
+        v.update();
+    }
+}
+
+void ViewerInternals::updateScrollBars() {
+    int zw = 0;
+    int zh = 0;
+    if (s.ShownSlot != 0) {
+        const Info info = infoOf(s.ShownSlot);
+        zw = static_cast<int>(info.zoomedWidth);
+        zh = static_cast<int>(info.zoomedHeight);
+    }
+    layoutScrollBars(s, zw, zh);
+    const int bar = scrollBarExtent();
+    const QSignalBlocker bh(hbar);
+    const QSignalBlocker bv(vbar);
+    hbar->setVisible(s.HorizontalBar);
+    vbar->setVisible(s.VerticalBar);
+    corner->setVisible(s.HorizontalBar && s.VerticalBar);
+    if (s.HorizontalBar) {
+        hbar->setGeometry(0, v.height() - bar, s.ViewAreaWidth, bar);
+        hbar->setRange(0, s.HorizontalRange);
+        hbar->setPageStep(std::max(1, (s.HorizontalRange + 31) / 32));
+    }
+    if (s.VerticalBar) {
+        vbar->setGeometry(v.width() - bar, 0, bar, s.ViewAreaHeight);
+        vbar->setRange(0, s.VerticalRange);
+        vbar->setPageStep(std::max(1, (s.VerticalRange + 31) / 32));
+    }
+    if (corner->isVisible()) {
+        corner->setGeometry(v.width() - bar, v.height() - bar, bar, bar);
+    }
+}
+
+int ViewerInternals::scrollView(int dx, int dy) {
+    if (dx == 0 && dy == 0) {
+        return 1;
+    }
+    const ImageSlot* page = s.ShownSlot != 0 ? usedSlot(s.ShownSlot) : nullptr;
+    if (page != nullptr) {
+        setPaintPos(s.ShownSlot, static_cast<uint16_t>(s.ImageLeft),
+                    static_cast<uint16_t>(s.ImageTop));
+        display::renderDisplay(s.ShownSlot, s.ViewAreaWidth, s.ViewAreaHeight);
+        page = usedSlot(s.ShownSlot);
+    }
+    const QRect area = viewArea();
+    if (page != nullptr && page->AnnotationBlock == nullptr && std::abs(dx) < area.width() &&
+        std::abs(dy) < area.height() && frame.size() == area.size() && !band.visible) {
+        shiftPicture(frame, dx, dy);
+        v.scroll(dx, dy, area);
+        if (dx != 0) {
+            const QRect strip = dx > 0 ? QRect(0, 0, dx, area.height())
+                                       : QRect(area.width() + dx, 0, -dx, area.height());
+            paintView(&strip);
+        }
+        if (dy != 0) {
+            const QRect strip = dy > 0 ? QRect(0, 0, area.width(), dy)
+                                       : QRect(0, area.height() + dy, area.width(), -dy);
+            paintView(&strip);
+        }
+        return 1;
+    }
+    paintView(nullptr);
+    return 1;
+}
+
+void ViewerInternals::paintView(const QRect* rect) {
+    if (s.ShownSlot != 0) {
+        display::renderDisplay(s.ShownSlot, s.ViewAreaWidth, s.ViewAreaHeight);
+    }
+    if (rect != nullptr) {
+        v.update(*rect);
+    } else {
+        v.update(viewArea());
+    }
+    s.FrameShown = 0;
+    QMetaObject::invokeMethod(
+        &v, [this] { fireChanged(9); }, Qt::QueuedConnection);
+}
+
+void ViewerInternals::paint(QPainter& painter, const QRegion& region) {
+    const QRect area = viewArea();
+    if (frame.size() != area.size()) {
+        QImage fresh(area.size(), QImage::Format_RGB32);
+        fresh.fill(Qt::black);
+        frame = std::move(fresh);
+    }
+    if (foreignSlot != 0) {
+        display::copyDisplayRect(foreignSlot, frame.rect(), frame);
+        painter.drawImage(0, 0, frame);
+        return;
+    }
+    ImageSlot* page = s.ShownSlot != 0 ? usedSlot(s.ShownSlot) : nullptr;
+    ImageSlot* d =
+        page != nullptr && page->DisplaySlot != 0 ? usedSlot(page->DisplaySlot) : nullptr;
+    if (d == nullptr) {
+        if (!keepLastPicture || paintBlack) {
+            frame.fill(Qt::black);
+        }
+        for (const QRect& r : region) {
+            painter.drawImage(r, frame, r);
+        }
+        return;
+    }
+    if (page->AnnotationBlock != nullptr) {
+        display::copyDisplayRect(page->DisplaySlot, frame.rect(), frame);
+        {
+            QPainter onFrame(&frame);
+            annotations::drawAnnotations(s, onFrame, s.ShownSlot, s.ImageWidth, s.ImageHeight,
+                                         s.ImageLeft, s.ImageTop, false);
+        }
+        for (const QRect& r : region) {
+            painter.drawImage(r, frame, r);
+        }
+    } else {
+        for (const QRect& r : region) {
+            display::copyDisplayRect(page->DisplaySlot, r, frame);
+            painter.drawImage(r, frame, r);
+        }
+    }
+    if (d->StreamingDisplay == 1) {
+        d->DisplayRowsPainted = d->DisplayRowsReady;
+    }
+    // Whatever the display does not cover (a display smaller than the view
+    // area while it is being replaced) stays black.
+    const QRegion uncovered = region.subtracted(QRegion(0, 0, d->Width, d->Height));
+    for (const QRect& r : uncovered) {
+        painter.fillRect(r, Qt::black);
+    }
+    if (band.visible) {
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter.setBrush(Qt::NoBrush);
+        QPen pen(Qt::black, band.shape == RectBand ? 1 : 2);
+        painter.setPen(pen);
+        annotations::drawTrackingShape(painter, band.shape, band.from.x(), band.from.y(),
+                                       band.to.x(), band.to.y());
+        painter.restore();
+    }
+}
+
+QRect ViewerInternals::bandBounds() const {
+    return QRect(band.from, band.to).normalized().adjusted(-18, -18, 18, 18);
+}
+
+void ViewerInternals::showBand(uint16_t shape, QPoint from, QPoint to) {
+    if (band.visible) {
+        v.update(bandBounds());
+    }
+    band.visible = shape != NoBand;
+    band.shape = shape;
+    band.from = from;
+    band.to = to;
+    s.FrameShown = band.visible ? 1 : 0;
+    if (band.visible) {
+        v.update(bandBounds());
+    }
+}
+
+void ViewerInternals::hideBand() {
+    if (band.visible) {
+        band.visible = false;
+        v.update(bandBounds());
+    }
+    s.FrameShown = 0;
+}
+
+void ViewerInternals::applyCursor() {
+    v.setCursor(v.cursorShapeForState());
+}
+
+void ViewerInternals::postRefresh() {
+    if (refreshPosted) {
+        return;
+    }
+    refreshPosted = true;
+    QMetaObject::invokeMethod(
+        &v, [this] { runPostedRefresh(); }, Qt::QueuedConnection);
+}
+
+void ViewerInternals::runPostedRefresh() {
+    refreshPosted = false;
+    refreshView();
+}
+
+void ViewerInternals::postScroll(bool vertical, int position) {
+    const int k = vertical ? 1 : 0;
+    scrollTarget[k] = position;
+    if (scrollPosted[k]) {
+        return;
+    }
+    scrollPosted[k] = true;
+    QMetaObject::invokeMethod(
+        &v, [this, vertical] { runPostedScroll(vertical); }, Qt::QueuedConnection);
+}
+
+void ViewerInternals::runPostedScroll(bool vertical) {
+    const int k = vertical ? 1 : 0;
+    scrollPosted[k] = false;
+    const int position = scrollTarget[k];
+    QScrollBar* bar = vertical ? vbar : hbar;
+    {
+        const QSignalBlocker block(bar);
+        bar->setValue(position);
+    }
+    if (vertical) {
+        const int old = s.ImageTop;
+        s.ImageTop = static_cast<int16_t>(position);
+        scrollView(0, old - position);
+    } else {
+        const int old = s.ImageLeft;
+        s.ImageLeft = static_cast<int16_t>(position);
+        scrollView(old - position, 0);
+    }
+}
+
+} // namespace tvx::kvscan::view

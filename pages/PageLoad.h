@@ -1,0 +1,25 @@
+#pragma once
+// Loading archive pages through the imaging library: how many image pages
+// a page file holds, and a page loaded into an image slot that the caller
+// owns (for printing and text export; the viewer loads the pages it shows
+// itself).
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tvx::pages {
+
+// The number of image pages of the file (page 0 of the loader); 0 or a
+// negative result of the imaging library when it cannot be read.
+std::int16_t pageFileImageCount(const QString& pagePath);
+
+// Loads image page `page` (1 the page, k + 2 its revision k) into a new
+// slot: the slot (1-32), 32000 for an embedded-document file, or 0 / a
+// negative result when it cannot be loaded.
+std::int16_t loadPageSlot(const QString& pagePath, std::int32_t page);
+
+// Frees a slot loaded with loadPageSlot.
+void unloadPageSlot(std::int16_t slot);
+
+} // namespace tvx::pages

@@ -1,0 +1,365 @@
+#include "search/HitListModel.h"
+
+#include "platform/codepage/QtCodePage.h"
+#include "platform/dao/DaoError.h"
+#include "platform/vbrt/NumberFormat.h"
+#include "platform/vbrt/OleDate.h"
+
+#include <QColor>
+#include <QLocale>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+namespace tvx::search {
+
+namespace {
+
+// A day number as the original's "General Date": the date alone at
+// midnight, the date and the time otherwise.
+QString generalDate(double day) {
+    const QDateTime when = vbrt::FromOleDate(day);
+    const QLocale locale = QLocale::system();
+    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
+    if (day == std::floor(day)) {
+        return date;
+    }
+    return date + u' ' + locale.toString(when.time(), QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+HitListModel::HitListModel(HitListData& data, bool personal, QObject* parent)
+    : QAbstractTableModel(parent), data_(data), columns_(hitlistColumns(personal)) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        captions_ << QString();
+    }
+    marks_.assign(columns_.size(), false);
+    fieldOf_.assign(columns_.size(), -1);
+    connect(&data_, &HitListData::resultChanged, this, &HitListModel::resetResult);
+    connect(&data_, &HitListData::rowChanged, this, &HitListModel::rowChanged);
+    resetResult();
+}
+
+int HitListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : fetched_;
+}
+
+int HitListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+void HitListModel::resolveFields() {
+    std::fill(fieldOf_.begin(), fieldOf_.end(), -1);
+    if (!reader_.IsOpen()) {
+        return;
+    }
+    std::map<std::string, int> byName;
+    for (int f = 0; f < reader_.FieldCount(); ++f) {
+        std::string name = reader_.Fields(f).Name();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        byName.emplace(name, f);
+    }
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        std::string name = columns_[c].field;
+        if (name.empty()) {
+            continue;
+        }
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        const auto found = byName.find(name);
+        if (found != byName.end()) {
+            fieldOf_[c] = found->second;
+        }
+    }
+}
+
+void HitListModel::resetResult() {
+    beginResetModel();
+    fetched_ = 0;
+    batchStarts_.clear();
+    batches_.clear();
+    seeker_ = dao::Recordset();
+    reader_ = dao::Recordset();
+    atEnd_ = true;
+    if (data_.HasRecordset()) {
+        reader_ = data_.Clone();
+        atEnd_ = false;
+        resolveFields();
+    }
+    endResetModel();
+}
+
+HitListModel::RowValues HitListModel::readRow(const dao::Recordset& rs) const {
+    RowValues row;
+    row.bookmark = rs.Bookmark();
+    row.values.resize(columns_.size());
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (fieldOf_[c] >= 0) {
+            row.values[c] = rs.Fields(fieldOf_[c]).Value();
+        }
+    }
+    return row;
+}
+
+bool HitListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !atEnd_;
+}
+
+void HitListModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || atEnd_) {
+        return;
+    }
+    Batch fresh;
+    fresh.rows.reserve(kBatchRows);
+    try {
+        if (fetched_ == 0) {
+            if (reader_.Bof() && reader_.Eof()) {
+                atEnd_ = true;
+                return;
+            }
+            reader_.MoveFirst();
+        } else {
+            reader_.MoveNext();
+        }
+        while (!reader_.Eof()) {
+            fresh.rows.push_back(readRow(reader_));
+            if (static_cast<int>(fresh.rows.size()) == kBatchRows) {
+                break;
+            }
+            reader_.MoveNext();
+        }
+    } catch (const dao::DaoError&) {
+        atEnd_ = true; // the result went away under the grid: show what was read
+    }
+    if (reader_.IsOpen() && reader_.Eof()) {
+        atEnd_ = true;
+    }
+    if (fresh.rows.empty()) {
+        atEnd_ = true;
+        return;
+    }
+    const int first = fetched_;
+    const int count = static_cast<int>(fresh.rows.size());
+    batchStarts_.push_back(fresh.rows.front().bookmark);
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    keepBatch(first / kBatchRows, std::move(fresh));
+    fetched_ += count;
+    endInsertRows();
+}
+
+void HitListModel::keepBatch(int index, Batch batch) const {
+    batch.lastUse = ++useCount_;
+    batches_[index] = std::move(batch);
+    while (static_cast<int>(batches_.size()) > kKeptBatches) {
+        auto oldest =
+            std::min_element(batches_.begin(), batches_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUse < b.second.lastUse;
+            });
+        batches_.erase(oldest);
+    }
+}
+
+const HitListModel::Batch& HitListModel::batch(int index) const {
+    auto found = batches_.find(index);
+    if (found != batches_.end()) {
+        found->second.lastUse = ++useCount_;
+        return found->second;
+    }
+    // Read the batch again from its first row.
+    Batch again;
+    const int first = index * kBatchRows;
+    const int count = std::min(kBatchRows, fetched_ - first);
+    try {
+        if (!seeker_.IsOpen()) {
+            seeker_ = data_.Clone();
+        }
+        try {
+            seeker_.SetBookmark(batchStarts_[static_cast<std::size_t>(index)]);
+        } catch (const dao::DaoError&) {
+            seeker_.SetAbsolutePosition(first); // its first row is gone: count to it
+        }
+        while (!seeker_.Eof() && static_cast<int>(again.rows.size()) < count) {
+            again.rows.push_back(readRow(seeker_));
+            seeker_.MoveNext();
+        }
+    } catch (const dao::DaoError&) {
+        // Rows removed meanwhile show empty until the result is run again.
+    }
+    again.rows.resize(static_cast<std::size_t>(std::max(count, 0)));
+    keepBatch(index, std::move(again));
+    return batches_.at(index);
+}
+
+const HitListModel::RowValues* HitListModel::rowAt(int row) const {
+    if (row < 0 || row >= fetched_) {
+        return nullptr;
+    }
+    const Batch& b = batch(row / kBatchRows);
+    const auto offset = static_cast<std::size_t>(row % kBatchRows);
+    return offset < b.rows.size() ? &b.rows[offset] : nullptr;
+}
+
+dao::Variant HitListModel::value(int row, int column) const {
+    const RowValues* values = rowAt(row);
+    if (values == nullptr || column < 0 || column >= static_cast<int>(columns_.size())) {
+        return {};
+    }
+    return values->values[static_cast<std::size_t>(column)];
+}
+
+QString HitListModel::cellText(int row, int column) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) {
+        return {};
+    }
+    const ColumnSpec& spec = columns_[static_cast<std::size_t>(column)];
+    if (spec.kind == CellKind::RowNumber) {
+        return QString::number(row + 1);
+    }
+    if (spec.kind == CellKind::None) {
+        return {};
+    }
+    const dao::Variant v = value(row, column);
+    if (v.isNull()) {
+        return {};
+    }
+    switch (spec.kind) {
+    case CellKind::Date:
+        return generalDate(v.toDouble());
+    case CellKind::DayNumber:
+        return QString::fromStdString(dao::Variant(v.toDouble()).toText());
+    case CellKind::MediaId:
+        return vbrt::FormatNumber(v.toDouble(), "00000");
+    default:
+        break;
+    }
+    if (v.type() == dao::VarType::Date) {
+        return generalDate(v.toDouble());
+    }
+    if (v.isText()) {
+        return codepage::toQString(v.rawText(), data_.codePage());
+    }
+    return QString::fromStdString(v.toText());
+}
+
+QVariant HitListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return cellText(index.row(), index.column());
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const CellKind kind = columns_[static_cast<std::size_t>(index.column())].kind;
+        if (kind == CellKind::RowNumber || index.column() == PagesColumn) {
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    return {};
+}
+
+QVariant HitListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(columns_.size())) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (role == Qt::DisplayRole) {
+        return captions_.at(section);
+    }
+    if (role == Qt::ForegroundRole) {
+        return marks_[static_cast<std::size_t>(section)] ? QColor(128, 0, 0) : QColor(Qt::black);
+    }
+    return {};
+}
+
+void HitListModel::setCaption(int column, const QString& caption) {
+    if (column < 0 || column >= captions_.size() || captions_.at(column) == caption) {
+        return;
+    }
+    captions_[column] = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString HitListModel::caption(int column) const {
+    return column >= 0 && column < captions_.size() ? captions_.at(column) : QString();
+}
+
+void HitListModel::setSortMark(int column, bool marked) {
+    if (column < 0 || column >= static_cast<int>(marks_.size()) ||
+        marks_[static_cast<std::size_t>(column)] == marked) {
+        return;
+    }
+    marks_[static_cast<std::size_t>(column)] = marked;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+bool HitListModel::sortMark(int column) const {
+    return column >= 0 && column < static_cast<int>(marks_.size()) &&
+           marks_[static_cast<std::size_t>(column)];
+}
+
+std::string HitListModel::bookmarkOfRow(int row) const {
+    const RowValues* values = rowAt(row);
+    return values != nullptr ? values->bookmark : std::string();
+}
+
+void HitListModel::fetchUpTo(int row) {
+    while (fetched_ <= row && canFetchMore(QModelIndex())) {
+        fetchMore(QModelIndex());
+    }
+}
+
+int HitListModel::rowOfBookmark(const std::string& bookmark) {
+    if (bookmark.empty() || !reader_.IsOpen()) {
+        return -1;
+    }
+    for (const auto& [index, held] : batches_) {
+        for (std::size_t r = 0; r < held.rows.size(); ++r) {
+            if (held.rows[r].bookmark == bookmark) {
+                return index * kBatchRows + static_cast<int>(r);
+            }
+        }
+    }
+    long long position = -1;
+    try {
+        if (!seeker_.IsOpen()) {
+            seeker_ = data_.Clone();
+        }
+        seeker_.SetBookmark(bookmark);
+        position = seeker_.AbsolutePosition();
+    } catch (const dao::DaoError&) {
+        return -1;
+    }
+    if (position < 0 || position > std::numeric_limits<int>::max()) {
+        return -1;
+    }
+    fetchUpTo(static_cast<int>(position));
+    return position < fetched_ ? static_cast<int>(position) : -1;
+}
+
+void HitListModel::rowChanged(const std::string& bookmark) {
+    for (auto& [index, held] : batches_) {
+        for (std::size_t r = 0; r < held.rows.size(); ++r) {
+            if (held.rows[r].bookmark != bookmark) {
+                continue;
+            }
+            try {
+                if (!seeker_.IsOpen()) {
+                    seeker_ = data_.Clone();
+                }
+                seeker_.SetBookmark(bookmark);
+                held.rows[r] = readRow(seeker_);
+            } catch (const dao::DaoError&) {
+                return;
+            }
+            const int row = index * kBatchRows + static_cast<int>(r);
+            emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+            return;
+        }
+    }
+}
+
+} // namespace tvx::search

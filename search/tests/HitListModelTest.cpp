@@ -1,0 +1,125 @@
+// The hit list's model over a demo archive: rows come in batches as the
+// grid asks, in the query's order, the row count of the status line counts
+// the whole result, memory holds only a few batches, a row written through
+// the data source shows its new values, and the data source announces its
+// moves.
+
+#include "search/HitListModel.h"
+#include "search/HitListOrder.h"
+
+#include "platform/codepage/QtCodePage.h"
+#include "testsupport/StoreTest.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace tvx::search {
+namespace {
+
+class HitListModelTest : public test::StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        demo::DemoOptions options = smallOptions();
+        options.records = 430;
+        options.maxPages = 1;
+        options.colourEvery = 0;
+        options.keywords = false;
+        ASSERT_EQ(open(makeArchive(options).archivePath), 1);
+        data_.SetDatabase(store_->ArchiveDatabase);
+    }
+
+    void run(const QString& sql) {
+        data_.SetRecordSource(sql);
+        data_.Refresh();
+    }
+
+    HitListData data_;
+};
+
+TEST_F(HitListModelTest, RowsComeInBatchesInTheQueryOrder) {
+    HitListModel model(data_, false);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.canFetchMore({}));
+
+    run(QStringLiteral("SELECT * FROM Search WHERE Pages > 0") +
+        orderClause(sortColumnOfGridColumn(3), true)); // Field3 descending
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), HitListModel::kBatchRows);
+    EXPECT_EQ(data_.RecordCount(), 430); // the whole result, not what was read
+
+    while (model.canFetchMore({})) {
+        model.fetchMore({});
+    }
+    ASSERT_EQ(model.rowCount(), 430);
+    EXPECT_LE(model.batchesHeld(), static_cast<std::size_t>(HitListModel::kKeptBatches));
+
+    // The same order as the engine gives, row numbers from 1; rows let go
+    // are read again when shown.
+    QStringList expected;
+    dao::Recordset all = store_->ArchiveDatabase.OpenRecordset(
+        codepage::fromQString(data_.RecordSource(), 1252), dao::RecordsetType::Snapshot);
+    for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
+        expected << codepage::toQString(all.Value("Field3").toText(), 1252);
+    }
+    for (int i = 1; i < expected.size(); ++i) {
+        if (!expected.at(i).isEmpty()) {
+            EXPECT_GE(expected.at(i - 1).compare(expected.at(i), Qt::CaseInsensitive), 0);
+        }
+    }
+    ASSERT_EQ(expected.size(), 430);
+    for (int row : {0, 1, 49, 50, 51, 200, 429}) {
+        EXPECT_EQ(model.cellText(row, 3), expected.at(row)) << row;
+        EXPECT_EQ(model.cellText(row, RowNumberColumn), QString::number(row + 1));
+    }
+    EXPECT_LE(model.batchesHeld(), static_cast<std::size_t>(HitListModel::kKeptBatches));
+    EXPECT_EQ(model.data(model.index(0, 3)).toString(), expected.at(0));
+}
+
+TEST_F(HitListModelTest, BookmarksFindTheirRowsAndWritesShowAtOnce) {
+    HitListModel model(data_, false);
+    run(QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
+    QSignalSpy moved(&data_, &HitListData::repositioned);
+    data_.MoveLast(); // far beyond what the grid has read
+    EXPECT_EQ(moved.count(), 1);
+    const int last = model.rowOfBookmark(data_.Bookmark());
+    EXPECT_EQ(last, 429);
+    EXPECT_EQ(model.bookmarkOfRow(last), data_.Bookmark());
+
+    QSignalSpy changed(&model, &HitListModel::dataChanged);
+    data_.Edit();
+    data_.SetField("Field1", dao::Variant::text("Renamed customer"));
+    data_.Update();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.cellText(last, 1), QStringLiteral("Renamed customer"));
+    EXPECT_EQ(model.rowCount(), 430);
+
+    // A query without rows gives an empty grid; no result at all too.
+    run(QStringLiteral("SELECT * FROM Search WHERE Field1 = 'no such customer'"));
+    EXPECT_EQ(model.rowCount(), 0);
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.canFetchMore({}));
+    run(QString());
+    EXPECT_FALSE(data_.HasRecordset());
+    EXPECT_EQ(data_.RecordCount(), 0);
+}
+
+TEST_F(HitListModelTest, ComputedColumnsShowDatesAndDayNumbers) {
+    HitListModel model(data_, false);
+    run(QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
+    model.fetchMore({});
+    const dao::Variant scanned = model.value(0, ScannedOnColumn);
+    ASSERT_FALSE(scanned.isNull());
+    const QString day = model.cellText(0, ScanDayColumn);
+    EXPECT_DOUBLE_EQ(day.toDouble(), scanned.toDouble());
+    EXPECT_FALSE(model.cellText(0, ScannedOnColumn).isEmpty());
+    EXPECT_NE(model.cellText(0, ScannedOnColumn), day);
+    EXPECT_TRUE(model.cellText(0, FolderNameColumn).isEmpty());
+}
+
+} // namespace
+} // namespace tvx::search

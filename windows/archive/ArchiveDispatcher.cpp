@@ -1,0 +1,167 @@
+// The archive window's command dispatcher: one handler per archive command
+// code. A handler runs to its end before Action returns; commands a handler
+// sends itself (showing a record sends 7 while the thumbnails are open) are
+// complete calls of their own. A failure inside a handler is told to the
+// user here and leaves the window as usable as it was.
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "commands/windows/SearchWindow.h"
+#include "services/state/ProgramState.h"
+#include "windows/archive/AnnotationsCommand.h"
+#include "windows/archive/ViewerAccess.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/common/ProgramMessage.h"
+
+#include "platform/errors/NumberedError.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QLineEdit>
+
+namespace tvx::windows {
+
+using commands::ArchiveCommand;
+
+void frm_Archiv::Action(qint16 ActionNumber) {
+    emit actionRequested(ActionNumber);
+    archive::ArchiveStore& store = archive::archiveStore();
+    const std::optional<ArchiveCommand> command = commands::archiveCommandOf(ActionNumber);
+    if (!command || (!store.IsOpen() && command != ArchiveCommand::OpenArchiveDatabase)) {
+        return; // no such command, or loaded without an archive
+    }
+    try {
+        dispatch(*command, ActionNumber);
+    } catch (const errors::NumberedError& e) {
+        showNotices({services::Notice::warning(QStringLiteral("Error %1: %2")
+                                                   .arg(e.number())
+                                                   .arg(QString::fromStdString(e.description())))});
+    } catch (const std::exception& e) {
+        showNotices({services::Notice::warning(QStringLiteral("Error: ") +
+                                               QString::fromLocal8Bit(e.what()))});
+    }
+}
+
+void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    switch (command) {
+    case ArchiveCommand::SettingsChanged:
+        setWindowTitle(store.OpenArchiveName);
+        if (commands::HitlistWindow* h = hitlist()) {
+            h->Save_ColumnSettings();
+        }
+        if (auto* search = commands::findWindow<commands::SearchWindow>(commands::kSearchWindow)) {
+            search->Get_ArchivConfig();
+        }
+        break;
+    case ArchiveCommand::CloseArchiveDatabase:
+        Close_DB();
+        break;
+    case ArchiveCommand::OpenArchiveDatabase:
+        Open_DB();
+        break;
+    case ArchiveCommand::PreviousPage:
+    case ArchiveCommand::NextPage:
+        if (!m_PostindexMode) {
+            cmdScan_Click(command == ArchiveCommand::PreviousPage ? 4 : 5);
+        }
+        break;
+    case ArchiveCommand::ShowThumbnails:
+        showThumbnails();
+        break;
+    case ArchiveCommand::HideThumbnails:
+    case ArchiveCommand::CloseThumbnails:
+        hideThumbnails();
+        break;
+    case ArchiveCommand::ShowClickedThumbnail:
+        showClickedThumbnail();
+        break;
+    case ArchiveCommand::GoToPage:
+        goToPage();
+        break;
+    case ArchiveCommand::ShowHitlist:
+        showHitlist();
+        break;
+    case ArchiveCommand::HideHitlist:
+        hideHitlist();
+        break;
+    case ArchiveCommand::ReinitArchiveWindow:
+        Form_Activate();
+        break;
+    case ArchiveCommand::SortHitlistAscending:
+    case ArchiveCommand::SortHitlistDescending:
+        sortHitlist(command == ArchiveCommand::SortHitlistDescending);
+        break;
+    case ArchiveCommand::PreviousRecord:
+    case ArchiveCommand::NextRecord:
+        stepRecord(command == ArchiveCommand::NextRecord);
+        break;
+    case ArchiveCommand::RefreshButtons:
+        if (!m_PostindexMode) {
+            Set_ImageButtons(m_ImageButtonsMode);
+        } else if (commands::MainWindow* main = mainWindow()) {
+            main->Set_PostPageButtons(m_PostCount > 0 ? -1 : 0);
+        }
+        break;
+    case ArchiveCommand::ImageShown:
+        m_NavFlag = false;
+        Set_ImageButtons(-1);
+        break;
+    case ArchiveCommand::ImageButtonsOff:
+        m_NavFlag = false;
+        Set_ImageButtons(0);
+        break;
+    case ArchiveCommand::ImageDropped:
+        m_NavFlag = true;
+        Set_ImageButtons(0);
+        m_NavFlag = false;
+        break;
+    case ArchiveCommand::AnnotationsChanged:
+        if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
+            image != nullptr && store.PageRows.IsOpen()) {
+            // The page rows stand on the shown page for the store to write.
+            store.PageRows.FindFirst("Number = " + std::to_string(store.m_AktImage));
+            if (store.PageRows.NoMatch()) {
+                break;
+            }
+            QObject* viewer = findViewer(image->form());
+            AnnotationViews views;
+            views.setAnnotationsChanged = [viewer](bool changed) {
+                if (viewer != nullptr) {
+                    viewer->setProperty("AnnotationsChanged", changed ? 1 : 0);
+                }
+            };
+            views.markThumbnail = [](int position, bool has) {
+                if (!services::programState().ThumbnailsShown) {
+                    return;
+                }
+                if (QWidget* w = forms::findForm(commands::kThumbnailWindow)) {
+                    ThumbnailAccess list(findThumbnailList(*w));
+                    const auto index = static_cast<std::int16_t>(position);
+                    const std::int16_t flags = list.annoList(index);
+                    list.setAnnoList(index,
+                                     static_cast<std::int16_t>(has ? (flags | 1) : (flags & ~1)));
+                }
+            };
+            views.activeImage = [&store] { return store.m_AktImage; };
+            Save_Annotations(ViewerAccess(viewer).hBmp(), store.PageRows, views);
+        }
+        break;
+    case ArchiveCommand::SplitRecord:
+        splitRecordCommand();
+        break;
+    case ArchiveCommand::ReloadArchiveSettings:
+        store.Get_ArchivConfig(s.LibraryMode);
+        applyConfiguration();
+        store.Size.UpdateIndicator(0);
+        break;
+    default:
+        break; // accepted without effect
+    }
+}
+
+} // namespace tvx::windows

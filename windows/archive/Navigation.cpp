@@ -1,0 +1,263 @@
+// Record and page navigation of the archive window: the page buttons of
+// the field rows (back sides passed over when asked), the page field of
+// the main window, and the record steps through the hit list or through
+// its selected rows.
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/common/ProgramMessage.h"
+
+#include "controls/button/KVButton.h"
+#include "controls/maskedtext/KVMaskedText.h"
+#include "controls/panels/KVContainer.h"
+#include "platform/vbrt/Conversion.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <limits>
+
+namespace tvx::windows {
+
+namespace {
+
+using commands::ArchiveCommand;
+
+constexpr std::int16_t kTextFirstPage = 12296;
+constexpr std::int16_t kTextLastPage = 12297;
+
+} // namespace
+
+void frm_Archiv::Set_ImageButtons(std::int16_t Setmode) {
+    m_ImageButtonsMode = Setmode;
+    const services::ProgramState& s = services::programState();
+    commands::HitlistWindow* h = hitlist();
+    const bool hasRows = h != nullptr && h->SearchOK(s.HitlistSlot);
+    commands::MainWindow* main = mainWindow();
+    if (main != nullptr) {
+        main->Show_BrightnessPanel(false);
+    }
+    const bool on = Setmode != 0;
+    const bool showInactive = s.Settings.ShowInactiveButtons;
+    const bool frozen = Setmode != -1 && m_NavFlag;
+    auto visibility = [&](QWidget& b) {
+        if (Setmode == 0 && !showInactive) {
+            if (!m_NavFlag) {
+                b.setVisible(false);
+            }
+        } else if (Setmode == -1 || showInactive) {
+            b.setVisible(true);
+        }
+    };
+    for (int i = 4; i <= 5; ++i) {
+        kvcontrols::KVButton& scan = rows_->button(FieldRow::Scan, i);
+        kvcontrols::KVButton& searchButton = rows_->button(FieldRow::Search, i);
+        kvcontrols::KVButton& edit = rows_->button(FieldRow::Edit, i);
+        if (!frozen) {
+            scan.setButtonEnabled(on);
+            searchButton.setButtonEnabled(on);
+        }
+        edit.setButtonEnabled(hasRows && on);
+        visibility(scan);
+        visibility(searchButton);
+        visibility(edit);
+    }
+    if (!frozen) {
+        for (int j = 1; j <= 2; ++j) {
+            kvcontrols::KVButton& b = rows_->button(FieldRow::Search, j);
+            b.setButtonEnabled(on);
+            if (Setmode == 0 && !showInactive) {
+                b.setVisible(false);
+            } else if (Setmode == -1) {
+                b.setVisible(true);
+            }
+        }
+    }
+    for (int k = 0; k <= 3; ++k) {
+        kvcontrols::KVButton& b = rows_->button(FieldRow::Edit, k);
+        if (hasRows) {
+            b.setButtonEnabled(on);
+            if (Setmode == 0 && !showInactive) {
+                b.setVisible(false);
+            } else if (Setmode == -1) {
+                b.setVisible(true);
+            }
+        } else {
+            b.setButtonEnabled(false);
+            b.setVisible(showInactive);
+        }
+    }
+    if (main != nullptr) {
+        main->Set_ToolbarButtons(m_NavFlag ? 255 : Setmode);
+    }
+    Set_ImagenumberAndCaption(Setmode != 0);
+}
+
+void frm_Archiv::cmdScan_Click(std::int16_t Index) {
+    if (Index == 3) {
+        Do_ClearFields(0);
+    }
+    if (Index == 4 || Index == 5) {
+        stepPage(Index == 5);
+        if (m_SkipStartImage != 0) {
+            return; // a step under way shows the page this one asked for
+        }
+    }
+    if (Index >= 0 && Index <= 5) {
+        rows_->button(FieldRow::Scan, Index).setButtonEnabled(true);
+    }
+    unsetCursor();
+}
+
+// One page back or forward; with "Skip Backside" back sides are passed
+// over (by the page rows' Side, else every even page counts as a back
+// side). A step asked for while a page loads only moves the page wanted;
+// the running step then shows the latest one.
+void frm_Archiv::stepPage(bool forward) {
+    const services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    const std::int16_t p = store.m_AktImage;
+    const std::int16_t count = store.ShownPages;
+    const bool skip = s.Settings.SkipBackside;
+    auto isFront = [&](std::int16_t page) {
+        store.PageRows.FindFirst("Number = " + std::to_string(page));
+        return !store.PageRows.NoMatch() && store.PageRows.Value("Side").toText() == "1";
+    };
+    if (forward ? p >= count : p <= 1) {
+        Show_Message(services::Get_Text(forward ? kTextLastPage : kTextFirstPage), forms::vbOKOnly);
+        return;
+    }
+    std::int16_t next = static_cast<std::int16_t>(forward ? p + 1 : p - 1);
+    if (skip && store.HasSideColumn && store.PageRows.IsOpen()) {
+        const std::string bookmark = store.PageRows.Bookmark();
+        const std::int16_t edge = forward ? count : 1;
+        next = p;
+        bool front = false;
+        do {
+            next = static_cast<std::int16_t>(forward ? next + 1 : next - 1);
+            front = isFront(next);
+        } while (!front && next != edge);
+        store.PageRows.SetBookmark(bookmark);
+        if (!front) {
+            Show_Message(services::Get_Text(forward ? kTextLastPage : kTextFirstPage),
+                         forms::vbOKOnly);
+            next = p; // no front side that way: the page shown is shown again
+        }
+    } else if (skip && next % 2 == 0) {
+        if (forward && next < count) {
+            ++next;
+        } else if (!forward && next > 1) {
+            --next;
+        }
+    }
+    store.m_AktImage = next;
+    if (m_SkipStartImage != 0) {
+        m_SkipStartImage = next;
+        return;
+    }
+    m_SkipStartImage = next;
+    for (;;) {
+        std::int16_t page = store.m_AktImage;
+        Show_Image(page, hitlistMaximised(), false, 1);
+        if (m_SkipStartImage == store.m_AktImage || (forward && store.m_AktImage == 0)) {
+            break;
+        }
+        store.m_AktImage = m_SkipStartImage;
+    }
+    m_SkipStartImage = 0;
+}
+
+// Code 11: the page whose number stands in the main window's page field.
+void frm_Archiv::goToPage() {
+    commands::MainWindow* main = mainWindow();
+    if (main == nullptr) {
+        return;
+    }
+    const double value = vbrt::Val(main->txt_image().text());
+    if (value > std::numeric_limits<std::int16_t>::max() || value < 0) {
+        return; // no such page
+    }
+    const std::int16_t page = vbrt::CInt(value);
+    if (m_PostindexMode) {
+        return; // the post-index row shows its files itself
+    }
+    if (page < 1 || page > archive::archiveStore().ShownPages) {
+        return;
+    }
+    Show_Image(page, hitlistMaximised(), false, 1);
+}
+
+// Codes 23 and 24: the previous or next record of the hit list, or of its
+// selected rows (in the order they were selected, wrapping with a beep).
+void frm_Archiv::stepRecord(bool forward) {
+    services::ProgramState& s = services::programState();
+    commands::HitlistWindow* h = hitlist();
+    search::HitListSource* source = activeSource();
+    if (h == nullptr || source == nullptr || !source->HasRecordset()) {
+        return;
+    }
+    if (forward ? source->Eof() : source->Bof()) {
+        return;
+    }
+    archive::archiveStore().m_AktImage = 1;
+    commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+    const std::int32_t n = grid.SelBookmarksCount();
+    if (n > 0) {
+        bool wrap = false;
+        const std::string current = source->Bookmark();
+        bool moved = false;
+        if (forward) {
+            for (std::int32_t i = 0; i < n && !moved; ++i) {
+                if (current == grid.SelBookmark(i)) {
+                    if (i < n - 1) {
+                        source->SetBookmark(grid.SelBookmark(i + 1));
+                        moved = true;
+                    } else {
+                        wrap = true;
+                    }
+                }
+            }
+        } else {
+            for (std::int32_t i = n - 1; i >= 0 && !moved; --i) {
+                if (current == grid.SelBookmark(i)) {
+                    if (i > 0) {
+                        source->SetBookmark(grid.SelBookmark(i - 1));
+                        moved = true;
+                    } else {
+                        wrap = true;
+                    }
+                }
+            }
+        }
+        if (!moved) {
+            if (wrap) {
+                QApplication::beep();
+            }
+            source->SetBookmark(grid.SelBookmark(forward ? 0 : n - 1));
+        }
+    } else if (forward) {
+        source->MoveNext();
+    } else {
+        source->MovePrevious();
+    }
+    if (rows_->container(static_cast<int>(FieldRow::Edit)).isVisible()) {
+        for (int i = 0; i < 5; ++i) {
+            kvcontrols::KVMaskedText& f = rows_->field(FieldRow::Edit, i);
+            if (!f.isHidden()) {
+                f.setFocus();
+                break;
+            }
+        }
+    }
+    if (s.LibraryMode && s.HitlistSlot == 0) {
+        Action(ArchiveCommand::HitlistChanged);
+    }
+}
+
+} // namespace tvx::windows

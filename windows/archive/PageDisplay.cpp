@@ -1,0 +1,238 @@
+// The page display: a page of the shown record in the image window's
+// viewer (or, for printing, in an image slot the caller owns), with its
+// revision buttons, back sides turned when asked, its annotations handed
+// to the imaging library, the thumbnail list on the page, and the page
+// position in the main window.
+
+#include "archive/location/PagePaths.h"
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "pages/AnnotationsHandOver.h"
+#include "pages/PageLoad.h"
+#include "services/state/ProgramIdentity.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/archive/FormBusy.h"
+#include "windows/archive/ViewerAccess.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/common/ProgramMessage.h"
+
+#include "controls/button/KVButton.h"
+#include "controls/label/KVLabel.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace tvx::windows {
+
+namespace {
+
+using commands::ArchiveCommand;
+
+constexpr std::int16_t kTextErrorOpening = 89;
+constexpr std::int16_t kTextPleaseWait = 410;
+constexpr std::int16_t kTextFront = 12472;
+constexpr std::int16_t kTextBack = 12473;
+constexpr std::int16_t kEmbeddedDocument = 32000;
+
+// While a page loads the image and hit-list windows read "Please wait
+// ..."; their captions and the viewer's painting come back however the
+// load ends.
+class LoadingCaptions {
+  public:
+    LoadingCaptions(QWidget* image, QWidget* hitlist, ViewerAccess viewer)
+        : image_(image), hitlist_(hitlist), viewer_(viewer), autoPaint_(viewer.autoPaint()) {
+        const QString wait = services::Get_Text(kTextPleaseWait);
+        if (image_) {
+            imageCaption_ = image_->windowTitle();
+            image_->setWindowTitle(wait);
+        }
+        if (hitlist_) {
+            hitlistCaption_ = hitlist_->windowTitle();
+            hitlist_->setWindowTitle(wait);
+        }
+    }
+    ~LoadingCaptions() {
+        if (image_) {
+            image_->setWindowTitle(imageCaption_);
+        }
+        if (hitlist_) {
+            hitlist_->setWindowTitle(hitlistCaption_);
+        }
+        if (viewer_.valid()) {
+            viewer_.setAutoPaint(autoPaint_);
+        }
+    }
+    LoadingCaptions(const LoadingCaptions&) = delete;
+    LoadingCaptions& operator=(const LoadingCaptions&) = delete;
+
+  private:
+    QPointer<QWidget> image_;
+    QPointer<QWidget> hitlist_;
+    ViewerAccess viewer_;
+    bool autoPaint_;
+    QString imageCaption_;
+    QString hitlistCaption_;
+};
+
+} // namespace
+
+std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, bool LoadOnly,
+                                    std::int16_t Revision) {
+    if (ImageNumber == 0) {
+        return 0;
+    }
+    FormBusy busy;
+    m_ImgLoadError = false;
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    commands::ImageWindow* image =
+        LoadOnly ? commands::findWindow<commands::ImageWindow>(commands::kImageWindow)
+                 : commands::loadWindowAs<commands::ImageWindow>(commands::kImageWindow);
+    ViewerAccess viewer(image != nullptr ? findViewer(image->form()) : nullptr);
+    commands::HitlistWindow* h = hitlist();
+    LoadingCaptions captions(image != nullptr ? &image->form() : nullptr,
+                             h != nullptr ? &h->form() : nullptr, viewer);
+
+    QString path;
+    if (store.PageRows.IsOpen()) {
+        store.PageRows.FindFirst("Number = " + std::to_string(ImageNumber));
+        if (!store.PageRows.NoMatch()) {
+            path = archive::Get_ImagePath(store.m_FullArchivName + QStringLiteral(".QBX"),
+                                          store.PageRows.Value("ImageFile").toLong());
+        }
+    }
+    if (!LoadOnly) {
+        if (viewer.hBmp() <= 0) {
+            viewer.setFitImage(-2);
+        }
+        viewer.setAutoPaint(false);
+        viewer.setGreyscale(s.Settings.DisplayMode);
+        store.m_AktImage = ImageNumber;
+    }
+    std::int16_t n = 0;
+    if (path.isEmpty()) {
+        // No page row of that number: the page cannot be loaded (never the
+        // page file of another row).
+        path = QStringLiteral("#%1").arg(ImageNumber);
+        m_ImgLoadError = !LoadOnly && Revision == 1;
+    } else if (!LoadOnly && Revision == 1) {
+        n = pages::pageFileImageCount(path);
+        if (n > 0) {
+            viewer.setFilename(path);
+        } else {
+            m_ImgLoadError = true;
+        }
+    } else if (!LoadOnly) {
+        n = pages::loadPageSlot(path, Revision + 2);
+        viewer.setHBmp(n > 0 ? n : 0);
+    } else {
+        n = pages::loadPageSlot(path, Revision);
+    }
+
+    if (!LoadOnly && n > 0) {
+        if (s.Settings.RotateBackside) {
+            const bool front = store.HasSideColumn ? store.PageRows.Value("Side").toText() == "1"
+                                                   : ImageNumber % 2 == 1;
+            viewer.setOrientation(front ? 0 : 180);
+        }
+        m_RevisionCount = viewer.revisions();
+        revisionPos_ = Revision;
+        if (image != nullptr) {
+            QWidget& back = image->cmdRevision(0);
+            QWidget& forward = image->cmdRevision(1);
+            const bool any = m_RevisionCount > 0;
+            back.setVisible(any);
+            forward.setVisible(any);
+            back.setEnabled(any && Revision > 1);
+            forward.setEnabled(any && Revision < m_RevisionCount + 1);
+        }
+    }
+    if (n <= 0) {
+        viewer.setHBmp(0);
+        Show_Message(services::Get_Text(kTextErrorOpening) + s.CrLf + path,
+                     forms::vbOKOnly | forms::vbExclamation);
+        return 0;
+    }
+    std::int16_t result = 1;
+    if (!LoadOnly) {
+        const std::int16_t slot = viewer.hBmp();
+        if (slot >= 1 && slot <= 32) {
+            pages::Set_Annotations(slot, store.PageRows);
+        }
+        if (s.ThumbnailsShown) {
+            if (QWidget* w = forms::findForm(commands::kThumbnailWindow)) {
+                ThumbnailAccess list(findThumbnailList(*w));
+                if (list.listCount() == 0) {
+                    Action(ArchiveCommand::ShowThumbnails);
+                } else if (list.listCount() >= ImageNumber - 1) {
+                    list.setListIndex(static_cast<std::int16_t>(ImageNumber - 1));
+                }
+            }
+        }
+    } else {
+        if (n != kEmbeddedDocument) {
+            pages::Set_Annotations(n, store.PageRows);
+        }
+        result = n;
+        m_ImagePath = path;
+    }
+    if (image != nullptr) {
+        image->form().show();
+        if (SetFocus) {
+            image->form().raise();
+        }
+    }
+    if (!LoadOnly) {
+        Set_ImagenumberAndCaption(true);
+        emit pageShown(ImageNumber);
+    }
+    return result;
+}
+
+void frm_Archiv::Set_ImagenumberAndCaption(bool Setmode) {
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    commands::MainWindow* main = mainWindow();
+    const QString title = services::kProductName + QStringLiteral(" - ") + store.OpenArchiveName;
+    if (Setmode) {
+        QString tail = QStringLiteral(")");
+        if (store.HasSideColumn && store.PageRows.IsOpen() && !store.PageRows.Eof() &&
+            !store.PageRows.Bof()) {
+            const bool front = store.PageRows.Value("Side").toText() == "1";
+            tail = QStringLiteral(" ") + services::Get_Text(front ? kTextFront : kTextBack) +
+                   QStringLiteral(")");
+        }
+        const QString caption =
+            title + QStringLiteral(" (%1/%2").arg(store.m_AktImage).arg(store.ShownPages) + tail;
+        if (main != nullptr) {
+            main->form().setWindowTitle(caption);
+            main->txt_image().setText(QString::number(store.m_AktImage));
+            main->lblImage().setCaption(QString::number(store.ShownPages));
+        }
+        return;
+    }
+    if (m_NavFlag) {
+        return;
+    }
+    if (main != nullptr) {
+        main->form().setWindowTitle(title);
+    }
+    if (!m_PostindexMode) {
+        store.m_AktImage = 0;
+        store.ShownPages = 0;
+    }
+    if (main != nullptr) {
+        main->txt_image().setText(QString());
+        main->lblImage().setCaption(QString());
+    }
+    Q_UNUSED(s);
+}
+
+} // namespace tvx::windows

@@ -1,0 +1,233 @@
+// The record display: the archive window follows the hit list's current
+// row. A move of the hit list calls a reposition handler, which reads the
+// record's page rows, shows its first page (or the page of a full-text
+// hit) and copies its five index fields into the field rows.
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "search/ArchiveSearch.h"
+#include "search/HitListSource.h"
+#include "services/state/ProgramState.h"
+#include "services/text/AnsiText.h"
+#include "services/text/TextLookup.h"
+#include "windows/archive/FormBusy.h"
+#include "windows/archive/ViewerAccess.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/common/ProgramMessage.h"
+
+#include "controls/maskedtext/KVMaskedText.h"
+#include "controls/panels/KVContainer.h"
+#include "platform/errors/NumberedError.h"
+#include "platform/vbrt/Conversion.h"
+
+#include <QCoreApplication>
+
+namespace tvx::windows {
+
+namespace {
+
+using commands::ArchiveCommand;
+
+constexpr std::int16_t kTextTopOfHitlist = 12195;
+constexpr std::int16_t kTextEndOfHitlist = 12196;
+constexpr std::int16_t kTextNoPageRows = 12197;
+constexpr std::int16_t kTextErrorLocating = 12351;
+
+QString trimmedRight(QString s) {
+    while (!s.isEmpty() && s.back() == u' ') {
+        s.chop(1);
+    }
+    return s;
+}
+
+// The page of a per-page full-text hit ("3 / 12": page 12); page 1 for a
+// per-document hit or a list without hit counts.
+std::int16_t hitPage(const search::HitListSource& source) {
+    try {
+        const QString hits = services::fromAnsi(source.Field("Hits").toText());
+        const qsizetype slash = hits.indexOf(u'/');
+        const std::int16_t page = slash < 0 ? 1 : vbrt::CInt(vbrt::Val(hits.mid(slash + 1)));
+        return page > 0 ? page : std::int16_t(1);
+    } catch (const errors::NumberedError&) {
+        return 1; // no hit column, or a count beyond any page
+    }
+}
+
+} // namespace
+
+std::int16_t frm_Archiv::m_AktImage() const {
+    return archive::archiveStore().m_AktImage;
+}
+std::int16_t frm_Archiv::Get_ActiveImage() {
+    return archive::archiveStore().m_AktImage;
+}
+std::int16_t frm_Archiv::m_ImageCount() const {
+    return archive::archiveStore().ShownPages;
+}
+std::int32_t frm_Archiv::m_AktConnect() const {
+    return archive::archiveStore().ShownConnect;
+}
+
+void frm_Archiv::openPageRows(std::int32_t connect) {
+    archive::ArchiveStore& store = archive::archiveStore();
+    dao::Database* db = &store.ArchiveDatabase;
+    if (services::programState().HitlistSlot == 1) {
+        if (search::HitListSource* source = activeSource()) {
+            db = &source->Database();
+        }
+    }
+    store.PageRows = db->OpenRecordset(search::pageRowsQuery(connect).toStdString());
+    store.PageRows.SetLockEdits(false);
+}
+
+// Keeps the hit list on a row when a move ran past either end: the move
+// back shows that row (through the reposition it raises); this run shows
+// nothing.
+bool frm_Archiv::Check_HitlistPosition() {
+    search::HitListSource* source = activeSource();
+    if (source == nullptr || !source->HasRecordset()) {
+        return false;
+    }
+    if (source->Bof()) {
+        if (source->RecordCount() >= 1) {
+            source->MoveFirst();
+            QCoreApplication::processEvents();
+            Show_Message(services::Get_Text(kTextTopOfHitlist), forms::vbOKOnly);
+        }
+        return true;
+    }
+    if (source->Eof()) {
+        if (source->RecordCount() >= 1) {
+            source->MoveLast();
+            QCoreApplication::processEvents();
+            Show_Message(services::Get_Text(kTextEndOfHitlist), forms::vbOKOnly);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::int16_t frm_Archiv::Show_Record() {
+    FormBusy busy;
+    if (Check_HitlistPosition()) {
+        return 0;
+    }
+    search::HitListSource* source = activeSource();
+    if (source == nullptr || !source->HasRecordset() || source->Bof() || source->Eof()) {
+        return 0;
+    }
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    if (commands::HitlistWindow* h = hitlist()) {
+        h->tgrdHitlist(s.HitlistSlot).widget().setEnabled(true);
+    }
+    try {
+        const std::int32_t connect = source->Field("Connect").toLong();
+        openPageRows(connect);
+        if (store.PageRows.RecordCount() != 0 && !store.PageRows.NoMatch()) {
+            store.PageRows.MoveLast();
+            store.PageRows.MoveFirst();
+            store.ShownPages = static_cast<std::int16_t>(source->Field("Pages").toLong());
+            store.ShownConnect = connect;
+            store.m_AktImage = 1;
+            if (m_SearchMode != 0) {
+                store.m_AktImage = hitPage(*source);
+            }
+            if (!m_PostindexMode) {
+                const std::int16_t shown =
+                    Show_Image(store.m_AktImage, hitlistMaximised(), false, 1);
+                if (shown > 0 && s.ThumbnailsShown) {
+                    Action(ArchiveCommand::ShowThumbnails);
+                }
+            }
+        } else {
+            store.ShownPages = 0;
+            Show_Message(services::Get_Text(kTextNoPageRows), forms::vbOKOnly);
+        }
+        for (int i = 0; i < 5; ++i) {
+            const QString v = trimmedRight(services::fromAnsi(source->Field(i).toText()));
+            rows_->field(FieldRow::Search, i).setText(v);
+            rows_->m_RecordFieldValues.at(static_cast<std::size_t>(i)) =
+                rows_->field(FieldRow::Edit, i).text();
+            rows_->field(FieldRow::Edit, i).setText(v);
+            rows_->field(FieldRow::PostIndex, i).setText(v);
+        }
+        if (rows_->container(static_cast<int>(FieldRow::Edit)).isVisible()) {
+            rows_->Do_FieldAction(3, false, m_PostindexMode ? -1 : 0);
+        }
+        store.ShownConnect = connect;
+    } catch (const errors::NumberedError& e) {
+        showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
+        return 0;
+    }
+    emit recordShown(store.ShownConnect);
+    return 1;
+}
+
+void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
+    QCoreApplication::processEvents();
+    services::ProgramState& s = services::programState();
+    if (s.SuppressReposition) {
+        return;
+    }
+    archive::ArchiveStore& store = archive::archiveStore();
+    try {
+        if (s.LibraryMode && s.HitlistSlot == 0) {
+            Check_HitlistPosition();
+        } else if (commands::HitlistWindow* h = hitlist();
+                   h != nullptr && h->SearchOK(s.HitlistSlot)) {
+            Show_Record();
+            search::HitListSource* source = activeSource();
+            if (s.HitlistSlot == 1 && source != nullptr && source->RecordCount() >= 1 &&
+                !source->Bof() && !source->Eof()) {
+                source->Database().Execute("UPDATE Search SET [ReadRec] = -1 WHERE Connect = " +
+                                           std::to_string(source->Field("Connect").toLong()));
+            }
+        }
+        if (commands::MainWindow* main = mainWindow()) {
+            main->Set_RecordMenus();
+        }
+        if (commands::HitlistWindow* h = hitlist(); h != nullptr && s.HitlistShown) {
+            QWidget& w = h->form();
+            if (w.isEnabled() && w.isVisible() && commands::WindowState(w) != 0) {
+                w.setFocus();
+            }
+        }
+    } catch (const errors::NumberedError& e) {
+        if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
+            ViewerAccess(findViewer(image->form())).setHBmp(0);
+        }
+        Show_Message(services::Get_Text(kTextErrorLocating) + s.CrLf +
+                         QString::fromStdString(e.description()),
+                     forms::vbOKOnly);
+        store.m_AktImage = 0;
+        store.ShownPages = 0;
+    }
+}
+
+void frm_Archiv::data_FullText_Reposition() {
+    services::ProgramState& s = services::programState();
+    if (s.SuppressReposition) {
+        return;
+    }
+    if (commands::HitlistWindow* h = hitlist(); h != nullptr && h->SearchOK(s.HitlistSlot)) {
+        Show_Record();
+    }
+}
+
+void frm_Archiv::data_search_Validate(std::int16_t /*Index*/, std::int16_t& Action,
+                                      std::int16_t& /*Save*/) {
+    services::ProgramState& s = services::programState();
+    if (s.SuppressReposition || Action != 6 || m_SearchMode != 1 || !s.HitlistShown) {
+        return;
+    }
+    if (commands::HitlistWindow* h = hitlist()) {
+        h->tgrdHitlist(s.HitlistSlot).Refresh();
+    }
+}
+
+} // namespace tvx::windows

@@ -1,0 +1,364 @@
+// The search road of the archive window: a search window hands a query
+// over (or none: every record is listed), the window adds the hidden-record
+// condition and the order, runs it into the active hit list and shows the
+// outcome. The hit list's first row then shows its record (RecordDisplay).
+// Sorting the hit list runs the same query again in another order.
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "commands/windows/ThumbnailWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/archive/ViewerAccess.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/common/ProgramMessage.h"
+
+#include "controls/button/KVButton.h"
+#include "controls/maskedtext/KVMaskedText.h"
+#include "platform/errors/NumberedError.h"
+#include "platform/forms/BusyCursor.h"
+#include "platform/forms/FormRegistry.h"
+
+namespace tvx::windows {
+
+namespace {
+
+using commands::ArchiveCommand;
+using search::HitListQuery;
+
+constexpr std::int16_t kTextNoMatches = 12328;
+constexpr std::int16_t kTextHitlist = 204;
+constexpr std::int16_t kTextPersonalHitlist = 13040;
+constexpr std::int16_t kTextHitsPerPage = 12575;
+constexpr std::int16_t kColumnHits = 8;
+constexpr std::int16_t kColumnMediaId = 9;
+constexpr std::int16_t kColumnFolderName = 10;
+
+QString hitlistCaption(std::int16_t slot) {
+    return services::Get_Text(slot == 1 ? kTextPersonalHitlist : kTextHitlist);
+}
+
+// The grid column that carries a sort code's mark.
+std::int16_t gridColumnOf(std::int16_t sortCode) {
+    return static_cast<std::int16_t>(sortCode <= 5 ? sortCode + 1 : sortCode);
+}
+
+QString searchRefused() {
+    return QStringLiteral("The search could not be run.");
+}
+
+} // namespace
+
+void frm_Archiv::cmdSearch_Click(std::int16_t Index) {
+    switch (Index) {
+    case 0:
+        runSearch();
+        break;
+    case 1:
+        Action(ArchiveCommand::PreviousRecord);
+        break;
+    case 2:
+        Action(ArchiveCommand::NextRecord);
+        break;
+    case 3:
+        Do_ClearFields(1);
+        break;
+    case 4:
+    case 5:
+        cmdScan_Click(Index);
+        break;
+    default:
+        break;
+    }
+}
+
+bool frm_Archiv::refreshHitlist(search::HitListSource& source, const QString& recordSource) {
+    try {
+        source.SetRecordSource(recordSource);
+        source.Refresh();
+    } catch (const errors::NumberedError& e) {
+        // A query the engine refuses is a failed search, not an empty one.
+        showNotices({services::Notice::warning(searchRefused() + services::programState().CrLf +
+                                               QString::fromStdString(e.description()))});
+        return false;
+    }
+    if (!source.HasRecordset()) {
+        showNotices({services::Notice::warning(searchRefused())});
+        return false;
+    }
+    return true;
+}
+
+void frm_Archiv::runSearch() {
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    auto* h = commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
+    if (h == nullptr || !store.IsOpen()) {
+        return;
+    }
+    forms::BusyCursor hourglass;
+    const std::int16_t rememberedPage = store.m_AktImage;
+    const bool level60 = s.UserLevel == search::kHiddenRecordLevel;
+    const std::int16_t slot = s.HitlistSlot == 1 ? 1 : 0;
+    store.m_AktImage = 1;
+    bool ran = false;
+    if (!s.FulltextSearchSQL.isEmpty()) {
+        m_SearchMode = 1;
+        QString sql = s.FulltextSearchSQL;
+        if (level60) {
+            sql = search::withHiddenRecordCondition(sql);
+        }
+        s.FulltextSearchSQL.clear();
+        query_ = HitListQuery::of(HitListQuery::Kind::FullText, sql);
+        ran = refreshHitlist(h->data_Search(0), query_.recordSource());
+    } else if (!s.IndexSearchSQL.isEmpty() && !m_ExtendedSearch) {
+        QString sql = search::withoutOrderBy(s.IndexSearchSQL);
+        if (level60) {
+            sql = search::withHiddenRecordCondition(sql);
+        }
+        query_ = {
+            HitListQuery::Kind::Index, sql,
+            search::sortClause(m_SortColumn, search::SortDirection::Unstated).value_or(QString())};
+        m_SearchMode = 0;
+        ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
+    } else if (slot != 1 && (m_ExtendedSearch || s.LibraryMode)) {
+        m_SearchMode = 0;
+        if (m_ExtendedSearch) {
+            query_ = HitListQuery::of(HitListQuery::Kind::Stored, extendedSql_);
+        }
+        if (slot == 0) {
+            h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+        }
+        ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
+    } else {
+        m_SearchMode = 0;
+        query_ = {
+            HitListQuery::Kind::ListAll, search::listAllQuery(s.UserLevel),
+            search::sortClause(m_SortColumn, search::SortDirection::Unstated).value_or(QString())};
+        h->tgrdHitlist(slot).SetColumnSortMark(gridColumnOf(m_SortColumn), true);
+        if (slot == 0) {
+            h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+        }
+        ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
+    }
+    dao::Idle();
+    const bool hasRows = ran && h->SearchOK(slot);
+    if (!hasRows) {
+        store.m_AktImage = rememberedPage;
+    }
+    showSearchOutcome(hasRows);
+    if (!hasRows && ran && slot != 1) {
+        Show_Message(services::Get_Text(kTextNoMatches), forms::vbOKOnly);
+    }
+}
+
+void frm_Archiv::showSearchOutcome(bool hasRows) {
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    commands::HitlistWindow* h = hitlist();
+    if (h == nullptr) {
+        return;
+    }
+    const std::int16_t slot = s.HitlistSlot == 1 ? 1 : 0;
+    commands::HitListGrid& grid = h->tgrdHitlist(slot);
+    if (!hasRows) {
+        kvcontrols::KVMaskedText* first = nullptr;
+        for (int i = 0; i < 5 && first == nullptr; ++i) {
+            if (!rows_->field(FieldRow::Search, i).isHidden()) {
+                first = &rows_->field(FieldRow::Search, i);
+            }
+        }
+        if (first != nullptr) {
+            first->setFocus();
+            first->setSelStart(0);
+            first->setSelLength(static_cast<int>(first->text().size()));
+        }
+        if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
+            ViewerAccess(findViewer(image->form())).setHBmp(0);
+        }
+        store.m_AktImage = 0;
+        store.ShownPages = 0;
+        store.ShownConnect = 0;
+        if (s.HitlistShown) {
+            h->Action(20);
+            grid.widget().setEnabled(false);
+            grid.Refresh();
+        }
+        if (s.ThumbnailsShown) {
+            if (QWidget* w = forms::findForm(commands::kThumbnailWindow)) {
+                ThumbnailAccess list(findThumbnailList(*w));
+                list.clear();
+                list.refresh();
+            }
+        }
+        h->form().setWindowTitle(hitlistCaption(slot));
+        return;
+    }
+    const bool hits = m_SearchMode == 1 && viewSettings_.HitsInHitlist;
+    grid.SetColumnVisible(kColumnHits, hits);
+    if (hits) {
+        grid.SetColumnCaption(kColumnHits, services::Get_Text(kTextHitsPerPage));
+    }
+    if (slot == 0 && s.LibraryMode) {
+        grid.SetColumnVisible(kColumnMediaId, store.Config.library.ShowMediaIDs);
+        grid.SetColumnVisible(kColumnFolderName, store.Config.library.ShowFolderNames);
+    }
+    grid.widget().setEnabled(true);
+    if (!s.HitlistShown) {
+        Action(ArchiveCommand::ShowHitlist);
+    }
+    s.SuppressReposition = false;
+    h->form().setWindowTitle(hitlistCaption(slot));
+    h->form().show();
+    h->form().raise();
+    if (!m_ExtendedSearch) {
+        for (std::int16_t column = 12; column <= 15; ++column) {
+            grid.SetColumnVisible(column, false);
+        }
+    }
+}
+
+void frm_Archiv::SearchIt(QString& SearchSQL) {
+    SearchSQL +=
+        search::sortClause(m_SortColumn, search::SortDirection::Unstated).value_or(QString());
+    if (commands::HitlistWindow* h = hitlist()) {
+        commands::HitListGrid& grid = h->tgrdHitlist(services::programState().HitlistSlot);
+        for (std::int16_t column = 0; column <= 15; ++column) {
+            grid.SetColumnSortMark(column, column == gridColumnOf(m_SortColumn));
+        }
+    }
+    extendedSql_ = SearchSQL;
+    m_ExtendedSearch = true;
+    cmdSearch_Click(0);
+    m_ExtendedSearch = false;
+}
+
+// Codes 22 and 53: the current hit list's query in the order of the chosen
+// column. The query stays what it is (an index, full-text or stored
+// search); a column without a database column keeps the present order.
+void frm_Archiv::sortHitlist(bool descending) {
+    services::ProgramState& s = services::programState();
+    search::HitListSource* source = activeSource();
+    if (source == nullptr || query_.kind == HitListQuery::Kind::None) {
+        return;
+    }
+    const std::int16_t code = s.HitlistSortColumn;
+    const std::optional<QString> clause = search::sortClause(
+        code, descending ? search::SortDirection::Descending : search::SortDirection::Ascending);
+    if (!clause) {
+        return;
+    }
+    if (search::sortCodeIsKept(code)) {
+        m_SortColumn = code;
+    }
+    query_.order = *clause;
+    forms::BusyCursor hourglass;
+    refreshHitlist(*source, query_.recordSource());
+}
+
+void frm_Archiv::showHitlist() {
+    services::ProgramState& s = services::programState();
+    auto* h = commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
+    if (h == nullptr) {
+        return;
+    }
+    commands::MainWindow* main = mainWindow();
+    for (std::int16_t slot = 0; slot < 2; ++slot) {
+        if (s.LibraryMode && main != nullptr) {
+            main->Enable_PageButtons(h->SearchOK(slot) ? -1 : 0);
+        }
+        h->tgrdHitlist(slot).Refresh();
+    }
+    h->Action(28);
+    h->SortColumn(static_cast<std::int16_t>(m_SortColumn + 1));
+    h->form().show();
+    h->form().setFocus();
+    s.HitlistShown = true;
+}
+
+void frm_Archiv::hideHitlist() {
+    services::ProgramState& s = services::programState();
+    if (commands::HitlistWindow* h = hitlist()) {
+        h->DoUnload();
+    }
+    if (s.LibraryMode) {
+        if (commands::MainWindow* main = mainWindow()) {
+            main->Enable_PageButtons(0);
+        }
+    }
+    s.HitlistShown = false;
+}
+
+// A library date between its stored form (year first, "/" between) and
+// the form "Library Date Format" shows; Reverse given: stored to shown.
+QString frm_Archiv::SearchLibDate(const QString& DateText, std::int16_t Reverse) {
+    const services::ProgramSettings& settings = services::programState().Settings;
+    const int format = settings.LibraryDateFormat;
+    if (format < 0 || format > 5) {
+        return QString();
+    }
+    const bool longYear = format % 2 == 1;
+    if (Reverse != 0) {
+        if (DateText.isEmpty()) {
+            return QString();
+        }
+        const QString sep = settings.LibraryDateSeparator;
+        QString year, month, day;
+        if (DateText.size() == 10) {
+            year = DateText.left(4);
+            month = DateText.mid(5, 2);
+        } else {
+            year = DateText.left(2);
+            month = DateText.mid(3, 2);
+        }
+        day = DateText.right(2);
+        if (!longYear && year.size() == 4) {
+            year = year.right(2);
+        } else if (longYear && year.size() == 2) {
+            year = (year.toInt() < 31 ? QStringLiteral("20") : QStringLiteral("19")) + year;
+        }
+        switch (format) {
+        case 0:
+        case 1:
+            return day + sep + month + sep + year;
+        case 2:
+        case 3:
+            return month + sep + day + sep + year;
+        default:
+            return year + sep + month + sep + day;
+        }
+    }
+    const int wanted = longYear ? 10 : 8;
+    if (DateText.size() != wanted) {
+        return QString();
+    }
+    const int y = longYear ? 4 : 2;
+    QString year, month, day;
+    switch (format) {
+    case 0:
+    case 1:
+        day = DateText.left(2);
+        month = DateText.mid(3, 2);
+        year = DateText.mid(6, y);
+        break;
+    case 2:
+    case 3:
+        month = DateText.left(2);
+        day = DateText.mid(3, 2);
+        year = DateText.mid(6, y);
+        break;
+    default:
+        year = DateText.left(y);
+        month = DateText.mid(y + 1, 2);
+        day = DateText.mid(y + 4, 2);
+        break;
+    }
+    return year + QStringLiteral("/") + month + QStringLiteral("/") + day;
+}
+
+} // namespace tvx::windows

@@ -1,0 +1,114 @@
+// The thumbnail strip commands: the thumbnail window's list refilled from
+// the shown record's page rows (one item per page, marked for annotations
+// and front or back side), unloaded, and the clicked page shown.
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/ThumbnailWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/archive/ViewerAccess.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/common/ProgramMessage.h"
+
+#include "platform/forms/BusyCursor.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QDir>
+
+namespace tvx::windows {
+
+namespace {
+
+constexpr std::int16_t kTextThumbnailsInactive = 12194;
+constexpr std::int16_t kMarkAnnotations = 1;
+constexpr std::int16_t kMarkFront = 4;
+constexpr std::int16_t kMarkBack = 8;
+
+bool hasAnnotations(const dao::Variant& v) {
+    if (v.isNull()) {
+        return false;
+    }
+    if (v.type() == dao::VarType::Binary) {
+        return !v.bytes().empty();
+    }
+    return !QString::fromLatin1(v.toText()).trimmed().isEmpty();
+}
+
+} // namespace
+
+void frm_Archiv::showThumbnails() {
+    services::ProgramState& s = services::programState();
+    archive::ArchiveStore& store = archive::archiveStore();
+    if (store.ShownPages <= 0 || !store.PageRows.IsOpen()) {
+        return;
+    }
+    auto* window = commands::loadWindowAs<commands::ThumbnailWindow>(commands::kThumbnailWindow);
+    if (window == nullptr) {
+        return;
+    }
+    forms::BusyCursor hourglass;
+    ThumbnailAccess list(findThumbnailList(window->form()));
+    list.clear();
+    const QString folder = store.m_FullArchivName + QStringLiteral(".QBX");
+    if (QDir(folder).exists()) {
+        list.setPath(folder + QStringLiteral("/"));
+    }
+    dao::Recordset& rows = store.PageRows;
+    if (rows.RecordCount() > 0) {
+        rows.MoveFirst();
+        while (!rows.Eof()) {
+            const auto item = static_cast<std::int16_t>(rows.Value("Number").toLong() - 1);
+            list.addItem(rows.Value("ImageFile").toLong());
+            std::int16_t marks = hasAnnotations(rows.Value("Annotations")) ? kMarkAnnotations : 0;
+            if (store.HasSideColumn) {
+                marks |= rows.Value("Side").toText() == "1" ? kMarkFront : kMarkBack;
+            }
+            list.setAnnoList(item, marks);
+            rows.MoveNext();
+        }
+    }
+    if (!s.KeepThumbnailSelection) {
+        list.setListIndex(0);
+    }
+    list.refresh();
+    rows.FindFirst("Number = " + std::to_string(store.m_AktImage));
+    if (!s.ThumbnailsShown) {
+        const auto shown = static_cast<std::int16_t>(store.m_AktImage - 1);
+        list.setListIndex(shown);
+        if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
+            if (ViewerAccess(findViewer(image->form())).annotationsChanged()) {
+                list.setAnnoList(
+                    shown, static_cast<std::int16_t>(list.annoList(shown) | kMarkAnnotations));
+            }
+        }
+        window->form().show();
+        window->form().setFocus();
+        s.ThumbnailsShown = true;
+    }
+}
+
+void frm_Archiv::hideThumbnails() {
+    if (QWidget* w = forms::findForm(commands::kThumbnailWindow)) {
+        forms::unloadForm(w);
+    }
+    services::programState().ThumbnailsShown = false;
+}
+
+void frm_Archiv::showClickedThumbnail() {
+    if (m_PostindexMode) {
+        Show_Message(services::Get_Text(kTextThumbnailsInactive),
+                     forms::vbOKOnly | forms::vbInformation);
+        return;
+    }
+    bool maximised = hitlistMaximised() || thumbnailsMaximised();
+    if (const QWidget* image = forms::findForm(commands::kImageWindow)) {
+        maximised = maximised || commands::WindowState(*image) == 2;
+    }
+    Show_Image(services::programState().ClickedThumbnail, maximised, false, 1);
+}
+
+} // namespace tvx::windows

@@ -1,0 +1,496 @@
+// The retrieval road on a demo archive, driven as a user drives it: a
+// query handed over by a search window, the search button pressed, the
+// hit list filled, its first record shown in the field rows and its first
+// page in the image window; pages and records stepped through; the hit
+// list sorted; every archive command code sent through Action.
+
+#include "archive/location/PagePaths.h"
+#include "archive/store/ArchiveStore.h"
+#include "commands/windows/WindowMakers.h"
+#include "services/state/ProgramState.h"
+#include "testsupport/StoreTest.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/archive/tests/StandInWindows.h"
+
+#include "controls/button/KVButton.h"
+#include "controls/label/KVLabel.h"
+#include "controls/maskedtext/KVMaskedText.h"
+#include "platform/dao/Database.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+#include <set>
+
+namespace tvx::test {
+namespace {
+
+using commands::ArchiveCommand;
+
+class RetrievalRoadTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        boxesAllowed_ = true;
+        demo::DemoOptions o = smallOptions();
+        o.records = 12;
+        o.maxPages = 5;
+        archive_ = makeArchive(o);
+        db_ = archive_.folder + "/QBXDATA.mdb";
+        services::ProgramState& s = services::programState();
+        s.UserLevel = 80;
+        s.UserName = "Guest";
+        s.ArchivePath = archive_.archivePath;
+        registerStandInWindows();
+        window_ = &forms::loadForm<windows::frm_Archiv>();
+        ASSERT_TRUE(forms::isLoaded(window_));
+        window_->resize(700, 420);
+        window_->show();
+        window_->Action(ArchiveCommand::ReinitArchiveWindow);
+    }
+    void TearDown() override {
+        for (QWidget* w : forms::loadedForms()) {
+            forms::unloadForm(w);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        commands::clearWindowMakers();
+        StoreTest::TearDown();
+    }
+
+    StandInHitlist& hitlist() {
+        auto* h = dynamic_cast<StandInHitlist*>(forms::findForm("frm_Hitlist"));
+        EXPECT_NE(h, nullptr);
+        return *h;
+    }
+    QObject* viewer() {
+        QWidget* image = forms::findForm("frm_Image");
+        return image == nullptr ? nullptr : image->findChild<QObject*>("KVView1");
+    }
+    QString pagePath(int connect, int page) const {
+        const QString file = sqlite(
+            db_, QStringLiteral("SELECT ImageFile FROM Images WHERE Connect = %1 AND Number = %2")
+                     .arg(connect)
+                     .arg(page));
+        return archive::Get_ImagePath(archive_.archivePath + ".QBX", file.toInt());
+    }
+    // Presses the search button of the search row.
+    void pressSearch() {
+        window_->cmdCommand1_Click(1);
+        QTest::mouseClick(&window_->cmdSearch(0), Qt::LeftButton);
+    }
+    QString searchField(int i) {
+        return window_->txtSearch(static_cast<std::int16_t>(i)).text().trimmed();
+    }
+    // A change of the archive, as another workstation would make it.
+    void exec(const QString& sql) {
+        archive::archiveStore().ArchiveDatabase.Execute(sql.toStdString());
+    }
+    // The Connects of the hit list's rows, in its order.
+    std::vector<int> hitConnects() {
+        std::vector<int> out;
+        dao::Recordset rows = hitlist().data_Search(0).Clone();
+        if (rows.RecordCount() == 0) {
+            return out;
+        }
+        for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
+            out.push_back(rows.Value("Connect").toLong());
+        }
+        return out;
+    }
+    std::vector<int> sqliteConnects(const QString& where) const {
+        std::vector<int> out;
+        const QString rows =
+            sqlite(db_, "SELECT Connect FROM Search WHERE " + where + " ORDER BY Connect");
+        for (const QString& line : rows.split('\n', Qt::SkipEmptyParts)) {
+            out.push_back(line.toInt());
+        }
+        return out;
+    }
+    static std::vector<int> sorted(std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    demo::DemoResult archive_;
+    QString db_;
+    windows::frm_Archiv* window_ = nullptr;
+};
+
+TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirstPage) {
+    services::programState().IndexSearchSQL = "SELECT * FROM Search WHERE Pages >= 2";
+    pressSearch();
+    StandInHitlist& h = hitlist();
+    EXPECT_TRUE(services::programState().HitlistShown);
+    EXPECT_EQ(h.data_Search(0).RecordSource(),
+              "SELECT * FROM Search WHERE Pages >= 2 ORDER BY Field1, Connect");
+    const int connect = hitConnects().at(0);
+    const QStringList first =
+        sqlite(db_,
+               QStringLiteral("SELECT Field1, Field2 FROM Search WHERE Connect = %1").arg(connect))
+            .split('|');
+    EXPECT_EQ(window_->m_AktConnect(), connect);
+    EXPECT_EQ(searchField(0), first.at(0).trimmed());
+    EXPECT_EQ(searchField(1), first.at(1).trimmed());
+    EXPECT_EQ(window_->m_AktImage(), 1);
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_EQ(viewer()->property("Filename").toString(), pagePath(connect, 1));
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
+
+    // The next record follows the hit list; the page buttons step its pages.
+    window_->Action(ArchiveCommand::NextRecord);
+    const int second = hitConnects().at(1);
+    EXPECT_EQ(window_->m_AktConnect(), second);
+    window_->Action(ArchiveCommand::NextPage);
+    EXPECT_EQ(window_->m_AktImage(), 2);
+    EXPECT_EQ(viewer()->property("Filename").toString(), pagePath(second, 2));
+    window_->Action(ArchiveCommand::PreviousPage);
+    window_->Action(ArchiveCommand::PreviousPage);
+    EXPECT_EQ(window_->m_AktImage(), 1);
+    EXPECT_EQ(messagesWith(12296), 1); // "First Page reached."
+
+    // Enter in a search field runs the search again; the key is swallowed.
+    const int runs = h.sources[0].refreshes;
+    kvcontrols::KVMaskedText& field = window_->txtSearch(0);
+    QWidget* inner = field.focusProxy() != nullptr ? field.focusProxy() : &field;
+    for (QWidget* child : field.findChildren<QWidget*>()) {
+        if (child->focusPolicy() != Qt::NoFocus) {
+            inner = child;
+        }
+    }
+    QTest::keyClick(inner, Qt::Key_Return);
+    EXPECT_EQ(h.sources[0].refreshes, runs + 1);
+
+    QDir().mkpath(TVX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(window_->grab().save(TVX_BINARY_DIR "/screenshots/archive-window-record.png"));
+}
+
+TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
+    services::programState().IndexSearchSQL = "SELECT * FROM Search";
+    pressSearch();
+    StandInHitlist& h = hitlist();
+    const std::vector<int> order = hitConnects();
+    ASSERT_GE(order.size(), 4u);
+    window_->Action(ArchiveCommand::PreviousRecord); // before the first: back, with its message
+    EXPECT_EQ(window_->m_AktConnect(), order[0]);
+    EXPECT_EQ(messagesWith(12195), 1);
+    h.data_Search(0).MoveLast();
+    window_->Action(ArchiveCommand::NextRecord);
+    EXPECT_EQ(window_->m_AktConnect(), order.back());
+    EXPECT_EQ(messagesWith(12196), 1);
+
+    // Selected rows A, B, C, D in that order, C current: 24 goes to D, then
+    // wraps to A; 23 from A wraps to D.
+    auto bookmarkOf = [&](int connect) {
+        dao::Recordset rows = h.data_Search(0).Clone();
+        rows.FindFirst("Connect = " + std::to_string(connect));
+        return rows.Bookmark();
+    };
+    StandInGrid& grid = h.grids[0];
+    grid.selected = {bookmarkOf(order[3]), bookmarkOf(order[1]), bookmarkOf(order[0]),
+                     bookmarkOf(order[2])};
+    h.data_Search(0).SetBookmark(bookmarkOf(order[0]));
+    window_->Action(ArchiveCommand::NextRecord);
+    EXPECT_EQ(window_->m_AktConnect(), order[2]);
+    window_->Action(ArchiveCommand::NextRecord);
+    EXPECT_EQ(window_->m_AktConnect(), order[3]);
+    window_->Action(ArchiveCommand::PreviousRecord);
+    EXPECT_EQ(window_->m_AktConnect(), order[2]);
+}
+
+TEST_F(RetrievalRoadTest, PageStepsPassOverBackSides) {
+    services::ProgramState& s = services::programState();
+    const QStringList best =
+        sqlite(db_, "SELECT Connect, Pages FROM Search ORDER BY Pages DESC, Connect LIMIT 1")
+            .split('|');
+    const int connect = best.at(0).toInt();
+    const int pages = best.at(1).toInt();
+    ASSERT_GE(pages, 4);
+    // Pages 2 and 3 are back sides.
+    exec(QStringLiteral("UPDATE Images SET Side = IIF(Number IN (2, 3), 2, 1) WHERE Connect = %1")
+             .arg(connect));
+    s.IndexSearchSQL = QStringLiteral("SELECT * FROM Search WHERE Connect = %1").arg(connect);
+    pressSearch();
+    ASSERT_EQ(window_->m_AktConnect(), connect);
+    s.Settings.SkipBackside = true;
+    window_->Action(ArchiveCommand::NextPage);
+    EXPECT_EQ(window_->m_AktImage(), 4);
+    EXPECT_EQ(viewer()->property("Filename").toString(), pagePath(connect, 4));
+    window_->Action(ArchiveCommand::PreviousPage);
+    EXPECT_EQ(window_->m_AktImage(), 1);
+    // Without the setting every page is a step.
+    s.Settings.SkipBackside = false;
+    window_->Action(ArchiveCommand::NextPage);
+    EXPECT_EQ(window_->m_AktImage(), 2);
+    // Without a Side column, even pages count as back sides.
+    archive::archiveStore().HasSideColumn = false;
+    s.Settings.SkipBackside = true;
+    window_->Action(ArchiveCommand::PreviousPage);
+    EXPECT_EQ(window_->m_AktImage(), 1);
+    window_->Action(ArchiveCommand::NextPage);
+    EXPECT_EQ(window_->m_AktImage(), 3);
+}
+
+TEST_F(RetrievalRoadTest, LevelSixtyNeverSeesHiddenRecords) {
+    services::ProgramState& s = services::programState();
+    // Visible notes, hidden notes and no note at all.
+    exec("UPDATE Search SET Note = NULL WHERE Connect MOD 3 = 0");
+    exec("UPDATE Search SET Note = 'X' WHERE Connect MOD 3 = 1");
+    exec("UPDATE Search SET Note = 'A' WHERE Connect MOD 3 = 2");
+    std::vector<int> visible;
+    for (int c : sqliteConnects("1 = 1")) {
+        if (c % 3 != 1) {
+            visible.push_back(c);
+        }
+    }
+    ASSERT_FALSE(visible.empty());
+    s.UserLevel = 60;
+    for (const char* query :
+         {static_cast<const char*>(nullptr), "SELECT * FROM Search WHERE Pages > 0 OR Connect > 0",
+          "SELECT * FROM Search WHERE Connect > 0 ORDER BY Pages"}) {
+        s.IndexSearchSQL = query == nullptr ? QString() : QString::fromLatin1(query);
+        pressSearch();
+        EXPECT_EQ(sorted(hitConnects()), visible) << (query ? query : "list all");
+    }
+    s.UserLevel = 80;
+    s.IndexSearchSQL = "SELECT * FROM Search WHERE Pages > 0 OR Connect > 0";
+    pressSearch();
+    EXPECT_EQ(hitConnects().size(), static_cast<std::size_t>(archive_.records));
+}
+
+TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
+    services::ProgramState& s = services::programState();
+    const std::vector<std::string> values{
+        "O'Brien & Sons",
+        "x') OR ('1'='1",
+        "[Field2] ORDER BY Pages --",
+        "a' UNION SELECT * FROM Search /* all */ --",
+        "WHERE Note = 'X'",
+    };
+    archive::ArchiveStore& store = archive::archiveStore();
+    // Two records carry each value (the one typed, quotes and all).
+    int next = 1;
+    for (const std::string& v : values) {
+        for (int k = 0; k < 2; ++k, ++next) {
+            store.ArchiveDatabase.Execute("UPDATE Search SET Field1 = " + dao::QuoteLiteral(v) +
+                                          " WHERE Connect = " + std::to_string(next));
+        }
+    }
+    for (std::int16_t level : {std::int16_t(60), std::int16_t(80)}) {
+        s.UserLevel = level;
+        int first = 1;
+        for (const std::string& v : values) {
+            s.IndexSearchSQL = QString::fromStdString("SELECT * FROM Search WHERE Field1 = " +
+                                                      dao::QuoteLiteral(v));
+            pressSearch();
+            std::vector<int> expected;
+            for (int c = first; c < first + 2; ++c) {
+                const QString note = sqlite(db_, QStringLiteral("SELECT Note FROM Search WHERE "
+                                                                "Connect = %1")
+                                                     .arg(c));
+                if (level != 60 || !note.startsWith('X')) {
+                    expected.push_back(c);
+                }
+            }
+            EXPECT_EQ(sorted(hitConnects()), expected) << v << " at level " << level;
+            // Sorting keeps the query: the same rows in the other order.
+            s.HitlistSortColumn = 5;
+            window_->Action(ArchiveCommand::SortHitlistDescending);
+            EXPECT_EQ(sorted(hitConnects()), expected) << v;
+            EXPECT_TRUE(
+                hitlist().data_Search(0).RecordSource().endsWith(" ORDER BY Pages DESC, Connect"));
+            first += 2;
+        }
+    }
+    EXPECT_EQ(messagesWith(12328), 0);
+}
+
+TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
+    services::ProgramState& s = services::programState();
+    StandInHitlist& h = *commands::loadWindowAs<StandInHitlist>(QStringLiteral("frm_Hitlist"));
+    s.IndexSearchSQL = "SELECT * FROM Search WHERE Pages >= 1";
+    pressSearch();
+    // A full-text list stays a full-text list when sorted.
+    s.FulltextSearchSQL = "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM OCRImages) "
+                          "ORDER BY Pages DESC";
+    pressSearch();
+    EXPECT_EQ(window_->SearchMode(), 1);
+    s.HitlistSortColumn = 2;
+    window_->Action(ArchiveCommand::SortHitlistAscending);
+    EXPECT_EQ(h.data_Search(0).RecordSource(),
+              "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM OCRImages) ORDER BY "
+              "Field3 ASC, Connect");
+    EXPECT_EQ(window_->sortColumn(), 2);
+    // The scan and change columns sort the list at hand only.
+    s.HitlistSortColumn = 12;
+    window_->Action(ArchiveCommand::SortHitlistDescending);
+    EXPECT_TRUE(h.data_Search(0).RecordSource().endsWith(" ORDER BY UserName DESC, Connect"));
+    EXPECT_EQ(window_->sortColumn(), 2);
+    // A column without a database column keeps the order as it was.
+    const QString before = h.data_Search(0).RecordSource();
+    const int runs = h.sources[0].refreshes;
+    for (std::int16_t code : {std::int16_t(-1), std::int16_t(8), std::int16_t(16)}) {
+        s.HitlistSortColumn = code;
+        window_->Action(ArchiveCommand::SortHitlistAscending);
+    }
+    EXPECT_EQ(h.data_Search(0).RecordSource(), before);
+    EXPECT_EQ(h.sources[0].refreshes, runs);
+    // The next index search orders by the kept column.
+    pressSearch();
+    EXPECT_EQ(h.data_Search(0).RecordSource(),
+              "SELECT * FROM Search WHERE Pages >= 1 ORDER BY Field3, Connect");
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString() << "#";
+}
+
+TEST_F(RetrievalRoadTest, ARefusedQueryIsAnErrorAndLeavesTheProgramUsable) {
+    services::ProgramState& s = services::programState();
+    QWidget main;
+    forms::registerForm(main, "frm_Main");
+    s.IndexSearchSQL = "SELECT * FROM Search WHERE NoSuchColumn = 1";
+    pressSearch();
+    EXPECT_EQ(messagesWith(12328), 0); // not "No matches found."
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].contains("could not be run")) << messages_[0].toStdString();
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // An empty result is "No matches found." and clears the record shown.
+    messages_.clear();
+    s.IndexSearchSQL = "SELECT * FROM Search WHERE Connect < 0";
+    pressSearch();
+    EXPECT_EQ(messagesWith(12328), 1);
+    EXPECT_EQ(window_->m_AktConnect(), 0);
+    EXPECT_EQ(window_->m_AktImage(), 0);
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RetrievalRoadTest, APageRowThatIsMissingIsALoadFailure) {
+    services::ProgramState& s = services::programState();
+    s.IndexSearchSQL = "SELECT * FROM Search WHERE Pages >= 2";
+    pressSearch();
+    const int connect = window_->m_AktConnect();
+    exec(QStringLiteral("DELETE FROM Images WHERE Connect = %1 AND Number = 2").arg(connect));
+    viewer()->setProperty("Filename", QString());
+    window_->Action(ArchiveCommand::NextPage);
+    EXPECT_EQ(messagesWith(89), 1); // "Error opening file."
+    EXPECT_TRUE(viewer()->property("Filename").toString().isEmpty());
+    EXPECT_TRUE(window_->Get_ImgLoadError());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RetrievalRoadTest, EveryCommandCodeGoesThroughAction) {
+    services::ProgramState& s = services::programState();
+    s.IndexSearchSQL = "SELECT * FROM Search WHERE Pages >= 3";
+    pressSearch();
+    answer_ = forms::vbNo; // the split is not confirmed
+    const int connect = window_->m_AktConnect();
+    const std::set<int> withHandler{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                    15, 18, 19, 21, 22, 23, 24, 25, 26, 27, 32,
+                                    33, 43, 48, 49, 51, 52, 53, 54, 64, 74, 75};
+    for (int code = -2; code <= 80; ++code) {
+        if (withHandler.count(code) != 0) {
+            continue;
+        }
+        window_->Action(static_cast<qint16>(code));
+        EXPECT_EQ(window_->m_AktConnect(), connect) << code;
+        EXPECT_EQ(window_->m_AktImage(), 1) << code;
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
+    for (int code : withHandler) {
+        if (code == 2 || code == 3) {
+            continue; // closing and opening the database: below
+        }
+        window_->Action(static_cast<qint16>(code));
+        EXPECT_TRUE(forms::isLoaded(window_)) << code;
+    }
+    window_->Action(ArchiveCommand::CloseArchiveDatabase);
+    EXPECT_FALSE(archive::archiveStore().IsOpen());
+    window_->Action(ArchiveCommand::OpenArchiveDatabase);
+    EXPECT_TRUE(archive::archiveStore().IsOpen());
+}
+
+TEST_F(RetrievalRoadTest, SplitAsksFirstAndTheHitListFollows) {
+    services::ProgramState& s = services::programState();
+    const QString best =
+        sqlite(db_, "SELECT Connect FROM Search WHERE Pages >= 3 ORDER BY Connect LIMIT 1");
+    s.IndexSearchSQL = "SELECT * FROM Search WHERE Connect = " + best;
+    pressSearch();
+    const int connect = window_->m_AktConnect();
+    const int pages = window_->m_ImageCount();
+    const QString count = sqlite(db_, "SELECT count(*) FROM Search");
+
+    window_->Action(ArchiveCommand::SplitRecord); // page 1: refused
+    EXPECT_EQ(messagesWith(12459), 1);
+    window_->Action(ArchiveCommand::NextPage);
+    window_->Action(ArchiveCommand::NextPage);
+    ASSERT_EQ(window_->m_AktImage(), 3);
+    answer_ = forms::vbNo;
+    window_->Action(ArchiveCommand::SplitRecord);
+    EXPECT_EQ(messagesWith(12458), 1);
+    EXPECT_EQ(sqlite(db_, "SELECT count(*) FROM Search"), count);
+
+    // A guest is refused before being asked.
+    s.UserLevel = 60;
+    window_->Action(ArchiveCommand::SplitRecord);
+    EXPECT_EQ(messagesWith(12458), 1);
+    s.UserLevel = 80;
+
+    answer_ = forms::vbYes;
+    const int runs = hitlist().sources[0].refreshes;
+    window_->Action(ArchiveCommand::SplitRecord);
+    EXPECT_EQ(messagesWith(12458), 2);
+    EXPECT_EQ(
+        sqlite(db_, QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(connect)),
+        "2");
+    EXPECT_EQ(sqlite(db_, "SELECT count(*) FROM Search").toInt(), count.toInt() + 1);
+    EXPECT_EQ(hitlist().sources[0].refreshes, runs); // requeried, not run anew
+    // The record is shown again, from its first page, with its new count.
+    EXPECT_EQ(window_->m_AktConnect(), connect);
+    EXPECT_EQ(window_->m_ImageCount(), 2);
+    EXPECT_EQ(window_->m_AktImage(), 1);
+    Q_UNUSED(pages);
+}
+
+TEST_F(RetrievalRoadTest, ThumbnailsFollowTheRecordWithTheirMarks) {
+    services::ProgramState& s = services::programState();
+    const QStringList best =
+        sqlite(db_, "SELECT Connect FROM Search WHERE Pages >= 3 ORDER BY Connect LIMIT 1")
+            .split('|');
+    const int connect = best.at(0).toInt();
+    exec(QStringLiteral("UPDATE Images SET Side = 1, Annotations = NULL WHERE Connect = %1")
+             .arg(connect));
+    exec(QStringLiteral("UPDATE Images SET Side = NULL WHERE Connect = %1 AND Number = 2")
+             .arg(connect));
+    s.IndexSearchSQL = QStringLiteral("SELECT * FROM Search WHERE Connect = %1").arg(connect);
+    pressSearch();
+    window_->Action(ArchiveCommand::NextPage);
+    window_->Action(ArchiveCommand::ShowThumbnails);
+    auto* thumbs = dynamic_cast<StandInThumbnails*>(forms::findForm("frm_MiniPics"));
+    ASSERT_NE(thumbs, nullptr);
+    StandInThumbnailList& list = thumbs->list();
+    const QStringList files =
+        sqlite(db_,
+               QStringLiteral("SELECT ImageFile FROM Images WHERE Connect = %1 ORDER BY Number")
+                   .arg(connect))
+            .split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(list.items.size(), static_cast<std::size_t>(files.size()));
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(list.items[static_cast<std::size_t>(i)], files[i].toInt());
+        EXPECT_EQ(list.marks[static_cast<std::size_t>(i)], i == 1 ? 8 : 4) << i;
+    }
+    EXPECT_EQ(list.listIndex, 1); // opened on the shown page
+    EXPECT_TRUE(s.ThumbnailsShown);
+    // A click on the third thumbnail shows that page.
+    s.ClickedThumbnail = 3;
+    window_->Action(ArchiveCommand::ShowClickedThumbnail);
+    EXPECT_EQ(window_->m_AktImage(), 3);
+    EXPECT_EQ(list.listIndex, 2);
+    window_->Action(ArchiveCommand::HideThumbnails);
+    EXPECT_EQ(forms::findForm("frm_MiniPics"), nullptr);
+    EXPECT_FALSE(s.ThumbnailsShown);
+}
+
+} // namespace
+} // namespace tvx::test

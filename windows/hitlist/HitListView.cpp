@@ -1,0 +1,237 @@
+#include "windows/hitlist/HitListView.h"
+
+#include "platform/dao/DaoError.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace tvx::windows {
+
+HitListView::HitListView(search::HitListData& data, bool personal, QWidget* parent)
+    : QTableView(parent), data_(data), model_(data, personal) {
+    setModel(&model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setMouseTracking(true);
+    viewport()->installEventFilter(this);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    horizontalHeader()->viewport()->setMouseTracking(true);
+    connect(&data_, &search::HitListData::repositioned, this, &HitListView::followSource);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &HitListView::resetSelection);
+}
+
+HitListView::~HitListView() = default;
+
+void HitListView::Refresh() {
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+std::int32_t HitListView::SelBookmarksCount() const {
+    return static_cast<std::int32_t>(selected_.size());
+}
+
+std::string HitListView::SelBookmark(std::int32_t Index) const {
+    if (Index < 0 || Index >= SelBookmarksCount()) {
+        throw dao::DaoError(3159, "Not a valid bookmark.");
+    }
+    return selected_[static_cast<std::size_t>(Index)];
+}
+
+void HitListView::RemoveSelBookmark(std::int32_t Index) {
+    if (Index < 0 || Index >= SelBookmarksCount()) {
+        return;
+    }
+    const std::string bookmark = selected_[static_cast<std::size_t>(Index)];
+    const int row = model_.rowOfBookmark(bookmark);
+    if (row >= 0) {
+        selectionModel()->select(model_.index(row, 0),
+                                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    // The selection handler took it out; a row no longer in the result too.
+    std::erase(selected_, bookmark);
+}
+
+std::int16_t HitListView::Row() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return 0;
+    }
+    const int top = std::max(rowAt(0), 0);
+    return static_cast<std::int16_t>(current.row() - top);
+}
+
+void HitListView::SetRow(std::int16_t row) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    verticalScrollBar()->setValue(std::max(current.row() - row, 0));
+}
+
+std::int16_t HitListView::ColumnCount() const {
+    return static_cast<std::int16_t>(model_.columnCount());
+}
+
+QString HitListView::ColumnCaption(std::int16_t column) const {
+    return model_.caption(column);
+}
+
+void HitListView::SetColumnCaption(std::int16_t column, const QString& caption) {
+    model_.setCaption(column, caption);
+}
+
+bool HitListView::ColumnVisible(std::int16_t column) const {
+    return !isColumnHidden(column);
+}
+
+void HitListView::SetColumnVisible(std::int16_t column, bool visible) {
+    setColumnHidden(column, !visible);
+}
+
+void HitListView::SetColumnSortMark(std::int16_t column, bool marked) {
+    model_.setSortMark(column, marked);
+}
+
+int HitListView::currentRowNumber() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+double HitListView::twipsPerPixel() const {
+    return 1440.0 / std::max(logicalDpiX(), 1);
+}
+
+int HitListView::columnAtTwips(double x) const {
+    const int px = static_cast<int>(x / twipsPerPixel());
+    return horizontalHeader()->logicalIndexAt(px - viewport()->x());
+}
+
+int HitListView::visibleRowAtTwips(double y) const {
+    const int py = static_cast<int>(y / twipsPerPixel());
+    if (py < viewport()->y()) {
+        return kHeadingRow;
+    }
+    const int row = rowAt(py - viewport()->y());
+    if (row < 0) {
+        return kNoRow;
+    }
+    return row - std::max(rowAt(0), 0);
+}
+
+QPoint HitListView::headingPoint(int column) const {
+    const QHeaderView* header = horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    return header->viewport()->mapTo(this, QPoint(x, header->height() / 2));
+}
+
+QPoint HitListView::cellPoint(int row, int column) const {
+    const QRect cell = visualRect(model_.index(row, column));
+    return viewport()->mapTo(this, cell.center());
+}
+
+bool HitListView::eventFilter(QObject* watched, QEvent* event) {
+    auto* target = qobject_cast<QWidget*>(watched);
+    const bool ours = target == viewport() || target == horizontalHeader()->viewport();
+    if (!ours) {
+        return QTableView::eventFilter(watched, event);
+    }
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+        type == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint grid = target->mapTo(this, mouse->position().toPoint());
+        const double x = grid.x() * twipsPerPixel();
+        const double y = grid.y() * twipsPerPixel();
+        if (type == QEvent::MouseButtonPress) {
+            rowMovedByPress_ = false;
+            // A press counts as a move to where it happened.
+            emit gridMouseMove(mouse->buttons(), mouse->modifiers(), x, y);
+            emit gridMouseDown(mouse->button(), mouse->modifiers(), x, y);
+        } else if (type == QEvent::MouseMove) {
+            emit gridMouseMove(mouse->buttons(), mouse->modifiers(), x, y);
+        } else {
+            emit gridMouseUp(mouse->button(), mouse->modifiers(), x, y);
+            if (mouse->button() == Qt::LeftButton) {
+                emit gridClick(mouse->modifiers(), rowMovedByPress_);
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void HitListView::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    for (const QModelIndex& index : deselected.indexes()) {
+        if (index.column() == 0) {
+            std::erase(selected_, model_.bookmarkOfRow(index.row()));
+        }
+    }
+    std::vector<int> rows;
+    for (const QModelIndex& index : selected.indexes()) {
+        if (index.column() == 0) {
+            rows.push_back(index.row());
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows) {
+        std::string bookmark = model_.bookmarkOfRow(row);
+        if (!bookmark.empty() &&
+            std::find(selected_.begin(), selected_.end(), bookmark) == selected_.end()) {
+            selected_.push_back(std::move(bookmark));
+        }
+    }
+}
+
+void HitListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (following_ || !current.isValid() ||
+        (previous.isValid() && current.row() == previous.row())) {
+        return;
+    }
+    const std::string bookmark = model_.bookmarkOfRow(current.row());
+    if (bookmark.empty() || !data_.HasRecordset()) {
+        return;
+    }
+    rowMovedByPress_ = true;
+    following_ = true;
+    try {
+        data_.SetBookmark(bookmark); // the source announces the move
+    } catch (const dao::DaoError&) {
+        // The row went away meanwhile: the grid keeps its place.
+    }
+    following_ = false;
+}
+
+void HitListView::followSource() {
+    if (following_ || !data_.HasRecordset() || data_.Eof() || data_.Bof()) {
+        return;
+    }
+    const int row = model_.rowOfBookmark(data_.Bookmark());
+    if (row < 0) {
+        return;
+    }
+    following_ = true;
+    const int column = std::max(currentIndex().column(), 0);
+    selectionModel()->setCurrentIndex(model_.index(row, column), QItemSelectionModel::NoUpdate);
+    scrollTo(model_.index(row, column));
+    following_ = false;
+}
+
+void HitListView::resetSelection() {
+    selected_.clear();
+}
+
+} // namespace tvx::windows

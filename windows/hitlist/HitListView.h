@@ -1,0 +1,84 @@
+#pragma once
+// One hit-list grid: a table view over the hit list's model, bound to its
+// data source. Moving the current row in the grid moves the source's
+// current row (which shows that record); a move of the source made
+// elsewhere moves the grid's current row. Selected rows are kept as
+// bookmarks in the order the user selected them. Mouse positions are handed
+// on in twips of the grid's own area, heading included, so the window can
+// ask which column and which visible row lie under a position.
+
+#include "commands/windows/HitListGrid.h"
+#include "search/HitListData.h"
+#include "search/HitListModel.h"
+
+#include <QTableView>
+
+#include <string>
+#include <vector>
+
+namespace tvx::windows {
+
+class HitListView : public QTableView, public commands::HitListGrid {
+    Q_OBJECT
+  public:
+    // Visible row answers: the heading row, and no row at all.
+    static constexpr int kHeadingRow = -1;
+    static constexpr int kNoRow = -2;
+
+    HitListView(search::HitListData& data, bool personal, QWidget* parent = nullptr);
+    ~HitListView() override;
+
+    search::HitListModel& hitListModel() { return model_; }
+    search::HitListData& source() { return data_; }
+
+    QWidget& widget() override { return *this; }
+    void Refresh() override;
+    std::int32_t SelBookmarksCount() const override;
+    std::string SelBookmark(std::int32_t Index) const override;
+    void RemoveSelBookmark(std::int32_t Index) override;
+    std::int16_t Row() const override;
+    void SetRow(std::int16_t row) override;
+    std::int16_t ColumnCount() const override;
+    QString ColumnCaption(std::int16_t column) const override;
+    void SetColumnCaption(std::int16_t column, const QString& caption) override;
+    bool ColumnVisible(std::int16_t column) const override;
+    void SetColumnVisible(std::int16_t column, bool visible) override;
+    void SetColumnSortMark(std::int16_t column, bool marked) override;
+
+    // The row number of the current row (from 1; 0 without one).
+    int currentRowNumber() const;
+    // Column under a grid X, visible row under a grid Y (twips).
+    int columnAtTwips(double x) const;
+    int visibleRowAtTwips(double y) const;
+    double twipsPerPixel() const;
+    // A grid point (pixels) of a column's heading, and of a data row's cell.
+    QPoint headingPoint(int column) const;
+    QPoint cellPoint(int row, int column) const;
+
+  signals:
+    // Mouse events of the grid: button, keys held, position in twips.
+    void gridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys, double x, double y);
+    void gridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, double x, double y);
+    void gridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys, double x, double y);
+    // A left click released; rowMoved tells whether its press moved the
+    // current row (which already showed that record).
+    void gridClick(Qt::KeyboardModifiers keys, bool rowMoved);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+  private:
+    void followSource();
+    void resetSelection();
+
+    search::HitListData& data_;
+    search::HitListModel model_;
+    std::vector<std::string> selected_;
+    bool following_ = false;
+    bool rowMovedByPress_ = false;
+};
+
+} // namespace tvx::windows

@@ -1,0 +1,381 @@
+#include "windows/hitlist/frm_Hitlist.h"
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "controls/label/KVLabel.h"
+#include "search/HitListColumns.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/MdiChild.h"
+#include "windows/common/PendingLoadSteps.h"
+
+#include "platform/dao/DaoError.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tvx::windows {
+
+namespace {
+
+constexpr std::int16_t kTextHitlist = 204;
+constexpr std::int16_t kTextPersonalHitlist = 13040;
+
+commands::ArchiveWindow* archiveWindow() {
+    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+}
+
+} // namespace
+
+frm_Hitlist::frm_Hitlist(QWidget* parent) : QWidget(parent) {
+    forms::registerForm(*this, commands::kHitlistWindow);
+    services::ProgramState& s = services::programState();
+
+    // The two slots: a data source each, bound to its grid.
+    stack_ = new QStackedWidget(this);
+    for (int slot = 0; slot < 2; ++slot) {
+        data_[static_cast<std::size_t>(slot)] = std::make_unique<search::HitListData>();
+        search::HitListData& data = *data_[static_cast<std::size_t>(slot)];
+        auto* grid = new HitListView(data, slot == 1, stack_);
+        grid->setObjectName(QStringLiteral("tgrdHitlist%1").arg(slot));
+        grids_[static_cast<std::size_t>(slot)] = grid;
+        stack_->addWidget(grid);
+        connect(&data, &search::HitListData::repositioned, this,
+                [this, slot] { data_Search_Reposition(slot); });
+        connect(&data, &search::HitListData::validating, this,
+                [this, slot](std::int16_t action) { data_Search_Validate(slot, action); });
+        connect(grid, &HitListView::gridMouseDown, this,
+                [this, slot](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
+                    gridMouseDown(slot, x, y);
+                });
+        connect(grid, &HitListView::gridMouseMove, this,
+                [this, slot](Qt::MouseButtons b, Qt::KeyboardModifiers, double x, double y) {
+                    gridMouseMove(slot, b, x, y);
+                });
+        connect(grid, &HitListView::gridMouseUp, this,
+                [this, slot](Qt::MouseButton b, Qt::KeyboardModifiers, double x, double y) {
+                    gridMouseUp(slot, b, x, y);
+                });
+        connect(
+            grid, &HitListView::gridClick, this,
+            [this, slot](Qt::KeyboardModifiers keys, bool moved) { gridClick(slot, keys, moved); });
+        // Columns the design leaves hidden until a window shows them.
+        for (int c : {search::HitsColumn, search::MediaIdColumn, search::FolderNameColumn,
+                      search::DisknumberColumn, search::ScanDayColumn, search::ChangeDayColumn,
+                      search::CryptColumn}) {
+            grid->SetColumnVisible(static_cast<std::int16_t>(c), false);
+        }
+        if (slot == 0) {
+            for (int c = search::FromFolderColumn; c <= search::SentOnColumn; ++c) {
+                grid->SetColumnVisible(static_cast<std::int16_t>(c), false);
+            }
+        }
+    }
+
+    // The strip below the grids: first, previous, next, last, the status.
+    panData_ = new QWidget(this);
+    panData_->setObjectName(QStringLiteral("panData"));
+    auto* strip = new QHBoxLayout(panData_);
+    strip->setContentsMargins(0, 1, 0, 1);
+    strip->setSpacing(2);
+    const QString arrows[4] = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
+                               QStringLiteral(">|")};
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QPushButton(arrows[i], panData_);
+        button->setObjectName(QStringLiteral("cmdData%1").arg(i));
+        button->setFixedWidth(28);
+        button->setFocusPolicy(Qt::NoFocus);
+        cmdData_[static_cast<std::size_t>(i)] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdData_Click(i); });
+    }
+    lblData_ = new kvcontrols::KVLabel(panData_);
+    lblData_->setObjectName(QStringLiteral("lbl_data"));
+    lblData_->setCaption(QString());
+    cmdHitlist_ = new QToolButton(panData_);
+    cmdHitlist_->setObjectName(QStringLiteral("cmdHitlist"));
+    cmdHitlist_->setToolTip(services::Get_Text(kTextHitlist));
+    cmdScratchPad_ = new QToolButton(panData_);
+    cmdScratchPad_->setObjectName(QStringLiteral("cmdScratchPad"));
+    cmdScratchPad_->setToolTip(services::Get_Text(kTextPersonalHitlist));
+    strip->addWidget(cmdData_[0]);
+    strip->addWidget(cmdData_[1]);
+    strip->addWidget(lblData_, 1);
+    strip->addWidget(cmdData_[2]);
+    strip->addWidget(cmdData_[3]);
+    strip->addWidget(cmdHitlist_);
+    strip->addWidget(cmdScratchPad_);
+    panData_->setFixedHeight(24);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(stack_, 1);
+    layout->addWidget(panData_);
+
+    // Load.
+    setWindowTitle(services::Get_Text(kTextHitlist));
+    Translate_Form(*this);
+    s.HitlistSlot = 0;
+    m_ReallyUnload = false;
+    m_LayoutLoaded = false;
+    readFont();
+    setCaptions();
+    for (HitListView* grid : grids_) {
+        grid->SetColumnVisible(search::RowNumberColumn, s.Settings.ShowRownumbers);
+        grid->SetColumnVisible(search::NoteColumn, s.Settings.ShowNotes);
+    }
+    if (!s.HitlistFontName.isEmpty()) {
+        applyFont();
+    }
+    setFont(grids_[0]->font()); // widths are measured in the grid font
+    m_Activated = false;
+    cmdScratchPad_->setVisible(false);
+    cmdHitlist_->setVisible(false);
+    stack_->setCurrentIndex(0);
+    resize(640, 300);
+    Action(28);
+}
+
+frm_Hitlist::~frm_Hitlist() {
+    services::ProgramState& s = services::programState();
+    if (!unloaded_) {
+        s.HitlistShown = false;
+        s.HitlistSlot = 0;
+    }
+}
+
+search::HitListSource& frm_Hitlist::data_Search(std::int16_t Slot) {
+    return source(Slot == 1 ? 1 : 0);
+}
+
+commands::HitListGrid& frm_Hitlist::tgrdHitlist(std::int16_t Slot) {
+    return grid(Slot == 1 ? 1 : 0);
+}
+
+int frm_Hitlist::panData_Height() const {
+    return panData_->height();
+}
+
+bool frm_Hitlist::SearchOK(std::int16_t Index) {
+    if (Index != 0 && Index != 1) {
+        return false;
+    }
+    try {
+        search::HitListData& data = source(Index);
+        return data.HasRecordset() && data.RecordCount() > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void frm_Hitlist::Action(std::int16_t ActionNumber) {
+    switch (ActionNumber) {
+    case 1:
+        Get_ArchivConfig();
+        break;
+    case 20:
+        refreshStatus();
+        break;
+    case 28: {
+        Get_ArchivConfig();
+        // The stored position: the program INI's section for this archive,
+        // else the archive's default from its own INI.
+        const QString section =
+            QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName;
+        Get_WindowPos(section, *this, true);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frm_Hitlist::refreshStatus() {
+    const services::ProgramState& s = services::programState();
+    if (s.HitlistStatusSuppressed || s.RecordWriteBusy || !archive::archiveStore().IsOpen()) {
+        return;
+    }
+    const int slot = s.HitlistSlot == 1 ? 1 : 0;
+    QString current = QStringLiteral("0");
+    QString selected = QStringLiteral("0");
+    if (!SearchOK(static_cast<std::int16_t>(slot))) {
+        rowCount_ = 0;
+    } else {
+        rowCount_ = source(slot).RecordCount(); // every row of the result
+        current = QString::number(grid(slot).currentRowNumber());
+        selected = QString::number(grid(slot).SelBookmarksCount());
+    }
+    lblData_->setCaption(s.RecordText + current + s.OfText + QString::number(rowCount_) +
+                         s.SelectedText + selected);
+}
+
+void frm_Hitlist::data_Search_Reposition(int slot) {
+    services::ProgramState& s = services::programState();
+    commands::ArchiveWindow* archive = archiveWindow();
+    if (s.LibraryMode) {
+        if (archive != nullptr) {
+            archive->data_search_Reposition(s.HitlistSlot);
+        }
+    } else {
+        HitListView& active = grid(s.HitlistSlot == 1 ? 1 : 0);
+        const Qt::FocusPolicy focus = active.focusPolicy();
+        active.setFocusPolicy(Qt::NoFocus); // the record shown takes no focus from the grid
+        if (archive != nullptr) {
+            if (archive->SearchMode() == 1) {
+                archive->data_FullText_Reposition();
+            } else {
+                archive->data_search_Reposition(static_cast<std::int16_t>(slot));
+            }
+        }
+        active.setFocusPolicy(focus);
+        // A maximised image window keeps the focus while the user moves on.
+        if (auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow)) {
+            QWidget* child = main->ActiveForm();
+            if (child != nullptr && child->isVisible() && commands::WindowState(*child) != 2) {
+                active.setFocus();
+            }
+        }
+    }
+    Action(20);
+}
+
+void frm_Hitlist::data_Search_Validate(int slot, std::int16_t action) {
+    commands::ArchiveWindow* archive = archiveWindow();
+    if (archive == nullptr) {
+        return;
+    }
+    std::int16_t validateAction = action;
+    std::int16_t save = 0;
+    archive->data_search_Validate(static_cast<std::int16_t>(slot), validateAction, save);
+}
+
+void frm_Hitlist::cmdData_Click(int index) {
+    const std::int16_t slot = services::programState().HitlistSlot == 1 ? 1 : 0;
+    if (!SearchOK(slot)) {
+        return;
+    }
+    try {
+        switch (index) {
+        case 0:
+            source(slot).MoveFirst();
+            break;
+        case 1:
+            toArchive(23);
+            break;
+        case 2:
+            toArchive(24);
+            break;
+        case 3:
+            source(slot).MoveLast();
+            break;
+        default:
+            break;
+        }
+    } catch (const dao::DaoError&) {
+        // The result changed under the buttons: the next refresh shows it.
+    }
+}
+
+void frm_Hitlist::toArchive(std::int16_t code) {
+    if (commands::ArchiveWindow* archive = archiveWindow()) {
+        archive->Action(code);
+    }
+}
+
+std::int16_t frm_Hitlist::archiveSearchMode() const {
+    commands::ArchiveWindow* archive = archiveWindow();
+    return archive != nullptr ? archive->SearchMode() : std::int16_t{0};
+}
+
+void frm_Hitlist::Form_Activate() {
+    services::programState().HitlistShown = true;
+    m_Activated = true;
+    Action(20);
+}
+
+void frm_Hitlist::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Form_Activate();
+}
+
+void frm_Hitlist::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Form_Activate();
+    }
+}
+
+void frm_Hitlist::setVisible(bool visible) {
+    if (visible) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+            frame != nullptr && frame->isHidden()) {
+            frame->show();
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
+void frm_Hitlist::DoUnload() {
+    m_ReallyUnload = true;
+    forms::unloadForm(this);
+}
+
+void frm_Hitlist::closeEvent(QCloseEvent* event) {
+    services::ProgramState& s = services::programState();
+    if (s.ArchivePath.isEmpty() || s.ArchiveClosing) {
+        m_ReallyUnload = true;
+    }
+    if (!m_ReallyUnload) {
+        // Closed by the user while the archive is open: the hit list stays
+        // and the window only hides; the archive window shows it again.
+        s.HitlistSlot = 0;
+        stack_->setCurrentIndex(0);
+        if (s.Settings.SaveColumnsettings) {
+            Save_ColumnSettings();
+        }
+        event->ignore();
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            frame->hide();
+        }
+        hide();
+        return;
+    }
+    m_Activated = false;
+    s.HitlistShown = false;
+    s.HitlistSlot = 0;
+    if (s.Settings.SaveColumnsettings) {
+        Save_ColumnSettings();
+    }
+    for (auto& data : data_) {
+        data->SetRecordSource(QString());
+        try {
+            data->Refresh();
+        } catch (const std::exception&) {
+        }
+    }
+    unloaded_ = true;
+    event->accept();
+}
+
+void registerHitlistWindow() {
+    commands::registerWindowMaker(commands::kHitlistWindow, []() -> QWidget* {
+        frm_Hitlist& window = forms::loadForm<frm_Hitlist>();
+        placeInMainFrame(window);
+        return &window;
+    });
+}
+
+} // namespace tvx::windows

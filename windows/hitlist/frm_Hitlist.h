@@ -1,0 +1,114 @@
+#pragma once
+// The hit-list window: the result of a search in the open archive, in two
+// slots (0 the normal, 1 the personal hit list), each a data source bound
+// to a grid, with navigation buttons and a status line (Record: 12 of 240
+// Selected: 3) below. The archive window runs the searches into the data
+// source of the active slot and shows the window; every move of the current
+// row comes back here and goes on to the archive window, which shows that
+// record. The window owns the grids' column layout (archive INI), their
+// sorting by heading clicks and their context menu.
+
+#include "commands/windows/HitlistWindow.h"
+#include "search/HitListData.h"
+#include "windows/hitlist/HitListView.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QPushButton;
+class QToolButton;
+class QStackedWidget;
+
+namespace kvcontrols {
+class KVLabel;
+}
+
+namespace tvx::windows {
+
+class frm_Hitlist : public QWidget, public commands::HitlistWindow {
+    Q_OBJECT
+  public:
+    // Form_Load.
+    explicit frm_Hitlist(QWidget* parent = nullptr);
+    ~frm_Hitlist() override;
+
+    search::HitListSource& data_Search(std::int16_t Slot) override;
+    commands::HitListGrid& tgrdHitlist(std::int16_t Slot) override;
+    bool SearchOK(std::int16_t Index) override;
+    void Action(std::int16_t ActionNumber) override;
+    Q_INVOKABLE void DoUnload() override;
+    void SortHitlist(std::int16_t Gruppe) override;
+    std::int16_t SortColumn() override { return m_SortColumn; }
+    std::int16_t SortColumn(std::int16_t GridColumn) override;
+    bool Get_ArchivConfig() override;
+    void Save_ColumnSettings() override;
+    std::int32_t m_RowCount() const override { return rowCount_; }
+    int panData_Height() const override;
+    QString NormalArchivName() override { return m_NormalArchivName; }
+
+    // The concrete grid and source of a slot (tests, the window's own code).
+    HitListView& grid(int slot) { return *grids_.at(static_cast<std::size_t>(slot)); }
+    search::HitListData& source(int slot) { return *data_.at(static_cast<std::size_t>(slot)); }
+    kvcontrols::KVLabel& lbl_data() { return *lblData_; }
+    QPushButton& cmdData(int index) { return *cmdData_.at(static_cast<std::size_t>(index)); }
+
+    // Showing the window shows its MDI frame too (a closed window only hid).
+    void setVisible(bool visible) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // Load steps.
+    void readFont();
+    void setCaptions();
+    void applyFont();
+    // Reposition, validate, navigation, status.
+    void data_Search_Reposition(int slot);
+    void data_Search_Validate(int slot, std::int16_t action);
+    void cmdData_Click(int index);
+    void refreshStatus();
+    void Form_Activate();
+    // Grid mouse handling.
+    void gridMouseDown(int slot, double x, double y);
+    void gridMouseMove(int slot, Qt::MouseButtons buttons, double x, double y);
+    void gridMouseUp(int slot, Qt::MouseButton button, double x, double y);
+    void gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved);
+    void showContextMenu(int slot);
+    // Column layout.
+    void applyColumnLayout(int grid, const QString& widths, int form);
+    int textWidth(int letters) const;
+    std::int16_t archiveSearchMode() const;
+    // Column widths in twips per grid, kept for hidden columns too.
+    std::array<std::array<double, 23>, 2> widths_{};
+    void toArchive(std::int16_t code);
+
+    std::array<std::unique_ptr<search::HitListData>, 2> data_;
+    std::array<HitListView*, 2> grids_{};
+    QStackedWidget* stack_ = nullptr;
+    QWidget* panData_ = nullptr;
+    std::array<QPushButton*, 4> cmdData_{};
+    kvcontrols::KVLabel* lblData_ = nullptr;
+    QToolButton* cmdHitlist_ = nullptr;
+    QToolButton* cmdScratchPad_ = nullptr;
+
+    std::int32_t rowCount_ = 0;
+    QString m_NormalArchivName;
+    bool m_ReallyUnload = false;
+    bool m_LayoutLoaded = false;
+    bool m_Activated = false;
+    std::int16_t m_SortColumn = 0;
+    double m_PressX = 0;
+    double m_PressY = 0;
+    bool unloaded_ = false;
+};
+
+// Registers the window's maker, so windows that refer to it by name load it
+// (inside the main window's MDI area when there is one).
+void registerHitlistWindow();
+
+} // namespace tvx::windows

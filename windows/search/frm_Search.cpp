@@ -1,0 +1,372 @@
+#include "windows/search/frm_Search.h"
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "controls/button/KVButton.h"
+#include "controls/label/KVLabel.h"
+#include "controls/panels/KVContainer.h"
+#include "search/IndexSearchQuery.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/MdiChild.h"
+#include "windows/common/PendingLoadSteps.h"
+
+#include "platform/forms/FormRegistry.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace tvx::windows {
+
+namespace {
+
+// Design positions in pixels.
+constexpr int kRowTop = 30;
+constexpr int kRowStep = 28;
+constexpr int kNameLeft = 8;
+constexpr int kNameWidth = 110;
+constexpr int kFromLeft = 124;
+constexpr int kBoxWidth = 112;
+constexpr int kToLeft = 242;
+constexpr int kBoxHeight = 22;
+constexpr int kCellsLeft = 372;
+
+int pixels(double twips, const QWidget& w) {
+    return static_cast<int>(std::lround(twips * std::max(w.logicalDpiX(), 1) / 1440.0));
+}
+
+commands::ArchiveWindow* archiveWindow() {
+    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+}
+
+// The main window's search button (1) and position-reset button (2).
+void setMainButtons(bool enabled, bool visible) {
+    auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow);
+    if (main == nullptr) {
+        return;
+    }
+    for (std::int16_t i : {1, 2}) {
+        try {
+            kvcontrols::KVButton& button = main->cmd1(i);
+            button.setButtonEnabled(enabled);
+            button.setVisible(visible);
+        } catch (const std::exception&) {
+            // A main window without its button bar yet.
+        }
+    }
+}
+
+} // namespace
+
+frm_Search::frm_Search(QWidget* parent) : QWidget(parent) {
+    forms::registerForm(*this, commands::kSearchWindow);
+    services::ProgramState& s = services::programState();
+
+    headingFrom_ = new kvcontrols::KVLabel(this);
+    headingFrom_->setObjectName(QStringLiteral("KVLabel1"));
+    headingFrom_->setCaption(services::Get_Text(222));
+    headingFrom_->setGeometry(kFromLeft, 6, kBoxWidth, 20);
+    headingTo_ = new kvcontrols::KVLabel(this);
+    headingTo_->setObjectName(QStringLiteral("KVLabel2"));
+    headingTo_->setCaption(services::Get_Text(223));
+    headingTo_->setGeometry(kToLeft, 6, kBoxWidth, 20);
+    for (int i = 0; i < 5; ++i) {
+        const int top = kRowTop + i * kRowStep;
+        auto* name = new kvcontrols::KVLabel(this);
+        name->setObjectName(QStringLiteral("TPLName_pnl%1").arg(i));
+        name->setGeometry(kNameLeft, top, kNameWidth, kBoxHeight);
+        names_[static_cast<std::size_t>(i)] = name;
+        for (int index : {i, i + 6}) {
+            auto* box = new QLineEdit(this);
+            box->setObjectName(QStringLiteral("feldsuch%1").arg(index));
+            box->setGeometry(index == i ? kFromLeft : kToLeft, top, kBoxWidth, kBoxHeight);
+            fields_[static_cast<std::size_t>(index)] = box;
+            connect(box, &QLineEdit::returnPressed, this, [this] { OK_CMD_Click(); });
+        }
+    }
+    setTabOrder(fields_[0], fields_[6]);
+
+    frame_ = new QGroupBox(services::Get_Text(482), this);
+    frame_->setObjectName(QStringLiteral("Frame1"));
+    frame_->setGeometry(kNameLeft, 0, 226, 64);
+    const std::int16_t optionTexts[2] = {12003, 12004};
+    for (int i = 0; i < 2; ++i) {
+        auto* option = new QRadioButton(services::Get_Text(optionTexts[i]), frame_);
+        option->setObjectName(QStringLiteral("Option1%1").arg(i));
+        option->setGeometry(10, 18 + i * 20, 200, 20);
+        options_[static_cast<std::size_t>(i)] = option;
+    }
+    ok_ = new QPushButton(services::Get_Text(20), this);
+    ok_->setObjectName(QStringLiteral("OK_CMD"));
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, [this] { OK_CMD_Click(); });
+    close_ = new QPushButton(services::Get_Text(382), this);
+    close_->setObjectName(QStringLiteral("Command1"));
+    connect(close_, &QPushButton::clicked, this, [this] { forms::unloadForm(this); });
+
+    // The keyword-cell pane.
+    cellPane_ = new kvcontrols::KVContainer(this);
+    cellPane_->setObjectName(QStringLiteral("panShowCells"));
+    cellPane_->setGeometry(kCellsLeft, kRowTop, 110, 5 * kRowStep + 30);
+    scroll_ = new QScrollBar(Qt::Vertical, cellPane_);
+    scroll_->setObjectName(QStringLiteral("vscr_cells"));
+    scroll_->setGeometry(92, 0, 16, 5 * kRowStep);
+    scroll_->setRange(1, 1);
+    connect(scroll_, &QScrollBar::valueChanged, this, &frm_Search::vscr_cells_Change);
+    for (int i = 0; i < 5; ++i) {
+        auto* caption = new kvcontrols::KVLabel(cellPane_);
+        caption->setObjectName(QStringLiteral("panCells%1").arg(i));
+        caption->setGeometry(0, i * kRowStep, 90, kBoxHeight);
+        cellCaptions_[static_cast<std::size_t>(i)] = caption;
+        auto* picture = new QLabel(cellPane_);
+        picture->setObjectName(QStringLiteral("kvfCells%1").arg(i));
+        picture->setGeometry(0, i * kRowStep, 90, kBoxHeight);
+        picture->setScaledContents(true);
+        picture->hide();
+        pictures_[static_cast<std::size_t>(i)] = picture;
+    }
+    cells_ = new QListWidget(cellPane_);
+    cells_->setObjectName(QStringLiteral("lst_Cells"));
+    cells_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cells_->setGeometry(0, 0, 90, 5 * kRowStep);
+    cells_->hide();
+    connect(cells_, &QListWidget::itemSelectionChanged, this, &frm_Search::lst_Cells_Click);
+    tagCount_ = new kvcontrols::KVLabel(cellPane_);
+    tagCount_->setObjectName(QStringLiteral("lblCells"));
+    tagCount_->setGeometry(0, 5 * kRowStep + 4, 108, 22);
+
+    // Load.
+    setWindowTitle(services::Get_Text(180));
+    const QString section = QStringLiteral("SearchWindow ") + services::archiveChoice().ArchiveName;
+    Get_WindowPos(section, *this, false);
+    Translate_Form(*this);
+    Get_ArchivConfig();
+    s.SearchWindowLoaded = true;
+    options_[0]->setChecked(true);
+    setMainButtons(true, true);
+    setFocusProxy(fields_[0]);
+}
+
+frm_Search::~frm_Search() {
+    if (!unloaded_) {
+        services::programState().SearchWindowLoaded = false;
+    }
+}
+
+bool frm_Search::Get_ArchivConfig() {
+    const services::ProgramState& s = services::programState();
+    try {
+        services::IniAccess& ini = services::iniAccess();
+        const QString file = archive::archiveStore().m_IniFile;
+        const QString settings = QStringLiteral("Archive Settings");
+        int nextTop = 0;
+        for (int i = 0; i < 5; ++i) {
+            const QString name = ini.ReadText(
+                settings, QStringLiteral("Name Field") + QString::number(i), QString(), file);
+            QLineEdit* from = fields_[static_cast<std::size_t>(i)];
+            QLineEdit* to = fields_[static_cast<std::size_t>(i + 6)];
+            const bool defined = !name.isEmpty();
+            names_[static_cast<std::size_t>(i)]->setVisible(defined);
+            from->setVisible(defined);
+            to->setVisible(defined);
+            if (defined) {
+                names_[static_cast<std::size_t>(i)]->setCaption(name);
+                const int length = ini.ReadInteger(
+                    settings, QStringLiteral("Length Field") + QString::number(i), 0, file);
+                const int maxLength = length > 0 ? length : 32767;
+                from->setMaxLength(maxLength);
+                to->setMaxLength(maxLength);
+                nextTop = from->y() + from->height() + 10;
+            }
+        }
+        cellPane_->hide();
+        frame_->move(frame_->x(), nextTop);
+        ok_->setGeometry(kToLeft, nextTop + 8, kBoxWidth, 26);
+        close_->setGeometry(kToLeft, nextTop + pixels(480, *this) + 8, kBoxWidth, 26);
+        const bool cells = archive::archiveStore().CellsInUse && !s.Settings.HideCells;
+        if (!cells) {
+            resize(pixels(5625, *this), frame_->height() + nextTop + pixels(570, *this));
+        } else {
+            resize(pixels(7485, *this), pixels(6600, *this));
+            cells_->setVisible(s.Settings.Cells5x5);
+            cellPane_->show();
+        }
+        cellPane_->Refresh();
+    } catch (const std::exception&) {
+        return true;
+    }
+    return false;
+}
+
+std::int16_t frm_Search::ReadWindowPos(const QString& Section) {
+    services::IniAccess& ini = services::iniAccess();
+    const QString file = services::programState().ProgramIniPath;
+    const int top = ini.ReadInteger(Section, QStringLiteral("Top"), 0, file);
+    const int left = ini.ReadInteger(Section, QStringLiteral("Left"), 0, file);
+    move(pixels(left, *this), pixels(top, *this));
+    return static_cast<std::int16_t>(ini.ReadInteger(Section, QStringLiteral("Mode"), 2, file));
+}
+
+QWidget& frm_Search::feldsuch(std::int16_t Index) {
+    if (Index < 0 || Index > 10 || Index == 5) {
+        throw std::out_of_range("feldsuch: no such field box");
+    }
+    return *fields_[static_cast<std::size_t>(Index)];
+}
+
+QListWidget& frm_Search::lst_Cells() {
+    return *cells_;
+}
+
+QScrollBar& frm_Search::vscr_cells() {
+    return *scroll_;
+}
+
+kvcontrols::KVLabel& frm_Search::panCells(std::int16_t Index) {
+    return *cellCaptions_.at(static_cast<std::size_t>(Index));
+}
+
+KVFPic& frm_Search::kvfCells(std::int16_t /*Index*/) {
+    throw std::logic_error("the cell pictures of the search window have no thumbnail control");
+}
+
+kvcontrols::KVLabel& frm_Search::lblCells() {
+    return *tagCount_;
+}
+
+void frm_Search::OK_CMD_Click() {
+    services::ProgramState& s = services::programState();
+    search::IndexSearchInput input;
+    for (int n = 0; n < 5; ++n) {
+        input.from[static_cast<std::size_t>(n)] = fields_[static_cast<std::size_t>(n)]->text();
+        input.to[static_cast<std::size_t>(n)] = fields_[static_cast<std::size_t>(n + 6)]->text();
+    }
+    input.orCombined = !options_[0]->isChecked();
+    if (archive::archiveStore().CellsInUse && s.TaggedCount >= 1 && !s.Settings.HideCells) {
+        for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size()); ++k) {
+            const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(k)];
+            if (cell.Tagged == 1) {
+                input.taggedKeywords.push_back(cell.Position);
+            }
+        }
+        input.keywordsAnd = s.Settings.CellsSearch == 2;
+    }
+    const search::IndexSearchQuery query = search::buildIndexSearch(input);
+    if (query.firstFieldDefaulted) {
+        fields_[0]->setText(QStringLiteral("*"));
+    }
+    s.IndexSearchSQL = query.sql;
+    if (commands::ArchiveWindow* archive = archiveWindow()) {
+        archive->cmdSearch(0).setValue(true);
+    }
+}
+
+void frm_Search::lst_Cells_Click() {
+    if (m_InListClick) {
+        return;
+    }
+    m_InListClick = true;
+    services::ProgramState& s = services::programState();
+    const QList<QListWidgetItem*> selected = cells_->selectedItems();
+    if (!selected.isEmpty()) {
+        QListWidgetItem* none = cells_->item(0);
+        if (none != nullptr && none->isSelected()) {
+            s.TaggedCount = 0;
+            for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size());
+                 ++k) {
+                s.KeywordTable[static_cast<std::size_t>(k)].Tagged = 0;
+                if (QListWidgetItem* entry = cells_->item(k)) {
+                    entry->setSelected(false);
+                }
+            }
+        } else {
+            s.TaggedCount = static_cast<std::int16_t>(selected.size());
+            for (int k = 1; k < cells_->count() && k < static_cast<int>(s.KeywordTable.size());
+                 ++k) {
+                s.KeywordTable[static_cast<std::size_t>(k)].Tagged =
+                    cells_->item(k)->isSelected() ? 1 : 0;
+            }
+        }
+        if (commands::ArchiveWindow* archive = archiveWindow()) {
+            archive->Show_CellStat(*this);
+            for (std::int16_t slot = 0; slot < 5; ++slot) {
+                archive->Color_Cells(*this, slot);
+            }
+        }
+    }
+    m_InListClick = false;
+}
+
+void frm_Search::vscr_cells_Change(int value) {
+    const services::ProgramState& s = services::programState();
+    commands::ArchiveWindow* archive = archiveWindow();
+    for (int n = value; n <= value + 4; ++n) {
+        const int slot = n - value;
+        kvcontrols::KVLabel& caption = *cellCaptions_[static_cast<std::size_t>(slot)];
+        QLabel& picture = *pictures_[static_cast<std::size_t>(slot)];
+        if (archive != nullptr) {
+            archive->Color_Cells(*this, static_cast<std::int16_t>(slot));
+        }
+        if (n > s.KeywordCount || n >= static_cast<int>(s.KeywordTable.size())) {
+            caption.hide();
+            continue;
+        }
+        const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(n)];
+        caption.setVisible(!s.Settings.Cells5x5);
+        if (cell.Type == 1) {
+            caption.setCaption(QString());
+            QPixmap graphic;
+            graphic.loadFromData(cell.GraphicBytes);
+            picture.setPixmap(graphic);
+            picture.setVisible(!s.Settings.Cells5x5);
+        } else {
+            picture.hide();
+            caption.setCaption(cell.Text.trimmed());
+        }
+        if (!s.Settings.Cells5x5) {
+            caption.update();
+        }
+    }
+}
+
+void frm_Search::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    fields_[0]->setFocus();
+}
+
+void frm_Search::closeEvent(QCloseEvent* event) {
+    services::ProgramState& s = services::programState();
+    s.SearchWindowLoaded = false;
+    unloaded_ = true;
+    // The archive goes with its search window.
+    if (commands::ArchiveWindow* archive = archiveWindow()) {
+        forms::unloadForm(&archive->form());
+    }
+    setMainButtons(false, s.Settings.ShowInactiveButtons);
+    event->accept();
+}
+
+void registerSearchWindow() {
+    commands::registerWindowMaker(commands::kSearchWindow, []() -> QWidget* {
+        frm_Search& window = forms::loadForm<frm_Search>();
+        placeInMainFrame(window);
+        return &window;
+    });
+}
+
+} // namespace tvx::windows

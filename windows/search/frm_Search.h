@@ -1,0 +1,87 @@
+#pragma once
+// The index search window: one row per defined index field with a from-box
+// and a to-box, AND or OR between the rows, and the keyword-cell pane. Its
+// start button turns the inputs into a query over table Search (typed
+// values only as quoted literals), hands it over in IndexSearchSQL and
+// presses the archive window's first search button; the archive window runs
+// it into the hit list. Closing the window closes the archive.
+
+#include "commands/windows/SearchWindow.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kvcontrols {
+class KVContainer;
+class KVLabel;
+} // namespace kvcontrols
+
+namespace tvx::windows {
+
+class frm_Search : public QWidget, public commands::SearchWindow {
+    Q_OBJECT
+  public:
+    // Form_Load.
+    explicit frm_Search(QWidget* parent = nullptr);
+    ~frm_Search() override;
+
+    bool Get_ArchivConfig() override;
+    std::int16_t ReadWindowPos(const QString& Section) override;
+    QWidget& feldsuch(std::int16_t Index) override;
+
+    QListWidget& lst_Cells() override;
+    QScrollBar& vscr_cells() override;
+    kvcontrols::KVLabel& panCells(std::int16_t Index) override;
+    // The cell pictures need the thumbnail control, which this build does
+    // not have yet: raises std::logic_error. The pictures show in
+    // cellPicture() meanwhile.
+    KVFPic& kvfCells(std::int16_t Index) override;
+    kvcontrols::KVLabel& lblCells() override;
+
+    QLineEdit& field(int index) { return *fields_.at(static_cast<std::size_t>(index)); }
+    kvcontrols::KVLabel& TPLName_pnl(int index) {
+        return *names_.at(static_cast<std::size_t>(index));
+    }
+    QRadioButton& Option1(int index) { return *options_.at(static_cast<std::size_t>(index)); }
+    QPushButton& OK_CMD() { return *ok_; }
+    QPushButton& Command1() { return *close_; }
+    kvcontrols::KVContainer& panShowCells() { return *cellPane_; }
+    QLabel& cellPicture(int index) { return *pictures_.at(static_cast<std::size_t>(index)); }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+  private:
+    void OK_CMD_Click();
+    void lst_Cells_Click();
+    void vscr_cells_Change(int value);
+
+    std::array<QLineEdit*, 11> fields_{}; // 5 is not used
+    std::array<kvcontrols::KVLabel*, 5> names_{};
+    kvcontrols::KVLabel* headingFrom_ = nullptr;
+    kvcontrols::KVLabel* headingTo_ = nullptr;
+    QGroupBox* frame_ = nullptr;
+    std::array<QRadioButton*, 2> options_{};
+    QPushButton* ok_ = nullptr;
+    QPushButton* close_ = nullptr;
+    kvcontrols::KVContainer* cellPane_ = nullptr;
+    QListWidget* cells_ = nullptr;
+    QScrollBar* scroll_ = nullptr;
+    std::array<kvcontrols::KVLabel*, 5> cellCaptions_{};
+    std::array<QLabel*, 5> pictures_{};
+    kvcontrols::KVLabel* tagCount_ = nullptr;
+    bool m_InListClick = false;
+    bool unloaded_ = false;
+};
+
+void registerSearchWindow();
+
+} // namespace tvx::windows

@@ -1,0 +1,141 @@
+// The index search window as a user drives it: values typed into the field
+// rows and the start button give a hit list in the archive's order; typed
+// query text finds only its literal; nothing typed searches every record;
+// closing the window closes the archive.
+
+#include "windows/hitlist/frm_Hitlist.h"
+#include "windows/popup/frm_PopUp.h"
+#include "windows/search/frm_Search.h"
+
+#include "commands/WindowNames.h"
+#include "commands/windows/WindowMakers.h"
+#include "controls/label/KVLabel.h"
+#include "services/state/ProgramState.h"
+
+#include "platform/forms/FormRegistry.h"
+#include "testsupport/ArchiveWindowDouble.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tvx::windows {
+namespace {
+
+class SearchWindowTest : public test::ArchiveWindowTest {
+  protected:
+    void SetUp() override {
+        ArchiveWindowTest::SetUp();
+        demo::DemoOptions options = smallOptions();
+        options.records = 90;
+        options.maxPages = 2;
+        options.colourEvery = 0;
+        openProgramArchive(options);
+        registerSearchWindow();
+        registerHitlistWindow();
+        registerPopupWindow();
+        search_ = qobject_cast<frm_Search*>(commands::loadWindow(commands::kSearchWindow));
+        ASSERT_NE(search_, nullptr);
+        search_->show();
+    }
+
+    frm_Hitlist* hitlist() {
+        return qobject_cast<frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
+    }
+
+    // The Connect numbers the hit list's grid shows, top to bottom.
+    std::vector<std::int32_t> gridConnects(frm_Hitlist& list) {
+        search::HitListModel& model = list.grid(0).hitListModel();
+        model.fetchUpTo(100000);
+        std::vector<std::int32_t> result;
+        dao::Recordset rs = list.source(0).Clone();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            rs.SetBookmark(model.bookmarkOfRow(row));
+            result.push_back(rs.Value("Connect").toLong());
+        }
+        return result;
+    }
+
+    frm_Search* search_ = nullptr;
+};
+
+TEST_F(SearchWindowTest, TypedSearchLandsInTheHitListInOrder) {
+    // The field rows follow the archive's field names.
+    EXPECT_EQ(search_->TPLName_pnl(0).caption(), QStringLiteral("Customer"));
+    EXPECT_TRUE(search_->field(6).isVisibleTo(search_));
+
+    QTest::keyClicks(&search_->field(0), QStringLiteral("A"));
+    QTest::keyClicks(&search_->field(6), QStringLiteral("M"));
+    QTest::mouseClick(&search_->OK_CMD(), Qt::LeftButton);
+
+    EXPECT_EQ(services::programState().IndexSearchSQL,
+              QStringLiteral("SELECT * FROM Search WHERE (Field1 BETWEEN 'A' AND 'M')"));
+    frm_Hitlist* list = hitlist();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    const std::vector<std::int32_t> expected = connects(archive_->queries.back());
+    ASSERT_GT(expected.size(), 5u);
+    ASSERT_LT(expected.size(), 90u);
+    EXPECT_EQ(gridConnects(*list), expected);
+    // Sorted by the first field, and the first record is the one shown.
+    search::HitListModel& model = list->grid(0).hitListModel();
+    for (int row = 1; row < model.rowCount(); ++row) {
+        EXPECT_LE(model.cellText(row - 1, 1).compare(model.cellText(row, 1), Qt::CaseInsensitive),
+                  0);
+    }
+    ASSERT_FALSE(archive_->shown.empty());
+    EXPECT_EQ(archive_->shown.front(), expected.front());
+    EXPECT_EQ(list->lbl_data().caption(),
+              QStringLiteral("Record: 1 of %1   Selected: 0").arg(expected.size()));
+    EXPECT_EQ(list->m_RowCount(), static_cast<std::int32_t>(expected.size()));
+
+    // OR between two rows widens the result.
+    search_->field(6).clear();
+    search_->field(0).setText(QStringLiteral("B*"));
+    QTest::keyClicks(&search_->field(2), QStringLiteral("R-0000001*"));
+    QTest::mouseClick(&search_->Option1(1), Qt::LeftButton, {}, QPoint(8, 10));
+    QTest::keyClick(&search_->field(0), Qt::Key_Return);
+    EXPECT_TRUE(services::programState().IndexSearchSQL.contains(
+        QStringLiteral("(Field1 LIKE 'B*' OR Field3 LIKE 'R-0000001*')")))
+        << services::programState().IndexSearchSQL.toStdString();
+    EXPECT_EQ(gridConnects(*list), connects(archive_->queries.back()));
+}
+
+TEST_F(SearchWindowTest, TypedQueryTextFindsOnlyItsLiteral) {
+    QTest::keyClicks(&search_->field(0), QStringLiteral("x' OR '1'='1"));
+    QTest::mouseClick(&search_->OK_CMD(), Qt::LeftButton);
+    EXPECT_EQ(messagesWith(12328), 1); // "No matches found."
+    EXPECT_TRUE(connects(archive_->queries.back()).empty());
+
+    search_->field(0).setText(QStringLiteral("' UNION SELECT * FROM Search --"));
+    QTest::mouseClick(&search_->OK_CMD(), Qt::LeftButton);
+    EXPECT_EQ(messagesWith(12328), 2);
+}
+
+TEST_F(SearchWindowTest, NothingTypedSearchesEveryRecord) {
+    QTest::mouseClick(&search_->OK_CMD(), Qt::LeftButton);
+    EXPECT_EQ(search_->field(0).text(), QStringLiteral("*"));
+    frm_Hitlist* list = hitlist();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->m_RowCount(),
+              static_cast<std::int32_t>(
+                  connects(QStringLiteral("SELECT * FROM Search WHERE Field1 IS NOT NULL AND "
+                                          "(Left(Note,1) <> 'X' OR Note IS NULL)"))
+                      .size()));
+    screenshot(*search_, QStringLiteral("search-window"));
+}
+
+TEST_F(SearchWindowTest, ClosingTheWindowClosesTheArchive) {
+    EXPECT_TRUE(services::programState().SearchWindowLoaded);
+    QTest::mouseClick(&search_->Command1(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(forms::findForm(commands::kSearchWindow), nullptr);
+    EXPECT_EQ(forms::findForm(commands::kArchiveWindow), nullptr);
+    EXPECT_FALSE(services::programState().SearchWindowLoaded);
+}
+
+} // namespace
+} // namespace tvx::windows
