@@ -261,8 +261,10 @@ int16_t PrintJob::showDialog() {
         d->dialogDevice.clear();
         return kCancelled;
     }
-    shared.nFromPage = static_cast<uint32_t>(printer->fromPage());
-    shared.nToPage = static_cast<uint32_t>(printer->toPage());
+    if (printer->printRange() == QPrinter::PageRange) {
+        shared.nFromPage = static_cast<uint32_t>(printer->fromPage());
+        shared.nToPage = static_cast<uint32_t>(printer->toPage());
+    }
     shared.nCopies = static_cast<uint32_t>(printer->copyCount());
     d->dialogDevice = printer->printerName();
     return rc::Ok;

@@ -97,12 +97,12 @@ std::optional<PrinterDescription> findPrinter(const char* device) {
     return std::nullopt;
 }
 
-// A text into a blank-padded field without terminator, at most size - 1
-// bytes (a 127-byte name keeps one blank).
-void putField(uint8_t* field, int size, const QString& text) {
-    std::memset(field, ' ', static_cast<std::size_t>(size));
+// A text into a blank-padded field of `size` bytes without terminator,
+// keeping at most `keep` bytes of it.
+void putField(uint8_t* field, std::size_t size, std::size_t keep, const QString& text) {
+    std::memset(field, ' ', size);
     const std::string bytes = codepage::fromQString(text, kCodePage);
-    std::memcpy(field, bytes.data(), std::min<std::size_t>(bytes.size(), size - 1));
+    std::memcpy(field, bytes.data(), std::min({bytes.size(), keep, size}));
 }
 
 // The settings a printer's setup dialog keeps in its file: a fixed record,
@@ -195,9 +195,10 @@ extern "C" int16_t GetPrinterNames2(void* buffer, int16_t capacity) {
     auto* out = static_cast<uint8_t*>(buffer);
     for (int i = 0; i < n; ++i) {
         uint8_t* e = out + static_cast<std::size_t>(i) * kEntryBytes;
-        putField(e, kFieldBytes, all[i].makeAndModel);
-        putField(e + kFieldBytes, kFieldBytes, all[i].name);
-        putField(e + 2 * kFieldBytes, kFieldBytes, all[i].deviceUri);
+        // Each text keeps at most 127 bytes: a longer one ends in a blank.
+        putField(e, kFieldBytes, kFieldBytes - 1, all[i].makeAndModel);
+        putField(e + kFieldBytes, kFieldBytes, kFieldBytes - 1, all[i].name);
+        putField(e + 2 * kFieldBytes, kFieldBytes, kFieldBytes - 1, all[i].deviceUri);
     }
     return static_cast<int16_t>(n);
 }
@@ -214,7 +215,7 @@ extern "C" int16_t GetPrinterBins(const char* device, void* buffer, int16_t capa
         for (int i = 0; i < std::min(n, std::max<int>(0, capacity)); ++i) {
             uint8_t* e = out + static_cast<std::size_t>(i) * kBinBytes;
             tvx::le::put32(e, static_cast<uint32_t>(i + 1));
-            putField(e + 4, 25, p->bins[i]); // 24 bytes of name
+            putField(e + 4, kBinBytes - 4, kBinBytes - 4, p->bins[i]);
         }
     }
     return static_cast<int16_t>(std::min(n, 32767));
@@ -238,7 +239,7 @@ extern "C" int16_t GetPrinterPapers(const char* device, void* buffer, int16_t ca
             tvx::le::put32(e, id > 0 ? static_cast<uint32_t>(id) : kUserPaper);
             tvx::le::put32(e + 4, static_cast<uint32_t>(paper.sizeMm.width() * 10 + 0.5));
             tvx::le::put32(e + 8, static_cast<uint32_t>(paper.sizeMm.height() * 10 + 0.5));
-            putField(e + 12, 65, paper.name); // 64 bytes of name
+            putField(e + 12, kPaperBytes - 12, kPaperBytes - 12, paper.name);
         }
     }
     return static_cast<int16_t>(std::min(n, 32767));

@@ -9,12 +9,15 @@
 #include "imaging/include/kvscan.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -521,6 +524,40 @@ TEST_F(PrintJobTest, PassthroughRefusedByThePrinter) {
     EXPECT_EQ(job.printImagePage(keep(blackSlot(100, 140))), -311);
     EXPECT_TRUE(job.running()); // the container's EndDoc still ends it
     EXPECT_EQ(job.endDoc(), 1);
+}
+
+TEST_F(PrintJobTest, PrintDialogSharesItsValuesWithTheProcess) {
+    // from, to, min, max, copies, flags, result
+    const uint32_t in[7] = {2, 3, 1, 9, 0x10002, 0, 77};
+    ASSERT_EQ(KVSetCommonDialog(in), 1);
+    uint32_t out[7] = {};
+    KVGetCommonDialog(out);
+    EXPECT_EQ(out[6], 0u); // the result is cleared
+
+    PrintJob job;
+    pdfJob(job, "dialog");
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->accept();
+        }
+    });
+    EXPECT_EQ(job.showDialog(), 1);
+    ASSERT_NE(job.dialogPrinter(false), nullptr);
+    EXPECT_EQ(job.dialogPrinter(false)->copyCount(), 2); // the low 16 bits of copies
+    KVGetCommonDialog(out);
+    EXPECT_EQ(out[0], 2u);
+    EXPECT_EQ(out[1], 3u);
+
+    // Cancelled: the dialog's printer is forgotten.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    EXPECT_EQ(job.showDialog(), -301);
+    EXPECT_EQ(job.dialogPrinter(false), nullptr);
+    const uint32_t none[7] = {};
+    KVSetCommonDialog(none);
 }
 
 // The viewer prints through its own job; a viewer destroyed with its job
