@@ -1,5 +1,7 @@
 #include "imaging/include/KVPrintJob.h"
 
+#include "imaging/include/KVPrinters.h"
+
 #include "imaging/controls/PrivateTempFile.h"
 #include "imaging/core/annotations/AnnotationBlock.h"
 #include "imaging/core/common/ResultCodes.h"
@@ -19,6 +21,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -314,6 +317,17 @@ int16_t PrintJob::startDoc() {
         }
         if (s.copies != 0) {
             printer.setCopyCount(s.copies);
+        }
+        if (s.bin > 0 && printer.outputFormat() == QPrinter::NativeFormat) {
+            // Paper sources are numbered as GetPrinterBins lists them.
+            for (const PrinterDescription& p : PrinterCatalog::current().printers()) {
+                if (p.name == job->device && s.bin <= p.bins.size()) {
+                    // The CUPS options of Qt's print engine.
+                    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+                    printer.printEngine()->setProperty(
+                        cupsOptions, QStringList{QStringLiteral("media-source"), p.bins[s.bin - 1]});
+                }
+            }
         }
         if (s.paperWidthMm != 0 && s.paperHeightMm != 0) {
             printer.setPageSize(
