@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/SingleInstance.h"
+#include "dde/ProgramDdeServer.h"
 #include "pages/ImagingHandOver.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
@@ -212,6 +213,13 @@ int Main(QApplication& app) {
         main.Bring_ToFront();
     });
     main.show();
+
+    // From here other programs on the computer drive the program through its
+    // DDE topic; without it the program runs on.
+    dde::ProgramDdeServer ddeServer(services::kExeName);
+    if (!ddeServer.start()) {
+        qWarning("The DDE topic is not served: %s", qUtf8Printable(ddeServer.errorString()));
+    }
     return app.exec();
 }
 

@@ -23,5 +23,13 @@ inline const QString kFulltextWindow = QStringLiteral("frm_Fulltext");
 inline const QString kExtSearchWindow = QStringLiteral("frm_ExtSearch");
 inline const QString kCopyOptionWindow = QStringLiteral("frm_CopyOption");
 inline const QString kImageInfoWindow = QStringLiteral("frm_ImageInfo");
+inline const QString kSettingsWindow = QStringLiteral("frm_Settings");
+inline const QString kLanguageWindow = QStringLiteral("frm_Sprachen");
+inline const QString kBackgroundWindow = QStringLiteral("frm_Background");
+inline const QString kWaitWindow = QStringLiteral("frm_Wait");
+inline const QString kInputBoxWindow = QStringLiteral("frm_InputBox");
+inline const QString kAboutWindow = QStringLiteral("frmAbout");
+
+inline const QString kResetPositionsWindow = QStringLiteral("frm_sos");
 
 } // namespace tvx::commands

@@ -1,6 +1,7 @@
 #include "archive/store/ArchiveStore.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
 #include "services/components/FileTools.h"
@@ -169,6 +170,13 @@ OpenOutcome ArchiveStore::Open_DB() {
         }
     }
 
+    // This workstation joins the others on the archive; when it is the
+    // only one and others ended without closing it, it clears up after
+    // them first.
+    if (!library && !pending && !ReadOnlyArchive) {
+        session_ = ArchiveSession::join(m_IniFile, ArchiveDatabase, out.notices);
+    }
+
     // 8: the side column.
     HasSideColumn = library;
     if (!library) {
@@ -297,6 +305,7 @@ std::int16_t ArchiveStore::Close_DB() {
     quietly([&] { AscentView.Close(); });
     quietly([&] { ArchiveDatabase.Close(); });
     quietly([&] { PersonalListDatabase.Close(); });
+    session_.reset();
     quietly([&] { KeywordView.Close(); });
     quietly([&] { KeywordDatabase.Close(); });
     SearchView = {};

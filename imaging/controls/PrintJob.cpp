@@ -325,7 +325,8 @@ int16_t PrintJob::startDoc() {
                     // The CUPS options of Qt's print engine.
                     const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
                     printer.printEngine()->setProperty(
-                        cupsOptions, QStringList{QStringLiteral("media-source"), p.bins[s.bin - 1]});
+                        cupsOptions,
+                        QStringList{QStringLiteral("media-source"), p.bins[s.bin - 1]});
                 }
             }
         }

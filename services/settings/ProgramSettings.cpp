@@ -111,7 +111,10 @@ void Read_Settings() {
     }
 }
 
-void Save_Settings() {
+namespace {
+
+// Writes the keys in their fixed order; with `only`, just the keys it names.
+void writeSettings(const QStringList* only) {
     ProgramState& s = programState();
     const ProgramSettings& p = s.Settings;
     const std::pair<const char*, QString> keys[] = {
@@ -151,8 +154,21 @@ void Save_Settings() {
         {"Library Date Separator", p.LibraryDateSeparator},
     };
     for (const auto& [key, value] : keys) {
+        if (only != nullptr && !only->contains(QLatin1String(key), Qt::CaseInsensitive)) {
+            continue;
+        }
         iniAccess().WriteValue(kSettings, QString::fromLatin1(key), value, s.ProgramIniPath, 150);
     }
+}
+
+} // namespace
+
+void Save_Settings() {
+    writeSettings(nullptr);
+}
+
+void Save_Settings(const QStringList& keys) {
+    writeSettings(&keys);
 }
 
 QString Get_DateMask() {

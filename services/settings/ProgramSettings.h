@@ -4,6 +4,7 @@
 // a whole when the settings dialog is confirmed.
 
 #include <QString>
+#include <QStringList>
 
 namespace tvx::services {
 
@@ -13,6 +14,9 @@ void Init_Settings();
 void Read_Settings();
 // Writes the 34 keys of section "Settings" in their fixed order.
 void Save_Settings();
+// Writes only the named keys of section "Settings" (names as in the INI,
+// any case), in the same order; the other keys keep what the file holds.
+void Save_Settings(const QStringList& keys);
 // Input mask of the library date fields, from LibraryDateFormat and
 // LibraryDateSeparator.
 QString Get_DateMask();

@@ -185,7 +185,9 @@ void frm_Archiv::goToPage() {
     }
     const std::int16_t page = vbrt::CInt(value);
     if (m_PostindexMode) {
-        return; // the post-index row shows its files itself
+        m_PostPos = page;
+        Show_Postimage();
+        return;
     }
     if (page < 1 || page > archive::archiveStore().ShownPages) {
         return;

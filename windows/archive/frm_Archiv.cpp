@@ -76,6 +76,8 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
     connect(&store, &archive::ArchiveStore::pageMoved, this, &frm_Archiv::pageMoved);
     connect(&store, &archive::ArchiveStore::recordSplit, this, &frm_Archiv::recordSplit);
     connect(&store, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
+    connect(&store, &archive::ArchiveStore::folderListRead, this,
+            &frm_Archiv::Set_WindowDimensions);
     store.ResetWindowValues();
     services::ProgramState& s = services::programState();
     if (s.ArchivePath.isEmpty()) {
@@ -464,11 +466,7 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
     }
     archive::ArchiveStore& store = archive::archiveStore();
     if (Index == 3) {
-        // The post-index row shows the files waiting for index data.
-        m_PostindexMode = true;
-        if (QWidget* first = &rows_->field(FieldRow::PostIndex, 0); first->isVisible()) {
-            first->setFocus();
-        }
+        enterPostIndexRow();
         return;
     }
     const bool fromPostIndex = m_PostindexMode;

@@ -15,12 +15,14 @@
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
+#include "controls/panels/KVContainer.h"
 #include "platform/dao/Database.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <set>
@@ -373,8 +375,11 @@ TEST_F(RetrievalRoadTest, APageRowThatIsMissingIsALoadFailure) {
     const int connect = window_->m_AktConnect();
     exec(QStringLiteral("DELETE FROM Images WHERE Connect = %1 AND Number = 2").arg(connect));
     viewer()->setProperty("Filename", QString());
+    QWidget* image = forms::findForm("frm_Image");
+    image->setWindowTitle("Image");
     window_->Action(ArchiveCommand::NextPage);
-    EXPECT_EQ(messagesWith(89), 1); // "Error opening file."
+    EXPECT_EQ(image->windowTitle(), "Image"); // not left at "Please wait ..."
+    EXPECT_EQ(messagesWith(89), 1);           // "Error opening file."
     EXPECT_TRUE(viewer()->property("Filename").toString().isEmpty());
     EXPECT_TRUE(window_->Get_ImgLoadError());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -490,6 +495,41 @@ TEST_F(RetrievalRoadTest, ThumbnailsFollowTheRecordWithTheirMarks) {
     window_->Action(ArchiveCommand::HideThumbnails);
     EXPECT_EQ(forms::findForm("frm_MiniPics"), nullptr);
     EXPECT_FALSE(s.ThumbnailsShown);
+}
+
+} // namespace
+} // namespace tvx::test
+
+namespace tvx::test {
+namespace {
+
+TEST_F(RetrievalRoadTest, ThePostIndexRowListsItsFolderInNameOrder) {
+    const QString folder = archive_.folder + "/POSTIDX";
+    QDir().mkpath(folder);
+    for (const char* name : {"c.TIF", "A.tif", "b.TIF", "notes.txt"}) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    window_->cmdCommand1_Click(3);
+    EXPECT_TRUE(window_->PostindexMode());
+    EXPECT_TRUE(window_->KVContainer2(3).isVisible());
+    EXPECT_FALSE(window_->KVContainer2(1).isVisible());
+    EXPECT_EQ(window_->postCount(), 3);
+    EXPECT_EQ(window_->postPosition(), 1);
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_TRUE(viewer()->property("Filename").toString().endsWith("POSTIDX/A.tif"));
+    // Page steps and thumbnail clicks do nothing there.
+    window_->Action(ArchiveCommand::NextPage);
+    EXPECT_EQ(window_->postPosition(), 1);
+    window_->Action(ArchiveCommand::ShowClickedThumbnail);
+    EXPECT_EQ(messagesWith(12194), 1);
+    // Back on the search row the mode ends; an empty folder gives no file.
+    window_->cmdCommand1_Click(1);
+    EXPECT_FALSE(window_->PostindexMode());
+    QDir(folder).removeRecursively();
+    window_->cmdCommand1_Click(3);
+    EXPECT_EQ(window_->postCount(), 0);
+    EXPECT_EQ(window_->postPosition(), 0);
 }
 
 } // namespace

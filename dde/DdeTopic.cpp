@@ -1,0 +1,156 @@
+#include "dde/DdeTopic.h"
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "dde/HitListQuery.h"
+#include "services/state/ProgramState.h"
+#include "windows/common/ViewerObject.h"
+
+#include "controls/button/KVButton.h"
+#include "controls/maskedtext/KVMaskedText.h"
+#include "platform/errors/NumberedError.h"
+#include "platform/vbrt/Conversion.h"
+
+#include <QVariant>
+
+namespace tvx::dde {
+namespace {
+
+commands::ArchiveWindow* archiveWindow() {
+    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+}
+
+search::HitListSource* activeHitList() {
+    auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+    const std::int16_t slot = services::programState().HitlistSlot;
+    if (hitlist == nullptr || slot < 0 || slot > 1) {
+        return nullptr;
+    }
+    return &hitlist->data_Search(slot);
+}
+
+} // namespace
+
+bool DdeTopic::Execute(const QString& CmdStr) {
+    std::int16_t cancel = 0;
+    MDIForm_LinkExecute(CmdStr, cancel);
+    return cancel == 0;
+}
+
+void DdeTopic::MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel) {
+    const qsizetype blank = CmdStr.indexOf(u' ');
+    const QString word = (blank >= 0 ? CmdStr.left(blank) : CmdStr).toUpper();
+    Cancel = 0;
+    bool accepted = false;
+    try {
+        accepted = run(word, CmdStr, blank);
+    } catch (const errors::NumberedError& e) {
+        // A failure of the window the command acts on refuses the command;
+        // it must not end the program another program drives.
+        accepted = refuse(QString::fromStdString(e.description()));
+    }
+    if (!accepted) {
+        Cancel = -1;
+    }
+}
+
+bool DdeTopic::refuse(const QString& why) {
+    refusal_ = why;
+    return false;
+}
+
+bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) {
+    const services::ProgramState& state = services::programState();
+    // Everything after the first blank, as sent.
+    const QString argument = blank >= 0 ? CmdStr.mid(blank + 1) : QString();
+
+    if (word == QLatin1String("GET_IMAGE_HANDLE") || word == QLatin1String("GET_IMAGE_NAME")) {
+        if (state.ArchivePath.isEmpty()) {
+            return refuse(QStringLiteral("No archive is open."));
+        }
+        const bool handle = word == QLatin1String("GET_IMAGE_HANDLE");
+        commands::ImageWindow* image = commands::Get_ImageForm();
+        QObject* viewer = image != nullptr ? windows::Viewer_Object(*image) : nullptr;
+        if (viewer == nullptr) {
+            reply_ = handle ? QStringLiteral("0") : QString(); // nothing shown
+        } else if (handle) {
+            reply_ = QString::number(viewer->property("hBmp").toInt());
+        } else {
+            reply_ = viewer->property("Filename").toString();
+        }
+        return true;
+    }
+    if (word == QLatin1String("GET_OPEN_FOLDER_PATH")) {
+        reply_ = state.ArchivePath;
+        return true;
+    }
+    if (word == QLatin1String("GET_OPEN_FOLDER_NAME")) {
+        reply_ = archive::archiveStore().OpenArchiveName;
+        return true;
+    }
+    if (word == QLatin1String("GET_SEARCH_MODE") || word == QLatin1String("SET_SEARCH_MODE") ||
+        word == QLatin1String("START_SEARCH") || word == QLatin1String("SET_SEARCHVALUE")) {
+        commands::ArchiveWindow* archive = archiveWindow();
+        if (archive == nullptr) {
+            return refuse(QStringLiteral("The archive window is not loaded."));
+        }
+        if (word == QLatin1String("GET_SEARCH_MODE")) {
+            reply_ =
+                archive->SearchMode() == 0 ? QStringLiteral("INDEX") : QStringLiteral("FULLTEXT");
+        } else if (word == QLatin1String("SET_SEARCH_MODE")) {
+            archive->SearchMode(argument.toUpper() == QLatin1String("INDEX") ? 0 : 1);
+        } else if (word == QLatin1String("START_SEARCH")) {
+            archive->cmdSearch(0).setValue(true);
+        } else {
+            // SET_SEARCHVALUE n|value: the field number stands between the
+            // blank and the first bar; the value is everything after it, bars
+            // included. The value only becomes the field's text.
+            const qsizetype bar = CmdStr.indexOf(u'|');
+            if (bar < 0 || blank < 0 || bar < blank) {
+                return refuse(QStringLiteral("SET_SEARCHVALUE needs a field number and a bar."));
+            }
+            const std::int16_t field = vbrt::CInt(vbrt::Val(CmdStr.mid(blank, bar - blank)));
+            if (field < 0 || field > 4) {
+                return refuse(QStringLiteral("The search field number must be 0 to 4."));
+            }
+            archive->txtSearch(field).setText(CmdStr.mid(bar + 1));
+        }
+        return true;
+    }
+    if (word == QLatin1String("GET_SQL_QUERY") || word == QLatin1String("SET_SQL_QUERY")) {
+        search::HitListSource* source = activeHitList();
+        if (source == nullptr) {
+            return refuse(QStringLiteral("The hit-list window is not loaded."));
+        }
+        if (word == QLatin1String("GET_SQL_QUERY")) {
+            reply_ = source->RecordSource();
+            return true;
+        }
+        if (state.ArchivePath.isEmpty()) {
+            return refuse(QStringLiteral("No archive is open."));
+        }
+        const CheckedQuery checked =
+            Check_HitListQuery(source->DatabaseName(), argument, state.UserLevel);
+        if (!checked) {
+            return refuse(checked.error);
+        }
+        source->SetReadOnly(true);
+        source->SetRecordSource(checked.sql);
+        source->Refresh();
+        return true;
+    }
+    return refuse(QStringLiteral("Unknown command ") + word);
+}
+
+std::optional<QString> DdeTopic::Request(const QString& item) const {
+    if (item.compare(kDdeItem, Qt::CaseInsensitive) == 0) {
+        return reply_;
+    }
+    return std::nullopt;
+}
+
+} // namespace tvx::dde

@@ -1,0 +1,47 @@
+#pragma once
+// The program's DDE topic "Quillbox_Archiv": other programs on the computer
+// ask for the open folder, the shown page and the current query, set the
+// search mode, the query or the search fields, and start a search. Executes
+// are command strings (a word, a blank, an argument) carried out on the
+// windows through their contracts; most leave a reply text in the item
+// "DDE_Link", which stays until the next command that sets one.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace tvx::dde {
+
+inline const QString kDdeTopic = QStringLiteral("Quillbox_Archiv");
+inline const QString kDdeItem = QStringLiteral("DDE_Link");
+
+class DdeTopic {
+  public:
+    // Carries out one command; Cancel becomes True (-1) when it is refused:
+    // an unknown word, an image query while no archive is open, a search
+    // field number outside 0-4 or without its bar, a query that is not one
+    // SELECT over table Search or that the database rejects, and every
+    // command whose window is not loaded. A refused command changes nothing
+    // and leaves the reply as it was.
+    void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
+    // The same, True when accepted.
+    bool Execute(const QString& CmdStr);
+
+    // The text of an item: DDE_Link (any case) holds the reply; other items
+    // do not exist.
+    std::optional<QString> Request(const QString& item) const;
+
+    const QString& DDE_Link() const { return reply_; }
+    // Why the last refused command was refused (for the program's log).
+    const QString& lastRefusal() const { return refusal_; }
+
+  private:
+    bool run(const QString& word, const QString& CmdStr, qsizetype blank);
+    bool refuse(const QString& why);
+
+    QString reply_;
+    QString refusal_;
+};
+
+} // namespace tvx::dde

@@ -1,0 +1,105 @@
+#include "dde/HitListQuery.h"
+
+#include "platform/codepage/QtCodePage.h"
+#include "platform/dao/DaoError.h"
+#include "platform/dao/Database.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace tvx::dde {
+namespace {
+
+bool sameName(const char* name, std::string_view wanted) {
+    return name != nullptr && std::strlen(name) == wanted.size() &&
+           sqlite3_strnicmp(name, wanted.data(), static_cast<int>(wanted.size())) == 0;
+}
+
+// Pragmas the database layer reads the schema with; none of them is let
+// change a value.
+bool isSchemaPragma(const char* name, const char* value) {
+    constexpr std::array<std::string_view, 6> reading = {
+        "table_info", "table_xinfo", "index_list", "index_info", "index_xinfo", "foreign_key_list"};
+    for (std::string_view pragma : reading) {
+        if (sameName(name, pragma)) {
+            return true;
+        }
+    }
+    return value == nullptr && (sameName(name, "schema_version") || sameName(name, "journal_mode"));
+}
+
+// Reading table Search and the schema (which the layer reads to translate
+// the statement), calling functions, and nothing else.
+int readSearchOnly(void* /*unused*/, int action, const char* first, const char* second,
+                   const char* /*database*/, const char* /*trigger*/) {
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        return sameName(first, "Search") || sameName(first, "sqlite_schema") ||
+                       sameName(first, "sqlite_master")
+                   ? SQLITE_OK
+                   : SQLITE_DENY;
+    case SQLITE_PRAGMA:
+        return isSchemaPragma(first, second) ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+bool startsWithSelect(const QString& query) {
+    const QString trimmed = query.trimmed();
+    return trimmed.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+           (trimmed.size() == 6 || trimmed.at(6).isSpace() || trimmed.at(6) == u'*');
+}
+
+} // namespace
+
+CheckedQuery Check_HitListQuery(const QString& databasePath, const QString& query,
+                                std::int16_t userLevel) {
+    CheckedQuery result;
+    if (!startsWithSelect(query)) {
+        result.error = QStringLiteral("Only a SELECT over table Search is accepted.");
+        return result;
+    }
+    // The query stands inside parentheses of ours: a second statement or a
+    // parenthesis that closes early breaks the statement instead of adding
+    // to it.
+    const QString sql = userLevel <= 60
+                            ? QStringLiteral("SELECT * FROM (") + query +
+                                  QStringLiteral(") AS DDE_Query WHERE ") + kHiddenRecordCondition
+                            : query;
+    try {
+        dao::OpenOptions options;
+        options.readOnly = true;
+        dao::Database db = dao::Database::Open(
+            std::filesystem::path(QFile::encodeName(databasePath).toStdString()), options);
+        // The layer learns table Search's columns before the authorizer
+        // stands; a query that names any other table then fails on its
+        // schema lookup as well.
+        db.OpenRecordset("SELECT * FROM Search WHERE 1=0", dao::RecordsetType::Snapshot).Close();
+        sqlite3_set_authorizer(db.NativeHandle(), readSearchOnly, nullptr);
+        bool lossy = false;
+        const std::string bytes = codepage::fromQString(sql, 1252, &lossy);
+        if (lossy) {
+            result.error = QStringLiteral("The query holds characters the archive cannot store.");
+            return result;
+        }
+        dao::Recordset rows = db.OpenRecordset(bytes, dao::RecordsetType::Snapshot);
+        rows.Close();
+        db.Close();
+    } catch (const errors::NumberedError& e) {
+        result.error = QString::fromStdString(e.description());
+        return result;
+    }
+    result.sql = sql;
+    return result;
+}
+
+} // namespace tvx::dde

@@ -1,0 +1,32 @@
+#pragma once
+// A query that another program hands over for the hit list (DDE command
+// SET_SQL_QUERY). It is outside input that becomes SQL, so before the hit
+// list runs it, it is tried on a read-only connection of its own whose
+// authorizer lets it do nothing but read table Search: one SELECT, no other
+// table, no write, no attached file, no setting changed. At the level of a
+// user who may not see hidden records the hidden-record condition is put
+// around it, so a client cannot list what the user may not see.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace tvx::dde {
+
+struct CheckedQuery {
+    QString sql;   // what the hit list is to run; empty when refused
+    QString error; // why the query was refused
+    explicit operator bool() const { return !sql.isEmpty(); }
+};
+
+// The hidden-record condition of the query language.
+inline const QString kHiddenRecordCondition = QStringLiteral("(LEFT(Note,1)<>'X' OR Note=NULL)");
+
+// Checks `query` against the archive database `databasePath`. With
+// `userLevel` 60 or below the result selects the query's rows that are not
+// hidden: SELECT * FROM (query) AS ... WHERE <hidden-record condition>.
+CheckedQuery Check_HitListQuery(const QString& databasePath, const QString& query,
+                                std::int16_t userLevel);
+
+} // namespace tvx::dde

@@ -1,0 +1,21 @@
+#include "dde/ProgramDdeServer.h"
+
+namespace tvx::dde {
+
+ProgramDdeServer::ProgramDdeServer(const QString& application, QObject* parent)
+    : QObject(parent), server_(application, kDdeTopic) {
+    server_.setExecuteHandler([this](const QString& command) {
+        const bool accepted = topic_.Execute(command);
+        if (!accepted) {
+            qInfo("DDE command refused: %s", qUtf8Printable(topic_.lastRefusal()));
+        }
+        return accepted;
+    });
+    server_.setRequestHandler([this](const QString& item) { return topic_.Request(item); });
+}
+
+bool ProgramDdeServer::start() {
+    return server_.listen();
+}
+
+} // namespace tvx::dde

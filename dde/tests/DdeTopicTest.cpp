@@ -1,0 +1,301 @@
+// The program's DDE topic driven as another program drives it: through the
+// command-line client, against stand-ins of the windows it acts on.
+
+#include "dde/DdeTopic.h"
+#include "dde/HitListQuery.h"
+#include "dde/ProgramDdeServer.h"
+
+#include "archive/store/ArchiveStore.h"
+#include "services/state/ProgramState.h"
+
+#include "platform/dde/tests/DdeClientRun.h"
+#include "platform/forms/FormRegistry.h"
+#include "testsupport/OffscreenApp.h"
+#include "testsupport/ProgramTest.h"
+#include "testsupport/WindowDoubles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace tvx::dde {
+namespace {
+
+using test::ClientRun;
+
+class DdeTopicTest : public test::ProgramTest {
+  protected:
+    DdeTopicTest() { test::ensureOffscreenApp(); }
+
+    void SetUp() override {
+        ProgramTest::SetUp();
+        services::programState().UserLevel = 60;
+        ASSERT_TRUE(server_.start()) << server_.errorString().toStdString();
+    }
+
+    void TearDown() override {
+        archive::archiveStore().OpenArchiveName.clear();
+        for (QWidget* form : windows_) {
+            delete form;
+        }
+        ProgramTest::TearDown();
+    }
+
+    // The client's run of one execute: its exit code and the item after it.
+    ClientRun exec(const QString& command) {
+        return test::runDdeClient({QStringLiteral("execute"), command});
+    }
+
+    // Sets the reply item to a known text first, so a refusal shows that it
+    // left the item alone.
+    void markReply() {
+        services::programState().ArchivePath = QStringLiteral("/marker");
+        ASSERT_EQ(exec(QStringLiteral("GET_OPEN_FOLDER_PATH")).output, QStringLiteral("/marker"));
+        services::programState().ArchivePath.clear();
+    }
+
+    void openArchive() {
+        services::programState().ArchivePath = folder() + QStringLiteral("/INVOICES");
+        archive::archiveStore().OpenArchiveName = QStringLiteral("Invoices 2026");
+        database_ = test::makeSmallArchiveDatabase(folder());
+        archive_ = add(new test::FakeArchiveWindow);
+        hitlist_ = add(new test::FakeHitlistWindow(database_));
+    }
+
+    template <class W> W* add(W* window) {
+        windows_.append(window);
+        return window;
+    }
+
+    int searchRows() const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(database_).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM Search", -1, &st, nullptr);
+        sqlite3_step(st);
+        const int n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return n;
+    }
+
+    test::PrivateRuntimeFolder runtime_;
+    ProgramDdeServer server_{QStringLiteral("Torvanex2000")};
+    QList<QWidget*> windows_;
+    QString database_;
+    test::FakeArchiveWindow* archive_ = nullptr;
+    test::FakeHitlistWindow* hitlist_ = nullptr;
+};
+
+TEST_F(DdeTopicTest, WithNoArchiveOpenOnlyTheFolderQueriesAnswer) {
+    markReply();
+    const QString refused[] = {
+        QStringLiteral("GET_IMAGE_NAME"),    QStringLiteral("GET_IMAGE_HANDLE"),
+        QStringLiteral("GET_SEARCH_MODE"),   QStringLiteral("SET_SEARCH_MODE INDEX"),
+        QStringLiteral("START_SEARCH"),      QStringLiteral("SET_SEARCHVALUE 0|x"),
+        QStringLiteral("GET_SQL_QUERY"),     QStringLiteral("SET_SQL_QUERY SELECT * FROM Search"),
+        QStringLiteral("OPEN_ARCHIVE /tmp"), QString(),
+    };
+    for (const QString& command : refused) {
+        ClientRun run = exec(command);
+        EXPECT_EQ(run.exitCode, 1) << command.toStdString() << run.errors.toStdString();
+        EXPECT_EQ(run.output, QStringLiteral("/marker")) << command.toStdString();
+    }
+    ClientRun path = exec(QStringLiteral("GET_OPEN_FOLDER_PATH"));
+    EXPECT_EQ(path.exitCode, 0);
+    EXPECT_EQ(path.output, QString());
+}
+
+TEST_F(DdeTopicTest, FolderQueriesAcceptTheWordInAnyCase) {
+    openArchive();
+    ClientRun path = exec(QStringLiteral("get_open_folder_path"));
+    EXPECT_EQ(path.exitCode, 0);
+    EXPECT_EQ(path.output, folder() + QStringLiteral("/INVOICES"));
+    ClientRun name = exec(QStringLiteral("Get_Open_Folder_Name"));
+    EXPECT_EQ(name.exitCode, 0);
+    EXPECT_EQ(name.output, QStringLiteral("Invoices 2026"));
+}
+
+TEST_F(DdeTopicTest, ImageQueriesReadTheShownSlotAndFile) {
+    openArchive();
+    // No image window: nothing is shown.
+    EXPECT_EQ(exec(QStringLiteral("GET_IMAGE_HANDLE")).output, QStringLiteral("0"));
+    ClientRun none = exec(QStringLiteral("GET_IMAGE_NAME"));
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.output, QString());
+
+    add(new test::FakeImageWindow(7, QStringLiteral("/pages/0001/00000003.TIF")));
+    ClientRun handle = exec(QStringLiteral("GET_IMAGE_HANDLE"));
+    EXPECT_EQ(handle.exitCode, 0);
+    EXPECT_EQ(handle.output, QStringLiteral("7"));
+    EXPECT_EQ(exec(QStringLiteral("GET_IMAGE_NAME")).output,
+              QStringLiteral("/pages/0001/00000003.TIF"));
+}
+
+TEST_F(DdeTopicTest, SearchModeIsIndexOnlyForTheWordIndex) {
+    openArchive();
+    struct Case {
+        const char* command;
+        std::int16_t mode;
+    };
+    const Case cases[] = {
+        {"SET_SEARCH_MODE INDEX", 0},    {"SET_SEARCH_MODE fulltext", 1},
+        {"set_search_mode InDeX", 0},    {"SET_SEARCH_MODE", 1},
+        {"SET_SEARCH_MODE index", 0},    {"SET_SEARCH_MODE  INDEX", 1}, // the second blank counts
+        {"SET_SEARCH_MODE anything", 1},
+    };
+    for (const Case& c : cases) {
+        ClientRun run = exec(QString::fromLatin1(c.command));
+        EXPECT_EQ(run.exitCode, 0) << c.command;
+        EXPECT_EQ(archive_->SearchMode(), c.mode) << c.command;
+        EXPECT_EQ(exec(QStringLiteral("GET_SEARCH_MODE")).output,
+                  c.mode == 0 ? QStringLiteral("INDEX") : QStringLiteral("FULLTEXT"))
+            << c.command;
+    }
+}
+
+TEST_F(DdeTopicTest, SearchValuesGoIntoTheFieldTheNumberNames) {
+    openArchive();
+    struct Case {
+        const char* command;
+        int field; // -1: refused
+        const char* text;
+    };
+    const Case cases[] = {
+        {"SET_SEARCHVALUE 1|invoice", 1, "invoice"},
+        {"SET_SEARCHVALUE 0|", 0, ""},
+        {"SET_SEARCHVALUE 4|A|B", 4, "A|B"},
+        {"SET_SEARCHVALUE 2.5|x", 2, "x"}, // rounds to the even neighbour
+        {"SET_SEARCHVALUE 3.5|y", 4, "y"},
+        {"SET_SEARCHVALUE -0.4|z", 0, "z"},
+        {"SET_SEARCHVALUE 3|O'Brien' OR 1=1 --", 3, "O'Brien' OR 1=1 --"},
+        {"SET_SEARCHVALUE 5|x", -1, ""},
+        {"SET_SEARCHVALUE -1|x", -1, ""},
+        {"SET_SEARCHVALUE 2x", -1, ""},
+        {"SET_SEARCHVALUE 99999|x", -1, ""}, // beyond a 16-bit number
+        {"SET_SEARCHVALUE|1", -1, ""},
+    };
+    for (const Case& c : cases) {
+        QStringList before;
+        for (std::int16_t i = 0; i < 5; ++i) {
+            before << archive_->txtSearch(i).text();
+        }
+        ClientRun run = exec(QString::fromLatin1(c.command));
+        if (c.field < 0) {
+            EXPECT_EQ(run.exitCode, 1) << c.command;
+            for (std::int16_t i = 0; i < 5; ++i) {
+                EXPECT_EQ(archive_->txtSearch(i).text(), before[i]) << c.command;
+            }
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << c.command;
+        EXPECT_EQ(archive_->txtSearch(static_cast<std::int16_t>(c.field)).text(),
+                  QString::fromLatin1(c.text))
+            << c.command;
+    }
+    // Setting a field does not search.
+    EXPECT_EQ(archive_->searchesStarted, 0);
+}
+
+TEST_F(DdeTopicTest, StartSearchPressesTheSearchButton) {
+    openArchive();
+    ClientRun run = exec(QStringLiteral("START_SEARCH"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(archive_->searchesStarted, 1);
+}
+
+TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
+    openArchive();
+    ClientRun run = exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
+    EXPECT_TRUE(hitlist_->readOnly(0));
+    ClientRun query = exec(QStringLiteral("GET_SQL_QUERY"));
+    EXPECT_EQ(query.exitCode, 0);
+    EXPECT_TRUE(query.output.contains(QStringLiteral("(SELECT * FROM Search ORDER BY Connect)")))
+        << query.output.toStdString();
+    EXPECT_TRUE(query.output.contains(kHiddenRecordCondition));
+
+    // The personal hit list when it is the active one; a second blank stays
+    // in the query.
+    services::programState().HitlistSlot = 1;
+    ClientRun personal =
+        exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
+    EXPECT_EQ(personal.exitCode, 0) << personal.errors.toStdString();
+    EXPECT_EQ(hitlist_->rows(1), QList<int>({1}));
+    EXPECT_TRUE(exec(QStringLiteral("GET_SQL_QUERY")).output.contains(QStringLiteral("( SELECT")));
+}
+
+TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
+    openArchive();
+    const QString before = QStringLiteral("SELECT * FROM Search");
+    hitlist_->setRecordSource(0, before);
+    const QString refused[] = {
+        QStringLiteral("SET_SQL_QUERY DELETE FROM Search"),
+        QStringLiteral("SET_SQL_QUERY SELECT * FROM Secret"),
+        QStringLiteral(
+            "SET_SQL_QUERY SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM Secret)"),
+        QStringLiteral("SET_SQL_QUERY SELECT Connect, Word AS Field1, NULL AS Note FROM Search "
+                       "UNION SELECT Connect, Word, NULL FROM Secret"),
+        QStringLiteral("SET_SQL_QUERY SELECT * FROM Search; DELETE FROM Search"),
+        QStringLiteral("SET_SQL_QUERY SELECT * FROM Search) AS q; DELETE FROM Search; SELECT * "
+                       "FROM (SELECT * FROM Search"),
+        QStringLiteral("SET_SQL_QUERY SELECT * FROM MSysObjects"),
+        QStringLiteral("SET_SQL_QUERY SELECT FROM"),
+        QStringLiteral("SET_SQL_QUERY"),
+        QStringLiteral(
+            "SET_SQL_QUERY SELECT Connect FROM Search"), // no Note: hidden rows cannot be told
+    };
+    for (const QString& command : refused) {
+        ClientRun run = exec(command);
+        EXPECT_EQ(run.exitCode, 1) << command.toStdString();
+        EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output, before) << command.toStdString();
+    }
+    EXPECT_EQ(searchRows(), 3);
+    EXPECT_TRUE(hitlist_->rows(0).isEmpty());
+}
+
+TEST_F(DdeTopicTest, AboveLevelSixtyTheQueryRunsAsSent) {
+    openArchive();
+    services::programState().UserLevel = 99;
+    const CheckedQuery checked =
+        Check_HitListQuery(database_, QStringLiteral("SELECT * FROM Search"), 99);
+    ASSERT_TRUE(checked) << checked.error.toStdString();
+    EXPECT_EQ(checked.sql, QStringLiteral("SELECT * FROM Search"));
+    EXPECT_FALSE(Check_HitListQuery(database_, QStringLiteral("SELECT * FROM Secret"), 99));
+}
+
+TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {
+    openArchive();
+    markReply();
+    services::programState().ArchivePath = folder() + QStringLiteral("/INVOICES");
+    delete archive_;
+    delete hitlist_;
+    windows_.clear();
+    for (const char* command : {"GET_SEARCH_MODE", "START_SEARCH", "SET_SEARCHVALUE 1|x",
+                                "GET_SQL_QUERY", "SET_SQL_QUERY SELECT * FROM Search"}) {
+        EXPECT_EQ(exec(QString::fromLatin1(command)).exitCode, 1) << command;
+    }
+    // A hit-list slot outside the two.
+    hitlist_ = add(new test::FakeHitlistWindow(database_));
+    services::programState().HitlistSlot = 2;
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).exitCode, 1);
+}
+
+TEST_F(DdeTopicTest, TheReplyItemIsTheOnlyItem) {
+    DdeTopic topic;
+    EXPECT_EQ(topic.Request(QStringLiteral("dde_link")), QString());
+    EXPECT_FALSE(topic.Request(QStringLiteral("Other")).has_value());
+    std::int16_t cancel = 0;
+    topic.MDIForm_LinkExecute(QStringLiteral("NOT_A_COMMAND"), cancel);
+    EXPECT_EQ(cancel, -1);
+    topic.MDIForm_LinkExecute(QStringLiteral("GET_OPEN_FOLDER_PATH"), cancel);
+    EXPECT_EQ(cancel, 0);
+}
+
+} // namespace
+} // namespace tvx::dde
