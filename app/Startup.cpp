@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/SingleInstance.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/WindowMakers.h"
 #include "dde/ProgramDdeServer.h"
 #include "pages/ImagingHandOver.h"
 #include "services/components/FileTools.h"
@@ -11,9 +13,12 @@
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/hitlist/frm_Hitlist.h"
+#include "windows/image/frm_Image.h"
 #include "windows/main/frm_Main.h"
 #include "windows/popup/frm_PopUp.h"
 #include "windows/search/frm_Search.h"
+#include "windows/settings/frm_Settings.h"
+#include "windows/thumbnails/frm_MiniPics.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/RuntimeError.h"
@@ -205,7 +210,12 @@ int Main(QApplication& app) {
     // Windows loaded on first use, found by their names.
     windows::registerHitlistWindow();
     windows::registerSearchWindow();
+    windows::registerImageWindow();
+    windows::registerThumbnailWindow();
     windows::registerPopupWindow();
+    commands::registerWindowMaker(commands::kSettingsWindow, []() -> QWidget* {
+        return &forms::loadForm<windows::frm_Settings>();
+    });
 
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {

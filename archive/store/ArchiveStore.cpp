@@ -227,21 +227,14 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
     dao::Recordset& view = UpgradeLevel == 1 ? SearchView : ImagesView;
     quietly([&] { view.Close(); });
     // The views are opened again whatever happens, so the archive stays
-    // usable. The connection is opened anew as well: the database layer
-    // reads a table's columns once per connection, and the views must show
-    // the new ones.
+    // usable; opened after the change, they show the new columns (the
+    // database layer reads a table's columns afresh after a layout change).
     struct Reopen {
         ArchiveStore& store;
         ~Reopen() {
             quietly([&] {
-                const std::filesystem::path file = store.ArchiveDatabase.Name();
-                dao::OpenOptions options;
-                options.exclusive = store.ArchiveDatabase.Exclusive();
-                options.readOnly = store.ArchiveDatabase.ReadOnly();
                 store.SearchView.Close();
                 store.ImagesView.Close();
-                store.ArchiveDatabase.Close();
-                store.ArchiveDatabase = dao::Database::Open(file, options);
             });
             quietly([&] { store.SearchView = openTableView(store.ArchiveDatabase, "Search"); });
             quietly([&] { store.ImagesView = openTableView(store.ArchiveDatabase, "Images"); });

@@ -53,7 +53,6 @@ void writeCount(fileshare::SharedFile& file, int count) {
     const std::string text =
         QString::number(std::max(count, 0)).leftJustified(kCountSize, u' ').toStdString();
     file.writeAt(0, text.data(), text.size());
-    file.sync();
 }
 
 // The page-file number of a path below the folder, when it is a page file

@@ -19,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -97,7 +98,9 @@ int zbarType(Symbology s) {
 struct Page {
     std::string text;          // what the code holds
     std::vector<uint8_t> grey; // 0 black, 255 white, for zbar
-    int16_t slot = 0;          // for ours
+    std::vector<uint8_t> bits; // for ours: rows top first, 1 = black
+    int stride = 0;
+    int dpi = 0;
     int width = 0;
     int height = 0;
 };
@@ -199,13 +202,9 @@ Set makeSet(Symbology sym, int dpi, int px, bool scanned, int pages, uint32_t se
                 p.grey[static_cast<std::size_t>(yy) * w + xx] = page.get(xx, yy) ? 0 : 255;
             }
         }
-        p.slot = KVCreateImage(nullptr, w, h, dpi, dpi, nullptr, 0);
-        const ImageSlot& s = *usedSlot(p.slot);
-        for (int yy = 0; yy < h; ++yy) {
-            std::memcpy(slotRowFromTop(s, yy),
-                        page.bits.data() + static_cast<std::size_t>(yy) * page.stride,
-                        static_cast<std::size_t>(page.stride));
-        }
+        p.bits = page.bits;
+        p.stride = page.stride;
+        p.dpi = dpi;
         set.pages.push_back(std::move(p));
     }
     return set;
@@ -213,12 +212,24 @@ Set makeSet(Symbology sym, int dpi, int px, bool scanned, int pages, uint32_t se
 
 // ---- Reading -----------------------------------------------------------------
 
+// The page goes into a slot as a scanning client would put it there; the
+// slot is freed again (32 slots hold far fewer pages than a run needs).
 std::string readOurs(const Set& set, const Page& p) {
+    const int16_t slot = KVCreateImage(nullptr, p.width, p.height, p.dpi, p.dpi, nullptr, 0);
+    if (slot <= 0) {
+        std::abort();
+    }
+    const ImageSlot& s = *usedSlot(slot);
+    for (int y = 0; y < p.height; ++y) {
+        std::memcpy(slotRowFromTop(s, y), p.bits.data() + static_cast<std::size_t>(y) * p.stride,
+                    static_cast<std::size_t>(p.stride));
+    }
     std::array<uint8_t, barcode::kRequestBytes> req{};
     tvx::le::put16(req.data(), static_cast<uint16_t>(static_cast<int>(set.sym) |
                                                      (set.sym == Symbology::Code128 ? 0x20 : 0)));
     tvx::le::put16(req.data() + 2, 1);
-    const int16_t n = KVImage2Barcode(p.slot, req.data());
+    const int16_t n = KVImage2Barcode(slot, req.data());
+    KVUnloadImage(slot);
     if (n == 0 || n < -5 || n > 5) {
         return {};
     }
@@ -311,6 +322,10 @@ int main(int argc, char** argv) {
             zbarMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
             ours += a == p.text;
             oursWrong += !a.empty() && a != p.text;
+            if (!a.empty() && a != p.text && std::getenv("TVX_BENCH_VERBOSE") != nullptr) {
+                std::fprintf(stderr, "%s: ours read \"%s\" for \"%s\"\n", s.name().c_str(),
+                             a.c_str(), p.text.c_str());
+            }
             zb += b == p.text;
             zbWrong += !b.empty() && b != p.text;
         }

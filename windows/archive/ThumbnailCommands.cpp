@@ -135,12 +135,8 @@ void frm_Archiv::Tag_ZavoDuvs() {
             const qsizetype slash = hits.indexOf(u'/');
             const double page = vbrt::Val(slash < 0 ? hits : hits.mid(slash + 1));
             if (thumbnails != nullptr && page >= 1 && page <= 16000) {
-                QObject* list = findThumbnailList(*thumbnails);
-                if (list != nullptr) {
-                    QMetaObject::invokeMethod(list, "setSelectList",
-                                              Q_ARG(int, static_cast<int>(page) - 1),
-                                              Q_ARG(bool, true));
-                }
+                ThumbnailAccess(findThumbnailList(*thumbnails))
+                    .setSelected(static_cast<std::int16_t>(page - 1), true);
             }
             grid.RemoveSelBookmark(0);
         }

@@ -204,6 +204,9 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     bool thumbnailsMaximised() const;
     bool hitlistMaximised() const;
     commands::HitlistWindow* hitlist() const;
+    // Whether hit list `slot` has a result with a row, asked without
+    // counting the rows.
+    bool hasRows(std::int16_t slot) const;
     search::HitListSource* activeSource() const;
     commands::MainWindow* mainWindow() const;
 

@@ -40,9 +40,10 @@ void arcArrow(QPainter& p, bool clockwise) {
     p.save();
     p.setPen(pen);
     const QRectF box(5, 5, 14, 14);
-    p.drawArc(box, clockwise ? 150 * 16 : 30 * 16, clockwise ? -270 * 16 : 270 * 16);
+    p.drawArc(box, clockwise ? 30 * 16 : 150 * 16, clockwise ? 270 * 16 : -270 * 16);
     p.restore();
-    const QPointF tip = clockwise ? QPointF(5.5, 9) : QPointF(18.5, 9);
+    // The head at the open end shows the turn: down on the right is clockwise.
+    const QPointF tip = clockwise ? QPointF(18.5, 9) : QPointF(5.5, 9);
     QPolygonF head{tip + QPointF(-3.5, -1), tip + QPointF(3.5, -1), tip + QPointF(0, 4)};
     p.setBrush(QColor(30, 60, 140));
     p.setPen(Qt::NoPen);

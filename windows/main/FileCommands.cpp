@@ -6,8 +6,10 @@
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
+#include "pages/ImagingHandOver.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
+#include "windows/common/WindowServices.h"
 #include "windows/main/MainWindowParts.h"
 #include "windows/main/OpenArchiveCommand.h"
 #include "windows/main/ZoomSteps.h"
@@ -20,8 +22,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QUrl>
 
@@ -84,18 +84,20 @@ void frm_Main::men_file_print_image_Click() {
         return;
     }
     s.PrintBusy = true;
-    const auto pages = static_cast<int>(std::lround(pageFieldValue(lblImage_->caption())));
-    QPrinter printer;
-    printer.setFromTo(1, std::max(1, pages));
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, std::max(1, pages));
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (dialog.exec() == QDialog::Accepted) {
-        const bool range = printer.printRange() == QPrinter::PageRange;
-        s.PrintFromPage = static_cast<std::int16_t>(range ? printer.fromPage() : 1);
-        s.PrintToPage = static_cast<std::int16_t>(range ? printer.toPage() : pages);
+    // The viewer of the image window shows the print dialog from the shared
+    // values and leaves the answer there.
+    const auto pages =
+        static_cast<std::uint32_t>(std::max(0L, std::lround(pageFieldValue(lblImage_->caption()))));
+    pages::Set_PrintDialogSettings({1, pages, 1, pages, 0, pages::kPrintRangeDialogFlags, 0});
+    if (QWidget* image = forms::findForm(commands::kImageWindow)) {
+        if (QObject* viewer = viewerOf(*image)) {
+            QMetaObject::invokeMethod(viewer, "setCommonDialogAction", Q_ARG(short, 1));
+        }
+    }
+    const pages::PrintDialogSettings answer = pages::Get_PrintDialogSettings();
+    if (answer.Result == 1) {
+        s.PrintToPage = static_cast<std::int16_t>(answer.ToPage);
+        s.PrintFromPage = static_cast<std::int16_t>(answer.FromPage);
         sendArchiveCommand(ArchiveCommand::PrintPageRange);
         if (commands::ArchiveWindow* archive = archiveWindow()) {
             archive->Set_ImagenumberAndCaption(true);

@@ -245,14 +245,15 @@ void frm_Main::Set_MenuCaptions() {
 void frm_Main::buildButtonBar() {
     using kvcontrols::KVButton;
     auto makeBar = [this](const QString& name, Qt::ToolBarArea area) {
+        // The bar carries the strip's name: hiding it hides the whole strip.
         auto* bar = new QToolBar(this); // owned by the window
-        bar->setObjectName(name + QStringLiteral("Bar"));
+        bar->setObjectName(name);
         bar->setMovable(false);
         bar->setFloatable(false);
         bar->setContentsMargins(0, 0, 0, 0);
         addToolBar(area, bar);
         auto* strip = new kvcontrols::KVContainer(bar);
-        strip->setObjectName(name);
+        strip->setObjectName(name + QStringLiteral("Strip"));
         bar->addWidget(strip);
         return std::pair{bar, static_cast<QWidget*>(strip)};
     };
@@ -268,6 +269,7 @@ void frm_Main::buildButtonBar() {
         auto* b = new KVButton(strip); // owned by its strip
         b->setObjectName(index >= 0 ? QStringLiteral("%1_%2").arg(name).arg(index) : name);
         b->setProperty("Index", index);
+        b->setCaption(QString()); // picture buttons
         b->setGeometry(px(x), px(y), px(w), px(h));
         b->setStyle(1);
         const int side = std::min(px(w), px(h)) - 6;
@@ -307,6 +309,7 @@ void frm_Main::buildButtonBar() {
     txt_image_->installEventFilter(this);
     lblImage_ = new kvcontrols::KVLabel(left);
     lblImage_->setObjectName(QStringLiteral("lblImage"));
+    lblImage_->setCaption(QString());
     lblImage_->setGeometry(px(R), px(5655), px(B), px(315));
     lblImage_->setAlignment(kvcontrols::AlignCentre);
     lblImage_->setBorderStyle(1);
@@ -403,7 +406,7 @@ QWidget* frm_Main::brightnessControl(QStringView name, std::int16_t Index) {
         return conBrightness_;
     }
     if (n == u"PANADDITIONAL") {
-        return PanAdditional_;
+        return additionalBar_; // the strip with its bar: shown and hidden as one
     }
     if (Index != 1) {
         return nullptr;

@@ -250,5 +250,21 @@ TEST_F(UsedSizeTest, OpeningAfterAKilledWorkstationClearsUpAndMeasuresAgain) {
     EXPECT_EQ(key(), QString::number(bytes + 5));
 }
 
+TEST_F(UsedSizeTest, TheLargeDemoArchiveKeepsItsTotalInTheMarkerAndTheIni) {
+    demo::LargeOptions o;
+    o.root = folder() + "/large";
+    o.records = 40;
+    o.sharedPages = 3;
+    QDir().mkpath(o.root);
+    const demo::DemoResult large = demo::buildLargeArchive(o);
+    ASSERT_GT(large.usedBytes, 0);
+    EXPECT_EQ(large.usedBytes, archive::pageFileBytes(large.folder));
+    EXPECT_EQ(QDir(large.folder).entryList({"*.size"}, QDir::Files),
+              QStringList{QString::number(large.usedBytes) + ".size"});
+    EXPECT_EQ(services::iniAccess().ReadText(archive::kArchiveSettings, "Used Size", "?",
+                                             large.folder + "/QBXDATA.INI"),
+              QString::number(large.usedBytes));
+}
+
 } // namespace
 } // namespace tvx::test

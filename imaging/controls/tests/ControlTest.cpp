@@ -57,6 +57,11 @@ TEST_F(ViewerTest, TenQuickResizesRefreshOnce) {
     QApplication::processEvents(); // the refresh's own paint notice
     EXPECT_EQ(countOf(changed, 9), 1);
     EXPECT_EQ(widthChanged.count(), 10);
+    // The display slot was made anew for the last size.
+    const ImageSlot* page = usedSlot(view->hBmp());
+    const ImageSlot* display = usedSlot(page->DisplaySlot);
+    QScrollBar* vertical = visibleBar(*view, Qt::Vertical);
+    EXPECT_EQ(display->Width, 390 - (vertical != nullptr ? vertical->width() : 0));
 }
 
 TEST_F(ViewerTest, APageStepIsOneThirtySecondOfTheRangeAndEndsWithViewMoved) {
@@ -72,6 +77,18 @@ TEST_F(ViewerTest, APageStepIsOneThirtySecondOfTheRangeAndEndsWithViewMoved) {
     QApplication::processEvents();
     EXPECT_EQ(view->ImageLeft(), (range + 31) / 32);
     EXPECT_EQ(countOf(changed, 1), 1);
+}
+
+TEST_F(ViewerTest, DoubleSizeShowsThePageAtOneToOne) {
+    const int16_t slot = bilevelPage(1000, 800, stripes);
+    view->sethBmp(slot);
+    view->setFitImage(200);
+    EXPECT_EQ(view->ImageWidth(), 2000);
+    const ImageSlot* display = usedSlot(usedSlot(slot)->DisplaySlot);
+    EXPECT_EQ(display->ZoomedWidth, 1000);
+    QScrollBar* bar = visibleBar(*view, Qt::Horizontal);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), 1000 - display->Width);
 }
 
 TEST_F(ViewerTest, ImageLeftIsClampedOnlyWhileAutoPaintIsOn) {
@@ -281,6 +298,80 @@ TEST_F(ViewerTest, TestDumpWritesAPrivateFileAndFollowsNoLink) {
     struct stat st {};
     ASSERT_EQ(::stat(dump.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+} // namespace
+} // namespace tvx::kvscan::test
+
+#include "imaging/controls/transfer/PageTransfer.h"
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(ViewerTest, ColourBitmapsKeepTheirColoursInA24BitSlot) {
+    struct Case {
+        uint16_t pixel555;
+        QRgb expected;
+    };
+    const Case cases[] = {{0x7FFF, qRgb(255, 255, 255)},
+                          {0x001F, qRgb(0, 0, 255)},
+                          {0x7C00, qRgb(255, 0, 0)},
+                          {0x0000, qRgb(0, 0, 0)}};
+    for (const Case& c : cases) {
+        QImage bitmap(3, 2, QImage::Format_RGB555);
+        for (int y = 0; y < 2; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(bitmap.scanLine(y));
+            for (int x = 0; x < 3; ++x) {
+                row[x] = c.pixel555;
+            }
+        }
+        const int16_t slot = transfer::bitmapToImageSlot(bitmap, -1, false);
+        ASSERT_GT(slot, 0);
+        const ImageSlot* s = usedSlot(slot);
+        EXPECT_EQ(s->Height, 3);
+        const uint8_t* p = slotRowFromTop(*s, 1) + 3;
+        EXPECT_EQ(qRgb(p[2], p[1], p[0]), c.expected) << std::hex << c.pixel555;
+        const uint8_t* border = slotRowFromTop(*s, 2);
+        EXPECT_EQ(qRgb(border[2], border[1], border[0]), qRgb(255, 255, 255));
+        FreeImageSlot(slot, false);
+    }
+}
+
+TEST_F(ViewerTest, PastingIsCutToThePagesLastRow) {
+    const int16_t target = bilevelPage(100, 100, [](int, int) { return false; });
+    const int16_t source = bilevelPage(20, 20, [](int, int y) { return y >= 16; });
+    EXPECT_EQ(transfer::pasteImageSlot(target, source, 0, 95), 1);
+    for (int y : {95, 96, 99}) {
+        EXPECT_EQ(pageBit(target, 3, y), y >= 96) << y;
+    }
+    const int16_t colour = colourPage(10, 10, [](int, int) { return qRgb(1, 2, 3); });
+    EXPECT_EQ(transfer::pasteImageSlot(colour, source, 0, 0), -3); // depths differ
+}
+
+} // namespace
+} // namespace tvx::kvscan::test
+
+#include "imaging/controls/annotations/AnnotationDrawing.h"
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(ViewerTest, PrintedAnnotationsNeedNoPageInTheViewer) {
+    const int16_t slot = bilevelPage(200, 100, [](int, int) { return false; });
+    annotations::addAnnotation(slot, 3, 10, 10, 50, 50, {});   // black box
+    annotations::addAnnotation(slot, 16, 60, 10, 90, 50, {});  // zone: screen only
+    annotations::addAnnotation(slot, 7, 100, 20, 180, 20, {}); // line: black on paper
+    const view::ViewerState nothingShown;
+    QImage paper(200, 100, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter p(&paper);
+        annotations::drawAnnotations(nothingShown, p, slot, 200, 100, 0, 0, true);
+    }
+    EXPECT_EQ(paper.pixel(30, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(paper.pixel(60, 30), qRgb(255, 255, 255)); // no zone frame
+    EXPECT_EQ(paper.pixel(140, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(paper.pixel(5, 5), qRgb(255, 255, 255)); // no pencil on paper
 }
 
 } // namespace

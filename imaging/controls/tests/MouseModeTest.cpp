@@ -193,3 +193,127 @@ TEST_F(ViewerTest, DrawingIntoAColourBandKeepsItsColours) {
 
 } // namespace
 } // namespace tvx::kvscan::test
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(MouseModeTest, ZonesOnATurnedPageAreReportedUnturned) {
+    const int16_t slot = bilevelPage(300, 200, blank);
+    view->sethBmp(slot);
+    view->setOrientation(90);
+    QApplication::processEvents();
+    ASSERT_EQ(view->BitmapWidth(), 200);
+    view->setMouseMode(16);
+    QSignalSpy zones(view.get(), &KVView::ZoneChanged);
+    drag(view.get(), QPoint(20, 30), QPoint(60, 90));
+    ASSERT_EQ(zones.count(), 1);
+    const QList<QVariant> created = zones.at(0);
+    // Turned back to the page as loaded, the zone is 60 wide and 40 high.
+    EXPECT_EQ(created.at(4).toInt(), 60);
+    EXPECT_EQ(created.at(5).toInt(), 40);
+    view->setMouseMode(8);
+    QTest::mouseDClick(view.get(), Qt::LeftButton, {}, QPoint(40, 60));
+    QApplication::processEvents();
+    ASSERT_EQ(zones.count(), 2);
+    const QList<QVariant> reported = zones.at(1);
+    EXPECT_EQ(reported.at(0).toInt(), 4);
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_EQ(reported.at(i).toInt(), created.at(i).toInt()) << i;
+    }
+    // The slot's block is back in the turned page's coordinates.
+    annotations::EntryHeader h;
+    ASSERT_TRUE(annotations::readAnnotationHeader(slot, 10, h));
+    EXPECT_EQ(h.right - h.left, 40);
+    EXPECT_EQ(h.bottom - h.top, 60);
+}
+
+TEST_F(MouseModeTest, NotesTakeTheirTextFromTheHostAndKeepAnEmptyEdit) {
+    const int16_t slot = showBlankPage();
+    QString answer = QStringLiteral("Checked 12.3.");
+    QStringList offered;
+    QObject::connect(view.get(), &KVView::EditAnnotation, [&](QString& text) {
+        offered << text;
+        text = answer;
+    });
+    view->setMouseMode(6);
+    drag(view.get(), QPoint(30, 30), QPoint(200, 120));
+    ASSERT_EQ(entryCount(slot), 1);
+    EXPECT_EQ(annotations::noteText(slot, 10), QByteArray("Checked 12.3."));
+    QApplication::processEvents();
+    keepScreenshot(picture(), "viewer-note.png");
+    answer.clear();
+    view->setMouseMode(8);
+    QSignalSpy changed(view.get(), &KVView::AnnotationsChanged);
+    QTest::mouseDClick(view.get(), Qt::LeftButton, {}, QPoint(100, 60));
+    QApplication::processEvents();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered.at(1), QStringLiteral("Checked 12.3."));
+    EXPECT_EQ(entryCount(slot), 1);
+    EXPECT_TRUE(annotations::noteText(slot, 10).isEmpty());
+    EXPECT_GE(changed.count(), 1);
+    // An empty answer when the note is drawn adds none.
+    view->setMouseMode(6);
+    drag(view.get(), QPoint(30, 150), QPoint(200, 190));
+    EXPECT_EQ(entryCount(slot), 1);
+}
+
+} // namespace
+} // namespace tvx::kvscan::test
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(MouseModeTest, HitTestsReachAFewPixelsPastTheEdgesAndPreferTheSmallest) {
+    const int16_t slot = showBlankPage();
+    annotations::addAnnotation(slot, 3, 100, 100, 150, 150, {});
+    view->setMouseMode(9); // a click deletes what it hits
+    struct Probe {
+        QPoint at;
+        bool hits;
+    };
+    const Probe probes[] = {{{94, 120}, true},   {{93, 120}, false}, {{155, 120}, true},
+                            {{156, 120}, false}, {{120, 93}, true},  {{120, 92}, false},
+                            {{120, 153}, true},  {{120, 154}, false}};
+    for (const Probe& p : probes) {
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, p.at);
+        EXPECT_EQ(entryCount(slot) == 0, p.hits) << p.at.x() << "," << p.at.y();
+        if (entryCount(slot) == 0) {
+            annotations::addAnnotation(slot, 3, 100, 100, 150, 150, {});
+        }
+    }
+    // Inside two boxes the smaller one is taken; of equal ones the earlier.
+    annotations::addAnnotation(slot, 4, 90, 90, 200, 190, {});
+    annotations::addAnnotation(slot, 5, 100, 100, 150, 150, {});
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(120, 120));
+    ASSERT_EQ(entryCount(slot), 2);
+    annotations::EntryHeader h;
+    ASSERT_TRUE(annotations::readAnnotationHeader(slot, 10, h));
+    EXPECT_EQ(h.kind, 4); // the black box went, the white box stays first
+}
+
+TEST_F(MouseModeTest, HoverCursorsFollowThePartUnderTheMouse) {
+    const int16_t slot = showBlankPage();
+    annotations::addAnnotation(slot, 3, 100, 100, 150, 150, {});
+    view->setMouseMode(8);
+    QTest::mouseMove(view.get(), QPoint(125, 125));
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(view.get(), QPoint(99, 125));
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(view.get(), QPoint(99, 99));
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mouseMove(view.get(), QPoint(250, 30));
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
+    // Dragging the right edge resizes the box.
+    QTest::mouseMove(view.get(), QPoint(151, 125));
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(151, 125));
+    QTest::mouseMove(view.get(), QPoint(161, 125));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(161, 125));
+    annotations::EntryHeader h;
+    ASSERT_TRUE(annotations::readAnnotationHeader(slot, 10, h));
+    EXPECT_EQ(h.left, 100);
+    EXPECT_EQ(h.right, 160);
+    EXPECT_EQ(view->AnnotationsChangedFlag(), 1);
+}
+
+} // namespace
+} // namespace tvx::kvscan::test

@@ -376,15 +376,39 @@ std::vector<BarcodeFound> scanImage(const BilevelImage& image, uint16_t flags, i
     std::vector<LineRead> reads;
     std::vector<int> runs;
     std::vector<int> reversed;
+    std::vector<uint8_t> majority(static_cast<std::size_t>(image.stride));
+    const int r = image.rowStep;
     for (int y = 0; y < image.height; y += step) {
         const uint8_t* row = image.bits.data() + static_cast<std::size_t>(y) * image.stride;
-        rowRuns(row, image.width, runs);
-        readLine(sym, runs, y, false, image.width, reads);
-        reversed.assign(runs.rbegin(), runs.rend());
-        if (reversed.size() % 2 == 0) {
-            reversed.insert(reversed.begin(), 0); // begin with white
+        // Each line is read as it is, and as the majority of itself and the
+        // scanned rows above and below it, which clears specks and ragged
+        // edges.
+        for (int pass = 0; pass < 2; ++pass) {
+            const uint8_t* line = row;
+            if (pass == 1) {
+                if (y < r || y + r >= image.height) {
+                    break;
+                }
+                const uint8_t* a = row - static_cast<std::ptrdiff_t>(r) * image.stride;
+                const uint8_t* c = row + static_cast<std::ptrdiff_t>(r) * image.stride;
+                for (int i = 0; i < image.stride; ++i) {
+                    majority[static_cast<std::size_t>(i)] =
+                        static_cast<uint8_t>((a[i] & row[i]) | (a[i] & c[i]) | (row[i] & c[i]));
+                }
+                line = majority.data();
+            }
+            const std::size_t before = reads.size();
+            rowRuns(line, image.width, runs);
+            readLine(sym, runs, y, false, image.width, reads);
+            reversed.assign(runs.rbegin(), runs.rend());
+            if (reversed.size() % 2 == 0) {
+                reversed.insert(reversed.begin(), 0); // begin with white
+            }
+            readLine(sym, reversed, y, true, image.width, reads);
+            if (pass == 0 && reads.size() > before) {
+                break; // the line read as it is
+            }
         }
-        readLine(sym, reversed, y, true, image.width, reads);
     }
     std::vector<Cluster> clusters = clusterReads(reads, 8 * step);
     std::stable_sort(clusters.begin(), clusters.end(),

@@ -190,6 +190,47 @@ bool code128Modules(const int* w, int module16, int offset, std::array<int, 6>& 
     return total == 11;
 }
 
+// Edge-to-edge decoding: the distances from each bar's leading edge to the
+// next bar's and from each space's to the next space's do not change when
+// ink spread widens every bar, so they decode symbols whose element widths
+// do not add up. The bars' total, in modules, tells apart the few symbols
+// that share their distances.
+int code128ByEdges(const int* w, int module16) {
+    std::array<int, 4> t{};
+    for (int i = 0; i < 4; ++i) {
+        const int v = ((w[i] + w[i + 1]) * 16 + module16 / 2) / module16;
+        if (v < 2 || v > 7) {
+            return -1;
+        }
+        t[static_cast<std::size_t>(i)] = v;
+    }
+    const double bars = (w[0] + w[2] + w[4]) * 16.0 / module16;
+    int best = -1;
+    double bestError = 1e9;
+    for (int value = 0; value < kCode128Count; ++value) {
+        uint32_t packed = kCode128Widths[static_cast<std::size_t>(value)];
+        std::array<int, 6> m{};
+        for (int k = 5; k >= 0; --k) {
+            m[static_cast<std::size_t>(k)] = static_cast<int>(packed % 10);
+            packed /= 10;
+        }
+        bool same = true;
+        for (int i = 0; i < 4 && same; ++i) {
+            same = m[static_cast<std::size_t>(i)] + m[static_cast<std::size_t>(i) + 1] ==
+                   t[static_cast<std::size_t>(i)];
+        }
+        if (!same) {
+            continue;
+        }
+        const double error = std::abs(m[0] + m[2] + m[4] - bars);
+        if (error < bestError) {
+            bestError = error;
+            best = value;
+        }
+    }
+    return best;
+}
+
 bool readCode128(const int* w, int count, int quiet, ElementRead& out) {
     int pos = 0;
     while (pos + 6 <= count) {
@@ -204,6 +245,9 @@ bool readCode128(const int* w, int count, int quiet, ElementRead& out) {
                     break;
                 }
             }
+        }
+        if (value < 0) {
+            value = code128ByEdges(w + pos, module16);
         }
         if (value < 0) {
             return false;

@@ -225,6 +225,7 @@ TEST_F(HitlistWindowTest, Screenshot) {
     frm_Hitlist& list = search();
     list.grid(0).SetColumnVisible(search::RowNumberColumn, true);
     list.resize(900, 420);
+    list.grid(0).setColumnWidth(1, 170); // as a user narrows the customer column
     clickHeading(list.grid(0), search::PagesColumn);
     clickCell(list.grid(0), 3, 1);
     clickCell(list.grid(0), 6, 1, Qt::ControlModifier);

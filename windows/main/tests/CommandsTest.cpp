@@ -8,13 +8,18 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
+#include "pages/ImagingHandOver.h"
+#include "services/state/ArchiveChoice.h"
 #include "windows/main/HiddenMark.h"
 #include "windows/main/ZoomSteps.h"
+#include "windows/sos/frm_sos.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -233,6 +238,37 @@ TEST_F(CommandsTest, PrintFollowsTheActiveChildWindow) {
     EXPECT_EQ(archive.sent, (Sent{15}));
 }
 
+TEST_F(CommandsTest, WindowMenuListsAndArrangesTheChildWindows) {
+    auto& main = loadMain();
+    main.resize(700, 500);
+    main.show();
+    QWidget& first = forms::loadForm<QWidget>();
+    QWidget& second = forms::loadForm<QWidget>();
+    first.setWindowTitle("FINANCE");
+    second.setWindowTitle("Hitlist");
+    main.mdiArea().addSubWindow(&first)->show();
+    main.mdiArea().addSubWindow(&second)->show();
+    QMenu* menu = main.menuItem(u"men_window")->menu();
+    emit menu->aboutToShow();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[items.size() - 2]->text(), "&1 FINANCE");
+    EXPECT_EQ(items.last()->text(), "&2 Hitlist");
+    EXPECT_TRUE(items.last()->isChecked());
+    items[items.size() - 2]->trigger();
+    EXPECT_EQ(main.ActiveForm(), &first);
+    // Tiled vertically: side by side, equally wide.
+    main.arrangeWindows(2);
+    const QRect a = first.parentWidget()->geometry();
+    const QRect b = second.parentWidget()->geometry();
+    EXPECT_EQ(a.width(), b.width());
+    EXPECT_EQ(a.top(), b.top());
+    EXPECT_LT(a.left(), b.left());
+    // The list opened again holds each window once.
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions().size(), items.size());
+}
+
 TEST_F(CommandsTest, HideRecordTogglesTheNoteOfTheCurrentRow) {
     auto& main = loadMain();
     auto& hitlist = forms::loadForm<FakeHitlist>();
@@ -317,5 +353,68 @@ TEST_F(CommandsTest, PlugInsStartTheirProgramWithoutAShell) {
     EXPECT_FALSE(QFile::exists(file("shell.txt")));
 }
 
+TEST_F(CommandsTest, ResetDialogMakesTheChildWindowsForgetTheirPlaces) {
+    loadMain();
+    forms::loadForm<FakeArchive>();
+    services::archiveChoice().ArchiveName = QStringLiteral("FINANCE");
+    services::programState().ArchivePath = folder() + "/FINANCE";
+    services::iniAccess().WriteValue("ImageWindow FINANCE", "Pos", "0144000720090000600000000",
+                                     iniPath());
+    auto& reset = forms::loadForm<windows::frm_sos>();
+    EXPECT_EQ(reset.windowTitle(), services::Get_Text(12247));
+    EXPECT_EQ(reset.Command1(1).text(), services::Get_Text(12249));
+    QTest::mouseClick(&reset.Command1(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char* window : {"SearchWindow ", "HitlistWindow ", "ImageWindow ", "MiniWindow "}) {
+        EXPECT_EQ(
+            services::iniAccess().ReadText(QLatin1String(window) + "FINANCE", "Pos", "", iniPath()),
+            "-9999")
+            << window;
+    }
+    // The archive window went, and with it the open archive.
+    EXPECT_EQ(forms::findForm(commands::kArchiveWindow), nullptr);
+    EXPECT_TRUE(services::programState().ArchivePath.isEmpty());
+    EXPECT_EQ(forms::findForm(commands::kResetPositionsWindow), nullptr);
+    services::archiveChoice().ArchiveName.clear();
+}
+
+// A viewer whose print dialog notes the pages offered and is cancelled
+// (a confirmed answer is the imaging library's own to record).
+class DialogViewer : public QObject {
+    Q_OBJECT
+  public:
+    Q_INVOKABLE void setCommonDialogAction(short action) {
+        if (action == 1) {
+            offered = pages::Get_PrintDialogSettings();
+        }
+    }
+    pages::PrintDialogSettings offered;
+};
+
+TEST_F(CommandsTest, PrintRangeOffersTheRecordsPagesInTheViewersDialog) {
+    auto& main = loadMain();
+    auto& archive = forms::loadForm<FakeArchive>();
+    auto& image = forms::loadForm<FakeImage>();
+    image.viewer.setObjectName("unused");
+    DialogViewer viewer;
+    viewer.setObjectName("KVView1");
+    viewer.setParent(&image);
+    main.lblImage().setCaption("12");
+
+    main.men_file_print_image_Click();
+    EXPECT_EQ(viewer.offered.FromPage, 1u);
+    EXPECT_EQ(viewer.offered.ToPage, 12u);
+    EXPECT_EQ(viewer.offered.MinPage, 1u);
+    EXPECT_EQ(viewer.offered.MaxPage, 12u);
+    EXPECT_EQ(viewer.offered.Flags, 0x140004u);
+    EXPECT_EQ(viewer.offered.Result, 0u);
+    // Not confirmed: nothing printed, and the guard is down again.
+    EXPECT_TRUE(archive.sent.empty());
+    EXPECT_FALSE(services::programState().PrintBusy);
+    viewer.setParent(nullptr);
+}
+
 } // namespace
 } // namespace tvx::test
+
+#include "CommandsTest.moc"
