@@ -5,6 +5,7 @@
 #include "ViewerFixture.h"
 
 #include "imaging/controls/annotations/AnnotationEdit.h"
+#include "imaging/controls/view/ViewerPrinting.h"
 #include "imaging/include/kvscan_display.h"
 #include "platform/errors/NumberedError.h"
 #include "testsupport/TempDir.h"
@@ -151,10 +152,14 @@ TEST_F(ViewerTest, DispatchNumbersReachTheMembersAndRefuseTheWrongAccess) {
 }
 
 TEST_F(ViewerTest, PrintCommandsWithoutAPrintEngineReportNoJob) {
+    // The library installs its print engine; this is the viewer without one.
+    tvx::kvscan::view::ViewerPrintBackend* engine = tvx::kvscan::view::viewerPrintBackend();
+    tvx::kvscan::view::setViewerPrintBackend(nullptr);
     view->setStartDoc(0);
     EXPECT_EQ(view->InternalErrorNr(), -303);
     view->setPrintImage(40);
     EXPECT_EQ(view->InternalErrorNr(), -11);
+    tvx::kvscan::view::setViewerPrintBackend(engine);
 }
 
 TEST_F(ViewerTest, ImportedBitmapGetsItsWhiteBorderRows) {
