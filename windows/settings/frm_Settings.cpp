@@ -423,4 +423,9 @@ void Show_AdditionalToolbar() {
     }
 }
 
+void registerSettingsWindow() {
+    commands::registerWindowMaker(commands::kSettingsWindow,
+                                  [] { return &forms::loadForm<frm_Settings>(); });
+}
+
 } // namespace tvx::windows
