@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/SingleInstance.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/WindowMakers.h"
 #include "dde/ProgramDdeServer.h"
 #include "pages/ImagingHandOver.h"
 #include "services/components/FileTools.h"
@@ -14,12 +16,14 @@
 #include "windows/common/ProgramMessage.h"
 #include "windows/copyoption/frm_CopyOption.h"
 #include "windows/hitlist/frm_Hitlist.h"
+#include "windows/image/frm_Image.h"
 #include "windows/imageinfo/frm_ImageInfo.h"
 #include "windows/language/frm_Sprachen.h"
 #include "windows/main/frm_Main.h"
 #include "windows/popup/frm_PopUp.h"
 #include "windows/search/frm_Search.h"
 #include "windows/settings/frm_Settings.h"
+#include "windows/thumbnails/frm_MiniPics.h"
 #include "windows/wait/frm_Wait.h"
 
 #include "platform/forms/FormRegistry.h"
@@ -212,6 +216,8 @@ int Main(QApplication& app) {
     // Windows loaded on first use, found by their names.
     windows::registerHitlistWindow();
     windows::registerSearchWindow();
+    windows::registerImageWindow();
+    windows::registerThumbnailWindow();
     windows::registerPopupWindow();
     windows::registerSettingsWindow();
     windows::registerLanguageWindow();

@@ -30,4 +30,6 @@ inline const QString kWaitWindow = QStringLiteral("frm_Wait");
 inline const QString kInputBoxWindow = QStringLiteral("frm_InputBox");
 inline const QString kAboutWindow = QStringLiteral("frmAbout");
 
+inline const QString kResetPositionsWindow = QStringLiteral("frm_sos");
+
 } // namespace tvx::commands

@@ -1,43 +1,10 @@
 #include "search/ArchiveSearch.h"
 
-#include <array>
+#include "search/HitListOrder.h"
 
 namespace tvx::search {
 
 namespace {
-
-struct SortEntry {
-    std::int16_t code;
-    const char* column;
-    bool kept;
-};
-
-// The one table from sort code to column. Grid column 7 shows the note and
-// 9 (Media-ID) the disk number, so they order by those columns.
-constexpr std::array<SortEntry, 13> kSortColumns{{
-    {0, "Field1", true},
-    {1, "Field2", true},
-    {2, "Field3", true},
-    {3, "Field4", true},
-    {4, "Field5", true},
-    {5, "Pages", true},
-    {7, "Note", true},
-    {9, "Disknumber", true},
-    {11, "Disknumber", true},
-    {12, "UserName", false},
-    {13, "ScanDateTime", false},
-    {14, "Changer", false},
-    {15, "LastChangeDateTime", false},
-}};
-
-const SortEntry* sortEntry(std::int16_t code) {
-    for (const SortEntry& e : kSortColumns) {
-        if (e.code == code) {
-            return &e;
-        }
-    }
-    return nullptr;
-}
 
 bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
@@ -67,30 +34,8 @@ int byAfter(const QString& s, int i, int n) {
 
 } // namespace
 
-std::optional<QString> sortColumnName(std::int16_t sortCode) {
-    if (const SortEntry* e = sortEntry(sortCode)) {
-        return QString::fromLatin1(e->column);
-    }
-    return std::nullopt;
-}
-
 bool sortCodeIsKept(std::int16_t sortCode) {
-    const SortEntry* e = sortEntry(sortCode);
-    return e != nullptr && e->kept;
-}
-
-std::optional<QString> sortClause(std::int16_t sortCode, SortDirection direction) {
-    const std::optional<QString> column = sortColumnName(sortCode);
-    if (!column) {
-        return std::nullopt;
-    }
-    QString clause = QStringLiteral(" ORDER BY ") + *column;
-    if (direction == SortDirection::Ascending) {
-        clause += QStringLiteral(" ASC");
-    } else if (direction == SortDirection::Descending) {
-        clause += QStringLiteral(" DESC");
-    }
-    return clause + QStringLiteral(", Connect");
+    return (sortCode >= 0 && sortCode <= 5) || sortCode == 7 || sortCode == 9 || sortCode == 11;
 }
 
 QString hiddenRecordCondition() {
@@ -180,18 +125,6 @@ QString withHiddenRecordCondition(const QString& sql) {
            QStringLiteral(") AND ") + hiddenRecordCondition() + separator + rest;
 }
 
-QString withoutOrderBy(const QString& sql) {
-    const StatementShape shape = statementShape(sql);
-    if (shape.orderBy < 0) {
-        return sql;
-    }
-    QString base = sql.left(shape.orderBy);
-    while (base.endsWith(u' ')) {
-        base.chop(1);
-    }
-    return base;
-}
-
 QString listAllQuery(std::int16_t userLevel) {
     QString sql = QStringLiteral("SELECT * FROM Search");
     if (userLevel == kHiddenRecordLevel) {
@@ -207,7 +140,10 @@ QString pageRowsQuery(std::int32_t connect) {
 HitListQuery HitListQuery::of(Kind kind, const QString& sql) {
     HitListQuery q;
     q.kind = kind;
-    q.base = withoutOrderBy(sql);
+    q.base = withoutOrderClause(sql);
+    while (q.base.endsWith(u' ')) {
+        q.base.chop(1);
+    }
     q.order = sql.mid(q.base.size());
     return q;
 }

@@ -5,32 +5,20 @@
 // (HitListQuery); sorting appends a clause to that query, so a full-text
 // list stays a full-text list and no sort ever cuts a query's text.
 //
-// Sort columns come from one fixed table (sortColumnName); values reach the
+// Sort columns come from one fixed table (orderClause); values reach the
 // query text only through dao::QuoteLiteral or as numbers.
 
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 namespace tvx::search {
 
-// The sort code of a hit-list column (HitlistSortColumn, m_SortColumn):
-// grid column - 1 for grid columns 1-6, the grid column itself from 7 on.
-// The database column it orders by; nothing for a column without one (the
-// row numbers, hits, folder names, the numeric dates ...).
-std::optional<QString> sortColumnName(std::int16_t sortCode);
-
 // Whether a sort by that code carries over to later searches: the field,
-// pages, note and disk-number orders do; the scan and change columns
-// (12-15) sort the list at hand only.
+// pages and disk-number orders do; the scan and change columns (12-15)
+// sort the list at hand only. The order itself is orderClause's
+// (HitListOrder.h), the one table from sort code to column.
 bool sortCodeIsKept(std::int16_t sortCode);
-
-enum class SortDirection { Unstated, Ascending, Descending };
-
-// " ORDER BY <column>[ ASC| DESC], Connect"; nothing when the code has no
-// column.
-std::optional<QString> sortClause(std::int16_t sortCode, SortDirection direction);
 
 // The condition that keeps records whose note begins with "X" from users
 // of level 60.
@@ -53,9 +41,6 @@ StatementShape statementShape(const QString& sql);
 // <condition>"; a statement without WHERE gets one before its GROUP BY or
 // ORDER BY. A literal holding WHERE, ORDER BY or brackets stays untouched.
 QString withHiddenRecordCondition(const QString& sql);
-
-// The statement without a trailing ORDER BY (found outside literals).
-QString withoutOrderBy(const QString& sql);
 
 // Every record of table Search (at level 60 without the hidden ones).
 QString listAllQuery(std::int16_t userLevel);

@@ -52,6 +52,11 @@ void HitListData::Refresh() {
         emit validating(ValidateClose);
     }
     closeResult();
+    if (!database_.IsOpen() && archive::archiveStore().IsOpen()) {
+        // Without a database of its own the source runs on the open archive.
+        database_ = archive::archiveStore().ArchiveDatabase;
+        databaseName_ = QString::fromStdString(database_.Name().string());
+    }
     if (!recordSource_.isEmpty() && database_.IsOpen()) {
         try {
             recordset_ = database_.OpenRecordset(codepage::fromQString(recordSource_, codePage()),

@@ -20,13 +20,18 @@ namespace {
 // A day number as the original's "General Date": the date alone at
 // midnight, the date and the time otherwise.
 QString generalDate(double day) {
-    const QDateTime when = vbrt::FromOleDate(day);
-    const QLocale locale = QLocale::system();
-    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
-    if (day == std::floor(day)) {
+    const std::optional<vbrt::OleDateParts> parts =
+        vbrt::SplitOleDate(day, vbrt::OleTimeRounding::Second);
+    if (!parts) {
+        return QString::fromStdString(dao::Variant(day).toText());
+    }
+    static const QLocale locale = QLocale::system();
+    static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    const QString date = locale.toString(parts->date, dateFormat);
+    if (parts->time == QTime(0, 0)) {
         return date;
     }
-    return date + u' ' + locale.toString(when.time(), QStringLiteral("HH:mm:ss"));
+    return date + u' ' + locale.toString(parts->time, QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/SharedArchive.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 #include "services/files/FormatSize.h"
@@ -49,10 +50,6 @@ std::int64_t parseTotal(const QString& text) {
     return value;
 }
 
-QString totalText(std::int64_t total) {
-    return QString::number(total);
-}
-
 } // namespace
 
 ArchiveSize::ArchiveSize(const ArchiveStore& archive) : archive_(archive) {}
@@ -88,35 +85,29 @@ std::int64_t ArchiveSize::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
         return UsedSize; // a read-only archive is never written
     }
     std::int64_t total = PlusSize;
-    if (!SetAbsolute) {
-        try {
-            total = Get_ArchivUsedsize(TargetIni) + PlusSize;
-        } catch (const std::exception&) {
-            // The stored total cannot be read: adding to a guess would
-            // destroy it, so it stays as it is.
+    {
+        // Every workstation reads and writes the total under this lock, so
+        // none loses another's addition.
+        UsedSizeLock lock(folderOfIni(ini));
+        if (!lock.held()) {
+            // Writing without it could undo another workstation's total.
             return TargetIni.isEmpty() ? UsedSize : 0;
         }
-    }
-    if (TargetIni.isEmpty()) {
-        UsedSize = total;
-    }
-    const QString text = totalText(total);
-    try {
-        services::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey, text, ini);
-    } catch (const std::exception&) {
-    }
-    const QString folder = folderOfIni(ini);
-    const QString marker = firstMarker(folder);
-    const QString target = folder + text + kMarkerSuffix;
-    if (!marker.isEmpty()) {
-        if (folder + marker != target) {
-            QFile::rename(folder + marker, target);
+        if (!SetAbsolute) {
+            try {
+                total = Get_ArchivUsedsize(TargetIni) + PlusSize;
+            } catch (const std::exception&) {
+                // The stored total cannot be read: adding to a guess would
+                // destroy it, so it stays as it is.
+                return TargetIni.isEmpty() ? UsedSize : 0;
+            }
         }
-    } else {
-        QFile file(target);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.close();
+        if (TargetIni.isEmpty()) {
+            UsedSize = total;
         }
+        // The marker first: it is what is read, and the INI is set to it
+        // when a crash came between the two.
+        writeUsedSize(ini, total);
     }
     try {
         UpdateIndicator(0);

@@ -1,6 +1,7 @@
 #include "archive/store/ArchiveStore.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
 #include "services/components/FileTools.h"
@@ -169,6 +170,13 @@ OpenOutcome ArchiveStore::Open_DB() {
         }
     }
 
+    // This workstation joins the others on the archive; when it is the
+    // only one and others ended without closing it, it clears up after
+    // them first.
+    if (!library && !pending && !ReadOnlyArchive) {
+        session_ = ArchiveSession::join(m_IniFile, ArchiveDatabase, out.notices);
+    }
+
     // 8: the side column.
     HasSideColumn = library;
     if (!library) {
@@ -219,21 +227,14 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
     dao::Recordset& view = UpgradeLevel == 1 ? SearchView : ImagesView;
     quietly([&] { view.Close(); });
     // The views are opened again whatever happens, so the archive stays
-    // usable. The connection is opened anew as well: the database layer
-    // reads a table's columns once per connection, and the views must show
-    // the new ones.
+    // usable; opened after the change, they show the new columns (the
+    // database layer reads a table's columns afresh after a layout change).
     struct Reopen {
         ArchiveStore& store;
         ~Reopen() {
             quietly([&] {
-                const std::filesystem::path file = store.ArchiveDatabase.Name();
-                dao::OpenOptions options;
-                options.exclusive = store.ArchiveDatabase.Exclusive();
-                options.readOnly = store.ArchiveDatabase.ReadOnly();
                 store.SearchView.Close();
                 store.ImagesView.Close();
-                store.ArchiveDatabase.Close();
-                store.ArchiveDatabase = dao::Database::Open(file, options);
             });
             quietly([&] { store.SearchView = openTableView(store.ArchiveDatabase, "Search"); });
             quietly([&] { store.ImagesView = openTableView(store.ArchiveDatabase, "Images"); });
@@ -297,6 +298,7 @@ std::int16_t ArchiveStore::Close_DB() {
     quietly([&] { AscentView.Close(); });
     quietly([&] { ArchiveDatabase.Close(); });
     quietly([&] { PersonalListDatabase.Close(); });
+    session_.reset();
     quietly([&] { KeywordView.Close(); });
     quietly([&] { KeywordDatabase.Close(); });
     SearchView = {};

@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace tvx::archive {
 
@@ -39,6 +40,8 @@ struct OpenOutcome {
     std::int16_t result = 0;
     services::Notices notices;
 };
+
+class ArchiveSession;
 
 class ArchiveStore : public QObject {
     Q_OBJECT
@@ -161,6 +164,8 @@ class ArchiveStore : public QObject {
   private:
     friend class BusyScope;
     int busy_ = 0;
+    // This workstation's presence in the open archive (see SharedArchive.h).
+    std::unique_ptr<ArchiveSession> session_;
 };
 
 // The program's store (the archive window's).

@@ -11,7 +11,10 @@
 
 class QListWidget;
 class QScrollBar;
+namespace tvx::kvscan::controls {
 class KVFPic;
+} // namespace tvx::kvscan::controls
+using KVFPic = tvx::kvscan::controls::KVFPic;
 
 namespace kvcontrols {
 class KVLabel;

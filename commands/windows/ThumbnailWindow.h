@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+namespace tvx::kvscan::controls {
 class KVFPic;
+} // namespace tvx::kvscan::controls
+using KVFPic = tvx::kvscan::controls::KVFPic;
 
 namespace tvx::commands {
 

@@ -15,7 +15,10 @@
 
 #include "imaging/include/kvscan_api.h"
 
+#include "imaging/include/kvscan_barcode.h"
+#include "imaging/include/kvscan_cold.h"
 #include "imaging/include/kvscan_display.h"
+#include "imaging/include/kvscan_import.h"
 #include "imaging/include/kvscan_io.h"
 #include "imaging/include/kvscan_palvera.h"
 #include "imaging/include/kvscan_pixels.h"

@@ -22,8 +22,7 @@ KVSCAN_API int32_t ParseANSI(const char* text, uint32_t length, char* out, uint3
 // Index of the first match of the NUL-terminated `needle` in
 // buffer[start..end] (end inclusive), "a"-"z" matching "A"-"Z"; -1 when
 // none, for an empty needle or one longer than 128 bytes.
-KVSCAN_API int32_t HugeSearch(const char* buffer, uint32_t start, uint32_t end,
-                              const char* needle);
+KVSCAN_API int32_t HugeSearch(const char* buffer, uint32_t start, uint32_t end, const char* needle);
 // Adds a 64-byte filter rule to the process-wide rule table (created with
 // room for `capacity` rules on first use; capacity 0 releases it). 1.
 KVSCAN_API int16_t FilterTextInit(const void* rule, uint16_t capacity);

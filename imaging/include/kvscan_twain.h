@@ -53,6 +53,23 @@ KVSCAN_API int16_t TWAIN_Read_ImageData(uint32_t maximum, void* buffer);
 // Bytes delivered by the last TWAIN_Read_ImageData.
 KVSCAN_API uint16_t TWAIN_GetDatasize(void);
 
+// ---- Streamed pages -------------------------------------------------------
+// A scanning client fills the page file of a slot made with a file name
+// (KVCreateImage) while the page is scanned: pieces of rows (uncompressed
+// bilevel rows, Group 4 code for ImageType 4, rows coded to Group 4 for
+// ImageType 260, rows of samples for colour pages), or a 32-byte stream
+// header as TWAIN_Read_ImageData delivers it, whose handle hands over a
+// whole page. 1, -11, -4 no display slot, -2, -1000 the piece does not fit
+// (nothing of it is taken), -104 a write to the page file failed, -553 a
+// bitmap that does not fit the page. A count of 1 without data signals the
+// end; pieces above 30,500 bytes are taken in two halves.
+KVSCAN_API int16_t KVAppendImageData(int16_t slot, int32_t count, const void* data);
+KVSCAN_API int16_t KVAppendImageData2(int16_t slot, int32_t count, const void* data);
+// Ends the page: cuts it to the rows that arrived, adds the thumbnail
+// pages and extra data and closes the file. 1, -11, -2, -102, or the code
+// of finishing the file.
+KVSCAN_API int16_t KVEndAppendImageData(int16_t slot);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,8 +1,11 @@
 #include "platform/fileshare/SharedFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -242,6 +245,38 @@ bool SharedFile::truncate(std::uint64_t length) {
 
 bool SharedFile::sync() {
     return fd_ >= 0 && fdatasync(fd_) == 0;
+}
+
+bool SharedFile::lockRange(std::uint64_t start, std::uint64_t length, Lock kind, bool wait,
+                           double waitSeconds) {
+    if (fd_ < 0 || start + length > static_cast<std::uint64_t>(kLockBase)) {
+        return false;
+    }
+    struct flock fl {};
+    fl.l_type = kind == Lock::Shared ? F_RDLCK : kind == Lock::Exclusive ? F_WRLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = static_cast<off_t>(length);
+    fl.l_pid = 0;
+    // Polled rather than blocking: a holder on another workstation that
+    // never lets go must not hang the caller.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(wait ? waitSeconds : 0.0);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (fcntl(fd_, F_OFD_SETLK, &fl) == 0) {
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if ((errno != EAGAIN && errno != EACCES) || !wait ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
 }
 
 const char* describe(OpenError error) {

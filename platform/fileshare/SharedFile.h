@@ -72,6 +72,17 @@ class SharedFile {
     // Flushes the file's data to the medium.
     bool sync();
 
+    // Advisory locks of the caller's own on bytes [start, start + length)
+    // of this open file (the share modes use bytes far past them), held by
+    // this open file and released with it, also when the process dies.
+    // Shared locks of several opens coexist; an exclusive one excludes every
+    // other. Changing the kind of a held lock is one step. With `wait`
+    // false a lock that another open holds is refused at once; with `wait`
+    // the call polls until `waitSeconds` have passed. False when refused.
+    enum class Lock { Shared, Exclusive, Unlock };
+    bool lockRange(std::uint64_t start, std::uint64_t length, Lock kind, bool wait = false,
+                   double waitSeconds = 30.0);
+
   private:
     explicit SharedFile(int fd) : fd_(fd) {}
     int fd_ = -1;

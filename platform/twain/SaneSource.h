@@ -113,8 +113,8 @@ class SourceManager {
     // The selection dialog: given the sources and the current default, the
     // chosen name, or nothing when the user cancelled. Windows register
     // theirs; without one a selection is cancelled.
-    using Chooser =
-        std::function<std::optional<std::string>(const std::vector<SourceInfo>&, const std::string&)>;
+    using Chooser = std::function<std::optional<std::string>(const std::vector<SourceInfo>&,
+                                                             const std::string&)>;
     static void setChooser(Chooser chooser);
     // Runs the chooser; true when a source was chosen (it becomes the
     // default).

@@ -44,49 +44,23 @@ TEST(ArchiveSearch, HiddenRecordConditionRestrictsTheWholeResult) {
     }
 }
 
-TEST(ArchiveSearch, OrderIsCutOnlyAtTheStatementsOwnOrderBy) {
-    EXPECT_EQ(
-        withoutOrderBy("SELECT * FROM Search WHERE Field1 = 'ORDER BY' ORDER BY Pages, Connect"),
-        "SELECT * FROM Search WHERE Field1 = 'ORDER BY'");
-    EXPECT_EQ(withoutOrderBy("SELECT * FROM Search WHERE Field1 = 'a ORDER BY b'"),
-              "SELECT * FROM Search WHERE Field1 = 'a ORDER BY b'");
+TEST(ArchiveSearch, AHitListQueryKeepsItsStatementApartFromItsOrder) {
     const HitListQuery q =
-        HitListQuery::of(HitListQuery::Kind::FullText, "SELECT * FROM Search ORDER   BY Hits DESC");
-    EXPECT_EQ(q.base, "SELECT * FROM Search");
+        HitListQuery::of(HitListQuery::Kind::FullText,
+                         "SELECT * FROM Search WHERE Field1 = 'a ORDER BY b' ORDER   BY Hits DESC");
+    EXPECT_EQ(q.base, "SELECT * FROM Search WHERE Field1 = 'a ORDER BY b'");
     EXPECT_EQ(q.order, " ORDER   BY Hits DESC");
-    EXPECT_EQ(q.recordSource(), "SELECT * FROM Search ORDER   BY Hits DESC");
+    EXPECT_EQ(q.recordSource(),
+              "SELECT * FROM Search WHERE Field1 = 'a ORDER BY b' ORDER   BY Hits DESC");
+    const HitListQuery plain = HitListQuery::of(HitListQuery::Kind::Index, "SELECT * FROM Search");
+    EXPECT_EQ(plain.base, "SELECT * FROM Search");
+    EXPECT_TRUE(plain.order.isEmpty());
 }
 
-TEST(ArchiveSearch, SortCodesMapToOneFixedColumnTable) {
-    struct Case {
-        std::int16_t code;
-        SortDirection direction;
-        const char* clause; // nullptr: no column
-        bool kept;
-    };
-    const Case cases[] = {
-        {0, SortDirection::Unstated, " ORDER BY Field1, Connect", true},
-        {2, SortDirection::Descending, " ORDER BY Field3 DESC, Connect", true},
-        {5, SortDirection::Ascending, " ORDER BY Pages ASC, Connect", true},
-        {7, SortDirection::Ascending, " ORDER BY Note ASC, Connect", true},
-        {11, SortDirection::Unstated, " ORDER BY Disknumber, Connect", true},
-        {12, SortDirection::Ascending, " ORDER BY UserName ASC, Connect", false},
-        {15, SortDirection::Descending, " ORDER BY LastChangeDateTime DESC, Connect", false},
-        {-1, SortDirection::Ascending, nullptr, false},
-        {6, SortDirection::Ascending, nullptr, false},
-        {8, SortDirection::Ascending, nullptr, false},
-        {10, SortDirection::Ascending, nullptr, false},
-        {16, SortDirection::Ascending, nullptr, false},
-        {12, SortDirection::Unstated, " ORDER BY UserName, Connect", false},
-    };
-    for (const Case& c : cases) {
-        const std::optional<QString> clause = sortClause(c.code, c.direction);
-        if (c.clause == nullptr) {
-            EXPECT_FALSE(clause.has_value()) << c.code;
-        } else {
-            EXPECT_EQ(clause.value_or(QString()), QString::fromLatin1(c.clause)) << c.code;
-        }
-        EXPECT_EQ(sortCodeIsKept(c.code), c.kept) << c.code;
+TEST(ArchiveSearch, OnlyFieldPagesAndDiskOrdersCarryOverToLaterSearches) {
+    for (std::int16_t code = -1; code <= 21; ++code) {
+        const bool kept = (code >= 0 && code <= 5) || code == 7 || code == 9 || code == 11;
+        EXPECT_EQ(sortCodeIsKept(code), kept) << code;
     }
 }
 

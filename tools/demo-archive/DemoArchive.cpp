@@ -58,11 +58,17 @@ void writeCounter(const QString& path, int next) {
     writeFile(path, QString::number(next).leftJustified(8, u' ').toLatin1());
 }
 
+// The bytes of the archive's page files; the pages waiting in the
+// post-index folder count only once they are stored.
 std::int64_t pageBytes(const QString& folder) {
     std::int64_t total = 0;
+    const QString waiting = folder + QStringLiteral("/POSTIDX/");
     QDirIterator it(folder, {QStringLiteral("*.TIF")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        total += QFileInfo(it.next()).size();
+        const QString path = it.next();
+        if (!path.startsWith(waiting)) {
+            total += QFileInfo(path).size();
+        }
     }
     return total;
 }

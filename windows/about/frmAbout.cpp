@@ -6,9 +6,9 @@
 #include "services/state/ProgramIdentity.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/common/PendingLoadSteps.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/common/TextTags.h"
+#include "windows/common/TranslateForm.h"
 
 #include "controls/panels/KVBackPanel.h"
 #include "platform/forms/CenterForm.h"

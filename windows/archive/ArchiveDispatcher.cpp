@@ -128,12 +128,10 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
             if (store.PageRows.NoMatch()) {
                 break;
             }
-            QObject* viewer = findViewer(image->form());
+            ViewerAccess viewer(findViewer(image->form()));
             AnnotationViews views;
-            views.setAnnotationsChanged = [viewer](bool changed) {
-                if (viewer != nullptr) {
-                    viewer->setProperty("AnnotationsChanged", changed ? 1 : 0);
-                }
+            views.setAnnotationsChanged = [viewer](bool changed) mutable {
+                viewer.setAnnotationsChanged(changed);
             };
             views.markThumbnail = [](int position, bool has) {
                 if (!services::programState().ThumbnailsShown) {
@@ -148,7 +146,7 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
                 }
             };
             views.activeImage = [&store] { return store.m_AktImage; };
-            Save_Annotations(ViewerAccess(viewer).hBmp(), store.PageRows, views);
+            Save_Annotations(viewer.hBmp(), store.PageRows, views);
         }
         break;
     case ArchiveCommand::SplitRecord:

@@ -37,8 +37,7 @@ constexpr std::int16_t kTextLastPage = 12297;
 void frm_Archiv::Set_ImageButtons(std::int16_t Setmode) {
     m_ImageButtonsMode = Setmode;
     const services::ProgramState& s = services::programState();
-    commands::HitlistWindow* h = hitlist();
-    const bool hasRows = h != nullptr && h->SearchOK(s.HitlistSlot);
+    const bool rows = hasRows(s.HitlistSlot);
     commands::MainWindow* main = mainWindow();
     if (main != nullptr) {
         main->Show_BrightnessPanel(false);
@@ -63,7 +62,7 @@ void frm_Archiv::Set_ImageButtons(std::int16_t Setmode) {
             scan.setButtonEnabled(on);
             searchButton.setButtonEnabled(on);
         }
-        edit.setButtonEnabled(hasRows && on);
+        edit.setButtonEnabled(rows && on);
         visibility(scan);
         visibility(searchButton);
         visibility(edit);
@@ -81,7 +80,7 @@ void frm_Archiv::Set_ImageButtons(std::int16_t Setmode) {
     }
     for (int k = 0; k <= 3; ++k) {
         kvcontrols::KVButton& b = rows_->button(FieldRow::Edit, k);
-        if (hasRows) {
+        if (rows) {
             b.setButtonEnabled(on);
             if (Setmode == 0 && !showInactive) {
                 b.setVisible(false);
@@ -185,7 +184,9 @@ void frm_Archiv::goToPage() {
     }
     const std::int16_t page = vbrt::CInt(value);
     if (m_PostindexMode) {
-        return; // the post-index row shows its files itself
+        m_PostPos = page;
+        Show_Postimage();
+        return;
     }
     if (page < 1 || page > archive::archiveStore().ShownPages) {
         return;

@@ -178,8 +178,7 @@ void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
     try {
         if (s.LibraryMode && s.HitlistSlot == 0) {
             Check_HitlistPosition();
-        } else if (commands::HitlistWindow* h = hitlist();
-                   h != nullptr && h->SearchOK(s.HitlistSlot)) {
+        } else if (commands::HitlistWindow* h = hitlist(); h != nullptr && hasRows(s.HitlistSlot)) {
             Show_Record();
             search::HitListSource* source = activeSource();
             if (s.HitlistSlot == 1 && source != nullptr && source->RecordCount() >= 1 &&
@@ -214,7 +213,7 @@ void frm_Archiv::data_FullText_Reposition() {
     if (s.SuppressReposition) {
         return;
     }
-    if (commands::HitlistWindow* h = hitlist(); h != nullptr && h->SearchOK(s.HitlistSlot)) {
+    if (commands::HitlistWindow* h = hitlist(); h != nullptr && hasRows(s.HitlistSlot)) {
         Show_Record();
     }
 }

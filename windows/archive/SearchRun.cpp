@@ -12,6 +12,7 @@
 #include "commands/windows/MainWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitListOrder.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/archive/ViewerAccess.h"
@@ -102,6 +103,11 @@ void frm_Archiv::runSearch() {
         return;
     }
     forms::BusyCursor hourglass;
+    // The normal hit list runs on the open archive's database.
+    if (h->data_Search(0).DatabaseName() != store.m_AktDatabaseName) {
+        h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+        h->data_Search(0).SetDatabaseName(store.m_AktDatabaseName);
+    }
     const std::int16_t rememberedPage = store.m_AktImage;
     const bool level60 = s.UserLevel == search::kHiddenRecordLevel;
     const std::int16_t slot = s.HitlistSlot == 1 ? 1 : 0;
@@ -117,13 +123,11 @@ void frm_Archiv::runSearch() {
         query_ = HitListQuery::of(HitListQuery::Kind::FullText, sql);
         ran = refreshHitlist(h->data_Search(0), query_.recordSource());
     } else if (!s.IndexSearchSQL.isEmpty() && !m_ExtendedSearch) {
-        QString sql = search::withoutOrderBy(s.IndexSearchSQL);
+        QString sql = HitListQuery::of(HitListQuery::Kind::Index, s.IndexSearchSQL).base;
         if (level60) {
             sql = search::withHiddenRecordCondition(sql);
         }
-        query_ = {
-            HitListQuery::Kind::Index, sql,
-            search::sortClause(m_SortColumn, search::SortDirection::Unstated).value_or(QString())};
+        query_ = {HitListQuery::Kind::Index, sql, search::orderClause(m_SortColumn, false)};
         m_SearchMode = 0;
         ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
     } else if (slot != 1 && (m_ExtendedSearch || s.LibraryMode)) {
@@ -137,9 +141,8 @@ void frm_Archiv::runSearch() {
         ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
     } else {
         m_SearchMode = 0;
-        query_ = {
-            HitListQuery::Kind::ListAll, search::listAllQuery(s.UserLevel),
-            search::sortClause(m_SortColumn, search::SortDirection::Unstated).value_or(QString())};
+        query_ = {HitListQuery::Kind::ListAll, search::listAllQuery(s.UserLevel),
+                  search::orderClause(m_SortColumn, false)};
         h->tgrdHitlist(slot).SetColumnSortMark(gridColumnOf(m_SortColumn), true);
         if (slot == 0) {
             h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
@@ -147,12 +150,12 @@ void frm_Archiv::runSearch() {
         ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
     }
     dao::Idle();
-    const bool hasRows = ran && h->SearchOK(slot);
-    if (!hasRows) {
+    const bool found = ran && hasRows(slot);
+    if (!found) {
         store.m_AktImage = rememberedPage;
     }
-    showSearchOutcome(hasRows);
-    if (!hasRows && ran && slot != 1) {
+    showSearchOutcome(found);
+    if (!found && ran && slot != 1) {
         Show_Message(services::Get_Text(kTextNoMatches), forms::vbOKOnly);
     }
 }
@@ -224,8 +227,7 @@ void frm_Archiv::showSearchOutcome(bool hasRows) {
 }
 
 void frm_Archiv::SearchIt(QString& SearchSQL) {
-    SearchSQL +=
-        search::sortClause(m_SortColumn, search::SortDirection::Unstated).value_or(QString());
+    SearchSQL += search::orderClause(m_SortColumn, false);
     if (commands::HitlistWindow* h = hitlist()) {
         commands::HitListGrid& grid = h->tgrdHitlist(services::programState().HitlistSlot);
         for (std::int16_t column = 0; column <= 15; ++column) {
@@ -240,7 +242,7 @@ void frm_Archiv::SearchIt(QString& SearchSQL) {
 
 // Codes 22 and 53: the current hit list's query in the order of the chosen
 // column. The query stays what it is (an index, full-text or stored
-// search); a column without a database column keeps the present order.
+// search); a column without a database column orders by Connect.
 void frm_Archiv::sortHitlist(bool descending) {
     services::ProgramState& s = services::programState();
     search::HitListSource* source = activeSource();
@@ -248,15 +250,10 @@ void frm_Archiv::sortHitlist(bool descending) {
         return;
     }
     const std::int16_t code = s.HitlistSortColumn;
-    const std::optional<QString> clause = search::sortClause(
-        code, descending ? search::SortDirection::Descending : search::SortDirection::Ascending);
-    if (!clause) {
-        return;
-    }
     if (search::sortCodeIsKept(code)) {
         m_SortColumn = code;
     }
-    query_.order = *clause;
+    query_.order = search::orderClause(code, descending);
     forms::BusyCursor hourglass;
     refreshHitlist(*source, query_.recordSource());
 }
@@ -270,7 +267,7 @@ void frm_Archiv::showHitlist() {
     commands::MainWindow* main = mainWindow();
     for (std::int16_t slot = 0; slot < 2; ++slot) {
         if (s.LibraryMode && main != nullptr) {
-            main->Enable_PageButtons(h->SearchOK(slot) ? -1 : 0);
+            main->Enable_PageButtons(hasRows(slot) ? -1 : 0);
         }
         h->tgrdHitlist(slot).Refresh();
     }

@@ -5,10 +5,12 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
+#include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
 #include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
@@ -16,6 +18,7 @@
 
 #include "platform/forms/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/vbrt/Conversion.h"
 
 #include <QDir>
 
@@ -109,6 +112,35 @@ void frm_Archiv::showClickedThumbnail() {
         maximised = maximised || commands::WindowState(*image) == 2;
     }
     Show_Image(services::programState().ClickedThumbnail, maximised, false, 1);
+}
+
+} // namespace tvx::windows
+
+namespace tvx::windows {
+
+void frm_Archiv::Tag_ZavoDuvs() {
+    services::ProgramState& s = services::programState();
+    commands::HitlistWindow* h = hitlist();
+    search::HitListSource* source = activeSource();
+    QWidget* thumbnails = forms::findForm(commands::kThumbnailWindow);
+    s.SuppressReposition = true;
+    struct Release {
+        ~Release() { services::programState().SuppressReposition = false; }
+    } release; // row changes are followed again however the walk ends
+    if (h != nullptr && source != nullptr) {
+        commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+        while (grid.SelBookmarksCount() > 0) {
+            source->SetBookmark(grid.SelBookmark(0));
+            const QString hits = services::fromAnsi(source->Field("Hits").toText());
+            const qsizetype slash = hits.indexOf(u'/');
+            const double page = vbrt::Val(slash < 0 ? hits : hits.mid(slash + 1));
+            if (thumbnails != nullptr && page >= 1 && page <= 16000) {
+                ThumbnailAccess(findThumbnailList(*thumbnails))
+                    .setSelected(static_cast<std::int16_t>(page - 1), true);
+            }
+            grid.RemoveSelBookmark(0);
+        }
+    }
 }
 
 } // namespace tvx::windows

@@ -1,113 +1,121 @@
 #include "windows/archive/ViewerAccess.h"
 
-#include <QMetaObject>
-#include <QVariant>
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
+
 #include <QWidget>
 
 namespace tvx::windows {
 
 namespace {
 
-QObject* findControl(QWidget& window, const char* className, const QString& name) {
-    if (auto* byName = window.findChild<QObject*>(name)) {
+template <class Control> Control* findControl(QWidget& window, const QString& name) {
+    if (auto* byName = window.findChild<Control*>(name)) {
         return byName;
     }
-    for (QObject* child : window.findChildren<QObject*>()) {
-        if (qstrcmp(child->metaObject()->className(), className) == 0) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-std::int16_t intProperty(const QObject* o, const char* name) {
-    return o == nullptr ? 0 : static_cast<std::int16_t>(o->property(name).toInt());
-}
-
-void set(QObject* o, const char* name, const QVariant& value) {
-    if (o != nullptr) {
-        o->setProperty(name, value);
-    }
+    return window.findChild<Control*>();
 }
 
 } // namespace
 
-QObject* findViewer(QWidget& imageWindow) {
-    return findControl(imageWindow, "KVView", QStringLiteral("KVView1"));
+KVView* findViewer(QWidget& imageWindow) {
+    return findControl<KVView>(imageWindow, QStringLiteral("KVView1"));
 }
 
-QObject* findThumbnailList(QWidget& thumbnailWindow) {
-    return findControl(thumbnailWindow, "KVFPic", QStringLiteral("KVFPic1"));
+KVFPic* findThumbnailList(QWidget& thumbnailWindow) {
+    return findControl<KVFPic>(thumbnailWindow, QStringLiteral("KVFPic1"));
 }
 
 std::int16_t ViewerAccess::hBmp() const {
-    return intProperty(viewer_, "hBmp");
+    return viewer_ != nullptr ? viewer_->hBmp() : std::int16_t(0);
 }
 void ViewerAccess::setHBmp(std::int16_t slot) {
-    set(viewer_, "hBmp", slot);
+    if (viewer_ != nullptr) {
+        viewer_->sethBmp(slot);
+    }
 }
 void ViewerAccess::setFilename(const QString& path) {
-    set(viewer_, "Filename", path);
+    if (viewer_ != nullptr) {
+        viewer_->setFilename(path);
+    }
 }
 void ViewerAccess::setFitImage(std::int16_t mode) {
-    set(viewer_, "FitImage", mode);
+    if (viewer_ != nullptr) {
+        viewer_->setFitImage(mode);
+    }
 }
 bool ViewerAccess::autoPaint() const {
-    return viewer_ != nullptr && viewer_->property("AutoPaint").toBool();
+    return viewer_ != nullptr && viewer_->AutoPaint() != 0;
 }
 void ViewerAccess::setAutoPaint(bool on) {
-    set(viewer_, "AutoPaint", on);
+    if (viewer_ != nullptr) {
+        viewer_->setAutoPaint(on ? -1 : 0);
+    }
 }
 void ViewerAccess::setGreyscale(std::int16_t mode) {
-    set(viewer_, "Greyscale", mode);
+    if (viewer_ != nullptr) {
+        viewer_->setGreyscale(mode);
+    }
 }
 void ViewerAccess::setOrientation(std::int16_t degrees) {
-    set(viewer_, "Orientation", degrees);
+    if (viewer_ != nullptr) {
+        viewer_->setOrientation(degrees);
+    }
 }
 std::int16_t ViewerAccess::revisions() const {
-    return intProperty(viewer_, "Revisions");
+    return viewer_ != nullptr ? viewer_->Revisions() : std::int16_t(0);
 }
 bool ViewerAccess::annotationsChanged() const {
-    return intProperty(viewer_, "AnnotationsChanged") != 0;
+    return viewer_ != nullptr && viewer_->AnnotationsChangedFlag() != 0;
+}
+void ViewerAccess::setAnnotationsChanged(bool changed) {
+    if (viewer_ != nullptr) {
+        viewer_->setAnnotationsChanged(changed ? -1 : 0);
+    }
 }
 
 void ThumbnailAccess::clear() {
     if (list_ != nullptr) {
-        QMetaObject::invokeMethod(list_, "Clear");
+        list_->Clear();
     }
 }
 void ThumbnailAccess::setPath(const QString& path) {
-    set(list_, "Path", path);
+    if (list_ != nullptr) {
+        list_->setPath(path);
+    }
 }
 void ThumbnailAccess::addItem(std::int32_t value) {
     if (list_ != nullptr) {
-        QMetaObject::invokeMethod(list_, "AddItem", Q_ARG(int, value));
+        list_->AddItem(value);
     }
 }
 std::int16_t ThumbnailAccess::annoList(std::int16_t index) const {
-    int flags = 0;
-    if (list_ != nullptr) {
-        QMetaObject::invokeMethod(list_, "AnnoList", Q_RETURN_ARG(int, flags), Q_ARG(int, index));
-    }
-    return static_cast<std::int16_t>(flags);
+    return list_ != nullptr ? list_->AnnoList(index) : std::int16_t(0);
 }
 void ThumbnailAccess::setAnnoList(std::int16_t index, std::int16_t flags) {
     if (list_ != nullptr) {
-        QMetaObject::invokeMethod(list_, "setAnnoList", Q_ARG(int, index), Q_ARG(int, flags));
+        list_->SetAnnoList(index, flags);
     }
 }
 std::int16_t ThumbnailAccess::listCount() const {
-    return intProperty(list_, "ListCount");
+    return list_ != nullptr ? list_->listCount() : std::int16_t(0);
 }
 std::int16_t ThumbnailAccess::listIndex() const {
-    return list_ == nullptr ? -1 : intProperty(list_, "ListIndex");
+    return list_ != nullptr ? list_->listIndex() : std::int16_t(-1);
 }
 void ThumbnailAccess::setListIndex(std::int16_t index) {
-    set(list_, "ListIndex", index);
+    if (list_ != nullptr) {
+        list_->setListIndex(index);
+    }
+}
+void ThumbnailAccess::setSelected(std::int16_t index, bool selected) {
+    if (list_ != nullptr) {
+        list_->SetSelectList(index, selected ? -1 : 0);
+    }
 }
 void ThumbnailAccess::refresh() {
     if (list_ != nullptr) {
-        QMetaObject::invokeMethod(list_, "Refresh");
+        list_->Refresh();
     }
 }
 

@@ -1,28 +1,31 @@
 #pragma once
 // The controls of the image and thumbnail windows as the archive window
-// drives them: the page viewer (KVView1) and the thumbnail list (KVFPic1),
-// reached through their windows' contracts and addressed by their members'
-// names, as the windows that host them publish them.
+// drives them: the page viewer (KVView1) and the thumbnail list (KVFPic1)
+// of the windows found by name. A window that is not loaded, or hosts no
+// such control, reads as showing nothing and ignores what is set.
 
 #include <QString>
 
 #include <cstdint>
 
-class QObject;
+namespace tvx::kvscan::controls {
+class KVFPic;
+}
+using KVFPic = tvx::kvscan::controls::KVFPic;
+class KVView;
 class QWidget;
 
 namespace tvx::windows {
 
 // The page viewer of an image window; null when the window hosts none.
-QObject* findViewer(QWidget& imageWindow);
+KVView* findViewer(QWidget& imageWindow);
 // The thumbnail list of the thumbnail window; null when it hosts none.
-QObject* findThumbnailList(QWidget& thumbnailWindow);
+KVFPic* findThumbnailList(QWidget& thumbnailWindow);
 
-// The viewer's members the page display uses. A missing viewer reads as
-// showing nothing and ignores what is set.
+// The viewer's members the page display uses.
 class ViewerAccess {
   public:
-    explicit ViewerAccess(QObject* viewer) : viewer_(viewer) {}
+    explicit ViewerAccess(KVView* viewer) : viewer_(viewer) {}
     bool valid() const { return viewer_ != nullptr; }
 
     std::int16_t hBmp() const;
@@ -35,15 +38,16 @@ class ViewerAccess {
     void setOrientation(std::int16_t degrees);
     std::int16_t revisions() const;
     bool annotationsChanged() const;
+    void setAnnotationsChanged(bool changed);
 
   private:
-    QObject* viewer_;
+    KVView* viewer_;
 };
 
 // The thumbnail list's members the thumbnail commands use.
 class ThumbnailAccess {
   public:
-    explicit ThumbnailAccess(QObject* list) : list_(list) {}
+    explicit ThumbnailAccess(KVFPic* list) : list_(list) {}
     bool valid() const { return list_ != nullptr; }
 
     void clear();
@@ -54,10 +58,11 @@ class ThumbnailAccess {
     std::int16_t listCount() const;
     std::int16_t listIndex() const;
     void setListIndex(std::int16_t index);
+    void setSelected(std::int16_t index, bool selected);
     void refresh();
 
   private:
-    QObject* list_;
+    KVFPic* list_;
 };
 
 } // namespace tvx::windows

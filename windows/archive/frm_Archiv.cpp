@@ -28,6 +28,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -76,6 +78,8 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
     connect(&store, &archive::ArchiveStore::pageMoved, this, &frm_Archiv::pageMoved);
     connect(&store, &archive::ArchiveStore::recordSplit, this, &frm_Archiv::recordSplit);
     connect(&store, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
+    connect(&store, &archive::ArchiveStore::folderListRead, this,
+            &frm_Archiv::Set_WindowDimensions);
     store.ResetWindowValues();
     services::ProgramState& s = services::programState();
     if (s.ArchivePath.isEmpty()) {
@@ -193,6 +197,7 @@ void frm_Archiv::Form_Activate() {
         ini.ReadBool(section, QStringLiteral("Phonetic Search"), true, store.m_IniFile);
     if (commands::HitlistWindow* h = hitlist()) {
         h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+        h->data_Search(0).SetDatabaseName(store.m_AktDatabaseName);
     }
     dao::Idle();
     if (s.UserLevel < kRightsLevel || store.ReadOnlyArchive) {
@@ -263,7 +268,32 @@ void frm_Archiv::Form_Unload() {
             h->data_Search(slot).SetDatabaseName(QString());
         }
     }
+    const QString archivePath = store.m_FullArchivName;
     store.Close_DB();
+    QCoreApplication::processEvents();
+    // A keyword database used from elsewhere goes into the archive folder;
+    // a failed copy leaves the folder's own as it was.
+    const QString keywords = archivePath + QStringLiteral(".QBX/qbxdata.key");
+    if (!s.KeywordListFile.isEmpty() && !archivePath.isEmpty() &&
+        s.KeywordListFile.compare(keywords, Qt::CaseInsensitive) != 0 &&
+        QFileInfo::exists(s.KeywordListFile)) {
+        const QString copy = keywords + QStringLiteral(".new");
+        QFile::remove(copy);
+        if (QFile::copy(s.KeywordListFile, copy)) {
+            const QString previous = keywords + QStringLiteral(".old");
+            QFile::remove(previous);
+            const bool kept = QFileInfo::exists(keywords) && QFile::rename(keywords, previous);
+            if (QFile::rename(copy, keywords)) {
+                QFile::remove(previous);
+            } else {
+                QFile::remove(copy);
+                if (kept) {
+                    QFile::rename(previous, keywords);
+                }
+            }
+        }
+    }
+    s.KeywordListFile.clear();
     services::Read_Settings();
     pages::Set_PvDecompression(kPalveraSettings, s.ProgramIniPath, 1);
     s.HitlistSlot = 0;
@@ -433,6 +463,19 @@ search::HitListSource* frm_Archiv::activeSource() const {
     return h == nullptr || slot < 0 || slot > 1 ? nullptr : &h->data_Search(slot);
 }
 
+bool frm_Archiv::hasRows(std::int16_t slot) const {
+    commands::HitlistWindow* h = hitlist();
+    if (h == nullptr || slot < 0 || slot > 1) {
+        return false;
+    }
+    try {
+        search::HitListSource& source = h->data_Search(slot);
+        return source.HasRecordset() && !(source.Bof() && source.Eof());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 commands::MainWindow* frm_Archiv::mainWindow() const {
     return commands::findWindow<commands::MainWindow>(commands::kMainWindow);
 }
@@ -464,11 +507,7 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
     }
     archive::ArchiveStore& store = archive::archiveStore();
     if (Index == 3) {
-        // The post-index row shows the files waiting for index data.
-        m_PostindexMode = true;
-        if (QWidget* first = &rows_->field(FieldRow::PostIndex, 0); first->isVisible()) {
-            first->setFocus();
-        }
+        enterPostIndexRow();
         return;
     }
     const bool fromPostIndex = m_PostindexMode;

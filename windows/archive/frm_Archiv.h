@@ -14,6 +14,7 @@
 #include "search/ArchiveSearch.h"
 #include "windows/archive/FieldRows.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -98,6 +99,14 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     QString SetGet_FullArchivName(const QString& NewName) override;
     // Enables, shows or hides the page and record buttons: -1 on, 0 off.
     void Set_ImageButtons(std::int16_t Setmode);
+    // Shows the post-index file at the list position m_PostPos; 1 when the
+    // viewer was given it.
+    std::int16_t Show_Postimage();
+    std::int16_t postPosition() const { return m_PostPos; }
+    std::int16_t postCount() const { return m_PostCount; }
+    // Marks in the thumbnail window the pages of the hit rows selected in
+    // the hit-list grid (a per-page full-text list); the selection is used up.
+    void Tag_ZavoDuvs();
     // The page count and Connect of the record shown.
     std::int16_t m_ImageCount() const;
     std::int32_t m_AktConnect() const;
@@ -178,6 +187,10 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void goToPage();
     void openPageRows(std::int32_t connect);
 
+    // The post-index row: its folder, its file list, the file shown.
+    QString postIndexFolder() const;
+    void enterPostIndexRow();
+
     // Thumbnails.
     void showThumbnails();
     void hideThumbnails();
@@ -191,6 +204,9 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     bool thumbnailsMaximised() const;
     bool hitlistMaximised() const;
     commands::HitlistWindow* hitlist() const;
+    // Whether hit list `slot` has a result with a row, asked without
+    // counting the rows.
+    bool hasRows(std::int16_t slot) const;
     search::HitListSource* activeSource() const;
     commands::MainWindow* mainWindow() const;
 
@@ -220,6 +236,8 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     QString m_ImagePath;
     bool m_PostindexMode = false;
     std::int16_t m_PostCount = 0;
+    std::int16_t m_PostPos = 0;
+    QStringList lstPost_;
     std::int16_t m_EditPos = 0;
     std::int16_t m_PostIndexPos = 0;
     bool m_Activated = false;

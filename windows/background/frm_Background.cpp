@@ -5,8 +5,8 @@
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/common/PendingLoadSteps.h"
 #include "windows/common/TextTags.h"
+#include "windows/common/TranslateForm.h"
 
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVBackPanel.h"

@@ -1,8 +1,8 @@
 #include "windows/common/InputBox.h"
 
 #include "commands/WindowNames.h"
-#include "windows/common/PendingLoadSteps.h"
 #include "windows/common/TextTags.h"
+#include "windows/common/TranslateForm.h"
 
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVBackPanel.h"

@@ -4,8 +4,8 @@
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/common/PendingLoadSteps.h"
 #include "windows/common/TextTags.h"
+#include "windows/common/TranslateForm.h"
 
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVBackPanel.h"

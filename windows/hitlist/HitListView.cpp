@@ -174,25 +174,41 @@ bool HitListView::eventFilter(QObject* watched, QEvent* event) {
 void HitListView::selectionChanged(const QItemSelection& selected,
                                    const QItemSelection& deselected) {
     QTableView::selectionChanged(selected, deselected);
-    for (const QModelIndex& index : deselected.indexes()) {
-        if (index.column() == 0) {
-            std::erase(selected_, model_.bookmarkOfRow(index.row()));
+    const auto rowsOf = [](const QItemSelection& selection) {
+        std::vector<int> rows;
+        for (const QItemSelectionRange& range : selection) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                rows.push_back(row);
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return rows;
+    };
+    for (int row : rowsOf(deselected)) {
+        if (!selectionModel()->isRowSelected(row, QModelIndex())) {
+            std::erase(selected_, model_.bookmarkOfRow(row));
         }
     }
-    std::vector<int> rows;
-    for (const QModelIndex& index : selected.indexes()) {
-        if (index.column() == 0) {
-            rows.push_back(index.row());
-        }
-    }
-    std::sort(rows.begin(), rows.end());
-    for (int row : rows) {
+    for (int row : rowsOf(selected)) {
         std::string bookmark = model_.bookmarkOfRow(row);
         if (!bookmark.empty() &&
             std::find(selected_.begin(), selected_.end(), bookmark) == selected_.end()) {
             selected_.push_back(std::move(bookmark));
         }
     }
+    emit selectedRowsChanged();
+}
+
+int HitListView::firstVisibleColumn() const {
+    const int logical = horizontalHeader()->logicalIndex(0);
+    for (int visual = 0; visual < model_.columnCount(); ++visual) {
+        const int column = horizontalHeader()->logicalIndex(visual);
+        if (!isColumnHidden(column)) {
+            return column;
+        }
+    }
+    return logical;
 }
 
 void HitListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -224,7 +240,10 @@ void HitListView::followSource() {
         return;
     }
     following_ = true;
-    const int column = std::max(currentIndex().column(), 0);
+    int column = currentIndex().column();
+    if (column < 0 || isColumnHidden(column)) {
+        column = firstVisibleColumn();
+    }
     selectionModel()->setCurrentIndex(model_.index(row, column), QItemSelectionModel::NoUpdate);
     scrollTo(model_.index(row, column));
     following_ = false;

@@ -63,6 +63,8 @@ class HitListView : public QTableView, public commands::HitListGrid {
     // A left click released; rowMoved tells whether its press moved the
     // current row (which already showed that record).
     void gridClick(Qt::KeyboardModifiers keys, bool rowMoved);
+    // The selected rows changed.
+    void selectedRowsChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +74,7 @@ class HitListView : public QTableView, public commands::HitListGrid {
 
   private:
     void followSource();
+    int firstVisibleColumn() const;
     void resetSelection();
 
     search::HitListData& data_;

@@ -69,6 +69,7 @@ frm_Hitlist::frm_Hitlist(QWidget* parent) : QWidget(parent) {
                 [this, slot](Qt::MouseButton b, Qt::KeyboardModifiers, double x, double y) {
                     gridMouseUp(slot, b, x, y);
                 });
+        connect(grid, &HitListView::selectedRowsChanged, this, [this] { Action(20); });
         connect(
             grid, &HitListView::gridClick, this,
             [this, slot](Qt::KeyboardModifiers keys, bool moved) { gridClick(slot, keys, moved); });

@@ -4,9 +4,9 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/text/TextLookup.h"
-#include "windows/common/PendingLoadSteps.h"
 #include "windows/common/TextTags.h"
-#include "windows/common/ViewerObject.h"
+#include "windows/common/TranslateForm.h"
+#include "windows/common/WindowServices.h"
 
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVBackPanel.h"
@@ -97,7 +97,7 @@ bool frm_ImageInfo::event(QEvent* e) {
 void frm_ImageInfo::Form_Activate() {
     std::optional<pages::ImageInfo> info;
     if (commands::ImageWindow* image = commands::Get_ImageForm()) {
-        if (QObject* viewer = Viewer_Object(*image)) {
+        if (QObject* viewer = viewerOf(image->form())) {
             info =
                 pages::Read_ImageInfo(static_cast<std::int16_t>(viewer->property("hBmp").toInt()));
         }

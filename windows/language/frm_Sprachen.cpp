@@ -5,9 +5,9 @@
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/common/PendingLoadSteps.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/common/TextTags.h"
+#include "windows/common/TranslateForm.h"
 
 #include "controls/panels/KVBackPanel.h"
 #include "platform/errors/NumberedError.h"
@@ -232,7 +232,6 @@ frm_Sprachen::frm_Sprachen(QWidget* parent) : QDialog(parent) {
 }
 
 void frm_Sprachen::translate() {
-    Caption_FromTags({ok_, cancel_});
     Translate_Form(*this);
 }
 
@@ -292,8 +291,16 @@ bool frm_Sprachen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void registerLanguageWindow() {
-    commands::registerWindowMaker(commands::kLanguageWindow,
-                                  [] { return &forms::loadForm<frm_Sprachen>(); });
+    // Opened by name, the dialog offers the languages the program offers:
+    // not the Asian ones (they start as English).
+    commands::registerWindowMaker(commands::kLanguageWindow, [] {
+        frm_Sprachen& dialog = forms::loadForm<frm_Sprachen>();
+        for (int language : {4, 5, 6}) {
+            dialog.optLang(language)->hide();
+            dialog.Image1(language)->hide();
+        }
+        return &dialog;
+    });
 }
 
 } // namespace tvx::windows

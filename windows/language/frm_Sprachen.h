@@ -54,7 +54,8 @@ class frm_Sprachen : public QDialog {
     QPushButton* cancel_ = nullptr;
 };
 
-// Registers the dialog's maker under its window name.
+// Registers the dialog's maker under its window name: it loads the dialog
+// and hides the languages 4, 5 and 6.
 void registerLanguageWindow();
 
 // The flag picture of a LanguageNumber (32 x 32).

@@ -46,6 +46,15 @@ bool Load_ArchiveWindow(frm_Main& main) {
     if (!window || !forms::isLoaded(window)) {
         return false; // the load showed its message and unloaded the window
     }
+    // Once the window is gone no archive is open: the same folder can be
+    // opened again, and no command reaches a window that is not loaded.
+    const QString path = services::programState().ArchivePath;
+    QObject::connect(window, &QObject::destroyed, [path] {
+        services::ProgramState& s = services::programState();
+        if (s.ArchivePath == path && forms::findForm(commands::kArchiveWindow) == nullptr) {
+            s.ArchivePath.clear();
+        }
+    });
     QMdiSubWindow* frame = main.mdiArea().addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(services::archiveChoice().ArchiveName);

@@ -1,25 +1,48 @@
 #pragma once
 // The main window: the MDI frame that holds the archive, hit-list, image,
-// thumbnail and search windows, with the open archive's used-size bar. Its
-// load completes the start-up; its unload unloads the archive window first
-// and then every other window, and the program ends.
+// thumbnail and search windows, with the program's menu bar, its button bar
+// (a strip of buttons along the left edge and an additional strip along the
+// top) and the open archive's used-size bar. Its load completes the
+// start-up; its unload unloads the archive window first and then every
+// other window, and the program ends.
+//
+// The menus and buttons send the archive commands to the archive window and
+// open the other windows by name; which of them are enabled or shown follows
+// the user level, the open archive, the hit list's record and the page shown
+// (ButtonStates.cpp). The command handlers live in ViewCommands.cpp,
+// FileCommands.cpp and EditCommands.cpp.
 
 #include "archive/store/ArchiveSize.h"
+#include "commands/ArchiveCommand.h"
+#include "commands/windows/MainWindow.h"
 #include "services/messages/Notice.h"
 
 #include <QMainWindow>
+#include <QMap>
+#include <QPointer>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QMdiArea;
+class QMenu;
+class QScrollBar;
+class QToolBar;
 
 namespace kvcontrols {
+class KVButton;
 class KVContainer;
 class KVFloodBar;
+class KVLabel;
 } // namespace kvcontrols
 
 namespace tvx::windows {
 
-class frm_Main : public QMainWindow {
+class frm_Main : public QMainWindow, public commands::MainWindow {
     Q_OBJECT
   public:
     // MDIForm_Load.
@@ -37,38 +60,177 @@ class frm_Main : public QMainWindow {
     // other window until a pass unloads nothing more.
     void MDIForm_Unload();
 
-    // Shows the window in front, restored if it was minimised (a second
-    // start of the program asks for this).
-    void Bring_ToFront();
+    // ---- The contract other windows call ---------------------------------------
+    QWidget* ActiveForm() override;
+    void Bring_ToFront() override;
+    void men_display_zoom_window_Click() override;
+    void men_display_rotate_image_right_Click() override;
+    void men_edit_delete_Click() override {}
+    void men_edit_use_filter_Click() override {}
+    void men_file_open_archive_Click() override;
+    QLineEdit& txt_image() override { return *txt_image_; }
+    kvcontrols::KVLabel& lblImage() override { return *lblImage_; }
+    kvcontrols::KVButton& cmd1(std::int16_t Index) override { return *cmd1_.at(Index); }
+    kvcontrols::KVButton& cmd2(std::int16_t Index) override { return *cmd2_.at(Index); }
+    QAction* menuItem(QStringView name) override;
+    // A menu item's enabled state and check mark as the program set them
+    // (a hidden item is also disabled for the user, and keeps both).
+    bool itemEnabled(QStringView name);
+    bool itemChecked(QStringView name);
+    void setItemEnabled(QStringView name, bool enabled);
+    void setItemChecked(QStringView name, bool checked);
+    QWidget* brightnessControl(QStringView name, std::int16_t Index) override;
+    void showUsedSize(const archive::UsedSizeDisplay& display) override;
+    void showUsedSizeWarning(const services::Notice& warning) override;
+    void Set_ToolbarButtons(std::int16_t State) override;
+    void Set_MenuAccess() override;
+    void Set_RecordMenus() override;
+    void Release_AnnotationButtons() override;
+    void Show_BrightnessPanel(bool Force) override;
+    void Enable_PageButtons(std::int16_t State) override;
+    void Set_PostPageButtons(std::int16_t State) override;
+    void Set_PostViewButtons(std::int16_t State) override;
+    void Set_PostFileButtons(std::int16_t State) override;
+    void Enable_HitlistButton(std::int16_t State) override;
+    void Enable_RecordFunctionButtons(std::int16_t State) override;
+    void Enable_MemoButton(std::int16_t State) override;
+    void Enable_ZavoDuvsButton(std::int16_t State) override;
+    void Disable_MemoButton() override;
 
-    // File menu: "Open folder".
-    void men_file_open_archive_Click();
+    // ---- The button bar ---------------------------------------------------------
+    kvcontrols::KVButton& cmdImage(std::int16_t Index) { return *cmdImage_.at(Index); }
+    kvcontrols::KVButton& cmd3(std::int16_t Index) { return *cmd3_.at(Index); }
+    kvcontrols::KVButton& cmdMemo(std::int16_t Index) { return *cmdMemo_.at(Index); }
+    kvcontrols::KVButton& cmdOffice(std::int16_t Index) { return *cmdOffice_.at(Index); }
+    kvcontrols::KVButton& Image8(std::int16_t Index) { return *Image8_.at(Index); }
+    kvcontrols::KVButton& cmd5() { return *cmd5_; }
+    QWidget& KVContainer1() { return *KVContainer1_; }
+    QWidget& PanAdditional() { return *PanAdditional_; }
+    QToolBar& leftBar() { return *leftBar_; }
+    QToolBar& additionalBar() { return *additionalBar_; }
 
-    // The used-size display (conIndicator with the bar panIndicator and the
-    // caption lblCapacity): it follows the open archive's used size, and
-    // shows each warning threshold the size passes.
-    void showUsedSize(const archive::UsedSizeDisplay& display);
-    void showUsedSizeWarning(const services::Notice& warning);
-    kvcontrols::KVFloodBar* panIndicator() const { return panIndicator_; }
-    QLabel* lblCapacity() const { return lblCapacity_; }
-    kvcontrols::KVContainer* conIndicator() const { return conIndicator_; }
+    // ---- Load steps ---------------------------------------------------------------
+    void Init_ToolbarButtons();
+    void Set_MenuCaptions();
+
+    // ---- Button handlers ------------------------------------------------------------
+    void cmdImage_Click(std::int16_t Index);
+    void cmd1_Click(std::int16_t Index);
+    void cmd2_Click(std::int16_t Index);
+    void cmd3_Click(std::int16_t Index);
+    void cmdMemo_Click(std::int16_t Index);
+    void cmd5_Click();
+    // Enter in the page field: the typed page when it is one of the record's.
+    void txt_image_Enter();
+    void Text1_Change(std::int16_t Index);
+
+    // ---- View menu --------------------------------------------------------------------
+    void men_display_fit_all_Click();
+    void men_display_fit_width_Click();
+    void men_display_1_1_Click();
+    void men_display_next_image_Click();
+    void men_display_prev_image_Click();
+    void men_display_prev_record_Click();
+    void men_display_next_record_Click();
+    void men_display_zoom_in_Click();
+    void men_display_zoom_out_Click();
+    void men_display_rotate_image_left_Click();
+    void men_display_flip_image_Click();
+    void men_display_show_zavoduvs_Click();
+    void men_edit_show_index_Click();
+    void men_edit_show_hitlist_click();
+    void men_edit_more_info_Click();
+    void arrangeWindows(int Arrangement); // 0 cascade, 1 horizontal, 2 vertical, 3 icons
+
+    // ---- File, help and plug-in menus -----------------------------------------------
+    void men_file_edit_archives_Click();
+    void men_file_print_image_Click();
+    void men_file_print_hitlist_Click();
+    void men_file_quit_Click();
+    void men_help_contents_Click();
+    void men_help_search_for_Click();
+    void men_help_image_info_Click();
+    void men_help_info_Click();
+    void men_add_ins_add_ins_Click(std::int16_t Index);
+    // Print of the active child's content: hit list, tagged thumbnails or page.
+    void printActiveWindow();
+
+    // ---- Edit, search and options menus ----------------------------------------------
+    void men_edit_scan_Click() { switchWorkRow(0); }
+    void men_edit_search_Click();
+    void men_edit_edit_Click() { switchWorkRow(2); }
+    void men_edit_postindex_Click() { switchWorkRow(3); }
+    void men_edit_copy_Click();
+    void men_edit_split_record_Click();
+    void men_search_index_Click();
+    void men_search_fulltext_Click();
+    void men_options_choose_language_Click();
+    void men_options_memo_Click();
+    void men_options_hide_record_Click();
+    void men_options_settings_Click();
+
+    // Sends an archive command to the archive window; nothing when it is not
+    // loaded.
+    static void sendArchiveCommand(commands::ArchiveCommand command);
 
   protected:
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void buildMenus();
+    void buildButtonBar();
     void buildIndicator();
+    void connectHandlers();
+    void fillWindowList();
+    void setZoom(int percent);
+    void zoomStep(bool in);
+    void setDisplayMode(std::int16_t mode);
+    void switchWorkRow(std::int16_t row);
+    // The inactive-button rule, in its two forms.
+    void showOrHide(QWidget& control, bool enabled);
+    void hideOnly(QWidget& control, bool enabled);
 
-    QMdiArea* mdiArea_;                               // owned by the window (central widget)
+    QMdiArea* mdiArea_;
+    QMap<QString, QAction*> menuItems_; // by upper-cased name
+    QMap<QString, QMenu*> menus_;
+    std::array<QAction*, 10> plugIns_{};
+    QAction* windowList_ = nullptr;
+    QList<QAction*> windowListEntries_;
+
+    QToolBar* leftBar_ = nullptr;
+    QToolBar* additionalBar_ = nullptr;
+    QWidget* KVContainer1_ = nullptr;
+    QWidget* PanAdditional_ = nullptr;
+    std::array<kvcontrols::KVButton*, 6> cmdImage_{};
+    std::array<kvcontrols::KVButton*, 6> cmd1_{};
+    std::array<kvcontrols::KVButton*, 13> cmd2_{};
+    std::array<kvcontrols::KVButton*, 1> cmd3_{};
+    std::array<kvcontrols::KVButton*, 5> cmdMemo_{};
+    std::array<kvcontrols::KVButton*, 2> cmdOffice_{};
+    std::array<kvcontrols::KVButton*, 4> Image8_{};
+    kvcontrols::KVButton* cmd5_ = nullptr;
+    QLineEdit* txt_image_ = nullptr;
+    kvcontrols::KVLabel* lblImage_ = nullptr;
+    kvcontrols::KVContainer* conBrightness_ = nullptr;
+    kvcontrols::KVLabel* KVLabel1_ = nullptr; // element 1
+    QScrollBar* HScroll1_ = nullptr;          // element 1
+    QCheckBox* Check2_ = nullptr;             // element 1
+    QLineEdit* Text1_ = nullptr;              // element 1
+
     kvcontrols::KVContainer* conIndicator_ = nullptr; // owned by the status bar
     kvcontrols::KVFloodBar* panIndicator_ = nullptr;
     QLabel* lblCapacity_ = nullptr;
     bool captionShown_ = false;
     bool activated_ = false;
     bool unloaded_ = false;
+
+  public:
+    kvcontrols::KVFloodBar* panIndicator() const { return panIndicator_; }
+    QLabel* lblCapacity() const { return lblCapacity_; }
+    kvcontrols::KVContainer* conIndicator() const { return conIndicator_; }
 };
 
 } // namespace tvx::windows

@@ -9,8 +9,8 @@
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/common/PendingLoadSteps.h"
 #include "windows/common/ProgramMessage.h"
+#include "windows/common/TranslateForm.h"
 #include "windows/openarchive/FillArchiveList.h"
 #include "windows/password/CheckArchivePassword.h"
 

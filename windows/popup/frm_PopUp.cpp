@@ -119,7 +119,8 @@ void frm_PopUp::buildHitlistMenu() {
     item(*select, QStringLiteral("men_hitlist_change_selections"), 12394);
     item(*select, QStringLiteral("men_hitlist_delete_selections"), 12787);
     // The capture items follow the archive open when the menus load.
-    const bool ascent = archive::archiveStore().AscentPresent;
+    const archive::ArchiveStore& store = archive::archiveStore();
+    const bool ascent = store.IsOpen() && store.AscentPresent;
     separator(m, QStringLiteral("men_hitlist_ascent_dummy"));
     menuItem(u"men_hitlist_ascent_dummy")->setVisible(ascent);
     QAction* exportAscent = item(m, QStringLiteral("men_hitlist_export_ascent"), 0);

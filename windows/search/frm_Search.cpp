@@ -9,6 +9,7 @@
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVContainer.h"
+#include "imaging/include/KVFPic.h"
 #include "search/IndexSearchQuery.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ArchiveChoice.h"
@@ -21,7 +22,6 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -133,10 +133,9 @@ frm_Search::frm_Search(QWidget* parent) : QWidget(parent) {
         caption->setObjectName(QStringLiteral("panCells%1").arg(i));
         caption->setGeometry(0, i * kRowStep, 90, kBoxHeight);
         cellCaptions_[static_cast<std::size_t>(i)] = caption;
-        auto* picture = new QLabel(cellPane_);
+        auto* picture = new KVFPic(cellPane_);
         picture->setObjectName(QStringLiteral("kvfCells%1").arg(i));
         picture->setGeometry(0, i * kRowStep, 90, kBoxHeight);
-        picture->setScaledContents(true);
         picture->hide();
         pictures_[static_cast<std::size_t>(i)] = picture;
     }
@@ -241,8 +240,8 @@ kvcontrols::KVLabel& frm_Search::panCells(std::int16_t Index) {
     return *cellCaptions_.at(static_cast<std::size_t>(Index));
 }
 
-KVFPic& frm_Search::kvfCells(std::int16_t /*Index*/) {
-    throw std::logic_error("the cell pictures of the search window have no thumbnail control");
+KVFPic& frm_Search::kvfCells(std::int16_t Index) {
+    return *pictures_.at(static_cast<std::size_t>(Index));
 }
 
 kvcontrols::KVLabel& frm_Search::lblCells() {
@@ -318,7 +317,7 @@ void frm_Search::vscr_cells_Change(int value) {
     for (int n = value; n <= value + 4; ++n) {
         const int slot = n - value;
         kvcontrols::KVLabel& caption = *cellCaptions_[static_cast<std::size_t>(slot)];
-        QLabel& picture = *pictures_[static_cast<std::size_t>(slot)];
+        KVFPic& picture = *pictures_[static_cast<std::size_t>(slot)];
         if (archive != nullptr) {
             archive->Color_Cells(*this, static_cast<std::int16_t>(slot));
         }
@@ -330,9 +329,8 @@ void frm_Search::vscr_cells_Change(int value) {
         caption.setVisible(!s.Settings.Cells5x5);
         if (cell.Type == 1) {
             caption.setCaption(QString());
-            QPixmap graphic;
-            graphic.loadFromData(cell.GraphicBytes);
-            picture.setPixmap(graphic);
+            picture.setCellBitmap(cell.GraphicBytes.isEmpty() ? QVariant(cell.GraphicText)
+                                                              : QVariant(cell.GraphicBytes));
             picture.setVisible(!s.Settings.Cells5x5);
         } else {
             picture.hide();

@@ -39,9 +39,6 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     QListWidget& lst_Cells() override;
     QScrollBar& vscr_cells() override;
     kvcontrols::KVLabel& panCells(std::int16_t Index) override;
-    // The cell pictures need the thumbnail control, which this build does
-    // not have yet: raises std::logic_error. The pictures show in
-    // cellPicture() meanwhile.
     KVFPic& kvfCells(std::int16_t Index) override;
     kvcontrols::KVLabel& lblCells() override;
 
@@ -53,7 +50,6 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     QPushButton& OK_CMD() { return *ok_; }
     QPushButton& Command1() { return *close_; }
     kvcontrols::KVContainer& panShowCells() { return *cellPane_; }
-    QLabel& cellPicture(int index) { return *pictures_.at(static_cast<std::size_t>(index)); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,7 +72,7 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     QListWidget* cells_ = nullptr;
     QScrollBar* scroll_ = nullptr;
     std::array<kvcontrols::KVLabel*, 5> cellCaptions_{};
-    std::array<QLabel*, 5> pictures_{};
+    std::array<KVFPic*, 5> pictures_{};
     kvcontrols::KVLabel* tagCount_ = nullptr;
     bool m_InListClick = false;
     bool unloaded_ = false;

@@ -4,11 +4,17 @@
 #include "testsupport/StoreTest.h"
 
 #include "archive/config/ArchiveConfig.h"
+#include "archive/location/PagePaths.h"
+#include "archive/store/SharedArchive.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tvx::test {
 namespace {
@@ -58,7 +64,7 @@ TEST_F(UsedSizeTest, TheMarkerWinsOverTheKeyAndNothingMeansZero) {
     EXPECT_EQ(store_->Size.Get_ArchivUsedsize(ini_), 0);
 }
 
-TEST_F(UsedSizeTest, AddingWritesTheKeyThenRenamesTheMarker) {
+TEST_F(UsedSizeTest, AddingRenamesTheMarkerAndWritesTheKey) {
     setMarker("1048576.size");
     EXPECT_EQ(store_->Size.Add_UsedSize(2048), 1050624);
     EXPECT_EQ(key(), "1050624");
@@ -159,6 +165,105 @@ TEST_F(UsedSizeTest, NoMaximumMeansNoWarningsAndLibrariesShowNothing) {
     // The INI and the marker are still written in library mode.
     store_->Size.Add_UsedSize(10, true);
     EXPECT_EQ(markers(), QStringList{"10.size"});
+}
+
+TEST_F(UsedSizeTest, WorkstationsAddingAtOnceLoseNoAddition) {
+    setMarker("1000.size");
+    setKey("1000");
+    constexpr int kWorkers = 4;
+    constexpr int kAdds = 40;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWorkers; ++w) {
+        const pid_t child = fork();
+        if (child == 0) {
+            // Each child is a workstation of its own with its own store.
+            archive::ArchiveStore store;
+            store.m_IniFile = ini_;
+            for (int i = 0; i < kAdds; ++i) {
+                store.Size.Add_UsedSize(w + 1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::int64_t expected = 1000 + kAdds * (1 + 2 + 3 + 4);
+    EXPECT_EQ(markers(), QStringList{QString::number(expected) + ".size"});
+    EXPECT_EQ(key(), QString::number(expected));
+}
+
+TEST_F(UsedSizeTest, OpeningAfterAKilledWorkstationClearsUpAndMeasuresAgain) {
+    const QString folder = archive_.folder + "/";
+    // A killed workstation: its session still counted, a temporary INI copy,
+    // a staged page file whose document never committed, and a used size
+    // that has not caught up.
+    auto leaveUnclean = [&](const char* sessions) {
+        QFile lock(folder + archive::kArchiveLockName);
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        lock.write(sessions);
+        lock.close();
+        QFile tmp(folder + ".QBXDATA.INI.x1y2z3.tmp");
+        ASSERT_TRUE(tmp.open(QIODevice::WriteOnly));
+        tmp.close();
+        const QString staged = archive::Get_ImagePath(archive_.folder, 77777);
+        QDir().mkpath(QFileInfo(staged).path());
+        QFile::remove(staged);
+        ASSERT_TRUE(QFile::copy(archive::Get_ImagePath(archive_.folder, 1), staged));
+        setMarker("123.size");
+        setKey("99");
+    };
+    // Not alone: another workstation has the archive open, so nothing of
+    // the others is touched; only the INI follows the marker.
+    services::Notices quiet;
+    {
+        std::unique_ptr<archive::ArchiveSession> other =
+            archive::ArchiveSession::join(ini_, store_->ArchiveDatabase, quiet);
+        ASSERT_TRUE(other);
+        leaveUnclean("2       "); // the other one and the killed one
+        ASSERT_EQ(open(archive_.archivePath), 1);
+        EXPECT_EQ(key(), "123");
+        EXPECT_TRUE(QFileInfo::exists(archive::Get_ImagePath(archive_.folder, 77777)));
+        EXPECT_TRUE(QFileInfo::exists(folder + ".QBXDATA.INI.x1y2z3.tmp"));
+        store_->Close_DB();
+    }
+    // Alone: the recovery runs.
+    leaveUnclean("1       ");
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    const std::int64_t bytes = archive::pageFileBytes(archive_.folder);
+    EXPECT_EQ(bytes, archive_.usedBytes);
+    EXPECT_EQ(markers(), QStringList{QString::number(bytes) + ".size"});
+    EXPECT_EQ(key(), QString::number(bytes));
+    EXPECT_FALSE(QFileInfo::exists(folder + ".QBXDATA.INI.x1y2z3.tmp"));
+    EXPECT_FALSE(QFileInfo::exists(archive::Get_ImagePath(archive_.folder, 77777)));
+    EXPECT_TRUE(QFileInfo::exists(folder + archive::kSetAsideFolderName + "/00077777.TIF"));
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_TRUE(opened_[0].text.contains("set aside"));
+    // A clean close and the next opening leave everything as it is.
+    store_->Close_DB();
+    setMarker(QString::number(bytes + 5) + ".size");
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(key(), QString::number(bytes + 5));
+}
+
+TEST_F(UsedSizeTest, TheLargeDemoArchiveKeepsItsTotalInTheMarkerAndTheIni) {
+    demo::LargeOptions o;
+    o.root = folder() + "/large";
+    o.records = 40;
+    o.sharedPages = 3;
+    QDir().mkpath(o.root);
+    const demo::DemoResult large = demo::buildLargeArchive(o);
+    ASSERT_GT(large.usedBytes, 0);
+    EXPECT_EQ(large.usedBytes, archive::pageFileBytes(large.folder));
+    EXPECT_EQ(QDir(large.folder).entryList({"*.size"}, QDir::Files),
+              QStringList{QString::number(large.usedBytes) + ".size"});
+    EXPECT_EQ(services::iniAccess().ReadText(archive::kArchiveSettings, "Used Size", "?",
+                                             large.folder + "/QBXDATA.INI"),
+              QString::number(large.usedBytes));
 }
 
 } // namespace

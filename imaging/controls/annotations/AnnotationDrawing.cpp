@@ -57,6 +57,7 @@ void drawPencil(QPainter& p) {
 void drawText(QPainter& p, const QRect& box, const QByteArray& text, int pixelHeight,
               int orientation) {
     p.save();
+    p.setClipRect(box, Qt::IntersectClip); // the text stays inside its box
     p.setFont(annotationFont(std::max(1, pixelHeight)));
     p.setPen(kNoteColour);
     const QString s = QString::fromLatin1(text);
@@ -152,8 +153,10 @@ void drawAnnotations(const view::ViewerState& state, QPainter& p, int slot, int 
             anyMarked = true;
         }
     });
-    if (state.HideAnnotations == 0 && state.BitmapWidth != 0 && state.BitmapHeight != 0 && W != 0 &&
-        H != 0) {
+    // On paper the slot's own size is what counts: a page printed while the
+    // viewer shows another one (or none) still gets its annotations.
+    const bool viewKnown = forPrint || (state.BitmapWidth != 0 && state.BitmapHeight != 0);
+    if (state.HideAnnotations == 0 && viewKnown && W != 0 && H != 0) {
         static constexpr uint16_t kPasses[] = {4, 3, 17, 5, 6, 18, 7, 16, 19, 1234};
         for (uint16_t pass : kPasses) {
             anno::forEachEntry(block, available, [&](uint8_t* e, std::size_t size) {

@@ -213,6 +213,47 @@ TEST_F(FileViewerTest, FilenameFailuresReportTheLoadersCode) {
     EXPECT_EQ(view->InternalErrorNr(), -3);
 }
 
+// A page file whose first directory is one ImageDescription entry: the
+// marker of an embedded document ("KV_EDOC") or some other text.
+std::string markerFile(const tvx::test::TempDir& dir, const std::string& name, const char* text) {
+    std::string f(40, '\0');
+    const auto put16 = [&](std::size_t at, unsigned v) {
+        f[at] = static_cast<char>(v & 0xFF);
+        f[at + 1] = static_cast<char>(v >> 8);
+    };
+    const auto put32 = [&](std::size_t at, unsigned v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    f[0] = f[1] = 'I';
+    put16(2, 42);
+    put32(4, 8);
+    put16(8, 1);
+    put16(10, 270);
+    put16(12, 2);
+    put32(14, 8);
+    put32(18, 26);
+    put32(22, 0);
+    f.replace(26, 8, std::string(text, 8));
+    return dir.write(name, f).string();
+}
+
+TEST_F(FileViewerTest, OnlyTheEmbeddedDocumentMarkerCountsAsOne) {
+    const std::string page = savedPage("page.tif", 120, 80);
+    view->setFilename(QString::fromStdString(page));
+    QApplication::processEvents();
+    QSignalSpy changed(view.get(), &KVView::Changed);
+    view->setFilename(QString::fromStdString(markerFile(dir, "edoc.tif", "KV_EDOC\0")));
+    EXPECT_EQ(view->hBmp(), 32000);
+    EXPECT_EQ(view->InternalErrorNr(), 1);
+    EXPECT_EQ(actions(changed), std::vector<int>{4});
+    // Nothing is drawn: the window keeps its last picture.
+    EXPECT_EQ(picture().pixel(10, 2), 0xFFFFFFFFu);
+    view->setFilename(QString::fromStdString(markerFile(dir, "other.tif", "KV_XXXX\0")));
+    EXPECT_EQ(view->hBmp(), 0);
+    EXPECT_EQ(view->InternalErrorNr(), -503);
+}
+
 TEST_F(ViewerTest, HbmpAboveThirtyTwoIsRefusedAndTheViewStays) {
     const int16_t slot = bilevelPage(100, 100, checker);
     view->sethBmp(slot);

@@ -10,6 +10,7 @@
 #include "imaging/core/load/LoadImage.h"
 #include "imaging/core/save/SaveImage.h"
 #include "imaging/core/slots/SlotTable.h"
+#include "imaging/core/twain/TwainSession.h"
 #include "imaging/core/view/SetOrientation.h"
 #include "imaging/core/view/ViewState.h"
 #include "platform/bytes/LittleEndian.h"
@@ -418,17 +419,23 @@ int KVView::hWnd() const {
 }
 
 short KVView::ListCount() const {
-    return 0;
+    return static_cast<short>(std::min<std::size_t>(state_->ValueList.size(), 32767));
 }
 
-int KVView::ValueList(short) const {
-    // No capability value list is ever held (there is no scanner source
-    // here), so every index reads 0.
-    return 0;
+int KVView::ValueList(short index) const {
+    const auto& list = state_->ValueList;
+    return index < 0 || static_cast<std::size_t>(index) >= list.size()
+               ? 0
+               : list[static_cast<std::size_t>(index)];
 }
 
-void KVView::setGetCapabilityValueList(short) {
-    // The list is freed; no scanner source answers here, so none follows.
+void KVView::setGetCapabilityValueList(short capability) {
+    state_->ValueList.clear();
+    kv::twain::CapabilityAnswer answer =
+        kv::twain::queryCapability(static_cast<uint16_t>(capability), 4);
+    if (answer.values) {
+        state_->ValueList = std::move(*answer.values);
+    }
 }
 
 void KVView::setFireChangeEvent(short action) {

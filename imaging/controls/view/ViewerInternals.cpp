@@ -107,16 +107,7 @@ ViewerInternals::ViewerInternals(KVView& view, ViewerState& state) : v(view), s(
     auto wire = [this](QScrollBar* bar, bool vertical) {
         QObject::connect(bar, &QScrollBar::valueChanged, &v,
                          [this, vertical](int value) { postScroll(vertical, value); });
-        auto endScroll = [this] {
-            QMetaObject::invokeMethod(
-                &v,
-                [this] {
-                    if (!scrollPosted[0] && !scrollPosted[1]) {
-                        fireChanged(1);
-                    }
-                },
-                Qt::QueuedConnection);
-        };
+        auto endScroll = [this] { this->endScroll(); };
         QObject::connect(bar, &QScrollBar::sliderReleased, &v, endScroll);
         QObject::connect(bar, &QScrollBar::actionTriggered, &v, [endScroll, bar](int action) {
             if (action != QAbstractSlider::SliderMove &&
@@ -427,6 +418,19 @@ void ViewerInternals::applyCursor() {
     v.setCursor(v.cursorShapeForState());
 }
 
+void ViewerInternals::endScroll() {
+    endScrollPending = true;
+    QMetaObject::invokeMethod(
+        &v,
+        [this] {
+            if (endScrollPending && !scrollPosted[0] && !scrollPosted[1]) {
+                endScrollPending = false;
+                fireChanged(1);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void ViewerInternals::postRefresh() {
     if (refreshPosted) {
         return;
@@ -469,6 +473,10 @@ void ViewerInternals::runPostedScroll(bool vertical) {
         const int old = s.ImageLeft;
         s.ImageLeft = static_cast<int16_t>(position);
         scrollView(old - position, 0);
+    }
+    if (endScrollPending && !scrollPosted[0] && !scrollPosted[1]) {
+        endScrollPending = false;
+        fireChanged(1);
     }
 }
 

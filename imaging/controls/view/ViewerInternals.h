@@ -76,6 +76,9 @@ class ViewerInternals : public handles::WindowSink {
     bool refreshPosted = false;
     bool scrollPosted[2] = {false, false};
     int scrollTarget[2] = {0, 0};
+    // The end of a scroll-bar action (its Changed(1) follows the scroll).
+    bool endScrollPending = false;
+    void endScroll();
 
     // ---- Painting ----
     void paint(QPainter& painter, const QRegion& region);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace tvx::kvscan::view {
 
@@ -77,6 +78,7 @@ struct ViewerState {
     uint16_t ViewAreaWidth = 0;
     uint16_t ViewAreaHeight = 0;
     int16_t RevisionsCache = -1;
+    std::vector<int32_t> ValueList; // capability values of the scanner source
     uint16_t PrinterDuplex = 0;
     // Scroll bars as the last update left them (the window style's
     // WS_HSCROLL / WS_VSCROLL).

@@ -1,5 +1,6 @@
 // Exports of the scanner acquisition.
 
+#include "imaging/core/stream/StreamWriter.h"
 #include "imaging/core/twain/TwainSession.h"
 #include "imaging/include/kvscan.h"
 
@@ -49,6 +50,18 @@ int16_t TWAIN_Read_ImageData(uint32_t maximum, void* buffer) {
 
 uint16_t TWAIN_GetDatasize(void) {
     return dataSize();
+}
+
+int16_t KVAppendImageData(int16_t slot, int32_t count, const void* data) {
+    return tvx::kvscan::stream::appendImageData(slot, count, static_cast<const uint8_t*>(data));
+}
+
+int16_t KVAppendImageData2(int16_t slot, int32_t count, const void* data) {
+    return tvx::kvscan::stream::appendImageData(slot, count, static_cast<const uint8_t*>(data));
+}
+
+int16_t KVEndAppendImageData(int16_t slot) {
+    return tvx::kvscan::stream::endAppendImageData(slot);
 }
 
 } // extern "C"

@@ -5,6 +5,7 @@
 #include "imaging/core/slots/SlotTable.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,23 @@ struct Cell {
     uint32_t width; // 0: outside the page
 };
 
+// Black pixels of every byte value, by table: counting is a lookup per
+// byte, never a call per pixel (nor a library call on machines whose
+// compiler target has no population-count instruction).
+constexpr std::array<uint8_t, 256> kBitsOfByte = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        t[static_cast<std::size_t>(v)] =
+            static_cast<uint8_t>((v & 1) + ((v >> 1) & 1) + ((v >> 2) & 1) + ((v >> 3) & 1) +
+                                 ((v >> 4) & 1) + ((v >> 5) & 1) + ((v >> 6) & 1) + ((v >> 7) & 1));
+    }
+    return t;
+}();
+
+inline uint32_t bitsOf(uint8_t v) {
+    return kBitsOfByte[v];
+}
+
 // Black pixels among `len` bits of a row from bit `start`.
 uint32_t countBits(const uint8_t* row, uint32_t start, uint32_t len) {
     uint32_t end = start + len;
@@ -36,20 +54,24 @@ uint32_t countBits(const uint8_t* row, uint32_t start, uint32_t len) {
     auto headMask = static_cast<uint8_t>(0xFF >> (start & 7));
     auto tailMask = static_cast<uint8_t>(0xFF << (7 - ((end - 1) & 7)));
     if (first == last) {
-        return static_cast<uint32_t>(
-            std::popcount(static_cast<uint8_t>(row[first] & headMask & tailMask)));
+        return bitsOf(static_cast<uint8_t>(row[first] & headMask & tailMask));
     }
-    uint32_t n = static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(row[first] & headMask)));
+    uint32_t n = bitsOf(static_cast<uint8_t>(row[first] & headMask));
     uint32_t b = first + 1;
     for (; b + 8 <= last; b += 8) {
         uint64_t word;
         std::memcpy(&word, row + b, 8);
-        n += static_cast<uint32_t>(std::popcount(word));
+        if (word == 0) {
+            continue; // white runs are skipped a word at a time
+        }
+        for (uint32_t k = 0; k < 8; ++k) {
+            n += bitsOf(row[b + k]);
+        }
     }
     for (; b < last; ++b) {
-        n += static_cast<uint32_t>(std::popcount(row[b]));
+        n += bitsOf(row[b]);
     }
-    return n + static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(row[last] & tailMask)));
+    return n + bitsOf(static_cast<uint8_t>(row[last] & tailMask));
 }
 
 // The source rows of one target row.
@@ -127,9 +149,32 @@ constexpr uint8_t kGrayOfLevel[5] = {255, 170, 85, 0, 0};
 // Bilevel page: darkness levels per cell.
 void bilevelRow(const RowGroup& g, const std::vector<Cell>& cells, bool mild, uint8_t* levels) {
     const auto n = static_cast<uint32_t>(g.rows.size());
+    // The rows of the group OR-ed together: a cell that is white there is
+    // white in every row, and most cells of a page are.
+    uint32_t endBit = 0;
+    for (const Cell& c : cells) {
+        if (c.width != 0) {
+            endBit = std::max(endBit, c.start + c.width);
+        }
+    }
+    const std::size_t spanBytes = (endBit + 7) / 8;
+    std::vector<uint8_t> any(spanBytes, 0);
+    if (n > 1) {
+        for (const uint8_t* row : g.rows) {
+            for (std::size_t b = 0; b < spanBytes; ++b) {
+                any[b] |= row[b];
+            }
+        }
+    }
+    const uint8_t* anyRow = n > 1 ? any.data() : (n == 1 ? g.rows.front() : nullptr);
     for (std::size_t j = 0; j < cells.size(); ++j) {
         const Cell& c = cells[j];
         if (c.width == 0) {
+            continue;
+        }
+        if (anyRow != nullptr &&
+            countBits(anyRow, c.start, mild ? std::min<uint32_t>(c.width, 8) : c.width) == 0) {
+            levels[j] = 0;
             continue;
         }
         uint32_t black = 0;

@@ -38,8 +38,7 @@ void rowCodes(const uint8_t* row, int width, int pixels, std::vector<uint8_t>& c
 
 } // namespace
 
-int16_t neighbourhoodFilter(int slot, const FilterParameters& p, FilterMode mode,
-                            uint64_t* count) {
+int16_t neighbourhoodFilter(int slot, const FilterParameters& p, FilterMode mode, uint64_t* count) {
     if (slot < 1 || slot >= kSlotCount) {
         return rc::Refused;
     }

@@ -45,6 +45,10 @@ int GetLanguage() {
     return g_language.language == 0 ? 2 : g_language.language;
 }
 
+void resetLanguageSettings() {
+    g_language = LanguageSettings{};
+}
+
 int16_t setLanguage(int language, const char* textFont, const char* secondFont, int characterSet) {
     g_language.language = static_cast<uint16_t>(language == 0 ? 2 : language);
     DefaultFont fallback = defaultFontFor(g_language.language);

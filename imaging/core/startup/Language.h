@@ -22,5 +22,8 @@ const LanguageSettings& languageSettings();
 int16_t setLanguage(int language, const char* textFont, const char* secondFont, int characterSet);
 // The language number; 2 when none (or 0) was set.
 int GetLanguage();
+// Forgets the setting: back to the state the library starts in (nothing
+// set), as for a host that loads the library anew.
+void resetLanguageSettings();
 
 } // namespace tvx::kvscan

@@ -114,8 +114,7 @@ int16_t filterTextInit(const uint8_t* rule, uint16_t capacity) {
         table->room = capacity;
         table->rules.reserve(capacity);
     }
-    if (rule == nullptr || table->rules.size() >= table->room ||
-        table->rules.size() >= capacity) {
+    if (rule == nullptr || table->rules.size() >= table->room || table->rules.size() >= capacity) {
         return 1;
     }
     Rule r;
@@ -142,9 +141,8 @@ int16_t filterText(const uint8_t* text, uint16_t length, uint8_t* work, uint16_t
         return 0;
     }
     std::vector<uint8_t> marks(length, 0);
-    applyRules(text, length, marks, ruleCount, [](const Rule& r) {
-        return std::basic_string_view<uint8_t>(r.pattern, r.length);
-    });
+    applyRules(text, length, marks, ruleCount,
+               [](const Rule& r) { return std::basic_string_view<uint8_t>(r.pattern, r.length); });
     std::size_t w = 0;
     for (std::size_t i = 0; i < length; ++i) {
         if (marks[i] == kDelete) {

@@ -42,8 +42,8 @@ struct ImageInfoRecord {
 
 struct State {
     uint32_t connection = 0;
-    bool async = false;       // cleared when a batch ends or is stopped
-    bool batchEnded = false;  // the source was disabled by Stop or the end of a batch
+    bool async = false;      // cleared when a batch ends or is stopped
+    bool batchEnded = false; // the source was disabled by Stop or the end of a batch
     std::unique_ptr<SourceManager> manager;
     std::unique_ptr<Source> source;
     bool enabled = false;
@@ -362,7 +362,8 @@ std::optional<std::vector<int32_t>> valueList(Source& src, uint16_t c) {
         for (const auto& name : l.strings) {
             std::string lower = name;
             std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-            if (lower.find("feeder") != std::string::npos || lower.find("adf") != std::string::npos) {
+            if (lower.find("feeder") != std::string::npos ||
+                lower.find("adf") != std::string::npos) {
                 v.push_back(1);
                 break;
             }
@@ -502,7 +503,8 @@ GlobalHandle buildDib(const Frame& f, const std::vector<uint8_t>& raw, ImageInfo
         } else if (bits == 8) {
             for (int x = 0; x < width; ++x) {
                 // 16-bit samples come in host order; the high byte is kept.
-                dst[x] = sampleBytes == 2 ? static_cast<uint8_t>(le::u16(src + 2 * x) >> 8) : src[x];
+                dst[x] =
+                    sampleBytes == 2 ? static_cast<uint8_t>(le::u16(src + 2 * x) >> 8) : src[x];
             }
         } else {
             for (int x = 0; x < width; ++x) {
@@ -744,8 +746,10 @@ int32_t setCap(uint32_t capability, uint32_t value) {
         return getCap(c);
     }
     const CapEntry* entry = capEntry(c);
-    if (entry == nullptr || std::find(std::begin(kReadOnly), std::end(kReadOnly), c) != std::end(kReadOnly) ||
-        std::find(std::begin(kNotSupported), std::end(kNotSupported), c) != std::end(kNotSupported)) {
+    if (entry == nullptr ||
+        std::find(std::begin(kReadOnly), std::end(kReadOnly), c) != std::end(kReadOnly) ||
+        std::find(std::begin(kNotSupported), std::end(kNotSupported), c) !=
+            std::end(kNotSupported)) {
         return kCapNotSettable;
     }
     const bool wasOpen = s.source != nullptr;

@@ -57,7 +57,7 @@ uint16_t dataSize();
 // source allows (the viewer's value lists). Busy codes, -3 for another
 // mode, 0 when no source could be opened, as a one-item list for mode 5.
 struct CapabilityAnswer {
-    int32_t code = 0; // the value (mode 5) or a failure code
+    int32_t code = 0;                           // the value (mode 5) or a failure code
     std::optional<std::vector<int32_t>> values; // mode 4
 };
 CapabilityAnswer queryCapability(uint16_t capability, int mode);

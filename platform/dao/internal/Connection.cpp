@@ -207,8 +207,8 @@ Connection::Connection(const std::string& utf8Path, const Options& options)
 }
 
 Connection::~Connection() {
-    for (auto& [sql, stmt] : lru_) {
-        sqlite3_finalize(stmt);
+    for (Cached& c : lru_) {
+        sqlite3_finalize(c.stmt);
     }
     sqlite3_close_v2(db_);
 }
@@ -216,7 +216,13 @@ Connection::~Connection() {
 Statement Connection::prepare(const std::string& sql) {
     if (auto it = cache_.find(sql); it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
-        return Statement(*this, it->second->second);
+        if (it->second->epoch == layoutEpoch_ || sqlite3_stmt_busy(it->second->stmt) != 0) {
+            return Statement(*this, it->second->stmt);
+        }
+        // Prepared before a layout change: its result columns may be old.
+        sqlite3_finalize(it->second->stmt);
+        lru_.erase(it->second);
+        cache_.erase(it);
     }
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
@@ -228,13 +234,13 @@ Statement Connection::prepare(const std::string& sql) {
     if (stmt == nullptr) {
         throwJet(JetError::InvalidSqlStatement);
     }
-    lru_.emplace_front(sql, stmt);
+    lru_.push_front(Cached{sql, stmt, layoutEpoch_});
     cache_[sql] = lru_.begin();
     if (lru_.size() > kCacheSize) {
         auto& last = lru_.back();
-        if (sqlite3_stmt_busy(last.second) == 0) {
-            cache_.erase(last.first);
-            sqlite3_finalize(last.second);
+        if (sqlite3_stmt_busy(last.stmt) == 0) {
+            cache_.erase(last.sql);
+            sqlite3_finalize(last.stmt);
             lru_.pop_back();
         }
     }

@@ -71,6 +71,10 @@ class Connection {
 
     // The schema cookie, read fresh; caches of table layouts compare it.
     int schemaVersion();
+    // A table layout changed (here or on another connection): cached
+    // statements are prepared anew at their next use, so a "SELECT *"
+    // describes the columns the table has now.
+    void layoutChanged() { ++layoutEpoch_; }
 
   private:
     static int busyHandler(void* self, int count);
@@ -80,8 +84,14 @@ class Connection {
     int busyTimeoutMs_ = 2000;
     int busyWaitedMs_ = 0;
     std::uint64_t generation_ = 1;
+    std::uint64_t layoutEpoch_ = 0;
     // Statement cache, most recently used first.
-    std::list<std::pair<std::string, sqlite3_stmt*>> lru_;
+    struct Cached {
+        std::string sql;
+        sqlite3_stmt* stmt = nullptr;
+        std::uint64_t epoch = 0; // layoutEpoch_ when prepared
+    };
+    std::list<Cached> lru_;
     std::unordered_map<std::string, decltype(lru_)::iterator> cache_;
 };
 

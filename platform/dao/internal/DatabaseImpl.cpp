@@ -123,6 +123,49 @@ std::optional<Variant> DatabaseImpl::storedProperty(const std::string& owner,
     return variantFromColumn(s.get(), 1, type, true, codec);
 }
 
+std::string DatabaseImpl::propertyKey(const std::string& owner, const std::string& name) {
+    std::string key = owner + '\x1f' + name;
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return key;
+}
+
+DatabaseImpl::PropertyMap DatabaseImpl::tableProperties(const std::string& table) {
+    PropertyMap out;
+    if (schema->find("tvx_properties") == nullptr) {
+        return out;
+    }
+    // Owners are "<table>.<field>" and "<table>#<index>".
+    std::string pattern;
+    for (char c : table) {
+        if (c == '%' || c == '_' || c == '\\') {
+            pattern.push_back('\\');
+        }
+        pattern.push_back(c);
+    }
+    pattern += "_%";
+    Statement s = conn->prepare(
+        "SELECT owner, name, type, value FROM tvx_properties WHERE owner LIKE ?1 ESCAPE '\\'");
+    sqlite3_bind_text(s.get(), 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+    while (s.step()) {
+        auto text = [&](int i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
+            return p != nullptr ? std::string(p) : std::string();
+        };
+        const std::string owner = text(0);
+        if (owner.size() <= table.size() ||
+            (owner[table.size()] != '.' && owner[table.size()] != '#')) {
+            continue; // another table whose name starts with this one's
+        }
+        auto type = static_cast<DataType>(sqlite3_column_int(s.get(), 2));
+        out[propertyKey(owner, text(1))] = variantFromColumn(s.get(), 3, type, true, codec);
+    }
+    return out;
+}
+
 void DatabaseImpl::storeProperty(const std::string& owner, const std::string& name, DataType type,
                                  const Variant& v) {
     requireWritable();

@@ -43,6 +43,12 @@ struct DatabaseImpl {
 
     // Field properties kept in the layer's table (AllowZeroLength, Required).
     std::optional<Variant> storedProperty(const std::string& owner, const std::string& name);
+    // Every stored property of the fields and indexes of `table`, read in
+    // one statement (a layout asks for two per column), keyed by
+    // propertyKey.
+    using PropertyMap = std::unordered_map<std::string, Variant>;
+    PropertyMap tableProperties(const std::string& table);
+    static std::string propertyKey(const std::string& owner, const std::string& name);
     void storeProperty(const std::string& owner, const std::string& name, DataType type,
                        const Variant& v);
 

@@ -114,6 +114,11 @@ std::vector<IndexDef> loadIndexes(DatabaseImpl& db, const std::string& table) {
         }
     }
     std::string prefix = table + ".";
+    const DatabaseImpl::PropertyMap properties = db.tableProperties(table);
+    auto stored = [&](const std::string& owner, const char* name) -> const Variant* {
+        auto it = properties.find(DatabaseImpl::propertyKey(owner, name));
+        return it != properties.end() ? &it->second : nullptr;
+    };
     for (auto& [full, unique] : names) {
         if (full.size() <= prefix.size() || !sameName(full.substr(0, prefix.size()), prefix)) {
             continue; // an index of SQLite's own or of another program
@@ -127,10 +132,10 @@ std::vector<IndexDef> loadIndexes(DatabaseImpl& db, const std::string& table) {
         while (s.step()) {
             idx.fields.emplace_back(columnText(s.get(), 0), sqlite3_column_int(s.get(), 1) != 0);
         }
-        if (auto p = db.storedProperty(table + "#" + idx.name, "Primary")) {
+        if (const Variant* p = stored(table + "#" + idx.name, "Primary")) {
             idx.primary = p->toBool();
         }
-        if (auto p = db.storedProperty(table + "#" + idx.name, "IgnoreNulls")) {
+        if (const Variant* p = stored(table + "#" + idx.name, "IgnoreNulls")) {
             idx.ignoreNulls = p->toBool();
         }
         out.push_back(std::move(idx));
@@ -149,6 +154,11 @@ std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& table) {
     }
     std::vector<FieldDef> out;
     int position = 0;
+    const DatabaseImpl::PropertyMap properties = db.tableProperties(info->name);
+    auto stored = [&](const std::string& owner, const char* name) -> const Variant* {
+        auto it = properties.find(DatabaseImpl::propertyKey(owner, name));
+        return it != properties.end() ? &it->second : nullptr;
+    };
     for (const ColumnInfo& c : info->columns) {
         FieldDef f;
         f.name = c.name;
@@ -163,11 +173,11 @@ std::vector<FieldDef> loadFields(DatabaseImpl& db, const std::string& table) {
             f.attributes |= FieldAttribute::AutoIncrement;
         }
         f.allowZeroLength = true;
-        if (auto p = db.storedProperty(table + "." + c.name, "AllowZeroLength")) {
+        if (const Variant* p = stored(info->name + "." + c.name, "AllowZeroLength")) {
             f.allowZeroLength = p->toBool();
         }
         f.required = c.notNull;
-        if (auto p = db.storedProperty(table + "." + c.name, "Required")) {
+        if (const Variant* p = stored(info->name + "." + c.name, "Required")) {
             f.required = f.required || p->toBool();
         }
         out.push_back(std::move(f));

@@ -166,6 +166,15 @@ DataType dataTypeOfDeclared(const std::string& declared, int* size) {
     return type;
 }
 
+void SchemaCache::invalidate() {
+    conn_.layoutChanged();
+    ++epoch_;
+    tables_.clear();
+    layouts_.clear();
+    version_.reset();
+    dataVersion_.reset();
+}
+
 void SchemaCache::revalidate() {
     // The data version the pager saw last costs no file access; only when
     // it moved (a commit here or elsewhere) is the schema cookie read.

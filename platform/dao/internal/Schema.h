@@ -55,13 +55,7 @@ class SchemaCache {
     // Every table of the program's (not the engine's or the layer's own).
     std::vector<std::string> tableNames();
     // Forget everything (after a layout change of our own).
-    void invalidate() {
-        ++epoch_;
-        tables_.clear();
-        layouts_.clear();
-        version_.reset();
-        dataVersion_.reset();
-    }
+    void invalidate();
     // Layouts with their stored properties, kept with the tables.
     std::map<std::string, std::vector<FieldDef>>& layouts() { return layouts_; }
     // Changes whenever the cache is dropped; caches built on it compare it.

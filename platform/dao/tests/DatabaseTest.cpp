@@ -257,3 +257,36 @@ TEST(DatabaseTest, SchemaRunsNoCodeOfItsOwn) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "delete");
     sqlite3_finalize(stmt);
 }
+
+TEST(DatabaseTest, RecordsetsOpenedAfterALayoutChangeShowItsColumns) {
+    tvx::test::TempDir dir("tvx-dao");
+    std::filesystem::path file = dir / "QBXDATA.mdb";
+    Database db = makeArchive(file);
+    addRecords(db, {RecordSpec("a"), RecordSpec("b")});
+    // The same statements once before the change, so they are cached.
+    const int before = db.OpenRecordset("Images", RecordsetType::Table).FieldCount();
+    EXPECT_EQ(db.OpenRecordset("SELECT * FROM Images").FieldCount(), before);
+    TableDef images = db.TableDefs("Images");
+    images.AppendField(images.CreateField("Side", DataType::Integer));
+    // On this connection, and on another one whose workstation made the
+    // change, the table and "*" have the new column; its properties hold.
+    Database other = Database::Open(file);
+    Database* both[] = {&db, &other};
+    for (Database* d : both) {
+        EXPECT_EQ(d->OpenRecordset("Images", RecordsetType::Table).FieldCount(), before + 1);
+        Recordset all = d->OpenRecordset("SELECT * FROM Images");
+        EXPECT_EQ(all.FieldCount(), before + 1);
+        EXPECT_TRUE(all.Fields("Side").Value().isNull());
+    }
+    TableDef search = other.TableDefs("Search");
+    FieldDef memo = search.CreateField("Remark", DataType::Text, 20);
+    memo.allowZeroLength = false;
+    search.AppendField(memo);
+    const std::vector<FieldDef> fields = db.TableDefs("Search").Fields();
+    for (const FieldDef& f : fields) {
+        if (f.name == "Remark") {
+            EXPECT_FALSE(f.allowZeroLength);
+        }
+    }
+    EXPECT_EQ(db.OpenRecordset("SELECT * FROM Search").Fields("Remark").Value().isNull(), true);
+}

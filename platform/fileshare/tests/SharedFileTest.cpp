@@ -133,3 +133,37 @@ TEST_F(SharedFileTest, ReadOnlyFileCanStillBeOpenedForReading) {
     char buf[4];
     EXPECT_EQ(reader->readAt(0, buf, 4), 4);
 }
+
+TEST_F(SharedFileTest, RangeLocksAreSharedOrExclusiveAndGoWithTheOpenFile) {
+    auto openOne = [&] {
+        return SharedFile::open(path_, Access::ReadWrite, Share::DenyNone,
+                                Disposition::OpenExisting);
+    };
+    auto a = openOne();
+    auto b = openOne();
+    ASSERT_TRUE(a && b);
+    using L = SharedFile::Lock;
+    // Shared locks of two opens coexist; neither can then take it alone.
+    EXPECT_TRUE(a->lockRange(0, 1, L::Shared));
+    EXPECT_TRUE(b->lockRange(0, 1, L::Shared));
+    EXPECT_FALSE(a->lockRange(0, 1, L::Exclusive));
+    // Another byte is another lock; a waiting taker gets it once it is let go.
+    EXPECT_TRUE(a->lockRange(1, 1, L::Exclusive));
+    EXPECT_FALSE(b->lockRange(1, 1, L::Exclusive, true, 0.05));
+    EXPECT_TRUE(a->lockRange(1, 1, L::Unlock));
+    EXPECT_TRUE(b->lockRange(1, 1, L::Exclusive, true, 1.0));
+    // Closing an open file lets its locks go: alone, the other takes byte 0
+    // exclusively, and a lock of a process that died goes with it.
+    b->close();
+    EXPECT_TRUE(a->lockRange(0, 1, L::Exclusive));
+    a->lockRange(0, 1, L::Unlock);
+    pid_t child = fork();
+    if (child == 0) {
+        auto c = openOne();
+        _exit(c && c->lockRange(0, 1, L::Exclusive) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(a->lockRange(0, 1, L::Exclusive));
+}

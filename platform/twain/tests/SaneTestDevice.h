@@ -13,8 +13,8 @@ namespace tvx::twain::test {
 
 inline void useSaneTestDevice() {
     static const std::string dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                  ("tvx-sane-" + std::to_string(::getpid()));
+        std::filesystem::path d =
+            std::filesystem::temp_directory_path() / ("tvx-sane-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         std::ofstream(d / "dll.conf") << "test\n";
         return d.string();

@@ -159,7 +159,9 @@ TEST_F(RecordCommandsTest, ALockedTableAsksWhetherToGoOn) {
             }
             return int(forms::vbOK);
         });
-    const std::int32_t connect = windows::Write_IndexInfo(store, 1, input);
+    // A record without pages commits at once (one with pages commits with
+    // its page rows), so the other connection below sees it.
+    const std::int32_t connect = windows::Write_IndexInfo(store, 0, input);
     forms::setMessageBoxHandler(capture);
     EXPECT_GT(connect, 0);
     EXPECT_EQ(messages_.size(), 1);

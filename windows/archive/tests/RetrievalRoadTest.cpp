@@ -12,15 +12,22 @@
 #include "windows/archive/frm_Archiv.h"
 #include "windows/archive/tests/StandInWindows.h"
 
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
+
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
+#include "controls/panels/KVContainer.h"
 #include "platform/dao/Database.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 #include <set>
@@ -65,9 +72,9 @@ class RetrievalRoadTest : public StoreTest {
         EXPECT_NE(h, nullptr);
         return *h;
     }
-    QObject* viewer() {
-        QWidget* image = forms::findForm("frm_Image");
-        return image == nullptr ? nullptr : image->findChild<QObject*>("KVView1");
+    KVView* viewer() {
+        auto* image = dynamic_cast<StandInImage*>(forms::findForm("frm_Image"));
+        return image == nullptr ? nullptr : &image->KVView1();
     }
     QString pagePath(int connect, int page) const {
         const QString file = sqlite(
@@ -125,7 +132,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
     StandInHitlist& h = hitlist();
     EXPECT_TRUE(services::programState().HitlistShown);
     EXPECT_EQ(h.data_Search(0).RecordSource(),
-              "SELECT * FROM Search WHERE Pages >= 2 ORDER BY Field1, Connect");
+              "SELECT * FROM Search WHERE Pages >= 2 ORDER BY Field1 ASC, Connect");
     const int connect = hitConnects().at(0);
     const QStringList first =
         sqlite(db_,
@@ -136,7 +143,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
     EXPECT_EQ(searchField(1), first.at(1).trimmed());
     EXPECT_EQ(window_->m_AktImage(), 1);
     ASSERT_NE(viewer(), nullptr);
-    EXPECT_EQ(viewer()->property("Filename").toString(), pagePath(connect, 1));
+    EXPECT_EQ(viewer()->Filename(), pagePath(connect, 1));
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
 
     // The next record follows the hit list; the page buttons step its pages.
@@ -145,7 +152,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
     EXPECT_EQ(window_->m_AktConnect(), second);
     window_->Action(ArchiveCommand::NextPage);
     EXPECT_EQ(window_->m_AktImage(), 2);
-    EXPECT_EQ(viewer()->property("Filename").toString(), pagePath(second, 2));
+    EXPECT_EQ(viewer()->Filename(), pagePath(second, 2));
     window_->Action(ArchiveCommand::PreviousPage);
     window_->Action(ArchiveCommand::PreviousPage);
     EXPECT_EQ(window_->m_AktImage(), 1);
@@ -163,8 +170,22 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
     QTest::keyClick(inner, Qt::Key_Return);
     EXPECT_EQ(h.sources[0].refreshes, runs + 1);
 
+    // The archive window with the record beside the image window with its page.
+    QWidget* image = forms::findForm("frm_Image");
+    ASSERT_NE(image, nullptr);
+    image->resize(420, 560);
+    image->show();
+    QCoreApplication::processEvents();
+    const QPixmap fields = window_->grab();
+    const QPixmap page = image->grab();
+    QPixmap both(fields.width() + page.width(), std::max(fields.height(), page.height()));
+    both.fill(Qt::darkGray);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, fields);
+    painter.drawPixmap(fields.width(), 0, page);
+    painter.end();
     QDir().mkpath(TVX_BINARY_DIR "/screenshots");
-    EXPECT_TRUE(window_->grab().save(TVX_BINARY_DIR "/screenshots/archive-window-record.png"));
+    EXPECT_TRUE(both.save(TVX_BINARY_DIR "/screenshots/archive-window-record-and-page.png"));
 }
 
 TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
@@ -217,7 +238,7 @@ TEST_F(RetrievalRoadTest, PageStepsPassOverBackSides) {
     s.Settings.SkipBackside = true;
     window_->Action(ArchiveCommand::NextPage);
     EXPECT_EQ(window_->m_AktImage(), 4);
-    EXPECT_EQ(viewer()->property("Filename").toString(), pagePath(connect, 4));
+    EXPECT_EQ(viewer()->Filename(), pagePath(connect, 4));
     window_->Action(ArchiveCommand::PreviousPage);
     EXPECT_EQ(window_->m_AktImage(), 1);
     // Without the setting every page is a step.
@@ -328,19 +349,19 @@ TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
     window_->Action(ArchiveCommand::SortHitlistDescending);
     EXPECT_TRUE(h.data_Search(0).RecordSource().endsWith(" ORDER BY UserName DESC, Connect"));
     EXPECT_EQ(window_->sortColumn(), 2);
-    // A column without a database column keeps the order as it was.
-    const QString before = h.data_Search(0).RecordSource();
-    const int runs = h.sources[0].refreshes;
+    // A column without a database column orders by Connect alone.
     for (std::int16_t code : {std::int16_t(-1), std::int16_t(8), std::int16_t(16)}) {
         s.HitlistSortColumn = code;
         window_->Action(ArchiveCommand::SortHitlistAscending);
+        EXPECT_EQ(h.data_Search(0).RecordSource(),
+                  "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM OCRImages) ORDER BY "
+                  "Connect ASC");
+        EXPECT_EQ(window_->sortColumn(), 2);
     }
-    EXPECT_EQ(h.data_Search(0).RecordSource(), before);
-    EXPECT_EQ(h.sources[0].refreshes, runs);
     // The next index search orders by the kept column.
     pressSearch();
     EXPECT_EQ(h.data_Search(0).RecordSource(),
-              "SELECT * FROM Search WHERE Pages >= 1 ORDER BY Field3, Connect");
+              "SELECT * FROM Search WHERE Pages >= 1 ORDER BY Field3 ASC, Connect");
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString() << "#";
 }
 
@@ -372,10 +393,13 @@ TEST_F(RetrievalRoadTest, APageRowThatIsMissingIsALoadFailure) {
     pressSearch();
     const int connect = window_->m_AktConnect();
     exec(QStringLiteral("DELETE FROM Images WHERE Connect = %1 AND Number = 2").arg(connect));
-    viewer()->setProperty("Filename", QString());
+    viewer()->sethBmp(0);
+    QWidget* image = forms::findForm("frm_Image");
+    image->setWindowTitle("Image");
     window_->Action(ArchiveCommand::NextPage);
-    EXPECT_EQ(messagesWith(89), 1); // "Error opening file."
-    EXPECT_TRUE(viewer()->property("Filename").toString().isEmpty());
+    EXPECT_EQ(image->windowTitle(), "Image"); // not left at "Please wait ..."
+    EXPECT_EQ(messagesWith(89), 1);           // "Error opening file."
+    EXPECT_EQ(viewer()->hBmp(), 0);
     EXPECT_TRUE(window_->Get_ImgLoadError());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -469,27 +493,85 @@ TEST_F(RetrievalRoadTest, ThumbnailsFollowTheRecordWithTheirMarks) {
     window_->Action(ArchiveCommand::ShowThumbnails);
     auto* thumbs = dynamic_cast<StandInThumbnails*>(forms::findForm("frm_MiniPics"));
     ASSERT_NE(thumbs, nullptr);
-    StandInThumbnailList& list = thumbs->list();
+    KVFPic& list = thumbs->KVFPic1();
     const QStringList files =
         sqlite(db_,
                QStringLiteral("SELECT ImageFile FROM Images WHERE Connect = %1 ORDER BY Number")
                    .arg(connect))
             .split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(list.items.size(), static_cast<std::size_t>(files.size()));
+    ASSERT_EQ(list.listCount(), files.size());
     for (int i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(list.items[static_cast<std::size_t>(i)], files[i].toInt());
-        EXPECT_EQ(list.marks[static_cast<std::size_t>(i)], i == 1 ? 8 : 4) << i;
+        EXPECT_EQ(list.List(i), files[i].toInt());
+        EXPECT_EQ(list.AnnoList(i), i == 1 ? 8 : 4) << i;
     }
-    EXPECT_EQ(list.listIndex, 1); // opened on the shown page
+    EXPECT_EQ(list.listIndex(), 1); // opened on the shown page
     EXPECT_TRUE(s.ThumbnailsShown);
     // A click on the third thumbnail shows that page.
     s.ClickedThumbnail = 3;
     window_->Action(ArchiveCommand::ShowClickedThumbnail);
     EXPECT_EQ(window_->m_AktImage(), 3);
-    EXPECT_EQ(list.listIndex, 2);
+    EXPECT_EQ(list.listIndex(), 2);
     window_->Action(ArchiveCommand::HideThumbnails);
     EXPECT_EQ(forms::findForm("frm_MiniPics"), nullptr);
     EXPECT_FALSE(s.ThumbnailsShown);
+}
+
+} // namespace
+} // namespace tvx::test
+
+namespace tvx::test {
+namespace {
+
+TEST_F(RetrievalRoadTest, ThePostIndexRowListsItsFolderInNameOrder) {
+    const QString folder = archive_.folder + "/POSTIDX";
+    QDir().mkpath(folder);
+    const QString page = pagePath(1, 1);
+    for (const char* name : {"c.TIF", "A.tif", "b.TIF", "notes.txt"}) {
+        ASSERT_TRUE(QFile::copy(page, folder + "/" + name));
+    }
+    window_->cmdCommand1_Click(3);
+    EXPECT_TRUE(window_->PostindexMode());
+    EXPECT_TRUE(window_->KVContainer2(3).isVisible());
+    EXPECT_FALSE(window_->KVContainer2(1).isVisible());
+    EXPECT_EQ(window_->postCount(), 3);
+    EXPECT_EQ(window_->postPosition(), 1);
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_TRUE(viewer()->Filename().endsWith("POSTIDX/A.tif"));
+    // Page steps and thumbnail clicks do nothing there.
+    window_->Action(ArchiveCommand::NextPage);
+    EXPECT_EQ(window_->postPosition(), 1);
+    window_->Action(ArchiveCommand::ShowClickedThumbnail);
+    EXPECT_EQ(messagesWith(12194), 1);
+    // Back on the search row the mode ends; an empty folder gives no file.
+    window_->cmdCommand1_Click(1);
+    EXPECT_FALSE(window_->PostindexMode());
+    QDir(folder).removeRecursively();
+    window_->cmdCommand1_Click(3);
+    EXPECT_EQ(window_->postCount(), 0);
+    EXPECT_EQ(window_->postPosition(), 0);
+}
+
+} // namespace
+} // namespace tvx::test
+
+namespace tvx::test {
+namespace {
+
+TEST_F(RetrievalRoadTest, UnloadingBringsAKeywordDatabaseFromElsewhereIntoTheArchiveFolder) {
+    const QString elsewhere = folder() + "/elsewhere.key";
+    {
+        QFile f(elsewhere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keywords from elsewhere");
+    }
+    services::programState().KeywordListFile = elsewhere;
+    forms::unloadForm(window_);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile copied(archive_.folder + "/qbxdata.key");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "keywords from elsewhere");
+    EXPECT_TRUE(services::programState().KeywordListFile.isEmpty());
+    EXPECT_FALSE(archive::archiveStore().IsOpen());
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 
 #include "platform/forms/FormRegistry.h"
 
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include <stdexcept>
 
 namespace tvx::test {
@@ -118,34 +124,30 @@ void StandInHitlist::DoUnload() {
 
 StandInImage::StandInImage() {
     forms::registerForm(*this, commands::kImageWindow);
-    viewer_ = new QWidget(this);
+    setWindowTitle(QStringLiteral("Image"));
+    auto* layout = new QVBoxLayout(this);
+    viewer_ = new KVView(this);
     viewer_->setObjectName(QStringLiteral("KVView1"));
-    viewer_->setProperty("hBmp", 0);
-    viewer_->setProperty("AutoPaint", true);
+    layout->addWidget(viewer_, 1);
+    auto* buttons = new QHBoxLayout;
     for (std::size_t i = 0; i < revision_.size(); ++i) {
-        revision_[i] = new QPushButton(this);
+        revision_[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
+        buttons->addWidget(revision_[i]);
     }
-}
-
-KVView& StandInImage::KVView1() {
-    throw std::logic_error("the stand-in image window has no viewer control");
+    layout->addLayout(buttons);
+    resize(420, 560);
 }
 
 void StandInImage::DoUnload() {
     forms::unloadForm(this);
 }
 
-StandInThumbnailList::StandInThumbnailList(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("KVFPic1"));
-}
-
 StandInThumbnails::StandInThumbnails() {
     forms::registerForm(*this, commands::kThumbnailWindow);
-    list_ = new StandInThumbnailList(this);
-}
-
-KVFPic& StandInThumbnails::KVFPic1() {
-    throw std::logic_error("the stand-in thumbnail window has no thumbnail control");
+    auto* layout = new QVBoxLayout(this);
+    list_ = new KVFPic(this);
+    list_->setObjectName(QStringLiteral("KVFPic1"));
+    layout->addWidget(list_);
 }
 
 void registerStandInWindows() {

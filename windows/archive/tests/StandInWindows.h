@@ -136,72 +136,34 @@ class StandInHitlist : public QWidget, public commands::HitlistWindow {
     int columnSaves = 0;
 };
 
-// The viewer: a widget named KVView1 whose members are dynamic properties.
+// The image window around a real viewer control.
 class StandInImage : public QWidget, public commands::ImageWindow {
   public:
     StandInImage();
-    KVView& KVView1() override;
+    KVView& KVView1() override { return *viewer_; }
     bool CopyMode() const override { return false; }
     void SetCopyMode(bool) override {}
     bool EDOCMode() const override { return false; }
     void DoUnload() override;
     void ReLoadPVF() override {}
     QWidget& cmdRevision(std::int16_t Index) override { return *revision_.at(Index); }
-    QObject& viewer() { return *viewer_; }
 
   private:
-    QWidget* viewer_;
+    KVView* viewer_;
     std::array<QPushButton*, 2> revision_{};
 };
 
-// The thumbnail list: records its items and their marks.
-class StandInThumbnailList : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QString Path MEMBER path)
-    Q_PROPERTY(int ListIndex MEMBER listIndex)
-    Q_PROPERTY(int ListCount READ listCount)
-  public:
-    explicit StandInThumbnailList(QWidget* parent);
-    Q_INVOKABLE void Clear() {
-        items.clear();
-        marks.clear();
-        listIndex = -1;
-    }
-    Q_INVOKABLE void AddItem(int value) {
-        items.push_back(value);
-        marks.push_back(0);
-    }
-    Q_INVOKABLE int AnnoList(int index) const {
-        return index >= 0 && index < static_cast<int>(marks.size())
-                   ? marks[static_cast<std::size_t>(index)]
-                   : -3;
-    }
-    Q_INVOKABLE void setAnnoList(int index, int flags) {
-        if (index >= 0 && index < static_cast<int>(marks.size())) {
-            marks[static_cast<std::size_t>(index)] = flags & 13;
-        }
-    }
-    Q_INVOKABLE void Refresh() { ++refreshes; }
-    int listCount() const { return static_cast<int>(items.size()); }
-
-    QString path;
-    int listIndex = -1;
-    std::vector<int> items;
-    std::vector<int> marks;
-    int refreshes = 0;
-};
-
+// The thumbnail window around a real thumbnail list.
 class StandInThumbnails : public QWidget, public commands::ThumbnailWindow {
   public:
     StandInThumbnails();
-    KVFPic& KVFPic1() override;
+    KVFPic& KVFPic1() override { return *list_; }
     void Action(std::int16_t) override {}
     void Get_Config() override {}
     void Save_Config() override {}
-    StandInThumbnailList& list() { return *list_; }
 
   private:
-    StandInThumbnailList* list_;
+    KVFPic* list_;
 };
 
 // Registers the stand-ins' makers under the windows' names.

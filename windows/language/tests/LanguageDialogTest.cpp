@@ -3,6 +3,8 @@
 
 #include "windows/language/frm_Sprachen.h"
 
+#include "commands/WindowNames.h"
+#include "commands/windows/WindowMakers.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 
@@ -43,6 +45,7 @@ class LanguageDialogTest : public test::ProgramTest {
         for (QWidget* form : forms::loadedForms()) {
             delete form;
         }
+        commands::clearWindowMakers();
         ProgramTest::TearDown();
     }
 
@@ -56,15 +59,13 @@ class LanguageDialogTest : public test::ProgramTest {
     }
     std::int16_t current() const { return services::programState().CurrentLanguage; }
 
+    // As the main window opens it: by its name.
     frm_Sprachen& open() {
-        auto& dialog = forms::loadForm<frm_Sprachen>();
-        // As the opening command offers it: without the Asian languages.
-        for (int language : {4, 5, 6}) {
-            dialog.optLang(language)->hide();
-            dialog.Image1(language)->hide();
-        }
-        dialog.show();
-        return dialog;
+        registerLanguageWindow();
+        auto* dialog = qobject_cast<frm_Sprachen*>(commands::loadWindow(commands::kLanguageWindow));
+        EXPECT_NE(dialog, nullptr);
+        dialog->show();
+        return *dialog;
     }
 
     static void click(QWidget* control) {
@@ -78,7 +79,10 @@ TEST_F(LanguageDialogTest, OpensOnTheCurrentLanguageAndOkWithoutAChangeSaysNothi
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select language"));
     EXPECT_EQ(dialog.Command2()->text(), QStringLiteral("&Cancel"));
     EXPECT_EQ(dialog.LanguageAtLoad, 2);
-    EXPECT_FALSE(dialog.optLang(8)->isVisible());
+    for (int hidden : {4, 5, 6, 8}) {
+        EXPECT_FALSE(dialog.optLang(hidden)->isVisible()) << hidden;
+        EXPECT_FALSE(dialog.Image1(hidden)->isVisible()) << hidden;
+    }
     test::saveScreenshot(dialog, QStringLiteral("language-dialog-english"));
     setStored(QStringLiteral("7"));
     click(dialog.Command1());

@@ -6,8 +6,10 @@
 #include "archive/store/ArchiveStore.h"
 #include "controls/floodbar/KVFloodBar.h"
 #include "controls/panels/KVContainer.h"
+#include "services/components/IniAccess.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 #include "windows/main/frm_Main.h"
 #include "windows/openarchive/frm_OpenArchiv.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
+#include <QToolBar>
 
 namespace tvx::test {
 namespace {
@@ -121,6 +124,63 @@ TEST_F(OpenCommandTest, AnArchiveThatCannotBeOpenedSaysSoAndLeavesNoWindow) {
     EXPECT_EQ(forms::findForm("FRM_ARCHIV"), nullptr);
     EXPECT_EQ(messages_.filter(" 89").size(), 1);
     EXPECT_FALSE(archive::archiveStore().IsOpen());
+}
+
+TEST_F(OpenCommandTest, AnArchiveWhoseWindowWasClosedOpensAgain) {
+    demo::DemoResult a = makeArchive();
+    services::programState().Settings.ArchivDrive = folder();
+    auto& main = forms::loadForm<windows::frm_Main>();
+    answerDialog("Demo invoices");
+    main.men_file_open_archive_Click();
+    ASSERT_NE(forms::findForm("FRM_ARCHIV"), nullptr);
+
+    // The user closes the archive window: no archive is open any more.
+    forms::unloadForm(forms::findForm("FRM_ARCHIV"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(services::programState().ArchivePath.isEmpty());
+    EXPECT_FALSE(archive::archiveStore().IsOpen());
+
+    // Choosing it again opens it again, not only its search window.
+    answerDialog("Demo invoices");
+    main.men_file_open_archive_Click();
+    EXPECT_NE(forms::findForm("FRM_ARCHIV"), nullptr);
+    EXPECT_EQ(services::programState().ArchivePath, a.archivePath);
+    EXPECT_TRUE(archive::archiveStore().IsOpen());
+}
+
+TEST_F(OpenCommandTest, ScreenshotsWithAnArchiveOpenInEnglishGermanAndJapanese) {
+    makeArchive();
+    services::setTextLibraryPath(TVX_KVLANG32);
+    services::programState().ShowTextNumbers = false; // the texts, not their numbers
+    QDir().mkpath(TVX_BINARY_DIR "/screenshots");
+    const std::pair<int, const char*> languages[] = {{2, "en"}, {1, "de"}, {4, "ja"}};
+    for (const auto& [language, tag] : languages) {
+        services::IniAccess& ini = services::iniAccess();
+        ini.WriteValue("Diverses", "Language", QString::number(language),
+                       services::programState().ProgramIniPath);
+        ini.WriteValue("Settings", "Archive Drive", folder(),
+                       services::programState().ProgramIniPath);
+        auto& main = forms::loadForm<windows::frm_Main>();
+        services::programState().Settings.ArchivDrive = folder();
+        EXPECT_EQ(services::programState().CurrentLanguage, language);
+        // The additional bar, as the settings dialog switches it on.
+        services::programState().Settings.AdditionalToolbar = true;
+        main.Set_MenuAccess();
+        main.resize(780, 560);
+        main.show();
+        answerDialog("Demo invoices");
+        main.men_file_open_archive_Click();
+        ASSERT_NE(forms::findForm("FRM_ARCHIV"), nullptr);
+        EXPECT_EQ(main.menuItem(u"men_file")->text(), services::Get_Text(181));
+        EXPECT_FALSE(main.additionalBar().isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(main.grab().save(
+            QStringLiteral(TVX_BINARY_DIR "/screenshots/main-window-archive-%1.png").arg(tag)));
+        forms::unloadForm(&main);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        archive::archiveStore().Close_DB();
+    }
+    services::setTextLibraryPath(TVX_FAKE_KVLANG32);
 }
 
 } // namespace

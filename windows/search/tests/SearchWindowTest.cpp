@@ -7,17 +7,21 @@
 #include "windows/popup/frm_PopUp.h"
 #include "windows/search/frm_Search.h"
 
+#include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
+#include "controls/panels/KVContainer.h"
 #include "services/state/ProgramState.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "testsupport/ArchiveWindowDouble.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,6 +139,69 @@ TEST_F(SearchWindowTest, ClosingTheWindowClosesTheArchive) {
     EXPECT_EQ(forms::findForm(commands::kSearchWindow), nullptr);
     EXPECT_EQ(forms::findForm(commands::kArchiveWindow), nullptr);
     EXPECT_FALSE(services::programState().SearchWindowLoaded);
+}
+
+} // namespace
+} // namespace tvx::windows
+
+namespace tvx::windows {
+namespace {
+
+// Tagged keyword cells narrow the rows, also when the rows are joined by OR;
+// the "none" entry clears every tag; slots without a cell hide their caption.
+TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
+    services::ProgramState& s = services::programState();
+    archive::archiveStore().CellsInUse = true;
+    s.Settings.CellsSearch = 1;
+    s.KeywordTable.resize(1);
+    const char* texts[] = {"Alpha ", "Beta", "Gamma"};
+    for (int k = 0; k < 3; ++k) {
+        services::KeywordEntry cell;
+        cell.Type = 2;
+        cell.Position = 11 + k;
+        cell.Text = QString::fromLatin1(texts[k]);
+        s.KeywordTable.push_back(cell);
+    }
+    s.KeywordCount = 3;
+    search_->Get_ArchivConfig();
+    EXPECT_TRUE(search_->panShowCells().isVisibleTo(search_));
+    QListWidget& list = search_->lst_Cells();
+    list.addItems({QStringLiteral(" *** None ***"), QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                   QStringLiteral("Gamma")});
+    search_->vscr_cells().setRange(1, 2);
+    search_->vscr_cells().setValue(2);
+    search_->vscr_cells().setValue(1);
+    EXPECT_EQ(search_->panCells(0).caption(), QStringLiteral("Alpha"));
+    EXPECT_EQ(search_->panCells(2).caption(), QStringLiteral("Gamma"));
+    EXPECT_FALSE(search_->panCells(3).isVisibleTo(search_));
+    EXPECT_FALSE(search_->panCells(4).isVisibleTo(search_));
+
+    list.item(1)->setSelected(true);
+    list.item(3)->setSelected(true);
+    EXPECT_EQ(s.TaggedCount, 2);
+    EXPECT_EQ(s.KeywordTable[1].Tagged, 1);
+    EXPECT_EQ(s.KeywordTable[2].Tagged, 0);
+    EXPECT_GE(archive_->cellStats, 1);
+
+    search_->field(0).setText(QStringLiteral("A*"));
+    search_->field(1).setText(QStringLiteral("B*"));
+    search_->Option1(1).setChecked(true);
+    QTest::mouseClick(&search_->OK_CMD(), Qt::LeftButton);
+    EXPECT_EQ(
+        s.IndexSearchSQL,
+        QStringLiteral("SELECT * FROM Search WHERE (Field1 LIKE 'A*' OR Field2 LIKE 'B*') AND "
+                       "(Cells LIKE '*@11@*' OR Cells LIKE '*@13@*')"));
+    // The hidden-record condition the archive window adds covers the group.
+    EXPECT_TRUE(archive_->queries.back().contains(
+        QStringLiteral("(Cells LIKE '*@11@*' OR Cells LIKE '*@13@*') AND (Left(Note,1)")));
+
+    list.item(0)->setSelected(true); // "none" together with the cells
+    EXPECT_EQ(s.TaggedCount, 0);
+    EXPECT_EQ(s.KeywordTable[1].Tagged, 0);
+    EXPECT_EQ(s.KeywordTable[3].Tagged, 0);
+    EXPECT_FALSE(list.item(1)->isSelected());
+    EXPECT_TRUE(list.item(0)->isSelected());
+    archive::archiveStore().CellsInUse = false;
 }
 
 } // namespace

@@ -8,9 +8,15 @@ using namespace tvx::kvscan;
 
 namespace {
 
-// The language setting is process-wide: the first check must run before
-// any call sets it, so all cases live in one test.
-TEST(Language, DefaultsAndFonts) {
+// The language setting is process-wide: each case starts from the state the
+// library loads with, and leaves it so for the tests after it.
+class Language : public ::testing::Test {
+  protected:
+    void SetUp() override { resetLanguageSettings(); }
+    void TearDown() override { resetLanguageSettings(); }
+};
+
+TEST_F(Language, DefaultsAndFonts) {
     EXPECT_EQ(GetLanguage(), 2);
     EXPECT_EQ(languageSettings().characterSet, 1);
     EXPECT_TRUE(languageSettings().textFont.empty());

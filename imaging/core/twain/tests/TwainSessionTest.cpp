@@ -70,7 +70,7 @@ TEST_F(TwainTest, FlatbedPageInBilevelWithHeaderAndBitmap) {
     EXPECT_EQ(TWAIN_GetCap(cap::BitDepth), 1);
     int polls = 0;
     ASSERT_EQ(scanUntilDone(&polls), 1);
-    EXPECT_GE(polls, 4); // enable, start, flavour, information, transfer
+    EXPECT_GE(polls, 4);         // enable, start, flavour, information, transfer
     EXPECT_EQ(TWAIN_Scan(0), 1); // still ready until read
 
     std::array<uint8_t, 42> window{};
@@ -93,8 +93,8 @@ TEST_F(TwainTest, FlatbedPageInBilevelWithHeaderAndBitmap) {
     EXPECT_EQ(TWAIN_GetDatasize(), 16);
     EXPECT_EQ(TWAIN_Read_ImageData(16 + 65536, header.data() + 16), 4);
     EXPECT_EQ(TWAIN_Read_ImageData(16, header.data()), -1);
-    EXPECT_EQ(std::memcmp(header.data(), "\x00\x01\xFF\xFEQHDR\xFE\xDC\xBA\x98\x76\x54\x32\x10", 16),
-              0);
+    EXPECT_EQ(
+        std::memcmp(header.data(), "\x00\x01\xFF\xFEQHDR\xFE\xDC\xBA\x98\x76\x54\x32\x10", 16), 0);
     EXPECT_EQ(header[16], 32);
     EXPECT_EQ(header[20], 4);
     EXPECT_EQ(tvx::le::u16(header.data() + 22), ((width + 31) / 32) * 4);
@@ -189,13 +189,13 @@ TEST_F(TwainTest, CapabilitiesRefusedReadOnlyAndLists) {
         uint32_t value;
         int32_t want;
     } cases[] = {
-        {cap::PhysicalWidth, 5, kCapNotSettable},   // read-only
-        {0x1000, 1, kCapNotSettable},               // listed as unsupported
-        {0x7777, 1, kCapNotSettable},               // unknown
-        {cap::Compression, 5, 0},                   // sets nothing, answers the current
-        {cap::XferMech, 2, kCapRefused},            // only native transfers
-        {cap::XResolution, 0x10000 + 50, 50},       // fixed: low 16 bits are the whole part
-        {cap::FeederEnabled, 77, 1},                // booleans send 1
+        {cap::PhysicalWidth, 5, kCapNotSettable}, // read-only
+        {0x1000, 1, kCapNotSettable},             // listed as unsupported
+        {0x7777, 1, kCapNotSettable},             // unknown
+        {cap::Compression, 5, 0},                 // sets nothing, answers the current
+        {cap::XferMech, 2, kCapRefused},          // only native transfers
+        {cap::XResolution, 0x10000 + 50, 50},     // fixed: low 16 bits are the whole part
+        {cap::FeederEnabled, 77, 1},              // booleans send 1
         {cap::FeederEnabled, 0, 0},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,265 @@
+#include "archive/store/SharedArchive.h"
+
+#include "archive/location/ArchiveFolder.h"
+#include "services/components/FileTools.h"
+#include "services/components/IniAccess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <set>
+
+namespace tvx::archive {
+
+namespace {
+
+using Lock = fileshare::SharedFile::Lock;
+
+constexpr std::uint64_t kSessionByte = 0;
+constexpr std::uint64_t kUsedSizeByte = 1;
+constexpr std::size_t kCountSize = 8;
+const QString kUsedSizeKey = QStringLiteral("Used Size");
+const QString kMarkerSuffix = QStringLiteral(".size");
+
+std::filesystem::path localPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+std::optional<fileshare::SharedFile> openLockFile(const QString& folder) {
+    return fileshare::SharedFile::open(localPath(folder + kArchiveLockName),
+                                       fileshare::Access::ReadWrite, fileshare::Share::DenyNone,
+                                       fileshare::Disposition::OpenAlways);
+}
+
+// The count of sessions the lock file holds (blanks or nothing: 0).
+int readCount(const fileshare::SharedFile& file) {
+    std::string text(kCountSize, ' ');
+    const std::int64_t got = file.readAt(0, text.data(), kCountSize);
+    if (got <= 0) {
+        return 0;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    bool ok = false;
+    const int count = QString::fromLatin1(text.c_str()).trimmed().toInt(&ok);
+    // Anything else than a count is taken as unclean: a recovery is cheap
+    // next to a wrong used size.
+    return ok ? std::max(count, 0) : 1;
+}
+
+void writeCount(fileshare::SharedFile& file, int count) {
+    const std::string text =
+        QString::number(std::max(count, 0)).leftJustified(kCountSize, u' ').toStdString();
+    file.writeAt(0, text.data(), text.size());
+}
+
+// The page-file number of a path below the folder, when it is a page file
+// of the AA/BB/CC tree.
+std::optional<std::int32_t> pageNumberOf(const QString& relative) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d\\d)/(\\1\\2\\3\\d\\d)\\.tif$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(relative);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    return m.captured(4).toInt();
+}
+
+// Calls `visit(path, number, size)` for every page file of the folder.
+template <typename Visit> void forEachPageFile(const QString& folder, Visit&& visit) {
+    const QDir base(folder);
+    QDirIterator it(folder, {QStringLiteral("*.tif")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (std::optional<std::int32_t> number = pageNumberOf(base.relativeFilePath(path))) {
+            visit(path, *number, it.fileInfo().size());
+        }
+    }
+}
+
+// The total of the folder's first marker, or nothing (none, or not a number).
+std::optional<std::int64_t> markerTotal(const QString& folder) {
+    QStringList names;
+    services::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
+    if (names.isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const std::int64_t total = names.first().chopped(kMarkerSuffix.size()).toLongLong(&ok);
+    return ok ? std::optional<std::int64_t>(total) : std::nullopt;
+}
+
+// The INI follows the marker when a crash came between the two writes.
+void alignIniWithMarker(const QString& iniFile) {
+    const std::optional<std::int64_t> marker = markerTotal(folderOfIni(iniFile));
+    if (!marker) {
+        return;
+    }
+    try {
+        const QString stored = services::iniAccess().ReadText(kArchiveSettings, kUsedSizeKey,
+                                                              QStringLiteral("0"), iniFile);
+        if (stored.trimmed() != QString::number(*marker)) {
+            services::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey,
+                                             QString::number(*marker), iniFile);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+// Temporary copies that a killed INI write left beside the INI.
+int removeTemporaryIniCopies(const QString& iniFile) {
+    const QFileInfo ini(iniFile);
+    QDir folder = ini.dir();
+    int removed = 0;
+    const QStringList names = folder.entryList({u'.' + ini.fileName() + QStringLiteral(".*.tmp")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        removed += QFile::remove(folder.filePath(name)) ? 1 : 0;
+    }
+    return removed;
+}
+
+// Clears up after workstations that ended without closing the archive.
+void recover(const QString& iniFile, dao::Database& db, services::Notices& notices) {
+    const QString folder = folderOfIni(iniFile);
+    removeTemporaryIniCopies(iniFile);
+    std::set<std::int32_t> named;
+    {
+        dao::Recordset rows =
+            db.OpenRecordset("SELECT DISTINCT ImageFile FROM Images", dao::RecordsetType::Snapshot);
+        for (; !rows.Eof(); rows.MoveNext()) {
+            const dao::Variant v = rows.Value("ImageFile");
+            if (!v.isNull()) {
+                named.insert(v.toLong());
+            }
+        }
+    }
+    // Page files that no row names belong to documents that were never
+    // committed. They are set aside, not deleted: a page taken from the
+    // post-index list has no other copy.
+    QStringList orphans;
+    std::int64_t total = 0;
+    forEachPageFile(folder, [&](const QString& path, std::int32_t number, std::int64_t size) {
+        if (named.count(number) != 0) {
+            total += size;
+        } else {
+            orphans << path;
+        }
+    });
+    QStringList setAside;
+    const QString aside = folder + kSetAsideFolderName;
+    for (const QString& path : orphans) {
+        if (!QDir().mkpath(aside)) {
+            break;
+        }
+        const QString name = QFileInfo(path).fileName();
+        QString target = aside + u'/' + name;
+        for (int n = 1; QFileInfo::exists(target); ++n) {
+            target = aside + u'/' + QString::number(n) + u'-' + name;
+        }
+        if (QFile::rename(path, target)) {
+            setAside << target;
+        } else {
+            total += QFileInfo(path).size(); // still there, so still counted
+        }
+    }
+    writeUsedSize(iniFile, total);
+    if (!setAside.isEmpty()) {
+        notices.push_back(services::Notice::warning(
+            QStringLiteral("The archive was not closed properly. %1 page file(s) of documents that "
+                           "were not finished were set aside in %2.")
+                .arg(setAside.size())
+                .arg(QDir::toNativeSeparators(aside))));
+    }
+}
+
+} // namespace
+
+UsedSizeLock::UsedSizeLock(const QString& folder, double waitSeconds) {
+    file_ = openLockFile(folder);
+    held_ = file_ && file_->lockRange(kUsedSizeByte, 1, Lock::Exclusive, true, waitSeconds);
+}
+
+UsedSizeLock::~UsedSizeLock() {
+    if (held_) {
+        file_->lockRange(kUsedSizeByte, 1, Lock::Unlock);
+    }
+}
+
+void writeUsedSize(const QString& iniFile, std::int64_t total) {
+    const QString folder = folderOfIni(iniFile);
+    const QString text = QString::number(total);
+    const QString target = folder + text + kMarkerSuffix;
+    QStringList names;
+    services::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
+    if (!names.isEmpty()) {
+        if (folder + names.first() != target) {
+            QFile::rename(folder + names.first(), target);
+        }
+    } else {
+        QFile file(target);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.close();
+        }
+    }
+    try {
+        services::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey, text, iniFile);
+    } catch (const std::exception&) {
+    }
+}
+
+std::int64_t pageFileBytes(const QString& folder) {
+    std::int64_t total = 0;
+    forEachPageFile(folder,
+                    [&](const QString&, std::int32_t, std::int64_t size) { total += size; });
+    return total;
+}
+
+std::unique_ptr<ArchiveSession> ArchiveSession::join(const QString& iniFile, dao::Database& db,
+                                                     services::Notices& notices) {
+    const QString folder = folderOfIni(iniFile);
+    std::optional<fileshare::SharedFile> file = openLockFile(folder);
+    if (!file) {
+        return nullptr;
+    }
+    const bool alone = file->lockRange(kSessionByte, 1, Lock::Exclusive);
+    if (!alone && !file->lockRange(kSessionByte, 1, Lock::Shared, true)) {
+        return nullptr; // a recovery elsewhere did not end in time
+    }
+    if (!file->lockRange(kUsedSizeByte, 1, Lock::Exclusive, true)) {
+        return nullptr;
+    }
+    int count = readCount(*file);
+    if (alone) {
+        if (count > 0) {
+            try {
+                recover(iniFile, db, notices);
+            } catch (const std::exception& e) {
+                notices.push_back(services::Notice::warning(QStringLiteral("Error: ") +
+                                                            QString::fromLocal8Bit(e.what())));
+            }
+        } else {
+            removeTemporaryIniCopies(iniFile);
+        }
+        count = 0;
+    }
+    alignIniWithMarker(iniFile);
+    writeCount(*file, count + 1);
+    file->lockRange(kUsedSizeByte, 1, Lock::Unlock);
+    if (alone) {
+        file->lockRange(kSessionByte, 1, Lock::Shared);
+    }
+    return std::unique_ptr<ArchiveSession>(new ArchiveSession(std::move(*file)));
+}
+
+ArchiveSession::~ArchiveSession() {
+    if (file_.lockRange(kUsedSizeByte, 1, Lock::Exclusive, true, 5.0)) {
+        writeCount(file_, readCount(file_) - 1);
+        file_.lockRange(kUsedSizeByte, 1, Lock::Unlock);
+    }
+}
+
+} // namespace tvx::archive

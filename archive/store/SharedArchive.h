@@ -1,0 +1,82 @@
+#pragma once
+// Several workstations on one archive folder. The folder's lock file
+// (QBXDATA.LCK) carries two advisory locks that every workstation sees:
+//
+// - byte 0, the session: each workstation that has the archive open for
+//   writing holds it shared; one that finds itself alone may take it
+//   exclusively and clear up after workstations that ended without closing;
+// - byte 1, the used size: held exclusively while the used size is read and
+//   written, so no two workstations lose each other's additions.
+//
+// The file's first 8 characters count the sessions opened and not closed
+// (written under the used-size lock). A workstation killed while the archive
+// was open leaves the count above 0; the next one that opens the archive
+// alone sees it and recovers: it removes the temporary copies a killed INI
+// write left, sets aside page files that no page row names (pages of a
+// document that was never committed), measures the used size from the page
+// files anew and writes it.
+//
+// The used size is written marker first, INI second: the marker is what is
+// read, and an INI that a crash left behind the marker is set to the
+// marker's total whenever the archive is opened.
+
+#include "services/messages/Notice.h"
+
+#include "platform/dao/Database.h"
+#include "platform/fileshare/SharedFile.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace tvx::archive {
+
+inline const QString kArchiveLockName = QStringLiteral("QBXDATA.LCK");
+// Where the recovery puts page files that no page row names.
+inline const QString kSetAsideFolderName = QStringLiteral("RECOVERED");
+
+// Holds the used size of the archive in `folder` (with its trailing
+// separator) exclusively while it lives; held() is false when the lock file
+// cannot be opened or the lock was not had within `waitSeconds`.
+class UsedSizeLock {
+  public:
+    explicit UsedSizeLock(const QString& folder, double waitSeconds = 30.0);
+    ~UsedSizeLock();
+    UsedSizeLock(const UsedSizeLock&) = delete;
+    UsedSizeLock& operator=(const UsedSizeLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    std::optional<fileshare::SharedFile> file_;
+    bool held_ = false;
+};
+
+// Writes a total of used bytes: the marker (the first "*.size" file of the
+// folder, renamed; created when there is none), then key "Used Size" of the
+// INI. The caller holds the UsedSizeLock.
+void writeUsedSize(const QString& iniFile, std::int64_t total);
+
+// The bytes of the page files of an archive folder (the AA/BB/CC tree).
+std::int64_t pageFileBytes(const QString& folder);
+
+// This workstation's presence in an open, writable archive.
+class ArchiveSession {
+  public:
+    // Joins the archive of `iniFile`; recovers first when this is the only
+    // workstation and the archive was left unclean (see above). What the
+    // recovery did goes to `notices`. Null when the lock file cannot be
+    // opened (a folder without write access).
+    static std::unique_ptr<ArchiveSession> join(const QString& iniFile, dao::Database& db,
+                                                services::Notices& notices);
+    ~ArchiveSession();
+    ArchiveSession(const ArchiveSession&) = delete;
+    ArchiveSession& operator=(const ArchiveSession&) = delete;
+
+  private:
+    explicit ArchiveSession(fileshare::SharedFile file) : file_(std::move(file)) {}
+    fileshare::SharedFile file_;
+};
+
+} // namespace tvx::archive

@@ -1,0 +1,366 @@
+// The barcode reader side by side with zbar (loaded from libzbar at run
+// time) on A4 pages holding one code among lines of text-like blocks: Code
+// 39, Interleaved 2 of 5, Codabar and Code 128 at 200 and 300 dpi, 2 and 3
+// pixels a module, drawn clean and as simulated scans (skew up to 2
+// degrees, blur, noise, threshold). Prints each set's read rate for both
+// readers, then times both per page; the ratios are printed at the end.
+
+#include "bench/common/RatioReporter.h"
+#include "imaging/core/barcode/BarcodeReader.h"
+#include "imaging/core/slots/SlotTable.h"
+#include "imaging/core/tests/BarcodeSymbols.h"
+#include "imaging/include/kvscan.h"
+#include "platform/bytes/LittleEndian.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tvx::kvscan;
+using namespace tvx::kvscan::test;
+
+// ---- zbar through its C interface --------------------------------------
+
+struct Zbar {
+    void* lib = nullptr;
+    void* (*scannerCreate)() = nullptr;
+    void (*scannerDestroy)(void*) = nullptr;
+    int (*setConfig)(void*, int, int, int) = nullptr;
+    void* (*imageCreate)() = nullptr;
+    void (*imageDestroy)(void*) = nullptr;
+    void (*setFormat)(void*, unsigned long) = nullptr;
+    void (*setSize)(void*, unsigned, unsigned) = nullptr;
+    void (*setData)(void*, const void*, unsigned long, void*) = nullptr;
+    int (*scanImage)(void*, void*) = nullptr;
+    const void* (*firstSymbol)(const void*) = nullptr;
+    const void* (*nextSymbol)(const void*) = nullptr;
+    const char* (*symbolData)(const void*) = nullptr;
+
+    bool load() {
+        lib = dlopen("libzbar.so.0", RTLD_NOW);
+        if (lib == nullptr) {
+            return false;
+        }
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        return get(scannerCreate, "zbar_image_scanner_create") &&
+               get(scannerDestroy, "zbar_image_scanner_destroy") &&
+               get(setConfig, "zbar_image_scanner_set_config") &&
+               get(imageCreate, "zbar_image_create") && get(imageDestroy, "zbar_image_destroy") &&
+               get(setFormat, "zbar_image_set_format") && get(setSize, "zbar_image_set_size") &&
+               get(setData, "zbar_image_set_data") && get(scanImage, "zbar_scan_image") &&
+               get(firstSymbol, "zbar_image_first_symbol") && get(nextSymbol, "zbar_symbol_next") &&
+               get(symbolData, "zbar_symbol_get_data");
+    }
+};
+
+Zbar& zbar() {
+    static Zbar z;
+    static const bool loaded = z.load();
+    if (!loaded) {
+        std::fprintf(stderr, "bench_barcode: libzbar.so.0 not found\n");
+        std::exit(1);
+    }
+    return z;
+}
+
+int zbarType(Symbology s) {
+    switch (s) {
+    case Symbology::Code39:
+        return 39;
+    case Symbology::Interleaved2of5:
+        return 25;
+    case Symbology::Codabar:
+        return 38;
+    case Symbology::Code128:
+        return 128;
+    }
+    return 0;
+}
+
+// ---- Pages -----------------------------------------------------------------
+
+struct Page {
+    std::string text;          // what the code holds
+    std::vector<uint8_t> grey; // 0 black, 255 white, for zbar
+    std::vector<uint8_t> bits; // for ours: rows top first, 1 = black
+    int stride = 0;
+    int dpi = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct Set {
+    Symbology sym;
+    int dpi;
+    int px;
+    bool scanned;
+    std::vector<Page> pages;
+    std::string name() const {
+        static const char* names[] = {"", "code39", "i2of5", "codabar", "code128"};
+        return std::string(names[static_cast<int>(sym)]) + "_" + std::to_string(dpi) + "dpi_" +
+               std::to_string(px) + "px_" + (scanned ? "scan" : "clean");
+    }
+};
+
+std::string randomText(Symbology sym, std::mt19937& rng) {
+    auto pick = [&](const char* alphabet, int n) {
+        std::string s;
+        const int len = static_cast<int>(std::strlen(alphabet));
+        for (int i = 0; i < n; ++i) {
+            s.push_back(alphabet[rng() % static_cast<unsigned>(len)]);
+        }
+        return s;
+    };
+    switch (sym) {
+    case Symbology::Code39:
+        return pick("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. ", 8);
+    case Symbology::Interleaved2of5:
+        return pick("0123456789", 10);
+    case Symbology::Codabar:
+        return pick("0123456789-$", 8);
+    case Symbology::Code128:
+        return pick("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-+/", 10);
+    }
+    return {};
+}
+
+void drawTextBlocks(TestPage& page, int dpi, int avoidTop, int avoidBottom, std::mt19937& rng) {
+    // Lines of word-like blocks, 1/6 inch apart, letters 1/12 inch high.
+    const int lineStep = dpi / 6;
+    const int letter = dpi / 12;
+    for (int y = dpi / 2; y + letter < page.height - dpi / 2; y += lineStep) {
+        if (y + letter >= avoidTop && y <= avoidBottom) {
+            continue;
+        }
+        int x = dpi / 2;
+        while (x < page.width - dpi / 2) {
+            const int word = letter * static_cast<int>(2 + rng() % 8) / 2;
+            for (int dy = 0; dy < letter; ++dy) {
+                for (int dx = 0; dx < word && x + dx < page.width - dpi / 2; ++dx) {
+                    // Letters: thin strokes with gaps.
+                    if ((dx % (letter / 2 + 1)) < 2 || dy == 0 || dy == letter - 1) {
+                        page.set(x + dx, y + dy);
+                    }
+                }
+            }
+            x += word + letter / 2;
+        }
+    }
+}
+
+Set makeSet(Symbology sym, int dpi, int px, bool scanned, int pages, uint32_t seed) {
+    Set set{sym, dpi, px, scanned, {}};
+    std::mt19937 rng(seed);
+    const int w = dpi * 827 / 100;  // 8.27 inches
+    const int h = dpi * 1169 / 100; // 11.69 inches
+    for (int i = 0; i < pages; ++i) {
+        Page p;
+        p.text = randomText(sym, rng);
+        TestPage page(w, h);
+        const std::vector<int> modules = barcodeModules(sym, p.text, 3);
+        const int codeHeight = dpi / 2;
+        const int x = dpi + static_cast<int>(rng() % static_cast<unsigned>(dpi * 2));
+        const int y = dpi + static_cast<int>(rng() % static_cast<unsigned>(h - 3 * dpi));
+        drawTextBlocks(page, dpi, y - dpi / 4, y + codeHeight + dpi / 4, rng);
+        if (scanned) {
+            ScanDefects d;
+            d.angleDegrees = (static_cast<int>(rng() % 401) - 200) / 100.0; // -2 .. +2
+            d.blur = 1;
+            d.noise = 25;
+            d.threshold = 110 + static_cast<int>(rng() % 40);
+            d.seed = rng();
+            drawScannedBarcode(page, modules, x, y, px, codeHeight, d);
+            // Scattered specks over the page.
+            for (int k = 0; k < w * h / 4000; ++k) {
+                page.set(static_cast<int>(rng() % static_cast<unsigned>(w)),
+                         static_cast<int>(rng() % static_cast<unsigned>(h)));
+            }
+        } else {
+            drawBarcode(page, modules, x, y, px, codeHeight);
+        }
+        p.width = w;
+        p.height = h;
+        p.grey.resize(static_cast<std::size_t>(w) * h);
+        for (int yy = 0; yy < h; ++yy) {
+            for (int xx = 0; xx < w; ++xx) {
+                p.grey[static_cast<std::size_t>(yy) * w + xx] = page.get(xx, yy) ? 0 : 255;
+            }
+        }
+        p.bits = page.bits;
+        p.stride = page.stride;
+        p.dpi = dpi;
+        set.pages.push_back(std::move(p));
+    }
+    return set;
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+// The page goes into a slot as a scanning client would put it there; the
+// slot is freed again (32 slots hold far fewer pages than a run needs).
+std::string readOurs(const Set& set, const Page& p) {
+    const int16_t slot = KVCreateImage(nullptr, p.width, p.height, p.dpi, p.dpi, nullptr, 0);
+    if (slot <= 0) {
+        std::abort();
+    }
+    const ImageSlot& s = *usedSlot(slot);
+    for (int y = 0; y < p.height; ++y) {
+        std::memcpy(slotRowFromTop(s, y), p.bits.data() + static_cast<std::size_t>(y) * p.stride,
+                    static_cast<std::size_t>(p.stride));
+    }
+    std::array<uint8_t, barcode::kRequestBytes> req{};
+    tvx::le::put16(req.data(), static_cast<uint16_t>(static_cast<int>(set.sym) |
+                                                     (set.sym == Symbology::Code128 ? 0x20 : 0)));
+    tvx::le::put16(req.data() + 2, 1);
+    const int16_t n = KVImage2Barcode(slot, req.data());
+    KVUnloadImage(slot);
+    if (n == 0 || n < -5 || n > 5) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(req.data() + 4),
+                       tvx::le::u16(req.data() + 84));
+}
+
+std::string readZbar(const Set& set, const Page& p) {
+    Zbar& z = zbar();
+    void* scanner = z.scannerCreate();
+    z.setConfig(scanner, 0, 0, 0); // everything off
+    z.setConfig(scanner, zbarType(set.sym), 0, 1);
+    void* image = z.imageCreate();
+    z.setFormat(image, 'Y' | ('8' << 8) | ('0' << 16) | (static_cast<unsigned long>('0') << 24));
+    z.setSize(image, static_cast<unsigned>(p.width), static_cast<unsigned>(p.height));
+    z.setData(image, p.grey.data(), p.grey.size(), nullptr);
+    std::string text;
+    if (z.scanImage(scanner, image) > 0) {
+        const void* sym = z.firstSymbol(image);
+        if (sym != nullptr) {
+            text = z.symbolData(sym);
+        }
+    }
+    z.imageDestroy(image);
+    z.scannerDestroy(scanner);
+    // zbar gives Codabar with its start and stop characters.
+    if (set.sym == Symbology::Codabar && text.size() >= 2) {
+        text = text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+std::vector<Set>& sets() {
+    static std::vector<Set> all;
+    return all;
+}
+
+void timeReader(benchmark::State& state, Symbology sym, int dpi, bool ours) {
+    std::vector<const Set*> group;
+    for (const Set& s : sets()) {
+        if (s.sym == sym && s.dpi == dpi) {
+            group.push_back(&s);
+        }
+    }
+    std::size_t pages = 0;
+    for (auto _ : state) {
+        for (const Set* s : group) {
+            for (const Page& p : s->pages) {
+                benchmark::DoNotOptimize(ours ? readOurs(*s, p) : readZbar(*s, p));
+                ++pages;
+            }
+        }
+    }
+    state.counters["pages"] =
+        static_cast<double>(pages) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int pagesPerSet = 6;
+    uint32_t seed = 1;
+    for (Symbology sym :
+         {Symbology::Code39, Symbology::Interleaved2of5, Symbology::Codabar, Symbology::Code128}) {
+        for (int dpi : {200, 300}) {
+            for (int px : {2, 3}) {
+                for (bool scanned : {false, true}) {
+                    sets().push_back(makeSet(sym, dpi, px, scanned, pagesPerSet, seed++));
+                }
+            }
+        }
+    }
+    std::printf("Read rates (%d A4 pages a set; wrong = a different text returned)\n", pagesPerSet);
+    std::printf("  %-28s %10s %10s %10s %10s\n", "set", "ours", "zbar", "ours wrong", "zbar wrong");
+    int oursTotal = 0;
+    int zbarTotal = 0;
+    int pagesTotal = 0;
+    int below = 0;
+    double oursMs = 0;
+    double zbarMs = 0;
+    for (const Set& s : sets()) {
+        int ours = 0, zb = 0, oursWrong = 0, zbWrong = 0;
+        for (const Page& p : s.pages) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string a = readOurs(s, p);
+            const auto t1 = std::chrono::steady_clock::now();
+            const std::string b = readZbar(s, p);
+            const auto t2 = std::chrono::steady_clock::now();
+            oursMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            zbarMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            ours += a == p.text;
+            oursWrong += !a.empty() && a != p.text;
+            if (!a.empty() && a != p.text && std::getenv("TVX_BENCH_VERBOSE") != nullptr) {
+                std::fprintf(stderr, "%s: ours read \"%s\" for \"%s\"\n", s.name().c_str(),
+                             a.c_str(), p.text.c_str());
+            }
+            zb += b == p.text;
+            zbWrong += !b.empty() && b != p.text;
+        }
+        const int n = static_cast<int>(s.pages.size());
+        std::printf("  %-28s %9.0f%% %9.0f%% %10d %10d\n", s.name().c_str(), 100.0 * ours / n,
+                    100.0 * zb / n, oursWrong, zbWrong);
+
+        oursTotal += ours;
+        zbarTotal += zb;
+        pagesTotal += n;
+        below += ours < zb;
+    }
+    std::printf("  %-28s %9.1f%% %9.1f%%   sets where ours reads fewer: %d\n", "all",
+                100.0 * oursTotal / pagesTotal, 100.0 * zbarTotal / pagesTotal, below);
+    std::printf("  time a page: ours %.1f ms, zbar %.1f ms (goal: ours under 100 ms)\n\n",
+                oursMs / pagesTotal, zbarMs / pagesTotal);
+    std::fflush(stdout);
+
+    for (Symbology sym :
+         {Symbology::Code39, Symbology::Interleaved2of5, Symbology::Codabar, Symbology::Code128}) {
+        static const char* names[] = {"", "code39", "i2of5", "codabar", "code128"};
+        for (int dpi : {200, 300}) {
+            const std::string tag =
+                std::string(names[static_cast<int>(sym)]) + "_" + std::to_string(dpi) + "dpi";
+            benchmark::RegisterBenchmark((tag + "/ours").c_str(), timeReader, sym, dpi, true)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((tag + "/zbar").c_str(), timeReader, sym, dpi, false)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    tvx::bench::RatioReporter reporter("zbar");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios("zbar CPU time / our CPU time for the same pages (goal: ours under 100 ms "
+                         "an A4 page)");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,166 @@
+// The search road against SQLite: pressing the archive window's Search
+// button until the hit list's first 50 rows and the first record's fields
+// are there (offscreen), against a hand-written query that reads the same
+// 50 rows and the first record's page rows. The ratio is printed at the end.
+//
+// TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000).
+
+#include "archive/store/ArchiveStore.h"
+#include "bench/common/RatioReporter.h"
+#include "commands/WindowNames.h"
+#include "services/state/ProgramState.h"
+#include "tools/demo-archive/DemoArchive.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/hitlist/HitListView.h"
+#include "windows/hitlist/frm_Hitlist.h"
+
+#include "controls/maskedtext/KVMaskedText.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/MessageBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace tvx;
+
+constexpr int kFirstRows = 50;
+const QString kQuery = QStringLiteral("SELECT * FROM Search WHERE Pages >= 1");
+
+std::unique_ptr<QTemporaryDir> workDir;
+
+int largeRecords() {
+    const QByteArray v = qgetenv("TVX_BENCH_RECORDS");
+    return v.isEmpty() ? 1'000'000 : v.toInt();
+}
+
+const demo::DemoResult& largeArchive() {
+    static demo::DemoResult a = [] {
+        demo::LargeOptions o;
+        o.root = workDir->path();
+        o.records = largeRecords();
+        return demo::buildLargeArchive(o);
+    }();
+    return a;
+}
+
+void firstHitsOurs(benchmark::State& state) {
+    const demo::DemoResult& a = largeArchive();
+    services::ProgramState& s = services::programState();
+    s.ArchivePath = a.archivePath;
+    s.UserLevel = 60;
+    windows::registerHitlistWindow();
+    auto& window = forms::loadForm<windows::frm_Archiv>();
+    window.Action(commands::ArchiveCommand::ReinitArchiveWindow);
+    for (auto _ : state) {
+        s.IndexSearchSQL = kQuery;
+        window.cmdSearch_Click(0);
+        auto* hitlist =
+            dynamic_cast<windows::frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
+        if (hitlist == nullptr || window.m_AktConnect() == 0) {
+            state.SkipWithError("the search showed no record");
+            break;
+        }
+        QAbstractItemModel* model = hitlist->grid(0).model();
+        int cells = 0;
+        for (int r = 0; r < kFirstRows && r < model->rowCount(); ++r) {
+            for (int c = 1; c <= 6; ++c) {
+                cells += model->data(model->index(r, c)).toString().size();
+            }
+        }
+        benchmark::DoNotOptimize(cells);
+        benchmark::DoNotOptimize(window.txtSearch(0).text());
+    }
+    forms::unloadForm(&window);
+    for (QWidget* w : forms::loadedForms()) {
+        forms::unloadForm(w);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The archive's text columns are ordered by the layer's collation; the
+// hand-written side brings its own of the same name.
+sqlite3* openRaw(const QString& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toStdString().c_str(), &db);
+    sqlite3_create_collation(db, "NOCASE1252", SQLITE_UTF8, nullptr,
+                             [](void*, int la, const void* a, int lb, const void* b) {
+                                 const int n = la < lb ? la : lb;
+                                 const int c = sqlite3_strnicmp(static_cast<const char*>(a),
+                                                                static_cast<const char*>(b), n);
+                                 return c != 0 ? c : la - lb;
+                             });
+    return db;
+}
+
+void firstHitsSqlite(benchmark::State& state) {
+    const demo::DemoResult& a = largeArchive();
+    sqlite3* db = openRaw(a.folder + "/QBXDATA.mdb");
+    const char* hits = "SELECT * FROM Search WHERE Pages >= 1 AND (substr(Note, 1, 1) <> 'X' OR "
+                       "Note IS NULL) ORDER BY Field1, Connect LIMIT 50";
+    const char* pages = "SELECT * FROM Images WHERE Connect = ? ORDER BY Number";
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, hits, -1, &st, nullptr);
+        int cells = 0;
+        sqlite3_int64 first = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < 6; ++c) {
+                cells += sqlite3_column_bytes(st, c);
+            }
+            if (first == 0) {
+                first = sqlite3_column_int64(st, 6);
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, pages, -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, first);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            cells += sqlite3_column_int(st, 2);
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(cells);
+    }
+    sqlite3_close(db);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    workDir = std::make_unique<QTemporaryDir>();
+    qputenv("TMPDIR", QFile::encodeName(workDir->path()));
+    services::ProgramState& s = services::programState();
+    s.UserName = "Guest";
+    s.ShowTextNumbers = true; // no language library beside the benchmark
+    forms::setMessageBoxHandler([](const forms::MessageBoxRequest& r) {
+        std::fprintf(stderr, "message: %s\n", r.prompt.toLocal8Bit().constData());
+        return int(forms::vbOK);
+    });
+
+    benchmark::RegisterBenchmark("FirstHits/ours", firstHitsOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("FirstHits/sqlite", firstHitsSqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::Initialize(&argc, argv);
+    tvx::bench::RatioReporter reporter("sqlite", tvx::bench::RatioReporter::Clock::Real,
+                                       tvx::bench::RatioReporter::Ratio::OursOverPeer);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios("our time / hand-written SQLite time");
+    benchmark::Shutdown();
+    workDir.reset();
+    return 0;
+}

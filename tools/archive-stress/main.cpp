@@ -1,0 +1,508 @@
+// archive-stress: several workstations on one archive folder at once, each a
+// process of its own running the program's store code, then a check that
+// the archive is consistent.
+//
+//   archive-stress FOLDER [--writers N] [--splitters N] [--movers N]
+//                         [--ops N] [--seed S] [--kills N]
+//   archive-stress FOLDER --check
+//
+// FOLDER is the archive folder (the one ending in .QBX). Writers add
+// 2-page documents as the post-index store does (a page number from the
+// counter, the page file put in place, the record with its first page, the
+// second page appended, the used size after each page); splitters split a
+// random record of 2 or more pages at a random page; movers move a random
+// page of such a record to another place. Every question the store would
+// ask a user gets its default answer (OK: try again). With --kills, random
+// workers are killed (SIGKILL) at random moments and replaced by fresh
+// ones. When all workers have ended, the archive is opened as a user would
+// (clearing up after killed workstations) and checked. One summary line;
+// the exit code is 0 when the archive is consistent, 1 when not, 2 for a
+// wrong command line.
+
+#include "archive/location/ArchiveFolder.h"
+#include "archive/location/CounterFile.h"
+#include "archive/location/PagePaths.h"
+#include "archive/records/AddDocuments.h"
+#include "archive/records/Restructure.h"
+#include "archive/store/ArchiveStore.h"
+#include "archive/store/SharedArchive.h"
+#include "services/state/ProgramState.h"
+#include "tools/archive-stress/ArchiveCheck.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace tvx;
+
+enum class Role { Writer, Splitter, Mover };
+
+const char* roleName(Role role) {
+    switch (role) {
+    case Role::Writer:
+        return "writer";
+    case Role::Splitter:
+        return "splitter";
+    case Role::Mover:
+        return "mover";
+    }
+    return "?";
+}
+
+struct Options {
+    QString folder;
+    QString archivePath; // the folder without ".QBX"
+    int writers = 0;
+    int splitters = 0;
+    int movers = 0;
+    int ops = 20;
+    int kills = 0;
+    std::uint32_t seed = 1;
+    bool checkOnly = false;
+};
+
+// What a worker did: operations that went through, were refused (the record
+// changed meanwhile, or none fitted) and failed otherwise.
+struct Tally {
+    int done = 0;
+    int refused = 0;
+    int failed = 0;
+};
+
+// ---- Workers ------------------------------------------------------------------
+
+class Worker {
+  public:
+    Worker(const Options& o, Role role, int index, std::uint32_t seed, QByteArray page)
+        : o_(o), role_(role), rng_(seed), page_(std::move(page)) {
+        services::ProgramState& s = services::programState();
+        s.ArchivePath = o.archivePath;
+        s.UserName = QStringLiteral("%1%2").arg(QLatin1String(roleName(role))).arg(index);
+        s.UserLevel = 90;
+        s.ShowTextNumbers = true; // no language library needed
+        s.ExeNameText = QStringLiteral("archive-stress ");
+        s.LongVersionText = QStringLiteral("1");
+        for (int i = 0; i < 5; ++i) {
+            input_.rows[archive::kPostIndexRow - 1][static_cast<std::size_t>(i)] =
+                QStringLiteral("%1 %2 field %3").arg(s.UserName).arg(getpid()).arg(i + 1);
+        }
+        input_.postindexMode = true;
+    }
+
+    Tally run(int ops) {
+        Tally t;
+        if (store_.Open_DB().result != 1) {
+            t.failed = ops;
+            return t;
+        }
+        for (int i = 0; i < ops; ++i) {
+            switch (role_) {
+            case Role::Writer:
+                writeDocument(t);
+                break;
+            case Role::Splitter:
+                split(t);
+                break;
+            case Role::Mover:
+                move(t);
+                break;
+            }
+        }
+        store_.Close_DB();
+        return t;
+    }
+
+  private:
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+    // A page file put in place under a new page number, as the post-index
+    // store moves a finished page in; 0 when no number or file was had.
+    std::int32_t stagePage() {
+        const archive::CounterOutcome c = archive::takeNextCounter(store_.m_IniFile, 1);
+        if (c.number == 0) {
+            return 0;
+        }
+        const QString target = archive::Get_ContainerImagePath(o_.archivePath, c.number);
+        const QByteArray local = QFile::encodeName(target);
+        const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return 0;
+        }
+        const bool written = ::write(fd, page_.constData(), static_cast<size_t>(page_.size())) ==
+                             static_cast<ssize_t>(page_.size());
+        ::close(fd);
+        return written ? c.number : 0;
+    }
+
+    void unstage(std::int32_t number) {
+        QFile::remove(archive::Get_ImagePath(archive::archiveFolderPath(o_.archivePath), number));
+    }
+
+    std::int64_t sizeOf(std::int32_t number) {
+        return QFileInfo(archive::Get_ImagePath(archive::archiveFolderPath(o_.archivePath), number))
+            .size();
+    }
+
+    // Page rows of one page; the user's default answer to the question of a
+    // locked table is OK (try again from where it stopped).
+    bool addPage(std::int32_t connect, std::int16_t offset, std::int32_t number) {
+        std::int16_t from = 1;
+        for (;;) {
+            const archive::WriteOutcome w =
+                archive::Write_ImageInfo(store_, connect, 1, offset, number, archive::kPostIndexRow,
+                                         static_cast<std::int16_t>(offset + 1), input_, from);
+            if (w.status == archive::WriteStatus::Locked) {
+                from = w.nextPage;
+                continue;
+            }
+            return w.status == archive::WriteStatus::Written;
+        }
+    }
+
+    void writeDocument(Tally& t) {
+        const std::int32_t first = stagePage();
+        if (first == 0) {
+            ++t.failed;
+            return;
+        }
+        std::int32_t connect = 0;
+        for (;;) {
+            const archive::WriteOutcome w = archive::Write_IndexInfo(store_, 1, input_);
+            if (w.status == archive::WriteStatus::Locked) {
+                continue;
+            }
+            connect = w.status == archive::WriteStatus::Written ? w.connect : 0;
+            break;
+        }
+        if (connect <= 0 || !addPage(connect, 0, first)) {
+            store_.RollbackOpenDocument();
+            unstage(first);
+            ++t.failed;
+            return;
+        }
+        store_.Size.Add_UsedSize(sizeOf(first));
+        const std::int32_t second = stagePage();
+        if (second == 0) {
+            ++t.failed;
+            return;
+        }
+        if (!addPage(connect, 1, second)) {
+            unstage(second);
+            ++t.refused;
+            return;
+        }
+        store_.Size.Add_UsedSize(sizeOf(second));
+        ++t.done;
+    }
+
+    // A random record of 2 or more pages: (Connect, Pages), or (0, 0).
+    std::pair<std::int32_t, std::int16_t> pickRecord() {
+        std::vector<std::pair<std::int32_t, std::int16_t>> candidates;
+        try {
+            dao::Recordset rs = store_.ArchiveDatabase.OpenRecordset(
+                "SELECT Connect, Pages FROM Search WHERE Pages >= 2", dao::RecordsetType::Snapshot);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                candidates.emplace_back(rs.Value("Connect").toLong(),
+                                        static_cast<std::int16_t>(rs.Value("Pages").toLong()));
+            }
+        } catch (const std::exception&) {
+        }
+        if (candidates.empty()) {
+            return {0, 0};
+        }
+        return candidates[static_cast<std::size_t>(
+            uniform(0, static_cast<int>(candidates.size()) - 1))];
+    }
+
+    void count(Tally& t, std::int32_t error) {
+        if (error == 0) {
+            ++t.done;
+        } else if (error == dao::JetError::WriteConflict) {
+            ++t.refused; // another workstation changed the record first
+        } else {
+            ++t.failed;
+        }
+    }
+
+    void split(Tally& t) {
+        const auto [connect, pages] = pickRecord();
+        if (connect == 0) {
+            ++t.refused;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        }
+        archive::SplitRequest r;
+        r.OldConnect = connect;
+        r.SplitPage = static_cast<std::int16_t>(uniform(2, pages));
+        r.PageCount = pages;
+        count(t, archive::Split_Record(store_, r).error);
+    }
+
+    void move(Tally& t) {
+        const auto [connect, pages] = pickRecord();
+        if (connect == 0) {
+            ++t.refused;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        }
+        store_.ShownConnect = connect;
+        store_.ShownPages = pages;
+        const int from = uniform(1, pages);
+        int to = uniform(1, pages - 1);
+        if (to >= from) {
+            ++to;
+        }
+        count(t, archive::Move_Image(store_, static_cast<std::int16_t>(from),
+                                     static_cast<std::int16_t>(to))
+                     .error);
+    }
+
+    const Options& o_;
+    Role role_;
+    std::mt19937 rng_;
+    QByteArray page_;
+    archive::ArchiveStore store_;
+    archive::IndexInput input_;
+};
+
+struct Running {
+    pid_t pid = 0;
+    Role role = Role::Writer;
+    int readFd = -1;
+};
+
+Running spawn(const Options& o, Role role, int index, std::uint32_t seed, const QByteArray& page,
+              int ops) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {};
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        Tally t;
+        {
+            Worker w(o, role, index, seed, page);
+            t = w.run(ops);
+        }
+        const std::string line = std::to_string(t.done) + ' ' + std::to_string(t.refused) + ' ' +
+                                 std::to_string(t.failed) + '\n';
+        (void)!::write(fds[1], line.data(), line.size());
+        _exit(0);
+    }
+    ::close(fds[1]);
+    return {pid, role, fds[0]};
+}
+
+Tally readTally(int fd) {
+    char buffer[128] = {};
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    Tally t;
+    if (n > 0) {
+        std::sscanf(buffer, "%d %d %d", &t.done, &t.refused, &t.failed);
+    }
+    return t;
+}
+
+// The bytes of a page file of the archive, the model of the writers' pages.
+QByteArray modelPage(const QString& folder) {
+    QDirIterator it(folder, {QStringLiteral("*.tif")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/") + archive::kSetAsideFolderName + u'/')) {
+            continue;
+        }
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            return f.readAll();
+        }
+    }
+    return {};
+}
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "archive-stress: %s\n"
+                 "usage: archive-stress FOLDER.QBX [--writers N] [--splitters N] [--movers N]\n"
+                 "                      [--ops N] [--seed S] [--kills N]\n"
+                 "       archive-stress FOLDER.QBX --check\n",
+                 why);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        auto number = [&](int& target) {
+            bool ok = false;
+            if (i + 1 < argc) {
+                target = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
+            }
+            return ok && target >= 0;
+        };
+        int value = 0;
+        if (arg == QLatin1String("--writers")) {
+            if (!number(o.writers)) {
+                return usage("--writers takes a count");
+            }
+        } else if (arg == QLatin1String("--splitters")) {
+            if (!number(o.splitters)) {
+                return usage("--splitters takes a count");
+            }
+        } else if (arg == QLatin1String("--movers")) {
+            if (!number(o.movers)) {
+                return usage("--movers takes a count");
+            }
+        } else if (arg == QLatin1String("--ops")) {
+            if (!number(o.ops)) {
+                return usage("--ops takes a count");
+            }
+        } else if (arg == QLatin1String("--kills")) {
+            if (!number(o.kills)) {
+                return usage("--kills takes a count");
+            }
+        } else if (arg == QLatin1String("--seed")) {
+            if (!number(value)) {
+                return usage("--seed takes a number");
+            }
+            o.seed = static_cast<std::uint32_t>(value);
+        } else if (arg == QLatin1String("--check")) {
+            o.checkOnly = true;
+        } else if (arg.startsWith(QLatin1String("--")) || !o.folder.isEmpty()) {
+            return usage("unknown argument");
+        } else {
+            o.folder = QDir(arg).absolutePath();
+        }
+    }
+    if (!o.folder.endsWith(QLatin1String(".QBX"), Qt::CaseInsensitive) ||
+        !QFileInfo(o.folder).isDir()) {
+        return usage("FOLDER must be an archive folder ending in .QBX");
+    }
+    o.archivePath = o.folder.chopped(4);
+
+    auto report = [](const stress::CheckResult& r) {
+        for (const QString& n : r.notices) {
+            std::fprintf(stderr, "archive-stress: on opening: %s\n", qPrintable(n));
+        }
+        for (const QString& p : r.problems) {
+            std::fprintf(stderr, "archive-stress: %s\n", qPrintable(p));
+        }
+    };
+    if (o.checkOnly) {
+        const stress::CheckResult r = stress::checkArchive(o.archivePath);
+        report(r);
+        std::printf("archive-stress: %d records, %d page rows, %lld bytes; %s\n", r.records,
+                    r.pageRows, static_cast<long long>(r.usedSize),
+                    r.problems.isEmpty() ? "consistent" : "INCONSISTENT");
+        return r.problems.isEmpty() ? 0 : 1;
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    const stress::CheckResult before = stress::checkArchive(o.archivePath);
+    const QByteArray page = modelPage(o.folder);
+    if (o.writers > 0 && page.isEmpty()) {
+        return usage("the archive has no page file to model the writers' pages on");
+    }
+
+    std::mt19937 rng(o.seed);
+    std::vector<Running> running;
+    int spawned = 0;
+    auto start = [&](Role role, int ops) {
+        ++spawned;
+        Running r = spawn(o, role, spawned, o.seed * 7919u + static_cast<std::uint32_t>(spawned),
+                          page, ops);
+        if (r.pid > 0) {
+            running.push_back(r);
+        }
+    };
+    for (int i = 0; i < o.writers; ++i) {
+        start(Role::Writer, o.ops);
+    }
+    for (int i = 0; i < o.splitters; ++i) {
+        start(Role::Splitter, o.ops);
+    }
+    for (int i = 0; i < o.movers; ++i) {
+        start(Role::Mover, o.ops);
+    }
+
+    Tally totals[3];
+    int killed = 0;
+    auto nextKill = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 300)(rng));
+    while (!running.empty()) {
+        for (auto it = running.begin(); it != running.end();) {
+            int status = 0;
+            if (waitpid(it->pid, &status, WNOHANG) == it->pid) {
+                const Tally t = readTally(it->readFd);
+                Tally& sum = totals[static_cast<int>(it->role)];
+                sum.done += t.done;
+                sum.refused += t.refused;
+                sum.failed += t.failed;
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (killed < o.kills && !running.empty() && std::chrono::steady_clock::now() >= nextKill) {
+            const std::size_t victim = static_cast<std::size_t>(
+                std::uniform_int_distribution<int>(0, static_cast<int>(running.size()) - 1)(rng));
+            const Running r = running[victim];
+            kill(r.pid, SIGKILL);
+            waitpid(r.pid, nullptr, 0);
+            ::close(r.readFd);
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(victim));
+            ++killed;
+            start(r.role, std::max(o.ops / 2, 1)); // a fresh workstation in its place
+            nextKill = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 300)(rng));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    stress::CheckResult after = stress::checkArchive(o.archivePath);
+    const Tally& w = totals[0];
+    const Tally& s = totals[1];
+    const Tally& m = totals[2];
+    if (killed == 0 && before.problems.isEmpty()) {
+        // Without kills, every document and every split is in the archive.
+        const int expected = before.records + w.done + w.refused + s.done;
+        if (after.records != expected) {
+            after.problems << QStringLiteral("%1 records where %2 were expected")
+                                  .arg(after.records)
+                                  .arg(expected);
+        }
+        if (w.failed > 0) {
+            after.problems << QStringLiteral("%1 documents were not written").arg(w.failed);
+        }
+    }
+    report(after);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("archive-stress: %d writers, %d splitters, %d movers, %d kills: %d documents "
+                "(%d failed), %d splits (%d refused, %d failed), %d moves (%d refused, %d "
+                "failed); %d records, %d page rows, %lld bytes; %.1f s; %s\n",
+                o.writers, o.splitters, o.movers, killed, w.done, w.failed, s.done, s.refused,
+                s.failed, m.done, m.refused, m.failed, after.records, after.pageRows,
+                static_cast<long long>(after.usedSize), seconds,
+                after.problems.isEmpty() ? "consistent" : "INCONSISTENT");
+    return after.problems.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,81 @@
+// Several workstations on one archive: the stress tool's processes add,
+// split and move at once, some killed at random moments; the archive must be
+// consistent afterwards every time. Kept small for CI; longer runs are the
+// tool's own.
+
+#include "testsupport/StoreTest.h"
+
+#include "tools/archive-stress/ArchiveCheck.h"
+
+#include <QProcess>
+
+namespace tvx::test {
+namespace {
+
+class ArchiveStressTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        archive_ = makeArchive();
+        ASSERT_TRUE(stress::checkArchive(archive_.archivePath).problems.isEmpty());
+    }
+    // Runs the tool on the archive; its summary line.
+    QString run(const QStringList& arguments, int* exitCode) {
+        QProcess p;
+        p.start(QStringLiteral(TVX_ARCHIVE_STRESS), QStringList{archive_.folder} + arguments);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        errors_ = QString::fromLocal8Bit(p.readAllStandardError());
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed() + u'\n' + errors_;
+    }
+    demo::DemoResult archive_;
+    QString errors_; // the tool's diagnostics
+};
+
+TEST_F(ArchiveStressTest, FourWritersAddEveryDocumentAndLoseNoUsedSize) {
+    int code = 0;
+    const QString summary = run({"--writers", "4", "--ops", "4", "--seed", "3"}, &code);
+    EXPECT_EQ(code, 0) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("16 documents (0 failed)")) << summary.toStdString();
+    const stress::CheckResult r = stress::checkArchive(archive_.archivePath);
+    EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
+    EXPECT_EQ(r.records, archive_.records + 16);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.toStdString();
+}
+
+TEST_F(ArchiveStressTest, WritersSplittersAndMoversTogetherLeaveTheArchiveConsistent) {
+    int code = 0;
+    const QString summary =
+        run({"--writers", "2", "--splitters", "1", "--movers", "1", "--ops", "6", "--seed", "5"},
+            &code);
+    EXPECT_EQ(code, 0) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("; consistent")) << summary.toStdString();
+    EXPECT_TRUE(errors_.isEmpty());
+}
+
+TEST_F(ArchiveStressTest, WorkstationsKilledAtRandomMomentsLeaveNothingHalfWritten) {
+    for (const char* seed : {"11", "12"}) {
+        int code = 0;
+        const QString summary = run({"--writers", "2", "--splitters", "1", "--movers", "1", "--ops",
+                                     "6", "--kills", "2", "--seed", seed},
+                                    &code);
+        EXPECT_EQ(code, 0) << "seed " << seed << ": " << summary.toStdString();
+        EXPECT_TRUE(summary.contains(" 2 kills")) << summary.toStdString();
+    }
+    // The archive opens for anyone afterwards without anything left to clear.
+    int code = 0;
+    EXPECT_TRUE(run({"--check"}, &code).contains("; consistent"));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.toStdString();
+}
+
+TEST_F(ArchiveStressTest, AWrongCommandLineIsRefused) {
+    QProcess p;
+    p.start(QStringLiteral(TVX_ARCHIVE_STRESS), {folder(), "--writers", "2"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(".QBX"));
+}
+
+} // namespace
+} // namespace tvx::test

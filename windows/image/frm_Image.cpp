@@ -1,0 +1,543 @@
+#include "windows/image/frm_Image.h"
+
+#include "archive/config/ViewSettings.h"
+#include "archive/store/ArchiveStore.h"
+#include "commands/ArchiveCommand.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/CopyOptionWindow.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/MainWindow.h"
+#include "commands/windows/PopupWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "controls/button/KVButton.h"
+#include "controls/panels/KVContainer.h"
+#include "imaging/include/KVView.h"
+#include "pages/PageDocuments.h"
+#include "pages/PvDecompression.h"
+#include "services/files/PathNames.h"
+#include "services/files/TempFiles.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/MdiChild.h"
+#include "windows/common/ProgramMessage.h"
+#include "windows/common/TranslateForm.h"
+#include "windows/common/WindowPositions.h"
+#include "windows/image/ImageArea.h"
+
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/MessageBox.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <utility>
+
+namespace tvx::windows {
+
+namespace {
+
+constexpr short kEmbeddedDocumentSlot = 32000;
+constexpr double kRevisionButtonGapTwips = 240;
+constexpr double kDragTwips = 30;
+
+commands::ArchiveWindow* archiveWindow() {
+    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+}
+
+commands::MainWindow* mainWindow() {
+    return commands::findWindow<commands::MainWindow>(commands::kMainWindow);
+}
+
+void sendToArchive(commands::ArchiveCommand command) {
+    if (commands::ArchiveWindow* archive = archiveWindow()) {
+        archive->Action(command);
+    }
+}
+
+// The slot the main image window shows; 0 when none is loaded.
+short shownBitmap() {
+    for (commands::ImageWindow* image :
+         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
+        if (!image->CopyMode()) {
+            return image->KVView1().hBmp();
+        }
+    }
+    return 0;
+}
+
+// A stored document name gives at most an extension of letters and digits.
+QString safeExtension(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    const QString extension = services::Get_FileExtension(name);
+    return plain.match(extension).hasMatch() ? extension : QString();
+}
+
+// Deletes a temporary file, whatever stands in the way.
+void deleteQuietly(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(path);
+}
+
+QString withInsert(QString text, const QString& value) {
+    return text.replace(QStringLiteral("/$"), value);
+}
+
+// Runs one step of a sequence that goes on whatever the step raises.
+template <class Step> void tolerant(Step&& step) {
+    try {
+        std::forward<Step>(step)();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+frm_Image::frm_Image(bool copyMode, QWidget* parent)
+    : QWidget(parent), viewer_(new KVView(this)), ole_(new EmbeddedDocumentView(this)),
+      copyMode_(copyMode) {
+    forms::registerForm(*this, commands::kImageWindow);
+    viewer_->setObjectName(QStringLiteral("KVView1"));
+    ole_->hide();
+    for (int i = 0; i < 2; ++i) {
+        auto* button = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
+        button->setObjectName(QStringLiteral("cmdRevision(%1)").arg(i));
+        button->setFixedSize(32, 24);
+        button->hide();
+        connect(button, &QPushButton::clicked, this, [this, i] { revisionClicked(i); });
+        revision_[static_cast<std::size_t>(i)] = button;
+    }
+    viewer_->installEventFilter(this);
+    connect(viewer_, &KVView::Changed, this, &frm_Image::viewerChanged);
+    connect(viewer_, &KVView::AnnotationsChanged, this, &frm_Image::viewerAnnotationsChanged);
+    connect(viewer_, &KVView::PrintNotify, this, &frm_Image::viewerPrintNotify);
+    connect(viewer_, &KVView::MouseDown, this, &frm_Image::viewerMouseDown);
+    connect(viewer_, &KVView::MouseMove, this, &frm_Image::viewerMouseMove);
+    connect(viewer_, &KVView::MouseUp, this, &frm_Image::viewerMouseUp);
+    connect(ole_, &EmbeddedDocumentView::DblClick, this, [this] { ole_->DoVerb(); });
+
+    setWindowTitle(services::Get_Text(12176));
+    resize(640, 800);
+    Translate_Form(*this);
+    restorePosition();
+    layOut();
+
+    services::ProgramState& state = services::programState();
+    state.ActiveImageWindow = this;
+    if (!copyMode_) {
+        state.ImageWindowOpen = true;
+    }
+    viewer_->setProperty("HideAnnotations", state.Settings.HideAnnotations);
+    viewer_->setProperty("Greyscale", static_cast<short>(state.Settings.DisplayMode));
+    connectImageContextCommands();
+}
+
+frm_Image::~frm_Image() {
+    unload();
+}
+
+QWidget& frm_Image::cmdRevision(std::int16_t Index) {
+    return *revision_.at(Index == 0 ? 0 : 1);
+}
+
+void frm_Image::DoUnload() {
+    forms::unloadForm(this);
+}
+
+void frm_Image::restorePosition() {
+    const QString name = services::archiveChoice().ArchiveName;
+    if (copyMode_ || name.isEmpty()) {
+        return;
+    }
+    const QString section = QStringLiteral("ImageWindow ") + name;
+    if (storedWindowPos(section) != kResetPosition) {
+        Get_WindowPos(section, *this, true);
+        return;
+    }
+    // The archive's default place, from its own INI.
+    services::ProgramState& state = services::programState();
+    const QString archiveIni = archive::archiveStore().m_IniFile;
+    if (archiveIni.isEmpty()) {
+        return;
+    }
+    const QString programIni = std::exchange(state.ProgramIniPath, archiveIni);
+    tolerant([&] { Get_WindowPos(QStringLiteral("ImageWindow"), *this, true); });
+    state.ProgramIniPath = programIni;
+}
+
+void frm_Image::savePosition() {
+    const QString name = services::archiveChoice().ArchiveName;
+    if (copyMode_ || name.isEmpty()) {
+        return;
+    }
+    tolerant([&] { Save_WindowPos(QStringLiteral("ImageWindow ") + name, *this); });
+}
+
+void frm_Image::layOut() {
+    const double tpp = twipsPerPixel(*this);
+    const int gap = static_cast<int>(std::lround(kRevisionButtonGapTwips / tpp));
+    const QSize client = size();
+    int x = 4;
+    for (QPushButton* button : revision_) {
+        button->move(x, client.height() - button->height() - gap);
+        x += button->width() + 4;
+    }
+    viewer_->setGeometry(0, 0, client.width(), client.height());
+    if (ole_->SizeMode() != 2) {
+        ole_->setGeometry(0, 0, client.width(), client.height());
+    }
+}
+
+void frm_Image::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+bool frm_Image::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::FocusIn) {
+        services::programState().ActiveImageWindow = this;
+    }
+    return QWidget::event(event);
+}
+
+void frm_Image::closeEvent(QCloseEvent* event) {
+    unload();
+    event->accept();
+}
+
+void frm_Image::unload() {
+    if (unloaded_) {
+        return;
+    }
+    unloaded_ = true;
+    // Releasing the shown slot reports action 6 at once, which drops the
+    // temporary document.
+    viewer_->sethBmp(0);
+    if (commands::MainWindow* main = mainWindow()) {
+        main->Set_ToolbarButtons(0);
+    }
+    services::ProgramState& state = services::programState();
+    if (!copyMode_) {
+        state.EmbeddedDocumentShown = false;
+        state.ImageWindowOpen = false;
+    }
+    edocMode_ = false;
+    savePosition();
+}
+
+// ---- What the viewer reports ------------------------------------------------------
+
+void frm_Image::viewerChanged(short Action) {
+    if (copyMode_) {
+        return;
+    }
+    switch (Action) {
+    case 1:
+    case 2:
+    case 3:
+        sizeEmbeddedDocument();
+        recordImageArea();
+        break;
+    case 4:
+    case 255:
+        if (viewer_->hBmp() == kEmbeddedDocumentSlot) {
+            showEmbeddedDocument();
+        } else {
+            showPageImage();
+        }
+        sendToArchive(commands::ArchiveCommand::ImageShown);
+        setRevisionButtons();
+        break;
+    case 5:
+        sendToArchive(commands::ArchiveCommand::ImageDropped);
+        ole_->hide();
+        viewer_->show();
+        dropTempDocument();
+        break;
+    case 6:
+        if (archive::archiveStore().IsOpen()) {
+            commands::ArchiveWindow* archive = archiveWindow();
+            if (archive != nullptr && !archive->Get_ImgLoadError() && shownBitmap() == 0) {
+                archive->Action(commands::ArchiveCommand::ImageDropped);
+            }
+            ole_->Delete();
+            dropTempDocument();
+            ole_->hide();
+            viewer_->show();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void frm_Image::dropTempDocument() {
+    deleteQuietly(std::exchange(tempDocPath_, QString()));
+}
+
+void frm_Image::sizeEmbeddedDocument() {
+    if (viewer_->hBmp() != kEmbeddedDocumentSlot) {
+        return;
+    }
+    if (viewer_->FitImage() == 100) {
+        ole_->setSizeMode(2);
+    } else if (viewer_->FitImage() == -2) {
+        ole_->setSizeMode(3);
+        ole_->setGeometry(0, 0, width(), height());
+    }
+}
+
+void frm_Image::recordImageArea() {
+    if (!services::programState().Settings.SaveImagearea) {
+        return;
+    }
+    commands::ArchiveWindow* archive = archiveWindow();
+    if (archive == nullptr) {
+        return;
+    }
+    archive::ViewSettings& view = archive->viewSettings();
+    if (!archive->KVContainer2(2).isHidden()) {
+        const int field = archive->EditPos();
+        if (field >= 0 && field < 5) {
+            view.EditImageAreas[static_cast<std::size_t>(field)] = ImageAreaText(*viewer_);
+        }
+    } else if (!archive->KVContainer2(3).isHidden()) {
+        const int field = archive->PostIndexPos();
+        if (field >= 0 && field < 5) {
+            view.PostImageAreas[static_cast<std::size_t>(field)] = ImageAreaText(*viewer_);
+        }
+    }
+}
+
+void frm_Image::showEmbeddedDocument() {
+    services::programState().EmbeddedDocumentShown = true;
+    edocMode_ = true;
+    const QString pageFile = viewer_->Filename();
+    QString name;
+    tolerant([&] { name = pages::embeddedDocumentName(pageFile); });
+    setWindowTitle(services::Get_Text(12176) + QStringLiteral(" - ") + name);
+    QString tempPath;
+    tolerant([&] {
+        tempPath = services::Get_TempFileName(QStringLiteral("TEMP"), safeExtension(name),
+                                              QStringLiteral("~QB"));
+    });
+    if (!tempPath.isEmpty()) {
+        tolerant([&] { pages::extractEmbeddedDocument(pageFile, tempPath); });
+        QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    if (!ole_->CreateEmbed(tempPath)) {
+        Show_Message(withInsert(services::Get_Text(264), tempPath), forms::vbExclamation);
+    } else {
+        viewer_->hide();
+        ole_->show();
+        ole_->raise();
+    }
+    deleteQuietly(tempDocPath_);
+    tempDocPath_ = tempPath;
+    showWithFrame(*this);
+    raise();
+}
+
+void frm_Image::showPageImage() {
+    services::programState().EmbeddedDocumentShown = false;
+    edocMode_ = false;
+    setWindowTitle(services::Get_Text(12176));
+    ole_->hide();
+    viewer_->show();
+    ole_->Delete();
+    if (commands::MainWindow* main = mainWindow(); main != nullptr) {
+        if (main->cmd2(0).buttonState() == 0) {
+            main->men_display_zoom_window_Click();
+        }
+    }
+}
+
+void frm_Image::setRevisionButtons() {
+    const bool shown = viewer_->Revisions() > 0 && viewer_->hBmp() != kEmbeddedDocumentSlot;
+    for (QPushButton* button : revision_) {
+        button->setVisible(shown);
+        button->raise();
+    }
+}
+
+void frm_Image::revisionClicked(int Index) {
+    if (copyMode_) {
+        return;
+    }
+    commands::ArchiveWindow* archive = archiveWindow();
+    if (archive == nullptr) {
+        return;
+    }
+    const int step = Index == 0 ? -1 : 1;
+    archive->Show_Image(archive->m_AktImage(), false, false,
+                        static_cast<std::int16_t>(archive->m_RevisionPos() + step));
+}
+
+void frm_Image::viewerAnnotationsChanged() {
+    if (!copyMode_) {
+        sendToArchive(commands::ArchiveCommand::AnnotationsChanged);
+    }
+}
+
+void frm_Image::viewerPrintNotify(short& Action) {
+    if (Action == 11) {
+        return;
+    }
+    auto* dialog = commands::loadWindowAs<commands::CopyOptionWindow>(commands::kCopyOptionWindow);
+    if (dialog == nullptr) {
+        Action = 0;
+        return;
+    }
+    QWidget& form = dialog->form();
+    if (auto* modal = qobject_cast<QDialog*>(&form)) {
+        modal->exec();
+    }
+    viewer_->setPrintMode(dialog->ExactScale() ? 1 : 0);
+    Action = dialog->CopyTarget();
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+void frm_Image::keyReleaseEvent(QKeyEvent* event) {
+    if (copyMode_) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    commands::ArchiveCommand command{};
+    bool known = true;
+    if (mods == Qt::NoModifier && event->key() == Qt::Key_PageUp) {
+        command = commands::ArchiveCommand::NextPage;
+    } else if (mods == Qt::NoModifier && event->key() == Qt::Key_PageDown) {
+        command = commands::ArchiveCommand::PreviousPage;
+    } else if (mods == Qt::ShiftModifier && event->key() == Qt::Key_PageUp) {
+        command = commands::ArchiveCommand::PreviousRecord;
+    } else if (mods == Qt::ShiftModifier && event->key() == Qt::Key_PageDown) {
+        command = commands::ArchiveCommand::NextRecord;
+    } else {
+        known = false;
+    }
+    if (known) {
+        sendToArchive(command);
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+// ---- Context menu -------------------------------------------------------------------
+
+void frm_Image::viewerMouseDown(short, short, int X, int Y) {
+    const double tpp = twipsPerPixel(*this);
+    rightDragMoved_ = false;
+    downX_ = X * tpp;
+    downY_ = Y * tpp;
+}
+
+void frm_Image::viewerMouseMove(short, short, int X, int Y) {
+    const double tpp = twipsPerPixel(*this);
+    if (std::fabs(X * tpp - downX_) > kDragTwips || std::fabs(Y * tpp - downY_) > kDragTwips) {
+        rightDragMoved_ = true;
+    }
+}
+
+void frm_Image::viewerMouseUp(short Button, short, int X, int Y) {
+    if (Button != 2 || viewer_->hBmp() == 0 || rightDragMoved_) {
+        return;
+    }
+    setFocus();
+    showContextMenu(viewer_->mapToGlobal(QPoint(X, Y)));
+}
+
+void frm_Image::showContextMenu(QPoint at) {
+    auto* popup = commands::loadWindowAs<commands::PopupWindow>(commands::kPopUpWindow);
+    if (popup == nullptr) {
+        return;
+    }
+    connectImageContextCommands();
+    const services::ProgramState& state = services::programState();
+    auto set = [popup](const char* name, auto&& apply) {
+        if (QAction* item = popup->menuItem(QString::fromLatin1(name))) {
+            apply(*item);
+        }
+    };
+    short mainFormat = 0;
+    for (commands::ImageWindow* image :
+         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
+        if (!image->CopyMode()) {
+            mainFormat = image->KVView1().ImageFormat();
+            break;
+        }
+    }
+    set("men_image_palvera_layers", [&](QAction& item) {
+        item.setVisible(true);
+        item.setEnabled(mainFormat == 12);
+    });
+    const pages::PVDecompressionParams& layers = pages::pvDecompressionParams();
+    const std::int32_t layerOn[3] = {layers.bitonal, layers.foreground, layers.background};
+    for (int i = 0; i < 3; ++i) {
+        if (QAction* item = popup->menuItem(QStringLiteral("men_image_palvera_layer(%1)").arg(i))) {
+            item->setCheckable(true);
+            item->setChecked(layerOn[i] != 0);
+        }
+    }
+    set("men_image_change_position",
+        [&](QAction& item) { item.setEnabled(state.UserLevel != 60 && !copyMode_); });
+    set("men_image_ocr", [](QAction& item) { item.setEnabled(false); });
+    set("men_image_send_to",
+        [&](QAction& item) { item.setEnabled(state.UserLevel >= 70 && !copyMode_); });
+    set("men_image_copy_ocr", [&](QAction& item) { item.setEnabled(!copyMode_); });
+    set("men_image_create_copy", [&](QAction& item) { item.setEnabled(!copyMode_); });
+    popup->men_image().popup(at);
+}
+
+// ---- Layered pages --------------------------------------------------------------
+
+void frm_Image::ReLoadPVF() {
+    pages::Pass_PvDecompression(pages::pvDecompressionParams());
+    commands::ArchiveWindow* archive = archiveWindow();
+    if (archive == nullptr) {
+        return;
+    }
+    if (archive->PostindexMode()) {
+        viewer_->setFilename(viewer_->Filename());
+        return;
+    }
+    services::programState().ClickedThumbnail = archive->Get_ActiveImage();
+    archive->Action(commands::ArchiveCommand::ShowClickedThumbnail);
+}
+
+bool frm_Image::eventFilter(QObject* watched, QEvent* event) {
+    // The page keys reach the window while the viewer has the focus.
+    if (watched == viewer_ && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) {
+            keyReleaseEvent(key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Registration -------------------------------------------------------------------
+
+void registerImageWindow() {
+    commands::registerWindowMaker(commands::kImageWindow, []() -> QWidget* {
+        frm_Image& window = forms::loadForm<frm_Image>(false);
+        placeInMainFrame(window);
+        return &window;
+    });
+}
+
+} // namespace tvx::windows

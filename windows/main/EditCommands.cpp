@@ -1,0 +1,215 @@
+// The Edit, Search and Options menus, "Additional information", the copy
+// button and the record-function buttons.
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/AscentWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/SearchWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "controls/button/KVButton.h"
+#include "search/HitListSource.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/ProgramMessage.h"
+#include "windows/main/HiddenMark.h"
+#include "windows/main/MainWindowParts.h"
+#include "windows/main/frm_Main.h"
+
+#include "platform/forms/FormRegistry.h"
+
+#include <QMdiArea>
+
+namespace tvx::windows {
+
+using commands::ArchiveCommand;
+using namespace mainwindow;
+
+namespace {
+
+std::optional<std::string> noteOf(const search::HitListSource& rs) {
+    const dao::Variant note = rs.Field("Note");
+    if (note.isNull()) {
+        return std::nullopt;
+    }
+    return note.toText();
+}
+
+} // namespace
+
+void frm_Main::switchWorkRow(std::int16_t row) {
+    if (commands::ArchiveWindow* archive = archiveWindow()) {
+        archive->cmdCommand1_Click(row);
+    }
+}
+
+void frm_Main::men_edit_search_Click() {
+    if (services::programState().LibraryMode) {
+        if (commands::ArchiveWindow* archive = archiveWindow()) {
+            showInFront(archive->form());
+        }
+        return;
+    }
+    switchWorkRow(1);
+}
+
+void frm_Main::men_edit_copy_Click() {
+    if (QObject* viewer = activeImageViewer()) {
+        viewer->setProperty("MouseMode", 2);
+    }
+}
+
+void frm_Main::men_edit_split_record_Click() {
+    sendArchiveCommand(ArchiveCommand::SplitRecord);
+}
+
+void frm_Main::cmd3_Click(std::int16_t /*Index*/) {
+    if (cmd3_[0]->buttonState() == 1) {
+        if (QObject* viewer = activeImageViewer()) {
+            viewer->setProperty("MouseMode", 0);
+        }
+        return;
+    }
+    QWidget* active = ActiveForm();
+    if (upperName(active) != commands::kThumbnailWindow.toUpper()) {
+        if (QObject* viewer = activeImageViewer()) {
+            viewer->setProperty("MouseMode", 2);
+        }
+        return;
+    }
+    const services::ProgramState& s = services::programState();
+    if (s.UserLevel < 80 || archive::archiveStore().ReadOnlyArchive || s.LibraryMode) {
+        return;
+    }
+    QObject* list = active->findChild<QObject*>(QStringLiteral("KVFPic1"));
+    const int tagged = list != nullptr ? list->property("SelectCount").toInt() : 0;
+    if (tagged >= 1) {
+        if (Show_Message(services::Get_Text(12460, QString::number(tagged)), 36) == forms::vbYes) {
+            sendArchiveCommand(ArchiveCommand::CopyTaggedToPostIndex);
+        }
+    } else if (Show_Message(services::Get_Text(12461), 36) == forms::vbYes) {
+        sendArchiveCommand(ArchiveCommand::CopyPageToPostIndex);
+    }
+}
+
+void frm_Main::cmdMemo_Click(std::int16_t Index) {
+    switch (Index) {
+    case 0:
+        men_options_memo_Click();
+        break;
+    case 1:
+        men_options_hide_record_Click();
+        break;
+    default:
+        break; // the annotation buttons do nothing here
+    }
+}
+
+void frm_Main::men_edit_more_info_Click() {
+    search::HitListSource* rs = activeHitList();
+    if (rs == nullptr || !rs->HasRecordset() || rs->Eof() || rs->RecordCount() == 0) {
+        return;
+    }
+    archive::ArchiveStore& store = archive::archiveStore();
+    const services::ProgramState& s = services::programState();
+    dao::Database& db = s.HitlistSlot != 0 ? store.PersonalListDatabase : store.ArchiveDatabase;
+    bool found = false;
+    // A database without the capture table (or a personal list that is not
+    // open) has no additional information; the table is not opened blindly.
+    if (db.IsOpen()) {
+        try {
+            db.TableDefs("Ascent");
+            store.AscentView = db.OpenRecordset("Ascent", dao::RecordsetType::Table);
+            const std::int32_t connect = rs->Field("Connect").toLong();
+            auto* ascent = commands::loadWindowAs<commands::AscentWindow>(commands::kAscentWindow);
+            if (ascent != nullptr) {
+                found = s.LibraryMode
+                            ? ascent->Show_Ascent(
+                                  connect, QString::fromStdString(rs->Field("Crypt").toText()))
+                            : ascent->Show_Ascent(connect);
+            }
+        } catch (const std::exception&) {
+            found = false;
+        }
+    }
+    if (!found) {
+        Show_Message(services::Get_Text(13068), 64);
+    }
+}
+
+void frm_Main::men_search_index_Click() {
+    QWidget* window = commands::loadWindow(commands::kSearchWindow);
+    if (window == nullptr) {
+        return;
+    }
+    showInFront(*window);
+    if (auto* search = dynamic_cast<commands::SearchWindow*>(window)) {
+        try {
+            search->feldsuch(0).setFocus();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void frm_Main::men_search_fulltext_Click() {
+    archive::ArchiveStore& store = archive::archiveStore();
+    if (!store.FulltextPresent && store.ArchiveDatabase.IsOpen()) {
+        try {
+            store.OcrSearchView =
+                store.ArchiveDatabase.OpenRecordset("OCRSearch", dao::RecordsetType::Table);
+            store.OcrImagesView =
+                store.ArchiveDatabase.OpenRecordset("OCRImages", dao::RecordsetType::Table);
+            store.OcrSearchView.SetLockEdits(false);
+            store.OcrImagesView.SetLockEdits(false);
+            store.FulltextPresent = true;
+        } catch (const std::exception&) {
+            store.FulltextPresent = false;
+        }
+    }
+    if (store.FulltextPresent) {
+        if (QWidget* fulltext = commands::loadWindow(commands::kFulltextWindow)) {
+            showInFront(*fulltext);
+        }
+    } else {
+        Show_Message(services::Get_Text(12507), 64);
+    }
+}
+
+void frm_Main::men_options_choose_language_Click() {
+    if (QWidget* dialog = commands::loadWindow(commands::kLanguageWindow)) {
+        showModal(*dialog);
+    }
+}
+
+void frm_Main::men_options_memo_Click() {
+    if (QWidget* memo = commands::loadWindow(commands::kMemoWindow)) {
+        showModal(*memo);
+    }
+}
+
+void frm_Main::men_options_hide_record_Click() {
+    search::HitListSource* rs = activeHitList();
+    if (rs == nullptr || !rs->HasRecordset() || rs->Eof() || rs->Bof()) {
+        return;
+    }
+    const bool hiddenNow = itemChecked(u"men_options_hide_record");
+    rs->Edit();
+    rs->SetField("Note", dao::Variant(markedNote(noteOf(*rs), !hiddenNow)));
+    rs->Update();
+    // The check mark and the button's picture follow the stored mark.
+    Set_RecordMenus();
+}
+
+void frm_Main::men_options_settings_Click() {
+    if (QWidget* settings = commands::loadWindow(commands::kSettingsWindow)) {
+        showModal(*settings);
+    }
+    if (!services::programState().ArchivePath.isEmpty()) {
+        if (commands::ArchiveWindow* archive = archiveWindow()) {
+            archive->Refresh_Cells(*archive);
+        }
+    }
+}
+
+} // namespace tvx::windows

@@ -1,0 +1,98 @@
+#include "windows/main/MainWindowParts.h"
+
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "services/state/ProgramState.h"
+#include "windows/common/WindowServices.h"
+
+#include "platform/forms/FormRegistry.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+
+namespace tvx::windows::mainwindow {
+
+commands::ArchiveWindow* archiveWindow() {
+    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+}
+
+commands::HitlistWindow* hitlistWindow() {
+    return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+}
+
+search::HitListSource* activeHitList() {
+    commands::HitlistWindow* hitlist = hitlistWindow();
+    if (hitlist == nullptr) {
+        return nullptr;
+    }
+    try {
+        return &hitlist->data_Search(services::programState().HitlistSlot);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool searchOK(std::int16_t slot) {
+    commands::HitlistWindow* hitlist = hitlistWindow();
+    if (hitlist == nullptr) {
+        return false;
+    }
+    try {
+        return hitlist->SearchOK(slot);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QObject* imageFormViewer() {
+    commands::ImageWindow* image = commands::Get_ImageForm();
+    return image != nullptr ? viewerOf(image->form()) : nullptr;
+}
+
+QObject* activeImageViewer() {
+    auto* window = qobject_cast<QWidget*>(services::programState().ActiveImageWindow.data());
+    if (window == nullptr || !forms::isLoaded(window)) {
+        return nullptr;
+    }
+    return viewerOf(*window);
+}
+
+QVariant viewerValue(QObject* viewer, const char* name, const QVariant& Default) {
+    if (viewer == nullptr) {
+        return Default;
+    }
+    const QVariant value = viewer->property(name);
+    return value.isValid() ? value : Default;
+}
+
+QString upperName(const QWidget* window) {
+    return window != nullptr ? forms::formName(window).toUpper() : QString();
+}
+
+void showModal(QWidget& window) {
+    if (auto* dialog = qobject_cast<QDialog*>(&window)) {
+        dialog->exec();
+        return;
+    }
+    QPointer<QWidget> shown = &window;
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    QEventLoop loop;
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    while (shown && shown->isVisible() && forms::isLoaded(shown)) {
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void showInFront(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+    window.setFocus();
+}
+
+} // namespace tvx::windows::mainwindow

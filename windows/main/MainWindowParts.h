@@ -1,0 +1,54 @@
+#pragma once
+// What the main window's command files share: the windows a command acts
+// on, reached by name through their contracts, and the viewer of an image
+// window, reached by property name.
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class QObject;
+class QWidget;
+
+namespace tvx::commands {
+class ArchiveWindow;
+class HitlistWindow;
+} // namespace tvx::commands
+
+namespace tvx::search {
+class HitListSource;
+} // namespace tvx::search
+
+namespace tvx::windows::mainwindow {
+
+// The loaded archive window through its contract; null when none.
+commands::ArchiveWindow* archiveWindow();
+// The loaded hit-list window through its contract; null when none.
+commands::HitlistWindow* hitlistWindow();
+// The active hit list's data source (slot HitlistSlot); null without one.
+search::HitListSource* activeHitList();
+// True when the hit list of the slot has a record (SearchOK); False when
+// the hit-list window is not loaded.
+bool searchOK(std::int16_t slot);
+
+// The viewer of the image window the view commands act on (the active
+// child when it is an image window, else the first one loaded), and of the
+// image window that was loaded or activated last. Null when none.
+QObject* imageFormViewer();
+QObject* activeImageViewer();
+
+// A viewer value by name; Default when there is no viewer.
+QVariant viewerValue(QObject* viewer, const char* name, const QVariant& Default = {});
+
+// The upper-cased name of a window (of the active child, for example); empty
+// for none.
+QString upperName(const QWidget* window);
+
+// Shows a window modally and returns when it has closed (a dialog runs its
+// own loop; another window is shown application-modal and waited for).
+void showModal(QWidget& window);
+// Shows a window modeless, in front and with the focus.
+void showInFront(QWidget& window);
+
+} // namespace tvx::windows::mainwindow

@@ -1,0 +1,362 @@
+// The view and navigation commands: the View and Window menus, the page and
+// record buttons, the view buttons, the page field and the brightness
+// fields. They act on an image window's viewer, send archive commands, or
+// show another window.
+
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ThumbnailWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "controls/button/KVButton.h"
+#include "controls/label/KVLabel.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ProgramState.h"
+#include "windows/main/MainWindowParts.h"
+#include "windows/main/ZoomSteps.h"
+#include "windows/main/frm_Main.h"
+
+#include "platform/forms/FormRegistry.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace tvx::windows {
+
+using commands::ArchiveCommand;
+using namespace mainwindow;
+
+void frm_Main::sendArchiveCommand(ArchiveCommand command) {
+    if (commands::ArchiveWindow* archive = archiveWindow()) {
+        archive->Action(command);
+        return;
+    }
+    // An archive window that takes commands without the whole contract.
+    if (QWidget* form = forms::findForm(commands::kArchiveWindow)) {
+        QMetaObject::invokeMethod(form, "Action", Q_ARG(qint16, commands::codeOf(command)));
+    }
+}
+
+// ---- Viewer -----------------------------------------------------------------------
+
+void frm_Main::setZoom(int percent) {
+    if (QObject* viewer = imageFormViewer()) {
+        viewer->setProperty("FitImage", percent);
+    }
+}
+
+void frm_Main::men_display_fit_all_Click() {
+    setZoom(-2);
+}
+
+void frm_Main::men_display_fit_width_Click() {
+    setZoom(-1);
+}
+
+void frm_Main::men_display_1_1_Click() {
+    setZoom(100);
+}
+
+void frm_Main::zoomStep(bool in) {
+    QObject* viewer = imageFormViewer();
+    if (viewer == nullptr) {
+        return;
+    }
+    const double width = viewerValue(viewer, "ImageWidth", 0).toDouble();
+    const double bitmap = viewerValue(viewer, "BitmapWidth", 0).toDouble();
+    if (const std::optional<int> next = zoomStepPercent(width, bitmap, in)) {
+        viewer->setProperty("FitImage", *next);
+    }
+}
+
+void frm_Main::men_display_zoom_in_Click() {
+    zoomStep(true);
+}
+
+void frm_Main::men_display_zoom_out_Click() {
+    zoomStep(false);
+}
+
+void frm_Main::men_display_zoom_window_Click() {
+    cmd2_Click(0);
+}
+
+void frm_Main::men_display_rotate_image_right_Click() {
+    if (QObject* viewer = imageFormViewer()) {
+        viewer->setProperty("Orientation",
+                            rotatedRight(viewerValue(viewer, "Orientation", 0).toInt()));
+    }
+}
+
+void frm_Main::men_display_rotate_image_left_Click() {
+    if (QObject* viewer = imageFormViewer()) {
+        viewer->setProperty("Orientation",
+                            rotatedLeft(viewerValue(viewer, "Orientation", 0).toInt()));
+    }
+}
+
+void frm_Main::men_display_flip_image_Click() {
+    if (QObject* viewer = activeImageViewer()) {
+        viewer->setProperty("Orientation", flipped(viewerValue(viewer, "Orientation", 0).toInt()));
+    }
+}
+
+void frm_Main::setDisplayMode(std::int16_t mode) {
+    services::ProgramState& s = services::programState();
+    services::iniAccess().WriteValue(s.UserSectionPrefix + QStringLiteral("Settings"),
+                                     QStringLiteral("Displaymode"), QString::number(mode),
+                                     s.ProgramIniPath, 150);
+    s.Settings.DisplayMode = mode;
+    if (QObject* viewer = imageFormViewer()) {
+        viewer->setProperty("Greyscale", int(mode));
+    }
+}
+
+// ---- Pages and records ----------------------------------------------------------------
+
+void frm_Main::men_display_next_image_Click() {
+    sendArchiveCommand(ArchiveCommand::NextPage);
+}
+
+void frm_Main::men_display_prev_image_Click() {
+    sendArchiveCommand(ArchiveCommand::PreviousPage);
+}
+
+namespace {
+
+// A record being edited is stored before the hit list moves.
+void saveEditedRecord() {
+    commands::ArchiveWindow* archive = archiveWindow();
+    if (archive != nullptr && !archive->cmdCommand1(2).isHidden()) {
+        archive->Action(ArchiveCommand::SaveEditedRecord);
+    }
+}
+
+} // namespace
+
+void frm_Main::men_display_prev_record_Click() {
+    saveEditedRecord();
+    sendArchiveCommand(ArchiveCommand::PreviousRecord);
+}
+
+void frm_Main::men_display_next_record_Click() {
+    saveEditedRecord();
+    sendArchiveCommand(ArchiveCommand::NextRecord);
+}
+
+void frm_Main::cmdImage_Click(std::int16_t Index) {
+    switch (Index) {
+    case 0:
+        men_display_prev_image_Click();
+        break;
+    case 1:
+        men_display_next_image_Click();
+        break;
+    case 2:
+        sendArchiveCommand(ArchiveCommand::PreviousRecord);
+        break;
+    case 3:
+        sendArchiveCommand(ArchiveCommand::NextRecord);
+        break;
+    case 4:
+        txt_image_->setText(QStringLiteral("1"));
+        sendArchiveCommand(ArchiveCommand::GoToPage);
+        break;
+    case 5:
+        txt_image_->setText(lblImage_->caption());
+        sendArchiveCommand(ArchiveCommand::GoToPage);
+        break;
+    default:
+        break;
+    }
+}
+
+void frm_Main::txt_image_Enter() {
+    const double typed = pageFieldValue(txt_image_->text());
+    const double count = pageFieldValue(lblImage_->caption());
+    if (typed > 0 && typed <= count) {
+        sendArchiveCommand(ArchiveCommand::GoToPage);
+    }
+}
+
+void frm_Main::Text1_Change(std::int16_t Index) {
+    if (Index != 1) {
+        return;
+    }
+    const double v = pageFieldValue(Text1_->text());
+    if (v != HScroll1_->value() && v >= 0 && v <= 255) {
+        HScroll1_->setValue(static_cast<int>(std::nearbyint(v)));
+    }
+}
+
+// ---- Buttons ---------------------------------------------------------------------------
+
+void frm_Main::cmd2_Click(std::int16_t Index) {
+    switch (Index) {
+    case 0:
+        if (QObject* viewer = imageFormViewer()) {
+            if (cmd2_[0]->buttonState() == 1) {
+                viewer->setProperty("MouseMode", 0);
+            } else {
+                viewer->setProperty("MouseMode", 1);
+                Release_AnnotationButtons();
+            }
+        }
+        break;
+    case 1:
+        men_display_zoom_in_Click();
+        break;
+    case 2:
+        men_display_zoom_out_Click();
+        break;
+    case 3:
+        men_display_1_1_Click();
+        break;
+    case 4:
+        men_display_fit_width_Click();
+        break;
+    case 5:
+        men_display_fit_all_Click();
+        break;
+    case 6:
+        men_display_show_zavoduvs_Click();
+        break;
+    case 7:
+        men_display_rotate_image_left_Click();
+        break;
+    case 8:
+        men_display_rotate_image_right_Click();
+        break;
+    case 9:
+        men_edit_show_hitlist_click();
+        break;
+    case 10:
+        setDisplayMode(2);
+        break;
+    case 11:
+        setDisplayMode(1);
+        break;
+    case 12:
+        setDisplayMode(0);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Other windows -------------------------------------------------------------------
+
+void frm_Main::men_display_show_zavoduvs_Click() {
+    const services::ProgramState& s = services::programState();
+    if (s.ThumbnailsShown) {
+        if (upperName(ActiveForm()) != commands::kThumbnailWindow.toUpper()) {
+            if (QWidget* thumbnails = forms::findForm(commands::kThumbnailWindow)) {
+                if (auto* frame = qobject_cast<QMdiSubWindow*>(thumbnails->parentWidget())) {
+                    mdiArea_->setActiveSubWindow(frame);
+                }
+                thumbnails->setFocus();
+            }
+        } else {
+            sendArchiveCommand(ArchiveCommand::HideThumbnails);
+        }
+        return;
+    }
+    if (auto* thumbnails =
+            commands::loadWindowAs<commands::ThumbnailWindow>(commands::kThumbnailWindow)) {
+        thumbnails->Action(28);
+    }
+    sendArchiveCommand(ArchiveCommand::ShowThumbnails);
+}
+
+void frm_Main::men_edit_show_hitlist_click() {
+    try {
+        if (upperName(ActiveForm()) == commands::kHitlistWindow.toUpper()) {
+            QWidget* hitlist = ActiveForm();
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(hitlist->parentWidget())) {
+                frame->hide();
+            } else {
+                hitlist->hide();
+            }
+            return;
+        }
+        if (services::programState().HitlistShown) {
+            if (QWidget* hitlist = forms::findForm(commands::kHitlistWindow)) {
+                if (auto* frame = qobject_cast<QMdiSubWindow*>(hitlist->parentWidget())) {
+                    frame->show();
+                    mdiArea_->setActiveSubWindow(frame);
+                }
+                showInFront(*hitlist);
+                return;
+            }
+        }
+        sendArchiveCommand(ArchiveCommand::ShowHitlist);
+    } catch (const std::exception&) {
+        // The hit-list command passes over any failing step.
+    }
+}
+
+void frm_Main::men_edit_show_index_Click() {
+    commands::ArchiveWindow* archive = archiveWindow();
+    if (archive == nullptr) {
+        return;
+    }
+    if (archive->ctlRollUp1_State()) {
+        archive->ctlRollUp1_SetState(false);
+        archive->form().setFocus();
+    } else {
+        archive->ctlRollUp1_SetState(true);
+    }
+}
+
+void frm_Main::arrangeWindows(int Arrangement) {
+    switch (Arrangement) {
+    case 0:
+        mdiArea_->cascadeSubWindows();
+        break;
+    case 1:
+    case 2: {
+        // Tiled in rows (1) or columns (2) of equal size.
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* frame : mdiArea_->subWindowList()) {
+            if (frame->isVisible() && !frame->isMinimized()) {
+                shown.append(frame);
+            }
+        }
+        if (shown.isEmpty()) {
+            return;
+        }
+        const QRect area = mdiArea_->viewport()->rect();
+        const int n = static_cast<int>(shown.size());
+        for (int i = 0; i < n; ++i) {
+            shown[i]->showNormal();
+            if (Arrangement == 1) {
+                const int h = area.height() / n;
+                shown[i]->setGeometry(0, i * h, area.width(), h);
+            } else {
+                const int w = area.width() / n;
+                shown[i]->setGeometry(i * w, 0, w, area.height());
+            }
+        }
+        break;
+    }
+    case 3: {
+        // Minimised windows in a row along the bottom edge.
+        int x = 0;
+        for (QMdiSubWindow* frame : mdiArea_->subWindowList()) {
+            if (frame->isMinimized()) {
+                frame->move(x, mdiArea_->viewport()->height() - frame->height());
+                x += frame->width();
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace tvx::windows

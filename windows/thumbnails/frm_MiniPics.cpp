@@ -1,0 +1,203 @@
+#include "windows/thumbnails/frm_MiniPics.h"
+
+#include "archive/store/ArchiveStore.h"
+#include "commands/ArchiveCommand.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/PopupWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/MdiChild.h"
+#include "windows/common/WindowPositions.h"
+
+#include "platform/forms/FormRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <utility>
+
+namespace tvx::windows {
+
+namespace {
+
+commands::ArchiveWindow* archiveWindow() {
+    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+}
+
+QString positionSection() {
+    return QStringLiteral("MiniWindow ") + services::archiveChoice().ArchiveName;
+}
+
+} // namespace
+
+frm_MiniPics::frm_MiniPics(QWidget* parent) : QWidget(parent), list_(new KVFPic(this)) {
+    forms::registerForm(*this, commands::kThumbnailWindow);
+    list_->setObjectName(QStringLiteral("KVFPic1"));
+    setWindowTitle(services::Get_Text(12246));
+    resize(300, 600);
+    list_->setSelectMode(true);
+    list_->setDragEnabled(!services::programState().LibraryMode);
+    list_->installEventFilter(this);
+    connect(list_, &KVFPic::Click, this, &frm_MiniPics::listClicked);
+    connect(list_, &KVFPic::Drop, this, &frm_MiniPics::listDropped);
+    connect(list_, &KVFPic::MouseUp, this, &frm_MiniPics::listMouseUp);
+    list_->setGeometry(rect());
+    connectThumbnailContextCommands();
+}
+
+frm_MiniPics::~frm_MiniPics() {
+    unload();
+}
+
+void frm_MiniPics::Action(std::int16_t ActionNumber) {
+    if (ActionNumber == 28) {
+        Get_Config();
+    }
+}
+
+void frm_MiniPics::Get_Config() {
+    const QString section = positionSection();
+    if (storedWindowPos(section) != kResetPosition) {
+        Get_WindowPos(section, *this, true);
+        return;
+    }
+    // The archive's default place, from its own INI.
+    const QString archiveIni = archive::archiveStore().m_IniFile;
+    if (archiveIni.isEmpty()) {
+        return;
+    }
+    services::ProgramState& state = services::programState();
+    const QString programIni = std::exchange(state.ProgramIniPath, archiveIni);
+    try {
+        Get_WindowPos(QStringLiteral("MiniWindow Settings"), *this, true);
+    } catch (...) {
+        state.ProgramIniPath = programIni;
+        throw;
+    }
+    state.ProgramIniPath = programIni;
+}
+
+void frm_MiniPics::Save_Config() {
+    Save_WindowPos(positionSection(), *this);
+}
+
+bool frm_MiniPics::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+        services::programState().ThumbnailsShown = true;
+    }
+    return QWidget::event(event);
+}
+
+void frm_MiniPics::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    list_->setGeometry(rect());
+}
+
+void frm_MiniPics::closeEvent(QCloseEvent* event) {
+    unload();
+    event->accept();
+}
+
+void frm_MiniPics::unload() {
+    if (unloaded_) {
+        return;
+    }
+    unloaded_ = true;
+    try {
+        Save_Config();
+    } catch (...) {
+        // A position that cannot be stored is not worth keeping the window for.
+    }
+    services::programState().ThumbnailsShown = false;
+}
+
+void frm_MiniPics::listClicked() {
+    if (list_->listIndex() == -1) {
+        QApplication::beep();
+        return;
+    }
+    services::programState().ClickedThumbnail = static_cast<std::int16_t>(list_->listIndex() + 1);
+    if (commands::ArchiveWindow* archive = archiveWindow()) {
+        archive->Action(commands::ArchiveCommand::ShowClickedThumbnail);
+    }
+}
+
+void frm_MiniPics::listDropped(short& StartIndex, short& EndIndex) {
+    const services::ProgramState& state = services::programState();
+    if (state.UserLevel <= 60 || state.LibraryMode) {
+        return;
+    }
+    if (commands::ArchiveWindow* archive = archiveWindow()) {
+        archive->Move_Image(static_cast<std::int16_t>(StartIndex + 1),
+                            static_cast<std::int16_t>(EndIndex + 1));
+    }
+}
+
+void frm_MiniPics::invertMarks() {
+    for (int i = 0; i < list_->listCount(); ++i) {
+        list_->SetSelectList(i, list_->SelectList(i) != 0 ? 0 : -1);
+    }
+    list_->Refresh();
+}
+
+void frm_MiniPics::keyPressEvent(QKeyEvent* event) {
+    if (event->text() == QStringLiteral("*")) {
+        invertMarks();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool frm_MiniPics::eventFilter(QObject* watched, QEvent* event) {
+    // The list has the focus: "*" reaches the window through it.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text() == QStringLiteral("*")) {
+            invertMarks();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frm_MiniPics::listMouseUp(short Button, short, int X, int Y) {
+    if (Button != 2 || list_->listCount() <= 0) {
+        return;
+    }
+    auto* popup = commands::loadWindowAs<commands::PopupWindow>(commands::kPopUpWindow);
+    if (popup == nullptr) {
+        return;
+    }
+    connectThumbnailContextCommands();
+    const std::int16_t level = services::programState().UserLevel;
+    auto set = [popup](const char* name, bool enabled) {
+        if (QAction* item = popup->menuItem(QString::fromLatin1(name))) {
+            item->setEnabled(enabled);
+        }
+    };
+    set("men_zavoduvs_ocr", level != 60);
+    if (level != 60) {
+        set("men_zavoduvs_ocr_fulltext", false);
+        set("men_zavoduvs_ocr_zones", false);
+    }
+    set("men_zavoduvs_send_to", level >= 70);
+    popup->men_zavoduvs().popup(list_->mapToGlobal(QPoint(X, Y)));
+}
+
+void registerThumbnailWindow() {
+    commands::registerWindowMaker(commands::kThumbnailWindow, []() -> QWidget* {
+        frm_MiniPics& window = forms::loadForm<frm_MiniPics>();
+        placeInMainFrame(window);
+        return &window;
+    });
+}
+
+} // namespace tvx::windows

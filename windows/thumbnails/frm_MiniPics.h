@@ -1,0 +1,51 @@
+#pragma once
+// The thumbnail window: the pages of the current record as a grid of
+// thumbnails. The archive window fills the list; a click shows that page,
+// a drag moves a page (archive folders only), "*" inverts the marks, and a
+// right click offers the thumbnail context menu. The window keeps its place
+// per archive.
+
+#include "commands/windows/ThumbnailWindow.h"
+#include "imaging/include/KVFPic.h"
+
+#include <QWidget>
+
+namespace tvx::windows {
+
+class frm_MiniPics : public QWidget, public commands::ThumbnailWindow {
+    Q_OBJECT
+  public:
+    explicit frm_MiniPics(QWidget* parent = nullptr);
+    ~frm_MiniPics() override;
+
+    KVFPic& KVFPic1() override { return *list_; }
+    void Action(std::int16_t ActionNumber) override;
+    void Get_Config() override;
+    void Save_Config() override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void listClicked();
+    void listDropped(short& StartIndex, short& EndIndex);
+    void listMouseUp(short Button, short Shift, int X, int Y);
+    void invertMarks();
+    void unload();
+
+    KVFPic* list_;
+    bool unloaded_ = false;
+};
+
+// Registers the window's maker (placed in the main window's frame).
+void registerThumbnailWindow();
+
+// The context commands of the thumbnail menu: connected once to the pop-up
+// window's items (again after it was loaded anew).
+void connectThumbnailContextCommands();
+
+} // namespace tvx::windows
