@@ -376,3 +376,30 @@ TEST_F(ViewerTest, PrintedAnnotationsNeedNoPageInTheViewer) {
 
 } // namespace
 } // namespace tvx::kvscan::test
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(ViewerTest, ANoteRunsAlongATurnedPage) {
+    const int16_t slot = bilevelPage(300, 200, [](int, int) { return false; });
+    view->sethBmp(slot);
+    // The note's box lies across the page as loaded: wide and low.
+    annotations::addAnnotation(slot, 6, 10, 10, 290, 90, QByteArray("WIDE NOTE"));
+    view->setOrientation(90);
+    QApplication::processEvents();
+    const QImage shot = picture();
+    keepScreenshot(shot, "viewer-turned-note.png");
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 40; x < shot.width(); ++x) { // past the pencil mark
+            if (shot.pixel(x, y) == qRgb(0, 0, 127)) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), ink.width()); // the line of text runs down the turned page
+}
+
+} // namespace
+} // namespace tvx::kvscan::test
