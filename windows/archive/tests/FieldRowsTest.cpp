@@ -3,6 +3,7 @@
 // definitions on the four rows.
 
 #include "windows/archive/FieldRows.h"
+#include "services/state/ProgramState.h"
 #include "testsupport/OffscreenApp.h"
 
 #include "controls/label/KVLabel.h"
@@ -21,6 +22,9 @@ class FieldRowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::ensureOffscreenApp();
+        // Texts show their numbers: the rows need no language library, also
+        // when this test runs alone.
+        services::programState().ShowTextNumbers = true;
         rows_ = std::make_unique<FieldRows>(panel_);
     }
     // Five fields with these attribute codes and lengths.
