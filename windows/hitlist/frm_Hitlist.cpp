@@ -24,8 +24,8 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 

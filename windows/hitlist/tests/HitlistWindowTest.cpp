@@ -10,11 +10,11 @@
 #include "controls/label/KVLabel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
-#include <QCoreApplication>
 #include <QTest>
 
 namespace tvx::windows {

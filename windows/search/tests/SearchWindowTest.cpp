@@ -17,12 +17,12 @@
 #include "platform/forms/FormRegistry.h"
 #include "testsupport/ArchiveWindowDouble.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
