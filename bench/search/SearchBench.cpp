@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     qputenv("TMPDIR", QFile::encodeName(workDir->path()));
     services::ProgramState& s = services::programState();
     s.UserName = "Guest";
+    s.ProgramIniPath = workDir->path() + QStringLiteral("/Torvanex2000.INI"); // window positions
     s.ShowTextNumbers = true; // no language library beside the benchmark
     forms::setMessageBoxHandler([](const forms::MessageBoxRequest& r) {
         std::fprintf(stderr, "message: %s\n", r.prompt.toLocal8Bit().constData());
