@@ -6,8 +6,10 @@
 #include "imaging/core/dedorir/DedorirExport.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/CoreTestSupport.h"
+#include "imaging/core/tests/StringBytes.h"
 #include "imaging/core/tests/TiffCheck.h"
 #include "imaging/include/kvscan.h"
+#include "platform/bstr/BStr.h"
 #include "platform/bytes/LittleEndian.h"
 #include "testsupport/TempDir.h"
 
@@ -260,6 +262,56 @@ TEST_F(DedorirExport, EmbeddedDocumentsKeptApartInNumberedFolders) {
     ASSERT_EQ(DedorirExportFile(g4.c_str(), path("out/00000009.00A").c_str(), nullptr, nullptr), 1);
     EXPECT_EQ(TempDir::read(dir / "out/00000009.TIF"), tiff);
     EXPECT_EQ(bilevelRows(path("out/00000009.00A"), 0), bilevelRows(g4, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DedorirExport, AppendToPageFileKeepsItsExtraData) {
+    std::string g4 = bilevelPage("g4.tif", 4, 21);
+    // A page file: the image page, the private tail page and its
+    // extra-data block at the end of the file.
+    std::string page = TempDir::read(bilevelPage("image.tif", 4, 22));
+    if (page.size() % 2 != 0) {
+        page += '\0';
+    }
+    uint32_t first = get32(page, 4);
+    std::size_t link = first + 2 + 12 * get16(page, first);
+    ASSERT_EQ(get32(page, link), 0u);
+    const uint32_t tail = static_cast<uint32_t>(page.size());
+    put32(page, link, tail);
+    std::string dir2(2 + 24 + 4 + 8, '\0');
+    put16(dir2, 0, 2);
+    put16(dir2, 2, 270);
+    put16(dir2, 4, 2);
+    put32(dir2, 6, 8);
+    put32(dir2, 10, tail + 30);
+    put16(dir2, 14, 305);
+    put16(dir2, 16, 2);
+    put32(dir2, 18, 12);
+    put32(dir2, 22, tail + 38);
+    dir2.replace(30, 8, std::string("KV_FPC\0\0", 8));
+    page += dir2 + std::string("_KV-IMAGE_\0\0", 12);
+    std::string target = dir.write("page.tif", page).string();
+    ASSERT_EQ(KVUpdateImageOCRText(target.c_str(), "page text", 9), 1);
+    std::string before = TempDir::read(target);
+    ASSERT_EQ(DedorirExportFile(g4.c_str(), target.c_str(), nullptr, nullptr), 1);
+
+    tvx::BStrPtr text(KVGetImageOCRText(target.c_str()));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text.get(), tvx_bstr_len(text.get())), "page text");
+    TiffPtr t = openTiff(target);
+    ASSERT_TRUE(t);
+    int pages = TIFFNumberOfDirectories(t.get());
+    // The new page begins where the block began (the block ended the file).
+    const uint32_t blockAt = get32(before, tail + 2 + 12 + 8);
+    ASSERT_EQ(before.size(), blockAt + get32(before, tail + 2 + 12 + 4));
+    ASSERT_TRUE(TIFFSetDirectory(t.get(), static_cast<tdir_t>(pages - 1)));
+    EXPECT_EQ(TIFFCurrentDirOffset(t.get()), (blockAt + 1) / 2 * 2);
+    t.reset();
+    EXPECT_EQ(bilevelRows(target, 0), bilevelRows(path("image.tif"), 0));
+    EXPECT_EQ(bilevelRows(target, pages - 1), bilevelRows(g4, 0));
 }
 
 } // namespace
