@@ -4,6 +4,7 @@
 // target as it was.
 
 #include "imaging/core/dedorir/DedorirExport.h"
+#include "imaging/core/cold/ColdPages.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/CoreTestSupport.h"
 #include "imaging/core/tests/StringBytes.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -225,6 +227,23 @@ TEST_F(DedorirExport, JpegPageIsCopiedBesideTheTarget) {
     EXPECT_EQ(jpeg.size(), counts[0]);
     EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(DedorirExportFile(colour.c_str(), path("00000002.").c_str(), nullptr, nullptr), -3);
+
+    // Layered and uncompressed colour pages are decoded and saved as JPEG.
+    for (int format : {12, 1}) {
+        slot = makeColour(64, 48);
+        fillNoise(slot, 10);
+        std::string page = path("page" + std::to_string(format) + ".tif");
+        ASSERT_EQ(KVSaveImage(nullptr, page.c_str(), slot, static_cast<int16_t>(format)), 1);
+        KVUnloadImage(slot);
+        std::string target = path("x" + std::to_string(format) + ".TIF");
+        ASSERT_EQ(DedorirExportFile(page.c_str(), target.c_str(), nullptr, nullptr), 1) << format;
+        EXPECT_FALSE(fs::exists(target));
+        int16_t loaded =
+            KVLoadImage(nullptr, path("x" + std::to_string(format) + ".JPG").c_str(), 1);
+        ASSERT_GT(loaded, 0) << format;
+        EXPECT_EQ(usedSlot(loaded)->Width, 64);
+        KVUnloadImage(loaded);
+    }
 }
 
 TEST_F(DedorirExport, EmbeddedDocumentsKeptApartInNumberedFolders) {
@@ -312,6 +331,66 @@ TEST_F(DedorirExport, AppendToPageFileKeepsItsExtraData) {
     t.reset();
     EXPECT_EQ(bilevelRows(target, 0), bilevelRows(path("image.tif"), 0));
     EXPECT_EQ(bilevelRows(target, pages - 1), bilevelRows(g4, 0));
+}
+
+} // namespace
+
+namespace {
+
+// Stands in for the controls' font drawing: a black bar for each line.
+int16_t barDrawer(uint8_t* bits, int width, int height, int stride, const uint8_t*,
+                  const cold::ColdLine* lines, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int y = lines[i].y; y < std::min(height, lines[i].y + 20); ++y) {
+            int end = std::min(width, lines[i].x + 12 * static_cast<int>(lines[i].text.size()));
+            for (int x = std::max(0, lines[i].x); x < end; ++x) {
+                bits[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+        }
+    }
+    return 1;
+}
+
+int privateTempFolders() {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path())) {
+        n += e.path().filename().string().rfind("tvx-dedorir-", 0) == 0 &&
+                     e.path().filename().string().rfind("tvx-dedorir-test", 0) != 0
+                 ? 1
+                 : 0;
+    }
+    return n;
+}
+
+TEST_F(DedorirExport, ColdPageIsRenderedIntoAGroup4Page) {
+    std::array<uint8_t, cold::kParameterBytes> layout{};
+    tvx::le::put16(layout.data(), 2100);
+    tvx::le::put16(layout.data() + 2, 2970);
+    tvx::le::put16(layout.data() + 4, 50);
+    tvx::le::put16(layout.data() + 6, 60);
+    ASSERT_EQ(KVSetCOLD(layout.data()), 1);
+    cold::setColdTextDrawer(barDrawer);
+    std::string page = path("cold.tif");
+    ASSERT_EQ(KVCreateColdImage(page.c_str(), "FIRST LINE\r\nSECOND\r\n", 1), 1);
+    int foldersBefore = privateTempFolders();
+    int16_t r = DedorirExportFile(page.c_str(), path("00000001.TIF").c_str(), nullptr, nullptr);
+    cold::setColdTextDrawer(nullptr);
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(privateTempFolders(), foldersBefore); // COLD.TMP went with its folder
+    std::string target = path("00000001.TIF");
+    TiffPtr t = openTiff(target);
+    ASSERT_TRUE(t);
+    uint16_t compression = 0;
+    uint32_t width = 0;
+    TIFFGetField(t.get(), TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &width);
+    EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+    EXPECT_NEAR(width, 1654, 2); // A4 at 200 dpi
+    t.reset();
+    auto rows = bilevelRows(target, 0);
+    ASSERT_GT(rows.size(), 100u);
+    EXPECT_NE(rows[70][10], 0); // the first line's bar, from x 50
+    EXPECT_EQ(rows[0][10], 0);
 }
 
 } // namespace
