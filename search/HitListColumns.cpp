@@ -14,7 +14,7 @@ std::vector<ColumnSpec> hitlistColumns(bool personal) {
         {"Note", CellKind::Value},
         {"Hits", CellKind::Value},
         {"Disknumber", CellKind::MediaId},
-        {"", CellKind::None},
+        {"Crypt", CellKind::FolderName},
         {"Disknumber", CellKind::Value},
         {"UserName", CellKind::Value},
         {"ScanDateTime", CellKind::Date},

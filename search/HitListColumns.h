@@ -37,12 +37,13 @@ constexpr std::int16_t kPersonalColumnCount = 23;
 
 // How a column turns its field into the text shown.
 enum class CellKind {
-    RowNumber, // the row's place in the result, from 1
-    Value,     // the field as it stands (dates as general dates)
-    Date,      // a day number as a general date
-    DayNumber, // a date as its stored day number
-    MediaId,   // the disk number with five digits
-    None,      // nothing (the folder name needs the library's folder list)
+    RowNumber,  // the row's place in the result, from 1
+    Value,      // the field as it stands (dates as general dates)
+    Date,       // a day number as a general date
+    DayNumber,  // a date as its stored day number
+    MediaId,    // the disk number with five digits
+    FolderName, // the name of the library member whose id is the row's Crypt
+    None,       // nothing
 };
 
 struct ColumnSpec {

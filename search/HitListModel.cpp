@@ -1,5 +1,7 @@
 #include "search/HitListModel.h"
 
+#include "archive/config/LibraryConfig.h"
+
 #include "platform/codepage/QtCodePage.h"
 #include "platform/dao/DaoError.h"
 #include "platform/vbrt/NumberFormat.h"
@@ -238,6 +240,15 @@ QString HitListModel::cellText(int row, int column) const {
         return QString::fromStdString(dao::Variant(v.toDouble()).toText());
     case CellKind::MediaId:
         return vbrt::FormatNumber(v.toDouble(), "00000");
+    case CellKind::FolderName: {
+        const QString id = codepage::toQString(v.toText(), data_.codePage()).trimmed();
+        for (const archive::LibraryMemberConfig& member : archive::LibraryMembers()) {
+            if (member.memberId.trimmed() == id) {
+                return member.displayName;
+            }
+        }
+        return {};
+    }
     default:
         break;
     }

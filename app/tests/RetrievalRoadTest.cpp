@@ -4,14 +4,18 @@
 // record; the record keys then move the hit list's current row.
 
 #include "commands/WindowNames.h"
+#include "commands/windows/ImageWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "imaging/include/KVView.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/hitlist/frm_Hitlist.h"
+#include "windows/image/frm_Image.h"
 #include "windows/main/OpenArchiveCommand.h"
 #include "windows/main/frm_Main.h"
 #include "windows/search/frm_Search.h"
+#include "windows/thumbnails/frm_MiniPics.h"
 
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
@@ -118,8 +122,10 @@ class MainWindowRoadTest : public StoreTest {
         s.ArchivePath = archive_.archivePath;
         windows::registerHitlistWindow();
         windows::registerSearchWindow();
+        windows::registerImageWindow();
+        windows::registerThumbnailWindow();
         main_ = &forms::loadForm<windows::frm_Main>();
-        main_->resize(1100, 700);
+        main_->resize(1200, 760);
         main_->show();
         ASSERT_TRUE(windows::Load_ArchiveWindow(*main_));
         window_ = dynamic_cast<windows::frm_Archiv*>(forms::findForm(commands::kArchiveWindow));
@@ -159,9 +165,22 @@ TEST_F(MainWindowRoadTest, ThePageFieldAndCaptionFollowThePageShown) {
     window_->Action(ArchiveCommand::GoToPage);
     EXPECT_EQ(window_->m_AktImage(), 3);
     EXPECT_EQ(main_->txt_image().text(), "3");
+    // The page is in the program's image window.
+    auto* image = dynamic_cast<commands::ImageWindow*>(forms::findForm(commands::kImageWindow));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->KVView1().Filename().endsWith(".TIF", Qt::CaseInsensitive));
+    EXPECT_GT(image->KVView1().hBmp(), 0);
+    // Arranged side by side for the picture: fields, hit list, page.
+    auto place = [](QWidget* form, int x, int y, int w, int h) {
+        QWidget* frame = form->parentWidget() != nullptr ? form->parentWidget() : form;
+        frame->setGeometry(x, y, w, h);
+    };
+    place(window_, 0, 0, 560, 300);
+    place(forms::findForm(commands::kHitlistWindow), 0, 305, 560, 260);
+    place(&image->form(), 565, 0, 430, 600);
     QCoreApplication::processEvents();
     QDir().mkpath(TVX_BINARY_DIR "/screenshots");
-    EXPECT_TRUE(main_->grab().save(TVX_BINARY_DIR "/screenshots/program-archive-and-hitlist.png"));
+    EXPECT_TRUE(main_->grab().save(TVX_BINARY_DIR "/screenshots/program-record-and-page.png"));
 }
 
 } // namespace

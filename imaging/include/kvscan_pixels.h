@@ -22,6 +22,12 @@ KVSCAN_API int16_t Do_Filter(int16_t slot, const int16_t* parameters);
 // The percentage, rounded, of black pixels whose eight neighbours are all
 // white; -11 for a slot that is not a used bilevel slot with pixels.
 KVSCAN_API int16_t KVNoiseTest(int16_t slot);
+// A new bilevel slot of width x height pixels (the low 16 bits of each)
+// holding the picture of a drawing context from its top-left corner, dark
+// pixels black, for the given resolutions; -1 when `context` names no
+// drawing context, or the code of making the slot.
+KVSCAN_API int16_t HDCImport(void* window, int32_t context, int32_t width, int32_t height,
+                             int32_t xdpi, int32_t ydpi);
 
 #ifdef __cplusplus
 }

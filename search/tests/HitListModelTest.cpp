@@ -5,7 +5,10 @@
 // moves.
 
 #include "search/HitListModel.h"
+
+#include "archive/config/LibraryConfig.h"
 #include "search/HitListOrder.h"
+#include "tools/demo-archive/ArchiveSchema.h"
 
 #include "platform/codepage/QtCodePage.h"
 #include "testsupport/StoreTest.h"
@@ -118,7 +121,44 @@ TEST_F(HitListModelTest, ComputedColumnsShowDatesAndDayNumbers) {
     EXPECT_DOUBLE_EQ(day.toDouble(), scanned.toDouble());
     EXPECT_FALSE(model.cellText(0, ScannedOnColumn).isEmpty());
     EXPECT_NE(model.cellText(0, ScannedOnColumn), day);
-    EXPECT_TRUE(model.cellText(0, FolderNameColumn).isEmpty());
+    EXPECT_TRUE(model.cellText(0, FolderNameColumn).isEmpty()); // no Crypt outside a library
+}
+
+} // namespace
+} // namespace tvx::search
+
+namespace tvx::search {
+namespace {
+
+// In a library the media id shows the disk number with five digits and the
+// folder column the name of the member the row came from.
+TEST_F(HitListModelTest, LibraryRowsShowTheirMediaAndFolder) {
+    demo::SchemaOptions schema;
+    schema.library = true;
+    dao::Database library = demo::createArchiveDatabase(dir_.path() / "QBXGDATA.mdb", schema);
+    library.Execute("INSERT INTO Search (Field1, Pages, DiskNumber, Crypt) VALUES ('A', 1, 42, "
+                    "'NORTH001')");
+    library.Execute("INSERT INTO Search (Field1, Pages, DiskNumber, Crypt) VALUES ('B', 1, 7, "
+                    "'GONE0001')");
+    std::vector<archive::LibraryMemberConfig>& members = archive::LibraryMembers();
+    const std::vector<archive::LibraryMemberConfig> saved = members;
+    members.clear();
+    archive::LibraryMemberConfig north;
+    north.displayName = QStringLiteral("North office");
+    north.memberId = QStringLiteral("NORTH001");
+    members.push_back(north);
+
+    HitListData data;
+    data.SetDatabase(library);
+    HitListModel model(data, false);
+    data.SetRecordSource(QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
+    data.Refresh();
+    model.fetchMore({});
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.cellText(0, MediaIdColumn), QStringLiteral("00042"));
+    EXPECT_EQ(model.cellText(0, FolderNameColumn), QStringLiteral("North office"));
+    EXPECT_TRUE(model.cellText(1, FolderNameColumn).isEmpty()); // no member with that id
+    members = saved;
 }
 
 } // namespace

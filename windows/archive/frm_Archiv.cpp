@@ -77,6 +77,10 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
     archive::ArchiveStore& store = archive::archiveStore();
     connect(&store, &archive::ArchiveStore::pageMoved, this, &frm_Archiv::pageMoved);
     connect(&store, &archive::ArchiveStore::recordSplit, this, &frm_Archiv::recordSplit);
+    // Another workstation changed the record since it was shown: read the
+    // hit list again and show the record as it is now.
+    connect(&store, &archive::ArchiveStore::recordChanged, this,
+            [this](std::int32_t connect) { recordSplit(connect, 0); });
     connect(&store, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
     connect(&store, &archive::ArchiveStore::folderListRead, this,
             &frm_Archiv::Set_WindowDimensions);

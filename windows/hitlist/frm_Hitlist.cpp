@@ -14,6 +14,7 @@
 #include "services/text/TextLookup.h"
 #include "windows/common/MdiChild.h"
 #include "windows/common/PendingLoadSteps.h"
+#include "windows/common/WindowPositions.h"
 
 #include "platform/dao/DaoError.h"
 #include "platform/forms/FormRegistry.h"
@@ -192,16 +193,32 @@ void frm_Hitlist::Action(std::int16_t ActionNumber) {
         break;
     case 28: {
         Get_ArchivConfig();
-        // The stored position: the program INI's section for this archive,
-        // else the archive's default from its own INI.
-        const QString section =
-            QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName;
-        Get_WindowPos(section, *this, true);
+        restorePosition();
         break;
     }
     default:
         break;
     }
+}
+
+void frm_Hitlist::restorePosition() {
+    // The place the user left the window for this archive, else the
+    // archive's own default.
+    services::ProgramState& s = services::programState();
+    const QString section =
+        QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName;
+    if (storedWindowPos(section) != kResetPosition) {
+        Get_WindowPos(section, *this, true);
+        return;
+    }
+    const QString archiveIni = archive::archiveStore().m_IniFile;
+    if (archiveIni.isEmpty()) {
+        return;
+    }
+    const QString programIni = s.ProgramIniPath;
+    s.ProgramIniPath = archiveIni;
+    Get_WindowPos(s.ArchiveUserPrefix + QStringLiteral("HitlistWindow"), *this, true);
+    s.ProgramIniPath = programIni;
 }
 
 void frm_Hitlist::refreshStatus() {
@@ -336,6 +353,10 @@ void frm_Hitlist::DoUnload() {
 
 void frm_Hitlist::closeEvent(QCloseEvent* event) {
     services::ProgramState& s = services::programState();
+    if (!archive::archiveStore().m_IniFile.isEmpty()) {
+        Save_WindowPos(QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName,
+                       *this);
+    }
     if (s.ArchivePath.isEmpty() || s.ArchiveClosing) {
         m_ReallyUnload = true;
     }

@@ -72,6 +72,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     void data_Search_Validate(int slot, std::int16_t action);
     void cmdData_Click(int index);
     void refreshStatus();
+    void restorePosition();
     void Form_Activate();
     // Grid mouse handling.
     void gridMouseDown(int slot, double x, double y);

@@ -17,6 +17,7 @@
 #include "services/text/TextLookup.h"
 #include "windows/common/MdiChild.h"
 #include "windows/common/PendingLoadSteps.h"
+#include "windows/common/WindowPositions.h"
 
 #include "platform/forms/FormRegistry.h"
 
@@ -152,7 +153,15 @@ frm_Search::frm_Search(QWidget* parent) : QWidget(parent) {
     // Load.
     setWindowTitle(services::Get_Text(180));
     const QString section = QStringLiteral("SearchWindow ") + services::archiveChoice().ArchiveName;
-    Get_WindowPos(section, *this, false);
+    if (storedWindowPos(section) != kResetPosition) {
+        Get_WindowPos(section, *this, false);
+    } else if (!archive::archiveStore().m_IniFile.isEmpty()) {
+        // The archive's default place for its search window.
+        const QString programIni = s.ProgramIniPath;
+        s.ProgramIniPath = archive::archiveStore().m_IniFile;
+        Get_WindowPos(QStringLiteral("SearchWindow"), *this, false);
+        s.ProgramIniPath = programIni;
+    }
     Translate_Form(*this);
     Get_ArchivConfig();
     s.SearchWindowLoaded = true;
@@ -349,6 +358,7 @@ void frm_Search::focusInEvent(QFocusEvent* event) {
 
 void frm_Search::closeEvent(QCloseEvent* event) {
     services::ProgramState& s = services::programState();
+    Save_WindowPos(QStringLiteral("SearchWindow ") + services::archiveChoice().ArchiveName, *this);
     s.SearchWindowLoaded = false;
     unloaded_ = true;
     // The archive goes with its search window.

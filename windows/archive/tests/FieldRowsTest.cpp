@@ -4,6 +4,7 @@
 
 #include "windows/archive/FieldRows.h"
 #include "testsupport/OffscreenApp.h"
+#include "testsupport/ProgramTest.h"
 
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
@@ -17,11 +18,18 @@ using namespace tvx::windows;
 
 namespace {
 
-class FieldRowsTest : public ::testing::Test {
+class FieldRowsTest : public test::ProgramTest {
   protected:
     void SetUp() override {
         test::ensureOffscreenApp();
-        rows_ = std::make_unique<FieldRows>(panel_);
+        ProgramTest::SetUp(); // the row switches take their captions from the texts
+        panel_ = std::make_unique<QWidget>();
+        rows_ = std::make_unique<FieldRows>(*panel_);
+    }
+    void TearDown() override {
+        rows_.reset();
+        panel_.reset();
+        ProgramTest::TearDown();
     }
     // Five fields with these attribute codes and lengths.
     void define(std::array<int, 5> attributes, std::array<int, 5> lengths) {
@@ -42,7 +50,7 @@ class FieldRowsTest : public ::testing::Test {
         return t;
     }
 
-    QWidget panel_;
+    std::unique_ptr<QWidget> panel_;
     std::unique_ptr<FieldRows> rows_;
 };
 
@@ -76,7 +84,7 @@ TEST_F(FieldRowsTest, DefinitionsReachAllFourRows) {
     rows_->applyConfiguration(config);
     for (FieldRow r : {FieldRow::Scan, FieldRow::Search, FieldRow::Edit, FieldRow::PostIndex}) {
         EXPECT_EQ(rows_->row(r).labels[0]->caption(), "Customer");
-        EXPECT_FALSE(rows_->row(r).fields[1]->isVisibleTo(&panel_)); // unnamed: hidden
+        EXPECT_FALSE(rows_->row(r).fields[1]->isVisibleTo(panel_.get())); // unnamed: hidden
         EXPECT_EQ(rows_->field(r, 0).editMask(), "******");
     }
     EXPECT_EQ(rows_->field(FieldRow::Edit, 2).editMask(), "99.99.9999");

@@ -213,11 +213,18 @@ TEST_F(HitlistWindowTest, ClosingHidesTheListWhileTheArchiveIsOpen) {
     EXPECT_TRUE(list.isVisible());
     EXPECT_EQ(list.m_RowCount(), rows);
 
+    list.resize(720, 333);
     QPointer<frm_Hitlist> gone(&list);
     list.DoUnload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
     EXPECT_FALSE(services::programState().HitlistShown);
+
+    // The next hit list of this archive comes back where the user left it.
+    frm_Hitlist& again = search();
+    // (a top-level window's frame may add a few pixels)
+    EXPECT_NEAR(again.width(), 720, 8);
+    EXPECT_NEAR(again.height(), 333, 8);
 }
 
 TEST_F(HitlistWindowTest, Screenshot) {

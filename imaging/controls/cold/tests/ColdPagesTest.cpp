@@ -1,5 +1,6 @@
 #include "imaging/core/cold/ColdPages.h"
 #include "imaging/controls/cold/ColdTextDrawer.h"
+#include "imaging/controls/handles/HandleRegistry.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/CoreTestSupport.h"
 #include "platform/bytes/LittleEndian.h"
@@ -7,6 +8,7 @@
 #include "testsupport/TempDir.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <array>
 #include <cstring>
@@ -196,6 +198,40 @@ TEST_F(ColdTest, ColdPageFilesStoreTheirTextAndLoadDrawn) {
     EXPECT_FALSE(inkedRows(loaded).empty());
     EXPECT_EQ(KVCreateColdImage((dir / "no/such/dir/x.tif").string().c_str(), "x", 1),
               rc::CreateFailed);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColdTest, DeviceContextPicturesBecomeBilevelSlots) {
+    QImage white(120, 60, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const int32_t dc = handles::openContext(white);
+    ASSERT_NE(dc, 0);
+    QPainter* painter = handles::contextPainter(dc);
+    painter->fillRect(10, 10, 20, 5, Qt::black);
+    painter->fillRect(50, 30, 10, 10, QColor(200, 200, 200)); // light grey: white
+    const int16_t slot = HDCImport(nullptr, dc, 100, 50, 200, 200);
+    ASSERT_GT(slot, 0);
+    const ImageSlot& s = *usedSlot(slot);
+    EXPECT_EQ(s.Width, 100);
+    EXPECT_EQ(s.Height, 50);
+    EXPECT_EQ(s.BitsPerPixel, 1);
+    EXPECT_TRUE(bilevelPixel(slot, 10, 10));
+    EXPECT_TRUE(bilevelPixel(slot, 29, 14));
+    EXPECT_FALSE(bilevelPixel(slot, 30, 14));
+    EXPECT_FALSE(bilevelPixel(slot, 55, 35));
+    int black = 0;
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            black += bilevelPixel(slot, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(black, 100);
+    handles::closeContext(dc);
+    EXPECT_EQ(HDCImport(nullptr, dc, 100, 50, 200, 200), rc::Refused);
+    EXPECT_EQ(HDCImport(nullptr, 0x7777, 100, 50, 200, 200), rc::Refused);
 }
 
 } // namespace
