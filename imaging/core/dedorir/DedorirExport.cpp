@@ -879,12 +879,9 @@ int16_t nextNumberedFile(const fs::path& folder, const char* sourceEd, const fs:
     if (ec) {
         return kFolderFailed;
     }
-    std::string full = name.filename().string();
-    std::size_t dot = full.rfind('.');
-    std::string extension;
-    if (dot != std::string::npos && dot > 0 && full.size() - dot <= 4) {
-        extension = full.substr(dot);
-    }
+    // The name's own extension, also one longer than three characters
+    // (".docx"), so that the numbered file still opens as what it is.
+    std::string extension = extensionOf(name.filename().string());
     char number[16];
     std::snprintf(number, sizeof number, "%08u", largest + 1);
     return edoc::extractDocument(sourceEd, (folder / (number + extension)).string().c_str());

@@ -248,7 +248,7 @@ TEST_F(DedorirExport, JpegPageIsCopiedBesideTheTarget) {
 
 TEST_F(DedorirExport, EmbeddedDocumentsKeptApartInNumberedFolders) {
     std::vector<std::string> eds;
-    for (const char* name : {"report.doc", "report.xls", "notes.txt", "memo.doc"}) {
+    for (const char* name : {"report.doc", "report.xls", "notes.text", "memo.doc"}) {
         std::string source =
             dir.write(std::string("in/") + name, std::string(name) + " body").string();
         std::string ed = path(std::string(name) + ".ed");
@@ -264,7 +264,7 @@ TEST_F(DedorirExport, EmbeddedDocumentsKeptApartInNumberedFolders) {
     EXPECT_EQ(TempDir::read(dir / "out/00000007.doc/00000001.doc"), "report.doc body");
     EXPECT_EQ(TempDir::read(dir / "out/00000007.doc/00000002.xls"), "report.xls body");
     ASSERT_EQ(DedorirExportFile(eds[2].c_str(), target.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(TempDir::read(dir / "out/00000007.doc/00000003.txt"), "notes.txt body");
+    EXPECT_EQ(TempDir::read(dir / "out/00000007.doc/00000003.text"), "notes.text body");
 
     // With a record the document goes straight to its name; a target
     // ending in three hexadecimal digits never moves what is there.
