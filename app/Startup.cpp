@@ -10,15 +10,21 @@
 #include "services/state/ProgramIdentity.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/about/frmAbout.h"
+#include "windows/background/frm_Background.h"
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
+#include "windows/copyoption/frm_CopyOption.h"
 #include "windows/hitlist/frm_Hitlist.h"
 #include "windows/image/frm_Image.h"
+#include "windows/imageinfo/frm_ImageInfo.h"
+#include "windows/language/frm_Sprachen.h"
 #include "windows/main/frm_Main.h"
 #include "windows/popup/frm_PopUp.h"
 #include "windows/search/frm_Search.h"
 #include "windows/settings/frm_Settings.h"
 #include "windows/thumbnails/frm_MiniPics.h"
+#include "windows/wait/frm_Wait.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/RuntimeError.h"
@@ -213,9 +219,13 @@ int Main(QApplication& app) {
     windows::registerImageWindow();
     windows::registerThumbnailWindow();
     windows::registerPopupWindow();
-    commands::registerWindowMaker(commands::kSettingsWindow, []() -> QWidget* {
-        return &forms::loadForm<windows::frm_Settings>();
-    });
+    windows::registerSettingsWindow();
+    windows::registerLanguageWindow();
+    windows::registerWaitWindow();
+    windows::registerImageInfoWindow();
+    windows::registerCopyOptionWindow();
+    windows::registerAboutWindow();
+    windows::registerBackgroundWindow();
 
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {

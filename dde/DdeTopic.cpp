@@ -8,7 +8,7 @@
 #include "commands/windows/ImageWindow.h"
 #include "dde/HitListQuery.h"
 #include "services/state/ProgramState.h"
-#include "windows/common/ViewerObject.h"
+#include "windows/common/WindowServices.h"
 
 #include "controls/button/KVButton.h"
 #include "controls/maskedtext/KVMaskedText.h"
@@ -74,7 +74,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         }
         const bool handle = word == QLatin1String("GET_IMAGE_HANDLE");
         commands::ImageWindow* image = commands::Get_ImageForm();
-        QObject* viewer = image != nullptr ? windows::Viewer_Object(*image) : nullptr;
+        QObject* viewer = image != nullptr ? windows::viewerOf(image->form()) : nullptr;
         if (viewer == nullptr) {
             reply_ = handle ? QStringLiteral("0") : QString(); // nothing shown
         } else if (handle) {

@@ -7,6 +7,8 @@
 // user who may not see hidden records the hidden-record condition is put
 // around it, so a client cannot list what the user may not see.
 
+#include "search/ArchiveSearch.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -20,8 +22,9 @@ struct CheckedQuery {
     explicit operator bool() const { return !sql.isEmpty(); }
 };
 
-// The hidden-record condition of the query language.
-inline const QString kHiddenRecordCondition = QStringLiteral("(LEFT(Note,1)<>'X' OR Note=NULL)");
+// The hidden-record condition of the query language (a record without a
+// note is not hidden).
+inline const QString kHiddenRecordCondition = search::hiddenRecordCondition();
 
 // Checks `query` against the archive database `databasePath`. With
 // `userLevel` 60 or below the result selects the query's rows that are not

@@ -35,6 +35,7 @@ constexpr uint8_t kContainerMarks = kMarkPencil | kMarkHalfLeft | kMarkHalfRight
 struct CacheEntry {
     int32_t value = 0;
     std::vector<uint8_t> data; // empty: not cached
+    QImage picture;            // the cell as last painted from `data`, without the frame
     bool colour = false;
     bool revision = false;
 };
@@ -252,7 +253,9 @@ void KVFPic::rebuildCache() {
             for (CacheEntry& old : *d->cache) {
                 if (!old.data.empty() && old.value == entry.value) {
                     entry.data = std::move(old.data);
+                    entry.picture = std::move(old.picture);
                     old.data.clear();
+                    old.picture = QImage();
                     entry.colour = old.colour;
                     entry.revision = old.revision;
                     break;
@@ -653,6 +656,15 @@ int KVFPic::paintGrid(QPainter& painter) {
             CacheEntry& entry = (*d->cache)[k];
             bool useColour = false;
             bool revision = false;
+            if (!entry.data.empty() && !entry.picture.isNull()) {
+                // Painted before from the cached source: drawn as it was.
+                painter.drawImage(origin, entry.picture);
+                if (item == d->listIndex) {
+                    drawCurrentFrame(painter, origin);
+                }
+                drawMarks(painter, origin, item, entry.revision);
+                continue;
+            }
             if (!entry.data.empty()) {
                 useColour = entry.colour;
                 revision = entry.revision;
@@ -703,31 +715,46 @@ int KVFPic::paintGrid(QPainter& painter) {
                 }
             }
             th::Cell& shown = useColour ? colour : grey;
+            if (!entry.data.empty()) {
+                entry.picture = cellImage(shown).convertToFormat(QImage::Format_RGB32);
+            }
             if (item == d->listIndex) {
                 th::drawGlyph(shown, 3);
             }
             painter.drawImage(origin, cellImage(shown));
-            const uint8_t flags = d->flags[item];
-            const bool odd = item % 2 != 0;
-            const QPoint half = origin + (odd ? QPoint(4, 131) : QPoint(84, 131));
-            if (flags & kMarkPencil) {
-                painter.drawPixmap(origin + QPoint(6, 6), d->icons.pencil());
-            }
-            if (revision) {
-                painter.drawPixmap(origin + QPoint(6, 38), d->icons.pageStack());
-            }
-            if (flags & kMarkSelected) {
-                painter.drawPixmap(origin + QPoint(84, 4), d->icons.checkMark());
-            }
-            if (flags & kMarkHalfLeft) {
-                painter.drawPixmap(half, d->icons.halfPage(false));
-            }
-            if (flags & kMarkHalfRight) {
-                painter.drawPixmap(half, d->icons.halfPage(true));
-            }
+            drawMarks(painter, origin, item, revision);
         }
     }
     return result;
+}
+
+void KVFPic::drawCurrentFrame(QPainter& painter, QPoint origin) {
+    const QColor red(255, 0, 0);
+    painter.fillRect(origin.x(), origin.y(), kCellWidth, 4, red);
+    painter.fillRect(origin.x(), origin.y() + kCellHeight - 4, kCellWidth, 4, red);
+    painter.fillRect(origin.x(), origin.y() + 4, 4, kCellHeight - 8, red);
+    painter.fillRect(origin.x() + kCellWidth - 4, origin.y() + 4, 4, kCellHeight - 8, red);
+}
+
+void KVFPic::drawMarks(QPainter& painter, QPoint origin, int item, bool revision) {
+    const uint8_t flags = d->flags[item];
+    const bool odd = item % 2 != 0;
+    const QPoint half = origin + (odd ? QPoint(4, 131) : QPoint(84, 131));
+    if (flags & kMarkPencil) {
+        painter.drawPixmap(origin + QPoint(6, 6), d->icons.pencil());
+    }
+    if (revision) {
+        painter.drawPixmap(origin + QPoint(6, 38), d->icons.pageStack());
+    }
+    if (flags & kMarkSelected) {
+        painter.drawPixmap(origin + QPoint(84, 4), d->icons.checkMark());
+    }
+    if (flags & kMarkHalfLeft) {
+        painter.drawPixmap(half, d->icons.halfPage(false));
+    }
+    if (flags & kMarkHalfRight) {
+        painter.drawPixmap(half, d->icons.halfPage(true));
+    }
 }
 
 // ---- Mouse --------------------------------------------------------------------

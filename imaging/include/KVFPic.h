@@ -125,6 +125,8 @@ class KVSCAN_WIDGET KVFPic : public QWidget {
     void layoutFor(QSize client);
     void clearSelection();
     int paintGrid(QPainter& painter);
+    void drawCurrentFrame(QPainter& painter, QPoint origin);
+    void drawMarks(QPainter& painter, QPoint origin, int item, bool revision);
     int hitTest(QPoint p, QPoint* inCell) const;
     void applyCursor(int kind);
     void chooseCursor();

@@ -27,8 +27,13 @@
 
 class QPainter;
 class QPrinter;
+class QRect;
 class QRectF;
 class QWidget;
+
+namespace tvx::kvscan {
+struct ImageSlot;
+}
 
 namespace tvx::kvscan::controls {
 
@@ -40,8 +45,8 @@ struct PrintSettings {
     int copies = 0;
     int paperWidthMm = 0; // both non-zero: a paper of this size
     int paperHeightMm = 0;
-    int quality = 0;       // 1..4 draft, low, medium, high; other non-zero values a resolution
-    int mode = 0;          // 0 fit to the page, else true size
+    int quality = 0;        // 1..4 draft, low, medium, high; other non-zero values a resolution
+    int mode = 0;           // 0 fit to the page, else true size
     int dpiScaleFactor = 0; // percent; 0 = none
     int dpiXOverride = 0;
     int dpiYOverride = 0;
@@ -83,12 +88,20 @@ class KVSCAN_WIDGET PrintJob {
     // caller may also set it up itself: printer name, output file, paper,
     // resolution, duplex); null after a cancelled dialog.
     QPrinter* dialogPrinter(bool create = true);
+    // The printer name the last dialog chose, where the dialog's printer
+    // does not carry one (output into a file).
+    void setDialogDevice(const QString& name);
 
     void setAnnotationPainter(AnnotationPainter painter);
     // Where passthrough pages go; by default a raw job on the printer.
     void setPassthroughSink(PassthroughSink sink);
 
   private:
+    bool startPage();
+    void drawHeader(QPainter& painter, ImageSlot& slot, int resolution);
+    void printStrips(int slot, int left, int top, int right, int bottom, const QRect& dest);
+    int16_t printPassthrough(int slot, int left, int top, int right, int bottom, const QRect& dest);
+
     struct Job;
     struct State;
     std::unique_ptr<State> d;

@@ -120,6 +120,7 @@ struct ProgramState {
 
     // Windows and commands.
     bool MainWindowLoaded = false;
+    QString BackgroundImagePath; // the main window's background picture as last confirmed
     bool PrintBusy = false;
     std::int16_t PrintFromPage = 0;
     std::int16_t PrintToPage = 0;

@@ -34,14 +34,4 @@ void Tag_Caption(QWidget& control, std::int16_t TextNumber) {
     }
 }
 
-void Caption_FromTags(const QList<QWidget*>& controls) {
-    for (QWidget* control : controls) {
-        bool ok = false;
-        const int number = control->property("Tag").toString().toInt(&ok);
-        if (ok && number > 0) {
-            Tag_Caption(*control, static_cast<std::int16_t>(number));
-        }
-    }
-}
-
 } // namespace tvx::windows

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -176,8 +177,9 @@ bool frm_Hitlist::SearchOK(std::int16_t Index) {
         return false;
     }
     try {
+        // A result with a row, without counting them all.
         search::HitListData& data = source(Index);
-        return data.HasRecordset() && data.RecordCount() > 0;
+        return data.HasRecordset() && !(data.Bof() && data.Eof());
     } catch (const std::exception&) {
         return false;
     }
@@ -222,6 +224,27 @@ void frm_Hitlist::restorePosition() {
 }
 
 void frm_Hitlist::refreshStatus() {
+    // The status line counts every row of the result: the count is made once
+    // the event loop turns again, after the first rows and the record are
+    // shown, and once for any number of refreshes in between.
+    if (statusQueued_) {
+        return;
+    }
+    statusQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        statusQueued_ = false;
+        writeStatus();
+    });
+}
+
+std::int32_t frm_Hitlist::m_RowCount() const {
+    auto* self = const_cast<frm_Hitlist*>(this);
+    const std::int16_t slot = services::programState().HitlistSlot == 1 ? 1 : 0;
+    self->rowCount_ = self->SearchOK(slot) ? self->source(slot).RecordCount() : 0;
+    return rowCount_;
+}
+
+void frm_Hitlist::writeStatus() {
     const services::ProgramState& s = services::programState();
     if (s.HitlistStatusSuppressed || s.RecordWriteBusy || !archive::archiveStore().IsOpen()) {
         return;

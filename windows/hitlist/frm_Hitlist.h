@@ -44,7 +44,8 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     std::int16_t SortColumn(std::int16_t GridColumn) override;
     bool Get_ArchivConfig() override;
     void Save_ColumnSettings() override;
-    std::int32_t m_RowCount() const override { return rowCount_; }
+    // Every row of the active slot's result (counted by the database).
+    std::int32_t m_RowCount() const override;
     int panData_Height() const override;
     QString NormalArchivName() override { return m_NormalArchivName; }
 
@@ -72,6 +73,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     void data_Search_Validate(int slot, std::int16_t action);
     void cmdData_Click(int index);
     void refreshStatus();
+    void writeStatus();
     void restorePosition();
     void Form_Activate();
     // Grid mouse handling.
@@ -98,6 +100,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     QToolButton* cmdScratchPad_ = nullptr;
 
     std::int32_t rowCount_ = 0;
+    bool statusQueued_ = false;
     QString m_NormalArchivName;
     bool m_ReallyUnload = false;
     bool m_LayoutLoaded = false;

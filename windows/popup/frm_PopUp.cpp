@@ -177,6 +177,22 @@ void frm_PopUp::buildImageMenu() {
     item(m, QStringLiteral("men_image_close"), 12009);
 }
 
+// Marked thumbnails go as such, else the page shown; the hit-list grids
+// are repainted afterwards.
+void frm_PopUp::sendThumbnailsToFolder() {
+    int marked = 0;
+    if (QWidget* thumbnails = forms::findForm(commands::kThumbnailWindow)) {
+        if (QObject* list = thumbnails->findChild<QObject*>(QStringLiteral("KVFPic1"))) {
+            marked = list->property("SelectCount").toInt();
+        }
+    }
+    sendToArchive(marked > 0 ? 72 : 67);
+    if (auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {
+        hitlist->tgrdHitlist(0).Refresh();
+        hitlist->tgrdHitlist(1).Refresh();
+    }
+}
+
 void frm_PopUp::buildColdMenu() {
     QMenu& m = *cold_;
     item(m, QStringLiteral("men_cold_new_index"), 12975);
@@ -197,7 +213,7 @@ void frm_PopUp::buildThumbnailMenu() {
     separator(m, QStringLiteral("men_ZavoDuvs_dummy1"));
     QMenu* sendTo = submenu(m, QStringLiteral("men_zavoduvs_send_to"), 12871);
     connect(item(*sendTo, QStringLiteral("men_zavoduvs_send_to_quillbox"), 12875),
-            &QAction::triggered, this, [this] { sendToArchive(72); });
+            &QAction::triggered, this, [this] { sendThumbnailsToFolder(); });
     item(*sendTo, QStringLiteral("men_zavoduvs_send_to_location"), 12874);
     connect(item(*sendTo, QStringLiteral("men_zavoduvs_send_to_user"), 13044), &QAction::triggered,
             this, [this] { sendToArchive(71); });

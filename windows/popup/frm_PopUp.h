@@ -42,6 +42,7 @@ class frm_PopUp : public QWidget, public commands::PopupWindow {
     void buildColdMenu();
     void buildThumbnailMenu();
     void sendToArchive(std::int16_t code);
+    void sendThumbnailsToFolder();
 
     std::unique_ptr<QMenu> hitlist_;
     std::unique_ptr<QMenu> zavoduvs_;

@@ -10,9 +10,9 @@
 #include "services/settings/ProgramSettings.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/common/PendingLoadSteps.h"
 #include "windows/common/TextTags.h"
-#include "windows/common/ViewerObject.h"
+#include "windows/common/TranslateForm.h"
+#include "windows/common/WindowServices.h"
 
 #include "controls/panels/KVBackPanel.h"
 #include "platform/forms/CenterForm.h"
@@ -368,7 +368,7 @@ void frm_Settings::apply() {
             }
         } else if (name == commands::kImageWindow.toUpper()) {
             if (auto* image = dynamic_cast<commands::ImageWindow*>(form)) {
-                if (QObject* viewer = Viewer_Object(*image)) {
+                if (QObject* viewer = viewerOf(image->form())) {
                     viewer->setProperty("Greyscale", static_cast<int>(p.DisplayMode));
                     viewer->setProperty("HideAnnotations", p.HideAnnotations);
                 }
@@ -421,6 +421,11 @@ void Show_AdditionalToolbar() {
     if (auto* panel = main->form().findChild<QWidget*>(QStringLiteral("PanAdditional"))) {
         panel->setVisible(services::programState().Settings.AdditionalToolbar);
     }
+}
+
+void registerSettingsWindow() {
+    commands::registerWindowMaker(commands::kSettingsWindow,
+                                  [] { return &forms::loadForm<frm_Settings>(); });
 }
 
 } // namespace tvx::windows

@@ -86,4 +86,6 @@ class frm_Settings : public QDialog {
 // Shows the main window's additional button bar when the setting asks for it.
 void Show_AdditionalToolbar();
 
+void registerSettingsWindow();
+
 } // namespace tvx::windows

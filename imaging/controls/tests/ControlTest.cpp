@@ -5,6 +5,7 @@
 #include "ViewerFixture.h"
 
 #include "imaging/controls/annotations/AnnotationEdit.h"
+#include "imaging/controls/view/ViewerPrinting.h"
 #include "imaging/include/kvscan_display.h"
 #include "platform/errors/NumberedError.h"
 #include "testsupport/TempDir.h"
@@ -151,10 +152,14 @@ TEST_F(ViewerTest, DispatchNumbersReachTheMembersAndRefuseTheWrongAccess) {
 }
 
 TEST_F(ViewerTest, PrintCommandsWithoutAPrintEngineReportNoJob) {
+    // The library installs its print engine; this is the viewer without one.
+    tvx::kvscan::view::ViewerPrintBackend* engine = tvx::kvscan::view::viewerPrintBackend();
+    tvx::kvscan::view::setViewerPrintBackend(nullptr);
     view->setStartDoc(0);
     EXPECT_EQ(view->InternalErrorNr(), -303);
     view->setPrintImage(40);
     EXPECT_EQ(view->InternalErrorNr(), -11);
+    tvx::kvscan::view::setViewerPrintBackend(engine);
 }
 
 TEST_F(ViewerTest, ImportedBitmapGetsItsWhiteBorderRows) {
@@ -367,6 +372,33 @@ TEST_F(ViewerTest, PrintedAnnotationsNeedNoPageInTheViewer) {
     EXPECT_EQ(paper.pixel(60, 30), qRgb(255, 255, 255)); // no zone frame
     EXPECT_EQ(paper.pixel(140, 20), qRgb(0, 0, 0));
     EXPECT_EQ(paper.pixel(5, 5), qRgb(255, 255, 255)); // no pencil on paper
+}
+
+} // namespace
+} // namespace tvx::kvscan::test
+
+namespace tvx::kvscan::test {
+namespace {
+
+TEST_F(ViewerTest, ANoteRunsAlongATurnedPage) {
+    const int16_t slot = bilevelPage(300, 200, [](int, int) { return false; });
+    view->sethBmp(slot);
+    // The note's box lies across the page as loaded: wide and low.
+    annotations::addAnnotation(slot, 6, 10, 10, 290, 90, QByteArray("WIDE NOTE"));
+    view->setOrientation(90);
+    QApplication::processEvents();
+    const QImage shot = picture();
+    keepScreenshot(shot, "viewer-turned-note.png");
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 40; x < shot.width(); ++x) { // past the pencil mark
+            if (shot.pixel(x, y) == qRgb(0, 0, 127)) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), ink.width()); // the line of text runs down the turned page
 }
 
 } // namespace

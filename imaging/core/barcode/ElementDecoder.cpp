@@ -195,37 +195,58 @@ bool code128Modules(const int* w, int module16, int offset, std::array<int, 6>& 
 // ink spread widens every bar, so they decode symbols whose element widths
 // do not add up. The bars' total, in modules, tells apart the few symbols
 // that share their distances.
+struct EdgeTable {
+    // Symbols by their four edge-to-edge distances (2-7 modules each).
+    std::array<std::array<int8_t, 4>, 6 * 6 * 6 * 6> symbols{};
+    std::array<std::array<int8_t, 4>, 6 * 6 * 6 * 6> bars{};
+    EdgeTable() {
+        for (auto& s : symbols) {
+            s.fill(-1);
+        }
+        for (int value = 0; value < kCode128Count; ++value) {
+            uint32_t packed = kCode128Widths[static_cast<std::size_t>(value)];
+            std::array<int, 6> m{};
+            for (int k = 5; k >= 0; --k) {
+                m[static_cast<std::size_t>(k)] = static_cast<int>(packed % 10);
+                packed /= 10;
+            }
+            int key = 0;
+            for (int i = 0; i < 4; ++i) {
+                key = key * 6 +
+                      (m[static_cast<std::size_t>(i)] + m[static_cast<std::size_t>(i) + 1] - 2);
+            }
+            auto& slot = symbols[static_cast<std::size_t>(key)];
+            for (std::size_t k = 0; k < slot.size(); ++k) {
+                if (slot[k] < 0) {
+                    slot[k] = static_cast<int8_t>(value);
+                    bars[static_cast<std::size_t>(key)][k] =
+                        static_cast<int8_t>(m[0] + m[2] + m[4]);
+                    break;
+                }
+            }
+        }
+    }
+};
+
 int code128ByEdges(const int* w, int module16) {
-    std::array<int, 4> t{};
+    static const EdgeTable table;
+    int key = 0;
     for (int i = 0; i < 4; ++i) {
         const int v = ((w[i] + w[i + 1]) * 16 + module16 / 2) / module16;
         if (v < 2 || v > 7) {
             return -1;
         }
-        t[static_cast<std::size_t>(i)] = v;
+        key = key * 6 + (v - 2);
     }
     const double bars = (w[0] + w[2] + w[4]) * 16.0 / module16;
+    const auto& candidates = table.symbols[static_cast<std::size_t>(key)];
     int best = -1;
     double bestError = 1e9;
-    for (int value = 0; value < kCode128Count; ++value) {
-        uint32_t packed = kCode128Widths[static_cast<std::size_t>(value)];
-        std::array<int, 6> m{};
-        for (int k = 5; k >= 0; --k) {
-            m[static_cast<std::size_t>(k)] = static_cast<int>(packed % 10);
-            packed /= 10;
-        }
-        bool same = true;
-        for (int i = 0; i < 4 && same; ++i) {
-            same = m[static_cast<std::size_t>(i)] + m[static_cast<std::size_t>(i) + 1] ==
-                   t[static_cast<std::size_t>(i)];
-        }
-        if (!same) {
-            continue;
-        }
-        const double error = std::abs(m[0] + m[2] + m[4] - bars);
+    for (std::size_t k = 0; k < candidates.size() && candidates[k] >= 0; ++k) {
+        const double error = std::abs(table.bars[static_cast<std::size_t>(key)][k] - bars);
         if (error < bestError) {
             bestError = error;
-            best = value;
+            best = candidates[k];
         }
     }
     return best;

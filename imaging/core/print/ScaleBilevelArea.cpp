@@ -72,8 +72,8 @@ int16_t ScaleBilevelArea(int target, int firstTargetRow, int source, int l, int 
     }
     const int rows = dst->Height - firstTargetRow;
     std::vector<uint8_t> buffer(static_cast<std::size_t>(dst->Stride) * rows);
-    const int16_t result = scaleBilevelRows(*src, l, t, r, b, dst->Width, rows, 0, rows,
-                                            buffer.data(), dst->Stride);
+    const int16_t result =
+        scaleBilevelRows(*src, l, t, r, b, dst->Width, rows, 0, rows, buffer.data(), dst->Stride);
     if (result != rc::Ok) {
         return result;
     }

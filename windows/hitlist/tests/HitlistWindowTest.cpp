@@ -10,6 +10,7 @@
 #include "controls/label/KVLabel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -48,6 +49,7 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     EXPECT_EQ(archive_->shown.back(), rows[1]);
     clickCell(grid, 5, search::PagesColumn);
     EXPECT_EQ(archive_->shown.back(), rows[5]);
+    QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(list.lbl_data().caption(),
               QStringLiteral("Record: 6 of %1   Selected: 1").arg(rows.size()));
     // A click on the current row shows its record again, once.
@@ -60,6 +62,7 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     QTest::mouseClick(&list.cmdData(3), Qt::LeftButton);
     EXPECT_EQ(archive_->shown.back(), rows.back());
     EXPECT_EQ(grid.currentIndex().row(), static_cast<int>(rows.size()) - 1);
+    QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(
         list.lbl_data().caption().left(QStringLiteral("Record: %1 of %1").arg(rows.size()).size()),
         QStringLiteral("Record: %1 of %1").arg(rows.size()));
@@ -77,6 +80,7 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     ASSERT_EQ(grid.SelBookmarksCount(), 2);
     EXPECT_EQ(grid.SelBookmark(0), grid.hitListModel().bookmarkOfRow(3));
     EXPECT_EQ(grid.SelBookmark(1), grid.hitListModel().bookmarkOfRow(1));
+    QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_TRUE(list.lbl_data().caption().endsWith(QStringLiteral("Selected: 2")))
         << list.lbl_data().caption().toStdString();
     commands::Clear_GridSelection(grid);
@@ -195,6 +199,7 @@ TEST_F(HitlistWindowTest, AnEmptyResultShowsZerosAndTheButtonsDoNothing) {
     frm_Hitlist& list = search(QStringLiteral("(Field1 LIKE 'no such customer')"));
     EXPECT_EQ(messagesWith(12328), 1);
     list.Action(20);
+    QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(list.lbl_data().caption(), QStringLiteral("Record: 0 of 0   Selected: 0"));
     EXPECT_EQ(list.m_RowCount(), 0);
     EXPECT_FALSE(list.SearchOK(0));

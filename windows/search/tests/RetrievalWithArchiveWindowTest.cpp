@@ -96,6 +96,7 @@ TEST_F(RetrievalWithArchiveWindow, TypedSearchFillsTheHitListAndRowsShowTheirRec
                   0);
     }
     EXPECT_EQ(archive::archiveStore().ShownConnect, expected[0]);
+    QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(list->lbl_data().caption(),
               QStringLiteral("Record: 1 of %1   Selected: 0").arg(expected.size()));
 

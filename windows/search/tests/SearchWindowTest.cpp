@@ -17,6 +17,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "testsupport/ArchiveWindowDouble.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -92,6 +93,7 @@ TEST_F(SearchWindowTest, TypedSearchLandsInTheHitListInOrder) {
     }
     ASSERT_FALSE(archive_->shown.empty());
     EXPECT_EQ(archive_->shown.front(), expected.front());
+    QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(list->lbl_data().caption(),
               QStringLiteral("Record: 1 of %1   Selected: 0").arg(expected.size()));
     EXPECT_EQ(list->m_RowCount(), static_cast<std::int32_t>(expected.size()));

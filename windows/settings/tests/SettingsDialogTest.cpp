@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,23 @@ TEST_F(SettingsDialogTest, OkAppliesTheSettingsToTheOpenWindows) {
         EXPECT_FALSE(hitlist->tgrdHitlist(grid).ColumnVisible(0));
         EXPECT_TRUE(hitlist->tgrdHitlist(grid).ColumnVisible(7));
     }
+}
+
+TEST_F(SettingsDialogTest, ChooseBackgroundShowsTheBackgroundDialogModally) {
+    int shown = 0;
+    commands::registerWindowMaker(commands::kBackgroundWindow, [&]() -> QWidget* {
+        auto& background = forms::loadForm<QDialog>();
+        forms::registerForm(background, commands::kBackgroundWindow);
+        QTimer::singleShot(0, &background, [&] {
+            shown += background.isModal() && background.isVisible() ? 1 : 0;
+            forms::unloadForm(&background);
+        });
+        return &background;
+    });
+    frm_Settings& dialog = open();
+    click(dialog.cmd_Background());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(forms::isLoaded(&dialog));
 }
 
 TEST_F(SettingsDialogTest, WithNoArchiveOpenOkLeavesTheHitListAlone) {

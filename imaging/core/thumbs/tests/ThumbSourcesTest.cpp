@@ -166,6 +166,49 @@ TEST_F(PageThumbnailTest, ColourPageGivesAFinishedColourCell) {
     EXPECT_EQ(usedSlotCount(), 0);
 }
 
+// A layered page shows its reduced picture on grey with a black right and
+// bottom edge.
+TEST_F(PageThumbnailTest, LayeredPageShowsItsReducedPicture) {
+    const auto file = thumbPagePath(dir.path(), 8);
+    std::filesystem::create_directories(file.parent_path());
+    const int16_t slot = KVCreateImage_Ext(nullptr, 600, 800, 100, 100, nullptr, 0, 8, 3);
+    ASSERT_GT(slot, 0);
+    for (int y = 0; y < 800; ++y) {
+        uint8_t* row = slotRowFromTop(*usedSlot(slot), y);
+        for (int x = 0; x < 600; ++x) {
+            row[3 * x] = 250; // a light page
+            row[3 * x + 1] = 240;
+            row[3 * x + 2] = 230;
+        }
+    }
+    const int16_t saved = KVSaveImage(nullptr, file.string().c_str(), slot, 12);
+    KVUnloadImage(slot);
+    if (saved != 1) {
+        GTEST_SKIP() << "no layered page writer here: " << saved;
+    }
+    th::CellBuffer buffer;
+    bool colour = false;
+    bool revision = true;
+    ASSERT_EQ(th::readPageThumbnail(folderOf(dir), 8, buffer, colour, revision), 1);
+    EXPECT_TRUE(colour);
+    th::Cell cell(true);
+    ASSERT_EQ(th::colourCellFromBuffer(buffer.data(), buffer.size(), cell), 1);
+    // Find the picture's right edge on row 20: a black pixel with grey after it.
+    int edge = -1;
+    for (int x = 5; x < 118; ++x) {
+        const uint8_t* p = cell.row(20) + 3 * x;
+        if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+            edge = x;
+            break;
+        }
+    }
+    ASSERT_GT(edge, 4);
+    EXPECT_EQ(cell.row(20)[3 * (edge + 1)], 160);
+    EXPECT_GT(cell.row(20)[3 * (edge - 2)], 200); // the page itself
+    EXPECT_EQ(cell.row(2)[3 * 50], 160);          // grey above
+    EXPECT_EQ(usedSlotCount(), 0);
+}
+
 // Every size and offset of the thumbnail pages is checked against what was
 // read: damaged directories answer -503 and nothing is read past the buffer.
 TEST_F(PageThumbnailTest, DamagedDirectoriesAnswerBadStructure) {
