@@ -17,6 +17,7 @@
 
 #include "imaging/include/kvscan_barcode.h"
 #include "imaging/include/kvscan_cold.h"
+#include "imaging/include/kvscan_dedorir.h"
 #include "imaging/include/kvscan_display.h"
 #include "imaging/include/kvscan_import.h"
 #include "imaging/include/kvscan_io.h"
