@@ -143,7 +143,15 @@ frm_Image::frm_Image(bool copyMode, QWidget* parent)
 }
 
 frm_Image::~frm_Image() {
-    unload();
+    // Destroyed without an unload (its frame went with the main window):
+    // the other windows may be going too, so only the slot and the
+    // temporary document are let go.
+    if (!unloaded_) {
+        unloaded_ = true;
+        viewer_->blockSignals(true);
+        viewer_->sethBmp(0);
+        dropTempDocument();
+    }
 }
 
 QWidget& frm_Image::cmdRevision(std::int16_t Index) {
