@@ -1,9 +1,13 @@
 // The barcode reader side by side with zbar (loaded from libzbar at run
 // time) on A4 pages holding one code among lines of text-like blocks: Code
 // 39, Interleaved 2 of 5, Codabar and Code 128 at 200 and 300 dpi, 2 and 3
-// pixels a module, drawn clean and as simulated scans (skew up to 2
-// degrees, blur, noise, threshold). Prints each set's read rate for both
-// readers, then times both per page; the ratios are printed at the end.
+// pixels a module, placed clean and as simulated scans (skew up to 2
+// degrees, blur, noise, threshold). The codes are made by an outside
+// encoder, the zint command line (Debian package zint), so that both
+// readers see symbols drawn by the same hand as real ones and not by our
+// own generator; without zint the benchmark stops. Prints each set's read
+// rate for both readers, then times both per page; the ratios are printed
+// at the end.
 
 #include "bench/common/RatioReporter.h"
 #include "imaging/core/barcode/BarcodeReader.h"
@@ -12,6 +16,11 @@
 #include "imaging/include/kvscan.h"
 #include "platform/bytes/LittleEndian.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -91,6 +100,73 @@ int zbarType(Symbology s) {
         return 128;
     }
     return 0;
+}
+
+// ---- Codes made by zint ----------------------------------------------------
+
+int zintType(Symbology s) {
+    switch (s) {
+    case Symbology::Code39:
+        return 8;
+    case Symbology::Interleaved2of5:
+        return 3;
+    case Symbology::Codabar:
+        return 18;
+    case Symbology::Code128:
+        return 20;
+    }
+    return 0;
+}
+
+[[noreturn]] void zintFailed(const std::string& why) {
+    std::fprintf(stderr,
+                 "bench_barcode: the codes are made with the zint command line "
+                 "(Debian package zint: apt-get install zint).\n%s\n",
+                 why.c_str());
+    std::exit(1);
+}
+
+// The symbol as zint renders it, `px` pixels a module and `height` pixels
+// high, without human-readable text or quiet zones, as 8-bit grey.
+QImage zintSymbol(Symbology sym, const std::string& text, int px, int height) {
+    // zint gives Codabar no start and stop characters of its own.
+    const std::string data = sym == Symbology::Codabar ? "A" + text + "B" : text;
+    // zint's raster output draws a module 2 pixels wide at scale 1 and
+    // measures the height in modules.
+    const QStringList args{
+        QStringLiteral("--barcode=%1").arg(zintType(sym)),
+        QStringLiteral("--data=%1").arg(QString::fromStdString(data)),
+        QStringLiteral("--scale=%1").arg(px / 2.0),
+        QStringLiteral("--height=%1").arg(height / px),
+        QStringLiteral("--notext"),
+        QStringLiteral("--noquietzones"),
+        QStringLiteral("--filetype=PNG"),
+        QStringLiteral("--direct"),
+    };
+    QProcess zint;
+    zint.start(QStringLiteral("zint"), args);
+    if (!zint.waitForStarted()) {
+        zintFailed("zint could not be started: " + zint.errorString().toStdString());
+    }
+    if (!zint.waitForFinished(30000) || zint.exitStatus() != QProcess::NormalExit ||
+        zint.exitCode() != 0) {
+        zintFailed("zint failed on \"" + data +
+                   "\": " + zint.readAllStandardError().trimmed().toStdString());
+    }
+    QImage image;
+    if (!image.loadFromData(zint.readAllStandardOutput(), "PNG")) {
+        zintFailed("zint's output for \"" + data + "\" is not a PNG image");
+    }
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+    if (image.width() % px != 0) {
+        zintFailed("zint drew \"" + data + "\" " + std::to_string(image.width()) +
+                   " pixels wide, not whole modules of " + std::to_string(px) + " pixels");
+    }
+    return image;
+}
+
+bool symbolBlack(const QImage& image, int x, int y) {
+    return image.constScanLine(y)[x] < 128;
 }
 
 // ---- Pages -----------------------------------------------------------------
@@ -173,8 +249,8 @@ Set makeSet(Symbology sym, int dpi, int px, bool scanned, int pages, uint32_t se
         Page p;
         p.text = randomText(sym, rng);
         TestPage page(w, h);
-        const std::vector<int> modules = barcodeModules(sym, p.text, 3);
-        const int codeHeight = dpi / 2;
+        const QImage code = zintSymbol(sym, p.text, px, dpi / 2);
+        const int codeHeight = code.height();
         const int x = dpi + static_cast<int>(rng() % static_cast<unsigned>(dpi * 2));
         const int y = dpi + static_cast<int>(rng() % static_cast<unsigned>(h - 3 * dpi));
         drawTextBlocks(page, dpi, y - dpi / 4, y + codeHeight + dpi / 4, rng);
@@ -185,14 +261,22 @@ Set makeSet(Symbology sym, int dpi, int px, bool scanned, int pages, uint32_t se
             d.noise = 25;
             d.threshold = 110 + static_cast<int>(rng() % 40);
             d.seed = rng();
-            drawScannedBarcode(page, modules, x, y, px, codeHeight, d);
+            drawScannedCode(page, code.width(), codeHeight, x, y, d, [&](double u, double v) {
+                return symbolBlack(code, static_cast<int>(u), static_cast<int>(v));
+            });
             // Scattered specks over the page.
             for (int k = 0; k < w * h / 4000; ++k) {
                 page.set(static_cast<int>(rng() % static_cast<unsigned>(w)),
                          static_cast<int>(rng() % static_cast<unsigned>(h)));
             }
         } else {
-            drawBarcode(page, modules, x, y, px, codeHeight);
+            for (int dy = 0; dy < code.height(); ++dy) {
+                for (int dx = 0; dx < code.width(); ++dx) {
+                    if (symbolBlack(code, dx, dy)) {
+                        page.set(x + dx, y + dy);
+                    }
+                }
+            }
         }
         p.width = w;
         p.height = h;
@@ -290,6 +374,7 @@ void timeReader(benchmark::State& state, Symbology sym, int dpi, bool ours) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const QCoreApplication app(argc, argv); // for running zint
     const int pagesPerSet = 6;
     uint32_t seed = 1;
     for (Symbology sym :

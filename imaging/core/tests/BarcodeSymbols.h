@@ -186,16 +186,15 @@ struct ScanDefects {
     uint32_t seed = 1;
 };
 
-// Draws the code as a scanner would see it: the code turned about its
-// centre, sampled 4 x 4 per pixel into grey, blurred, with noise added,
-// thresholded. Only the code's surroundings are touched.
-inline void drawScannedBarcode(TestPage& page, const std::vector<int>& modules, int x, int y,
-                               double px, int height, const ScanDefects& d) {
-    const double codeWidth = moduleCount(modules) * px;
-    std::vector<double> edges{0};
-    for (int m : modules) {
-        edges.push_back(edges.back() + m * px);
-    }
+// Draws a code as a scanner would see it: the code, `codeWidth` x `height`
+// pixels with its top left corner at x, y, turned about its centre,
+// sampled 4 x 4 per pixel into grey, blurred, with noise added,
+// thresholded. `isBlack(u, v)` tells whether the point u, v of the upright
+// code (0 <= u < codeWidth, 0 <= v < height) is black. Only the code's
+// surroundings are touched.
+template <class IsBlack>
+void drawScannedCode(TestPage& page, double codeWidth, int height, int x, int y,
+                     const ScanDefects& d, IsBlack isBlack) {
     const double a = d.angleDegrees * M_PI / 180.0;
     const double cx = x + codeWidth / 2;
     const double cy = y + height / 2.0;
@@ -214,9 +213,7 @@ inline void drawScannedBarcode(TestPage& page, const std::vector<int>& modules, 
         if (u < 0 || u >= codeWidth || v < 0 || v >= height) {
             return false;
         }
-        const auto it = std::upper_bound(edges.begin(), edges.end(), u);
-        const auto idx = static_cast<std::size_t>(it - edges.begin()) - 1;
-        return idx % 2 == 0;
+        return isBlack(u, v);
     };
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
@@ -264,6 +261,20 @@ inline void drawScannedBarcode(TestPage& page, const std::vector<int>& modules, 
             }
         }
     }
+}
+
+// The same for element widths in modules, `px` pixels a module.
+inline void drawScannedBarcode(TestPage& page, const std::vector<int>& modules, int x, int y,
+                               double px, int height, const ScanDefects& d) {
+    std::vector<double> edges{0};
+    for (int m : modules) {
+        edges.push_back(edges.back() + m * px);
+    }
+    drawScannedCode(page, moduleCount(modules) * px, height, x, y, d, [&](double u, double) {
+        const auto it = std::upper_bound(edges.begin(), edges.end(), u);
+        const auto idx = static_cast<std::size_t>(it - edges.begin()) - 1;
+        return idx % 2 == 0;
+    });
 }
 
 } // namespace tvx::kvscan::test
