@@ -193,6 +193,7 @@ QString ArchiveWindowTest::screenshot(QWidget& window, const QString& name) {
     const QString folder = QStringLiteral(TVX_BINARY_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     const QString path = folder + u'/' + name + QStringLiteral(".png");
+    QCoreApplication::processEvents(); // what a user sees once the event loop turned
     window.grab().save(path);
     return path;
 }
