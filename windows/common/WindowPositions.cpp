@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace tvx::windows {
 namespace {
@@ -135,6 +136,26 @@ void Get_WindowPos(const QString& Section, QWidget& Window, bool WithSize) {
 QString storedWindowPos(const QString& Section) {
     return services::iniAccess().ReadText(Section, kPos, kResetPosition,
                                           services::programState().ProgramIniPath);
+}
+
+void Get_ArchiveWindowPos(const QString& Section, const QString& DefaultSection,
+                          const QString& ArchiveIni, QWidget& Window) {
+    if (storedWindowPos(Section) != kResetPosition) {
+        Get_WindowPos(Section, Window, true);
+        return;
+    }
+    if (ArchiveIni.isEmpty()) {
+        return;
+    }
+    // Get_WindowPos reads the program INI: the archive's INI stands in for
+    // this one call.
+    QString& iniPath = services::programState().ProgramIniPath;
+    struct Restore {
+        QString& path;
+        QString saved;
+        ~Restore() { path = std::move(saved); }
+    } restore{iniPath, std::exchange(iniPath, ArchiveIni)};
+    Get_WindowPos(DefaultSection, Window, true);
 }
 
 } // namespace tvx::windows

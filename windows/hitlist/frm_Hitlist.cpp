@@ -206,21 +206,10 @@ void frm_Hitlist::Action(std::int16_t ActionNumber) {
 void frm_Hitlist::restorePosition() {
     // The place the user left the window for this archive, else the
     // archive's own default.
-    services::ProgramState& s = services::programState();
-    const QString section =
-        QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName;
-    if (storedWindowPos(section) != kResetPosition) {
-        Get_WindowPos(section, *this, true);
-        return;
-    }
-    const QString archiveIni = archive::archiveStore().m_IniFile;
-    if (archiveIni.isEmpty()) {
-        return;
-    }
-    const QString programIni = s.ProgramIniPath;
-    s.ProgramIniPath = archiveIni;
-    Get_WindowPos(s.ArchiveUserPrefix + QStringLiteral("HitlistWindow"), *this, true);
-    s.ProgramIniPath = programIni;
+    Get_ArchiveWindowPos(QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName,
+                         services::programState().ArchiveUserPrefix +
+                             QStringLiteral("HitlistWindow"),
+                         archive::archiveStore().m_IniFile, *this);
 }
 
 void frm_Hitlist::refreshStatus() {

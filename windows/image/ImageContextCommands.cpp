@@ -33,17 +33,6 @@ namespace {
 
 const char* const kConnectedMark = "imageCommandsConnected";
 
-// The image window that is not a working copy; null when none is loaded.
-commands::ImageWindow* mainImageWindow() {
-    for (commands::ImageWindow* image :
-         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
-        if (!image->CopyMode()) {
-            return image;
-        }
-    }
-    return nullptr;
-}
-
 void fit(short mode) {
     if (commands::ImageWindow* image = commands::Get_ImageForm()) {
         image->KVView1().setFitImage(mode);

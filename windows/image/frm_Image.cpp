@@ -64,13 +64,8 @@ void sendToArchive(commands::ArchiveCommand command) {
 
 // The slot the main image window shows; 0 when none is loaded.
 short shownBitmap() {
-    for (commands::ImageWindow* image :
-         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
-        if (!image->CopyMode()) {
-            return image->KVView1().hBmp();
-        }
-    }
-    return 0;
+    commands::ImageWindow* image = mainImageWindow();
+    return image != nullptr ? image->KVView1().hBmp() : short(0);
 }
 
 // A stored document name gives at most an extension of letters and digits.
@@ -167,20 +162,8 @@ void frm_Image::restorePosition() {
     if (copyMode_ || name.isEmpty()) {
         return;
     }
-    const QString section = QStringLiteral("ImageWindow ") + name;
-    if (storedWindowPos(section) != kResetPosition) {
-        Get_WindowPos(section, *this, true);
-        return;
-    }
-    // The archive's default place, from its own INI.
-    services::ProgramState& state = services::programState();
-    const QString archiveIni = archive::archiveStore().m_IniFile;
-    if (archiveIni.isEmpty()) {
-        return;
-    }
-    const QString programIni = std::exchange(state.ProgramIniPath, archiveIni);
-    tolerant([&] { Get_WindowPos(QStringLiteral("ImageWindow"), *this, true); });
-    state.ProgramIniPath = programIni;
+    Get_ArchiveWindowPos(QStringLiteral("ImageWindow ") + name, QStringLiteral("ImageWindow"),
+                         archive::archiveStore().m_IniFile, *this);
 }
 
 void frm_Image::savePosition() {
@@ -480,14 +463,8 @@ void frm_Image::showContextMenu(QPoint at) {
             apply(*item);
         }
     };
-    short mainFormat = 0;
-    for (commands::ImageWindow* image :
-         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
-        if (!image->CopyMode()) {
-            mainFormat = image->KVView1().ImageFormat();
-            break;
-        }
-    }
+    commands::ImageWindow* mainImage = mainImageWindow();
+    const short mainFormat = mainImage != nullptr ? mainImage->KVView1().ImageFormat() : short(0);
     set("men_image_palvera_layers", [&](QAction& item) {
         item.setVisible(true);
         item.setEnabled(mainFormat == 12);
@@ -536,6 +513,16 @@ bool frm_Image::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+commands::ImageWindow* mainImageWindow() {
+    for (commands::ImageWindow* image :
+         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
+        if (!image->CopyMode()) {
+            return image;
+        }
+    }
+    return nullptr;
 }
 
 // ---- Registration -------------------------------------------------------------------

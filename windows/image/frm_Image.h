@@ -82,6 +82,9 @@ class frm_Image : public QWidget, public commands::ImageWindow {
     double downY_ = 0;
 };
 
+// The image window that is not a working copy; null when none is loaded.
+commands::ImageWindow* mainImageWindow();
+
 // Registers the maker of the main image window (placed in the main
 // window's frame).
 void registerImageWindow();

@@ -21,8 +21,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include <utility>
-
 namespace tvx::windows {
 
 namespace {
@@ -63,25 +61,8 @@ void frm_MiniPics::Action(std::int16_t ActionNumber) {
 }
 
 void frm_MiniPics::Get_Config() {
-    const QString section = positionSection();
-    if (storedWindowPos(section) != kResetPosition) {
-        Get_WindowPos(section, *this, true);
-        return;
-    }
-    // The archive's default place, from its own INI.
-    const QString archiveIni = archive::archiveStore().m_IniFile;
-    if (archiveIni.isEmpty()) {
-        return;
-    }
-    services::ProgramState& state = services::programState();
-    const QString programIni = std::exchange(state.ProgramIniPath, archiveIni);
-    try {
-        Get_WindowPos(QStringLiteral("MiniWindow Settings"), *this, true);
-    } catch (...) {
-        state.ProgramIniPath = programIni;
-        throw;
-    }
-    state.ProgramIniPath = programIni;
+    Get_ArchiveWindowPos(positionSection(), QStringLiteral("MiniWindow Settings"),
+                         archive::archiveStore().m_IniFile, *this);
 }
 
 void frm_MiniPics::Save_Config() {
