@@ -45,6 +45,10 @@ class ProgramRoadTest : public StoreTest {
         s.UserLevel = 60;
         s.UserName = "Guest";
         s.ArchivePath = archive_.archivePath;
+        // The status line's words, as start-up fetches them.
+        s.RecordText = QStringLiteral("Record: ");
+        s.OfText = QStringLiteral(" of ");
+        s.SelectedText = QStringLiteral("   Selected: ");
         windows::registerHitlistWindow();
         windows::registerSearchWindow();
         window_ = &forms::loadForm<windows::frm_Archiv>();
@@ -120,6 +124,10 @@ class MainWindowRoadTest : public StoreTest {
         s.UserLevel = 60;
         s.UserName = "Guest";
         s.ArchivePath = archive_.archivePath;
+        // The status line's words, as start-up fetches them.
+        s.RecordText = QStringLiteral("Record: ");
+        s.OfText = QStringLiteral(" of ");
+        s.SelectedText = QStringLiteral("   Selected: ");
         windows::registerHitlistWindow();
         windows::registerSearchWindow();
         windows::registerImageWindow();
