@@ -56,8 +56,10 @@ TEST_F(ArchiveStressTest, WritersSplittersAndMoversTogetherLeaveTheArchiveConsis
 TEST_F(ArchiveStressTest, WorkstationsKilledAtRandomMomentsLeaveNothingHalfWritten) {
     for (const char* seed : {"11", "12"}) {
         int code = 0;
+        // Enough work that both kills (each 20-300 ms after the last) land
+        // before the workstations are done, however fast the machine.
         const QString summary = run({"--writers", "2", "--splitters", "1", "--movers", "1", "--ops",
-                                     "6", "--kills", "2", "--seed", seed},
+                                     "60", "--kills", "2", "--seed", seed},
                                     &code);
         EXPECT_EQ(code, 0) << "seed " << seed << ": " << summary.toStdString();
         EXPECT_TRUE(summary.contains(" 2 kills")) << summary.toStdString();
