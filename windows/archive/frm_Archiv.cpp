@@ -9,13 +9,17 @@
 #include "commands/windows/MainWindow.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
+#include "commands/windows/WindowMakers.h"
 #include "pages/PvDecompression.h"
 #include "services/components/IniAccess.h"
 #include "services/settings/ProgramSettings.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramIdentity.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/archive/ViewerAccess.h"
 #include "windows/common/InputBox.h"
+#include "windows/common/MdiChild.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/button/KVButton.h"
@@ -102,6 +106,10 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
         return;
     }
     m_ArchivName = shortArchiveName(s.ArchivePath);
+    if (commands::MainWindow* main = mainWindow()) {
+        main->form().setWindowTitle(services::kProductName + QStringLiteral(" - ") +
+                                    services::archiveChoice().ArchiveName);
+    }
     // The field rows and the used size come up with the archive.
     store.Get_ArchivConfig(s.LibraryMode);
     applyConfiguration();
@@ -214,8 +222,10 @@ void frm_Archiv::Form_Activate() {
     }
     Set_Menue_And_Buttons();
     store.Size.UpdateIndicator(0);
-    if (QWidget* search = forms::findForm(commands::kSearchWindow)) {
-        search->show();
+    // The index search window comes up with the archive, loaded if need be.
+    if (QWidget* search = commands::loadWindow(commands::kSearchWindow)) {
+        showWithFrame(*search);
+        search->activateWindow();
     }
     if (commands::MainWindow* main = mainWindow()) {
         const bool ascent = store.AscentPresent;
@@ -306,6 +316,11 @@ void frm_Archiv::Form_Unload() {
     m_SkipStartImage = 0;
     m_ImageButtonsMode = 0;
     revisionPos_ = 0;
+    // The main window without an archive: its bare title, no used size.
+    if (commands::MainWindow* main = mainWindow()) {
+        main->form().setWindowTitle(services::kProductName);
+        main->Set_MenuAccess();
+    }
     if (commands::HitlistWindow* h = hitlist()) {
         h->DoUnload();
     }
@@ -581,7 +596,9 @@ void frm_Archiv::Set_WindowDimensions() {
     lstCells_->setVisible(cellsShown && s.Settings.Cells5x5);
     panLibrary_->setVisible(s.LibraryMode);
     if (rolledOut_) {
-        adjustSize();
+        // The window takes the size its rows and panes ask for; in the
+        // main window's frame the frame grows around it.
+        setClientSize(*this, sizeHint());
     }
 }
 
