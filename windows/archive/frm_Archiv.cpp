@@ -327,6 +327,17 @@ void frm_Archiv::Form_Unload() {
     s.ArchiveClosing = false;
 }
 
+void frm_Archiv::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Shown for the first time, every control has its font and caption: the
+    // window takes the size they need.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        Set_WindowDimensions();
+        placeByDefault(*this);
+    }
+}
+
 void frm_Archiv::closeEvent(QCloseEvent* e) {
     archive::ArchiveStore& store = archive::archiveStore();
     if (store.Busy()) {
@@ -521,6 +532,10 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
         f.setBold(on);
         b.setFont(f);
     }
+    // The row now shown may need more room than the one before it.
+    if (rolledOut_ && shownOnce_) {
+        setClientSize(*this, size().expandedTo(sizeHint()));
+    }
     if (Index < 0 || Index > 3) {
         return;
     }
@@ -598,7 +613,9 @@ void frm_Archiv::Set_WindowDimensions() {
     if (rolledOut_) {
         // The window takes the size its rows and panes ask for; in the
         // main window's frame the frame grows around it.
-        setClientSize(*this, sizeHint());
+        // Measured once the style has set the fonts of every control.
+        ensurePolished();
+        setClientSize(*this, sizeHint().expandedTo(minimumSizeHint()));
     }
 }
 
