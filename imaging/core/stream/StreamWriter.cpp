@@ -1,5 +1,6 @@
 #include "imaging/core/stream/StreamWriter.h"
 
+#include "imaging/core/common/BitTables.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/RenderMinipic.h"
 #include "imaging/core/display/ScaleSlotRegion.h"
@@ -11,7 +12,6 @@
 #include "imaging/core/pagefile/PageFileWriter.h"
 #include "imaging/core/slotops/SlotOperations.h"
 #include "imaging/core/slots/SlotTable.h"
-#include "imaging/core/startup/SharedTables.h"
 #include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
