@@ -3,7 +3,7 @@
 // over the page on the screen, into a copied page area and on paper, and
 // the rubber-band shapes of the mouse modes.
 
-#include "imaging/controls/view/ViewerState.h"
+#include "imaging/controls/viewstate/ViewerState.h"
 
 #include <QFont>
 

@@ -1,7 +1,6 @@
 #include "imaging/core/host/HostHooks.h"
 
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/slots/ImageSlot.h"
 
 namespace tvx::kvscan {
 
@@ -33,14 +32,8 @@ void setDeviceContextRelease(DeviceContextRelease release) {
     g_dcRelease = release;
 }
 
-void releaseDeviceContext(ImageSlot& slot) {
-    bool any = slot.DcWindow || slot.DcBitmap || slot.DcOldBitmap || slot.DcWindowDC ||
-               slot.DcWindowDCObject || slot.MemoryDC;
-    if (any && g_dcRelease != nullptr) {
-        g_dcRelease(slot);
-    }
-    slot.DcWindow = slot.DcBitmap = slot.DcOldBitmap = nullptr;
-    slot.DcWindowDC = slot.DcWindowDCObject = slot.MemoryDC = nullptr;
+DeviceContextRelease deviceContextRelease() {
+    return g_dcRelease;
 }
 
 void setLayeredCompressionHooks(LayeredStart start, LayeredFinish finish, LayeredRunning running) {

@@ -21,10 +21,11 @@ void setClientSizeQuery(ClientSizeQuery query);
 // The client area of `window`, 1 x 1 when it has none or there is no query.
 ClientSize clientSizeOf(void* window);
 
-// Dissolves the viewer's drawing context kept in a slot (the Dc* fields).
+// Dissolves the viewer's drawing context kept in a slot (the Dc* fields);
+// the slot table calls it when it frees a slot that holds one.
 using DeviceContextRelease = void (*)(ImageSlot& slot);
 void setDeviceContextRelease(DeviceContextRelease release);
-void releaseDeviceContext(ImageSlot& slot);
+DeviceContextRelease deviceContextRelease();
 
 // The layered codec binding: starting a compression run on a slot's page
 // file, and finishing a run that is still open in the process. `running`

@@ -38,6 +38,19 @@ void freeHandle(GlobalHandle& h) {
     globalFree(h);
     h = nullptr;
 }
+
+// Hands a drawing context kept in the slot to the viewer to dissolve, then
+// forgets it.
+void releaseDeviceContext(ImageSlot& slot) {
+    bool any = slot.DcWindow || slot.DcBitmap || slot.DcOldBitmap || slot.DcWindowDC ||
+               slot.DcWindowDCObject || slot.MemoryDC;
+    DeviceContextRelease release = deviceContextRelease();
+    if (any && release != nullptr) {
+        release(slot);
+    }
+    slot.DcWindow = slot.DcBitmap = slot.DcOldBitmap = nullptr;
+    slot.DcWindowDC = slot.DcWindowDCObject = slot.MemoryDC = nullptr;
+}
 } // namespace
 
 ImageSlot* GetImageSlotTable() {
