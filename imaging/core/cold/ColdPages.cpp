@@ -5,8 +5,8 @@
 #include "imaging/core/files/OpenFile.h"
 #include "imaging/core/load/LoadImage.h"
 #include "imaging/core/load/LoaderHooks.h"
+#include "imaging/core/pagefile/CreateImage.h"
 #include "imaging/core/slotops/SlotOperations.h"
-#include "imaging/core/slots/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bytes/LittleEndian.h"
 

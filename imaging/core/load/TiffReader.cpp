@@ -10,7 +10,7 @@
 #include "imaging/core/load/PackBits.h"
 #include "imaging/core/load/TiffPage.h"
 #include "imaging/core/memory/GlobalMemory.h"
-#include "imaging/core/slots/CreateImage.h"
+#include "imaging/core/pagefile/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bytes/LittleEndian.h"
 
