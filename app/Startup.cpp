@@ -15,6 +15,8 @@
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/copyoption/frm_CopyOption.h"
+#include "windows/extsearch/frm_ExtSearch.h"
+#include "windows/fulltext/frm_Fulltext.h"
 #include "windows/hitlist/frm_Hitlist.h"
 #include "windows/image/frm_Image.h"
 #include "windows/imageinfo/frm_ImageInfo.h"
@@ -209,6 +211,8 @@ void Register_Windows() {
     windows::registerCopyOptionWindow();
     windows::registerAboutWindow();
     windows::registerBackgroundWindow();
+    windows::registerFulltextWindow();
+    windows::registerExtSearchWindow();
 }
 
 windows::frm_Main& Show_MainWindow() {

@@ -201,6 +201,9 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void recordSplit(std::int32_t oldConnect, std::int32_t newConnect);
     void pageMoved(std::int32_t connect, std::int16_t newPage);
     void splitRecordCommand();
+    // Code 62: the normal hit list's selected rows (else its current row)
+    // copied into the personal hit list.
+    void addToPersonalHitlist();
 
     bool thumbnailsMaximised() const;
     bool hitlistMaximised() const;

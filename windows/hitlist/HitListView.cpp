@@ -7,6 +7,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_set>
 
 namespace tvx::windows {
 
@@ -61,6 +63,7 @@ void HitListView::RemoveSelBookmark(std::int32_t Index) {
     }
     // The selection handler took it out; a row no longer in the result too.
     std::erase(selected_, bookmark);
+    selectedSet_.erase(bookmark);
 }
 
 std::int16_t HitListView::Row() const {
@@ -102,6 +105,26 @@ void HitListView::SetColumnVisible(std::int16_t column, bool visible) {
 
 void HitListView::SetColumnSortMark(std::int16_t column, bool marked) {
     model_.setSortMark(column, marked);
+}
+
+void HitListView::selectAllRows() {
+    model_.fetchUpTo(std::numeric_limits<int>::max() - 1);
+    if (model_.rowCount() == 0) {
+        return;
+    }
+    selectionModel()->select(
+        QItemSelection(model_.index(0, 0), model_.index(model_.rowCount() - 1, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void HitListView::toggleAllRows() {
+    model_.fetchUpTo(std::numeric_limits<int>::max() - 1);
+    if (model_.rowCount() == 0) {
+        return;
+    }
+    selectionModel()->select(
+        QItemSelection(model_.index(0, 0), model_.index(model_.rowCount() - 1, 0)),
+        QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
 }
 
 int HitListView::currentRowNumber() const {
@@ -185,15 +208,22 @@ void HitListView::selectionChanged(const QItemSelection& selected,
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         return rows;
     };
+    // Large selections (every row, an inverted one) change in one pass.
+    std::unordered_set<std::string> gone;
     for (int row : rowsOf(deselected)) {
         if (!selectionModel()->isRowSelected(row, QModelIndex())) {
-            std::erase(selected_, model_.bookmarkOfRow(row));
+            gone.insert(model_.bookmarkOfRow(row));
+        }
+    }
+    if (!gone.empty()) {
+        std::erase_if(selected_, [&gone](const std::string& b) { return gone.contains(b); });
+        for (const std::string& b : gone) {
+            selectedSet_.erase(b);
         }
     }
     for (int row : rowsOf(selected)) {
         std::string bookmark = model_.bookmarkOfRow(row);
-        if (!bookmark.empty() &&
-            std::find(selected_.begin(), selected_.end(), bookmark) == selected_.end()) {
+        if (!bookmark.empty() && selectedSet_.insert(bookmark).second) {
             selected_.push_back(std::move(bookmark));
         }
     }
@@ -251,6 +281,7 @@ void HitListView::followSource() {
 
 void HitListView::resetSelection() {
     selected_.clear();
+    selectedSet_.clear();
 }
 
 } // namespace tvx::windows

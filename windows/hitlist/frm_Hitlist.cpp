@@ -145,8 +145,8 @@ frm_Hitlist::frm_Hitlist(QWidget* parent) : QWidget(parent) {
     }
     setFont(grids_[0]->font()); // widths are measured in the grid font
     m_Activated = false;
-    cmdScratchPad_->setVisible(false);
-    cmdHitlist_->setVisible(false);
+    setUpPersonalList();
+    showPersonalListButtons();
     stack_->setCurrentIndex(0);
     resize(640, 300);
     Action(28);
@@ -358,6 +358,13 @@ void frm_Hitlist::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+bool frm_Hitlist::eventFilter(QObject* watched, QEvent* event) {
+    if (rowsDropped(watched, event)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void frm_Hitlist::DoUnload() {
     m_ReallyUnload = true;
     forms::unloadForm(this);
@@ -375,8 +382,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     if (!m_ReallyUnload) {
         // Closed by the user while the archive is open: the hit list stays
         // and the window only hides; the archive window shows it again.
-        s.HitlistSlot = 0;
-        stack_->setCurrentIndex(0);
+        cmdHitlist_Click();
         if (s.Settings.SaveColumnsettings) {
             Save_ColumnSettings();
         }
