@@ -6,7 +6,7 @@
 
 #include "imaging/controls/annotations/AnnotationDrawing.h"
 #include "imaging/controls/view/ViewerPrinting.h"
-#include "imaging/controls/view/ViewerState.h"
+#include "imaging/controls/viewstate/ViewerState.h"
 #include "imaging/include/KVPrintJob.h"
 #include "imaging/include/KVView.h"
 
@@ -100,6 +100,10 @@ class PrintJobBackend : public view::ViewerPrintBackend {
 
 void setViewerPrintJobSetup(std::function<void(PrintJob&)> setup) {
     jobSetup() = std::move(setup);
+}
+
+void PrintJob::setViewerJobSetup(std::function<void(PrintJob&)> setup) {
+    setViewerPrintJobSetup(std::move(setup));
 }
 
 void installViewerPrintJobs() {
