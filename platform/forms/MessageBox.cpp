@@ -1,5 +1,7 @@
 #include "platform/forms/MessageBox.h"
 
+#include "platform/forms/FocusReturn.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -20,7 +22,8 @@ int showReal(const MessageBoxRequest& request) {
                      request.prompt.toLocal8Bit().constData());
         return (request.style & 7) == vbYesNo || (request.style & 7) == vbYesNoCancel ? vbNo : vbOK;
     }
-    QMessageBox box;
+    const FocusReturn focus;
+    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
     box.setText(request.prompt);
     switch (request.style & 0x70) {
