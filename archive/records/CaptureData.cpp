@@ -48,8 +48,8 @@ std::optional<std::vector<CaptureField>> readCaptureFields(dao::Database& db, st
     dao::Recordset table = db.OpenRecordset("Ascent", dao::RecordsetType::Table);
     if (crypt) {
         table.SetIndex("CryptConnect");
-        table.Seek("=", {dao::Variant::text(services::toAnsi(*crypt)),
-                         dao::Variant::longValue(connect)});
+        table.Seek(
+            "=", {dao::Variant::text(services::toAnsi(*crypt)), dao::Variant::longValue(connect)});
     } else {
         table.SetIndex("Connect");
         table.Seek("=", {dao::Variant::longValue(connect)});

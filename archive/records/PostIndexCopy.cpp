@@ -10,8 +10,8 @@
 #include "services/files/TempFiles.h"
 #include "services/text/TextLookup.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tvx::archive {
@@ -57,7 +57,8 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
     // folder is not empty, so no other workstation restarts the count.
     QString temporary;
     try {
-        temporary = services::Get_TempFileName(folder, QStringLiteral("tmp"), QStringLiteral("~QB"));
+        temporary =
+            services::Get_TempFileName(folder, QStringLiteral("tmp"), QStringLiteral("~QB"));
     } catch (const std::exception& e) {
         return copyFailed(QString::fromLocal8Bit(e.what()));
     }
@@ -67,17 +68,16 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
     }
     const QString counter = postIndexCounterPath(store.m_FullArchivName);
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const CounterOutcome number =
-            takeCounterAt(counter, 1, [&folder, &temporary] {
-                // Nothing but the copy being made: the numbering starts again.
-                const QString own = QFileInfo(temporary).fileName();
-                for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-                    if (name != own && name.compare(kPostIndexCounterName, Qt::CaseInsensitive) != 0) {
-                        return false;
-                    }
+        const CounterOutcome number = takeCounterAt(counter, 1, [&folder, &temporary] {
+            // Nothing but the copy being made: the numbering starts again.
+            const QString own = QFileInfo(temporary).fileName();
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                if (name != own && name.compare(kPostIndexCounterName, Qt::CaseInsensitive) != 0) {
+                    return false;
                 }
-                return true;
-            });
+            }
+            return true;
+        });
         if (number.number == 0) {
             QFile::remove(temporary);
             out.notices = number.notices;
@@ -85,7 +85,8 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
             return out;
         }
         const QString name = postIndexFileName(number.number);
-        const services::MoveOutcome moved = services::moveWithoutReplacing(temporary, folder + name);
+        const services::MoveOutcome moved =
+            services::moveWithoutReplacing(temporary, folder + name);
         if (moved.result == services::MoveResult::Done) {
             out.copied = true;
             out.name = name;

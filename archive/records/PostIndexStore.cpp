@@ -77,7 +77,8 @@ std::optional<QString> placeInPostIndex(const ArchiveStore& store, const QString
                                         QString& error) {
     QString candidate = name;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const services::MoveOutcome moved = services::moveWithoutReplacing(from, folder + candidate);
+        const services::MoveOutcome moved =
+            services::moveWithoutReplacing(from, folder + candidate);
         if (moved.result == MoveResult::Done) {
             return candidate;
         }
@@ -413,8 +414,8 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
         // Another workstation changed the record since the page was stored:
         // this page is no longer its to hand back.
         out.status = PostIndexStatus::Refused;
-        out.notices.push_back(Notice::warning(
-            services::Get_Text(kTextWriteError, QStringLiteral("#3, ") + QString::number(entry.connect))));
+        out.notices.push_back(Notice::warning(services::Get_Text(
+            kTextWriteError, QStringLiteral("#3, ") + QString::number(entry.connect))));
         emit store.recordChanged(entry.connect);
         return out;
     }

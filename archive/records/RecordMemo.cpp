@@ -50,9 +50,9 @@ MemoOutcome Save_Memo(const ArchiveStore& store, dao::Database& db, std::int32_t
         return out;
     }
     try {
-        dao::Recordset row = db.OpenRecordset(
-            "SELECT * FROM Search WHERE Connect = " + std::to_string(connect),
-            dao::RecordsetType::Dynaset);
+        dao::Recordset row =
+            db.OpenRecordset("SELECT * FROM Search WHERE Connect = " + std::to_string(connect),
+                             dao::RecordsetType::Dynaset);
         if (row.Eof()) {
             out.status = MemoStatus::Gone;
             out.notices.push_back(services::Notice::warning(services::Get_Text(
@@ -68,10 +68,10 @@ MemoOutcome Save_Memo(const ArchiveStore& store, dao::Database& db, std::int32_t
         }
         const dao::Variant note = row.Value("Note");
         row.SetValue("Memo", dao::Variant::memo(memo));
-        row.SetValue("Note", dao::Variant::text(noteWithMemoMark(
-                                 note.isNull() ? std::nullopt
-                                               : std::optional<std::string>(note.toText()),
-                                 text)));
+        row.SetValue(
+            "Note",
+            dao::Variant::text(noteWithMemoMark(
+                note.isNull() ? std::nullopt : std::optional<std::string>(note.toText()), text)));
         row.Update();
         db.Idle(dao::dbFreeLocks);
         out.status = MemoStatus::Saved;

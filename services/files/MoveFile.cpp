@@ -113,8 +113,8 @@ MoveOutcome copyWithoutReplacing(const QString& from, const QString& to) {
 MoveOutcome moveWithoutReplacing(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                    RENAME_NOREPLACE) == 0) {
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0) {
         return done();
     }
     int err = errno;
@@ -140,8 +140,8 @@ MoveOutcome moveWithoutReplacing(const QString& from, const QString& to) {
             // No links either (a share of another system): the name is
             // taken by creating it, and the rename replaces only our own
             // empty file.
-            const int reserved = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                        0600);
+            const int reserved =
+                ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (reserved < 0) {
                 return errno == EEXIST ? MoveOutcome{MoveResult::TargetExists, {}} : failed(errno);
             }
