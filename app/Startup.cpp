@@ -198,24 +198,7 @@ void Set_ImagingLanguage(std::int16_t Language) {
                                   s.LanguageCharSet);
 }
 
-int Main(QApplication& app) {
-    SingleInstance instance(services::kExeName);
-    if (!instance.claim()) {
-        return 0; // the running instance came to the front
-    }
-
-    services::ProgramState& s = services::programState();
-
-    StartupEnvironment environment{QApplication::applicationDirPath(), QApplication::arguments()};
-    if (Init_Program(environment)) {
-        windows::Show_Message(QStringLiteral("Internal Error #1 - Program execution terminates"));
-        return 1;
-    }
-
-    s.UserName = QStringLiteral("Guest");
-    s.UserLevel = 60;
-
-    // Windows loaded on first use, found by their names.
+void Register_Windows() {
     windows::registerHitlistWindow();
     windows::registerSearchWindow();
     windows::registerImageWindow();
@@ -230,13 +213,35 @@ int Main(QApplication& app) {
     windows::registerBackgroundWindow();
     windows::registerMemoWindow();
     windows::registerAscentWindow();
+}
 
+windows::frm_Main& Show_MainWindow() {
+    services::ProgramState& s = services::programState();
+    s.UserName = QStringLiteral("Guest");
+    s.UserLevel = 60;
+    Register_Windows();
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
+    main.show();
+    return main;
+}
+
+int Main(QApplication& app) {
+    SingleInstance instance(services::kExeName);
+    if (!instance.claim()) {
+        return 0; // the running instance came to the front
+    }
+
+    StartupEnvironment environment{QApplication::applicationDirPath(), QApplication::arguments()};
+    if (Init_Program(environment)) {
+        windows::Show_Message(QStringLiteral("Internal Error #1 - Program execution terminates"));
+        return 1;
+    }
+
+    windows::frm_Main& main = Show_MainWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {
         qInfo("Another start of the program asked this one to come to the front.");
         main.Bring_ToFront();
     });
-    main.show();
 
     // From here other programs on the computer drive the program through its
     // DDE topic; without it the program runs on.

@@ -8,6 +8,10 @@
 
 class QApplication;
 
+namespace tvx::windows {
+class frm_Main;
+}
+
 namespace tvx::app {
 
 // What start-up needs to know of the process.
@@ -26,6 +30,13 @@ int Main(QApplication& app);
 // showing a pending error (start-up must then end). Run-time errors pass
 // through to the caller.
 bool Init_Program(const StartupEnvironment& environment);
+
+// The windows loaded on first use, each registered under its name.
+void Register_Windows();
+
+// What follows a good Init_Program: the run's user (Guest, level 60), the
+// windows' makers, and the main window loaded and shown.
+windows::frm_Main& Show_MainWindow();
 
 // Fonts of the Asian languages for the language, then the language and the
 // fonts to the imaging library.

@@ -3,8 +3,8 @@
 
 #include "controls/button/KVButton.h"
 #include "controls/core/ControlError.h"
-#include "controls/core/ControlFactory.h"
 #include "controls/core/DispatchTable.h"
+#include "controls/factory/ControlFactory.h"
 #include "controls/floodbar/KVFloodBar.h"
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"

@@ -5,8 +5,8 @@
 // KVSetAnnotations, as a block built elsewhere would be, to hold the
 // walkers to their bounds.
 
+#include "imaging/core/annotations/ClampAnnotations.h"
 #include "imaging/core/annotations/RotateAnnotations.h"
-#include "imaging/core/display/ClampAnnotations.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/include/kvscan.h"

@@ -6,7 +6,7 @@
 
 #include "imaging/controls/annotations/AnnotationDrawing.h"
 #include "imaging/controls/view/ViewerPrinting.h"
-#include "imaging/controls/view/ViewerState.h"
+#include "imaging/controls/viewstate/ViewerState.h"
 #include "imaging/include/KVPrintJob.h"
 #include "imaging/include/KVView.h"
 

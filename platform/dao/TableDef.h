@@ -5,11 +5,11 @@
 // layout upgrades of the archive need them.
 
 #include "platform/dao/Constants.h"
+#include "platform/dao/FieldDef.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tvx::dao {
@@ -17,27 +17,6 @@ namespace tvx::dao {
 namespace internal {
 struct DatabaseImpl;
 }
-
-struct FieldDef {
-    std::string name;
-    DataType type = DataType::Text;
-    int size = 0;       // characters of Text, bytes of Binary; fixed for the others
-    int attributes = 0; // FieldAttribute::AutoIncrement makes an AutoNumber
-    bool allowZeroLength = false;
-    bool required = false;
-    std::string defaultValue; // an expression of the query language ("0", "'    '")
-    int ordinalPosition = 0;
-};
-
-struct IndexDef {
-    std::string name;
-    std::vector<std::pair<std::string, bool>> fields; // name, descending
-    bool unique = false;
-    bool primary = false;
-    bool ignoreNulls = false;
-    // "+Connect;+Number" or "Connect;-Number".
-    void SetFields(std::string_view list);
-};
 
 class TableDef {
   public:

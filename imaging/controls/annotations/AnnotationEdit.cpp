@@ -1,7 +1,7 @@
 #include "imaging/controls/annotations/AnnotationEdit.h"
 
 #include "imaging/controls/annotations/AnnotationDrawing.h"
-#include "imaging/controls/view/ViewGeometry.h"
+#include "imaging/controls/viewstate/ViewGeometry.h"
 #include "imaging/core/annotations/AnnotationBlock.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"

@@ -4,7 +4,7 @@
 // their byte offset in the block (entries start at 10; 0 = none). The block
 // is in the slot's current orientation.
 
-#include "imaging/controls/view/ViewerState.h"
+#include "imaging/controls/viewstate/ViewerState.h"
 
 #include <QByteArray>
 

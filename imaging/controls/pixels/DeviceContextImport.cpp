@@ -2,7 +2,7 @@
 
 #include "imaging/controls/handles/HandleRegistry.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/slots/CreateImage.h"
+#include "imaging/core/pagefile/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 
 #include <QImage>

@@ -2,10 +2,10 @@
 // A viewer on the offscreen platform (Fusion style, 96 dpi) and pages made
 // in memory, with the pixels a test expects computed from the page itself.
 
-#include "imaging/controls/view/ViewerState.h"
+#include "imaging/controls/viewstate/ViewerState.h"
 #include "imaging/core/display/DisplayTables.h"
 #include "imaging/core/display/ScaleSlotRegion.h"
-#include "imaging/core/slots/CreateImage.h"
+#include "imaging/core/pagefile/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/include/KVView.h"
 #include "testsupport/OffscreenApp.h"

@@ -1,7 +1,7 @@
 #include "imaging/controls/transfer/PageTransfer.h"
 
 #include "imaging/controls/annotations/AnnotationDrawing.h"
-#include "imaging/controls/view/ViewerState.h"
+#include "imaging/controls/viewstate/ViewerState.h"
 #include "imaging/core/common/LastResult.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/slots/SlotTable.h"

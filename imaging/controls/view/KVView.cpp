@@ -2,9 +2,9 @@
 
 #include "imaging/include/KVView.h"
 
-#include "imaging/controls/view/ViewGeometry.h"
 #include "imaging/controls/view/ViewerInternals.h"
 #include "imaging/controls/view/ViewerPrinting.h"
+#include "imaging/controls/viewstate/ViewGeometry.h"
 #include "imaging/core/common/LastResult.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/load/LoadImage.h"

@@ -3,7 +3,7 @@
 #include "imaging/controls/annotations/AnnotationDrawing.h"
 #include "imaging/controls/display/DisplayPicture.h"
 #include "imaging/controls/display/RenderDisplay.h"
-#include "imaging/controls/view/ViewGeometry.h"
+#include "imaging/controls/viewstate/ViewGeometry.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/core/view/SetOrientation.h"

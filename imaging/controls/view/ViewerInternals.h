@@ -4,7 +4,7 @@
 // requests the viewer posts to itself, and the mouse operations.
 
 #include "imaging/controls/handles/HandleRegistry.h"
-#include "imaging/controls/view/ViewerState.h"
+#include "imaging/controls/viewstate/ViewerState.h"
 #include "imaging/include/KVView.h"
 
 #include <QImage>

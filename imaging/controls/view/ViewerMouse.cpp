@@ -5,9 +5,9 @@
 #include "imaging/controls/annotations/AnnotationDrawing.h"
 #include "imaging/controls/annotations/AnnotationEdit.h"
 #include "imaging/controls/transfer/PageTransfer.h"
-#include "imaging/controls/view/ViewGeometry.h"
 #include "imaging/controls/view/ViewerInternals.h"
 #include "imaging/controls/view/ViewerPrinting.h"
+#include "imaging/controls/viewstate/ViewGeometry.h"
 #include "imaging/core/annotations/RotateAnnotations.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/core/view/ViewState.h"
@@ -502,7 +502,7 @@ void ViewerInternals::finishBand(QPoint, bool&, const std::function<void()>& mou
             if (text.isEmpty()) {
                 return;
             }
-            data = text.toLatin1();
+            data = annotations::noteBytesOf(text);
         } else if (mode == 17) {
             data = QByteArray(10, '\0');
             const auto put = [&](int at, int value) {
@@ -599,9 +599,9 @@ void ViewerInternals::editNote(uint32_t entryOffset) {
         h.kind != annotations::TextNote) {
         return;
     }
-    QString text = QString::fromLatin1(annotations::noteText(s.ShownSlot, entryOffset));
+    QString text = annotations::noteTextOf(annotations::noteText(s.ShownSlot, entryOffset));
     emit v.EditAnnotation(text);
-    if (!annotations::replaceNoteText(s.ShownSlot, entryOffset, text.toLatin1())) {
+    if (!annotations::replaceNoteText(s.ShownSlot, entryOffset, annotations::noteBytesOf(text))) {
         QApplication::beep();
         return;
     }

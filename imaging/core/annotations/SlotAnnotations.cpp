@@ -5,10 +5,10 @@
 #include "imaging/core/annotations/SlotAnnotations.h"
 
 #include "imaging/core/annotations/AnnotationBlock.h"
+#include "imaging/core/annotations/ClampAnnotations.h"
 #include "imaging/core/annotations/RotateAnnotations.h"
 #include "imaging/core/common/LastResult.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/display/ClampAnnotations.h"
 #include "imaging/core/memory/GlobalMemory.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bstr/BStr.h"

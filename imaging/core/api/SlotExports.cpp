@@ -1,7 +1,7 @@
 // Exports of the image slots: making, freeing and reading slots, and direct
 // access to their pixels.
 
-#include "imaging/core/slots/CreateImage.h"
+#include "imaging/core/pagefile/CreateImage.h"
 #include "imaging/core/slots/PixelAccess.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/include/kvscan.h"

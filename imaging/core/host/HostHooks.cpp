@@ -1,7 +1,6 @@
 #include "imaging/core/host/HostHooks.h"
 
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/slots/ImageSlot.h"
 
 namespace tvx::kvscan {
 
@@ -11,6 +10,8 @@ DeviceContextRelease g_dcRelease = nullptr;
 LayeredStart g_layeredStart = nullptr;
 LayeredFinish g_layeredFinish = nullptr;
 LayeredRunning g_layeredRunning = nullptr;
+LayeredRows g_layeredRows = nullptr;
+LayeredPageEnd g_layeredPageEnd = nullptr;
 } // namespace
 
 void setClientSizeQuery(ClientSizeQuery query) {
@@ -33,14 +34,8 @@ void setDeviceContextRelease(DeviceContextRelease release) {
     g_dcRelease = release;
 }
 
-void releaseDeviceContext(ImageSlot& slot) {
-    bool any = slot.DcWindow || slot.DcBitmap || slot.DcOldBitmap || slot.DcWindowDC ||
-               slot.DcWindowDCObject || slot.MemoryDC;
-    if (any && g_dcRelease != nullptr) {
-        g_dcRelease(slot);
-    }
-    slot.DcWindow = slot.DcBitmap = slot.DcOldBitmap = nullptr;
-    slot.DcWindowDC = slot.DcWindowDCObject = slot.MemoryDC = nullptr;
+DeviceContextRelease deviceContextRelease() {
+    return g_dcRelease;
 }
 
 void setLayeredCompressionHooks(LayeredStart start, LayeredFinish finish, LayeredRunning running) {
@@ -57,6 +52,19 @@ void finishLayeredCompressionIfOpen(int16_t slot) {
     if (g_layeredFinish != nullptr && (g_layeredRunning == nullptr || g_layeredRunning(slot))) {
         g_layeredFinish();
     }
+}
+
+void setLayeredStreamHooks(LayeredRows rows, LayeredPageEnd end) {
+    g_layeredRows = rows;
+    g_layeredPageEnd = end;
+}
+
+int16_t compressLayeredRows(int16_t slot, int rows) {
+    return g_layeredRows == nullptr ? rc::Unsupported : g_layeredRows(slot, rows);
+}
+
+int16_t finishLayeredPage(int16_t slot) {
+    return g_layeredPageEnd == nullptr ? rc::Unsupported : g_layeredPageEnd(slot);
 }
 
 } // namespace tvx::kvscan

@@ -1,7 +1,7 @@
 #include "imaging/core/jpeg/JpegReader.h"
 
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/slots/CreateImage.h"
+#include "imaging/core/pagefile/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 
 #include <memory>

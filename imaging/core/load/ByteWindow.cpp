@@ -1,6 +1,6 @@
 #include "imaging/core/load/ByteWindow.h"
 
-#include "imaging/core/startup/SharedTables.h"
+#include "imaging/core/common/BitTables.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/load/LoaderHooks.h"
-#include "imaging/core/slots/CreateImage.h"
+#include "imaging/core/pagefile/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "platform/bytes/LittleEndian.h"
 

@@ -1,8 +1,8 @@
 #include "imaging/core/palvera/PvDecoding.h"
 
 #include "imaging/core/common/ResultCodes.h"
+#include "imaging/core/pagefile/CreateImage.h"
 #include "imaging/core/palvera/PvRecords.h"
-#include "imaging/core/slots/CreateImage.h"
 #include "imaging/core/slots/SlotTable.h"
 
 #include "codec/include/pvcodec.h"

@@ -1,8 +1,10 @@
 #pragma once
-// Tables and buffers the library builds once when it starts and keeps until
-// it ends: the bit-reversal and white-run tables, the scratch area and the
-// work area with the pixel-count and gray-level tables of the display
-// scaler, and the Group 4 run tables.
+// What the library sets up once when it starts and keeps until it ends: the
+// scratch area, the work area with the pixel-count and gray-level tables of
+// the display scaler, and the coders it binds (the Group 4 run tables, the
+// JPEG writer of page files, the layered codec). A static object builds them
+// when the library is loaded; kvscan_core's link options keep that object in
+// every program that links the core statically.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +28,4 @@ uint8_t* workArea();
 // Start of the table page inside the work area (first 4,096 boundary at or
 // after byte 65,536); null without a work area.
 uint8_t* workAreaTablePage();
-
-// Entry i is i with its 8 bits in reverse order.
-const uint8_t* bitReversalTable();
-// Entry b is 1 when b has four consecutive 0 bits starting at bit 0..3.
-const uint8_t* whiteRunTable();
 } // namespace tvx::kvscan

@@ -1,8 +1,8 @@
 #include "imaging/core/view/Rotation.h"
 
+#include "imaging/core/common/BitTables.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/slots/SlotTable.h"
-#include "imaging/core/startup/SharedTables.h"
 
 #include <algorithm>
 #include <cstring>

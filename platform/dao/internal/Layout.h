@@ -4,7 +4,7 @@
 // "<table>.<index>" in the file, because index names are per table in the
 // program and per database in SQLite.
 
-#include "platform/dao/TableDef.h"
+#include "platform/dao/FieldDef.h"
 
 #include <string>
 #include <vector>

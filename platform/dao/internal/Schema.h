@@ -5,7 +5,7 @@
 // type affinities). Cached per connection until the schema cookie changes.
 
 #include "platform/dao/Constants.h"
-#include "platform/dao/TableDef.h"
+#include "platform/dao/FieldDef.h"
 
 #include <cstdint>
 #include <map>

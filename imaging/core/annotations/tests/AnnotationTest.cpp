@@ -1,6 +1,6 @@
+#include "imaging/core/annotations/ClampAnnotations.h"
 #include "imaging/core/annotations/RotateAnnotations.h"
 #include "imaging/core/common/ResultCodes.h"
-#include "imaging/core/display/ClampAnnotations.h"
 #include "imaging/core/tests/AnnotationBuilder.h"
 #include "imaging/core/tests/CoreTestSupport.h"
 #include "platform/bstr/BStr.h"

@@ -1,5 +1,6 @@
 #include "imaging/core/tests/CoreTestSupport.h"
 
+#include "imaging/core/common/BitTables.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/DisplayTables.h"
 #include "imaging/core/host/HostHooks.h"

@@ -1,7 +1,7 @@
 // Giving an existing TIFF page its thumbnail pages and extra data, or
 // refreshing the index record of a page file that has them.
 
-#include "imaging/core/pagefile/UpdateMinipic.h"
+#include "imaging/core/extradata/UpdateMinipic.h"
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/RenderMinipic.h"

@@ -1,4 +1,4 @@
-#include "imaging/core/display/ClampAnnotations.h"
+#include "imaging/core/annotations/ClampAnnotations.h"
 
 #include "imaging/core/annotations/AnnotationBlock.h"
 #include "imaging/core/slots/SlotTable.h"

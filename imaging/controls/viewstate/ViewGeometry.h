@@ -2,7 +2,7 @@
 // The viewer's fit and zoom arithmetic and its scroll-bar layout: what part
 // of the page the display slot shows and at what size.
 
-#include "imaging/controls/view/ViewerState.h"
+#include "imaging/controls/viewstate/ViewerState.h"
 
 #include <cstdint>
 

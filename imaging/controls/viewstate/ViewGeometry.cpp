@@ -1,4 +1,4 @@
-#include "imaging/controls/view/ViewGeometry.h"
+#include "imaging/controls/viewstate/ViewGeometry.h"
 
 #include "imaging/core/view/ViewState.h"
 

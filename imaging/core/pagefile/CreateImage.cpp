@@ -1,13 +1,12 @@
 // Creating image slots for pages, and reading single rows.
 
-#include "imaging/core/slots/CreateImage.h"
+#include "imaging/core/pagefile/CreateImage.h"
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/files/FileTable.h"
 #include "imaging/core/host/HostHooks.h"
 #include "imaging/core/pagefile/PageHeader.h"
 #include "imaging/core/slots/SlotTable.h"
-#include "imaging/core/startup/SharedTables.h"
 
 #include <cstring>
 
@@ -30,7 +29,6 @@ bool namesFile(const char* name) {
 int16_t createImage(void* window, int32_t width, int32_t height, int32_t xdpi, int32_t ydpi,
                     const char* fileName, int32_t imageType, int32_t bitsPerSample,
                     int32_t samplesPerPixel) {
-    BuildSharedTables();
     if (!isValidImageType(imageType) || xdpi < 0 || xdpi > 0xFFFF || ydpi < 0 || ydpi > 0xFFFF ||
         bitsPerSample < 0 || bitsPerSample > 255 || samplesPerPixel < 0 || samplesPerPixel > 255) {
         return rc::BadArgument;

@@ -1,4 +1,4 @@
-#include "controls/core/ControlFactory.h"
+#include "controls/factory/ControlFactory.h"
 
 #include "controls/button/KVButton.h"
 #include "controls/floodbar/KVFloodBar.h"
