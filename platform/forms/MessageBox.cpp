@@ -1,5 +1,7 @@
 #include "platform/forms/MessageBox.h"
 
+#include "platform/forms/FocusReturn.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -28,7 +30,8 @@ int showReal(const MessageBoxRequest& request) {
             return vbOK;
         }
     }
-    QMessageBox box;
+    const FocusReturn focus;
+    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
     box.setText(request.prompt);
     switch (request.style & 0x70) {
