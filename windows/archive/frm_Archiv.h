@@ -160,6 +160,7 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
   protected:
     // Form_Unload: waits while the store restructures a record.
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
   private:
     void buildControls();
@@ -244,6 +245,7 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     std::int16_t m_PostIndexPos = 0;
     bool m_Activated = false;
     bool rolledOut_ = true;
+    bool shownOnce_ = false;
     bool closed_ = false;
 };
 
