@@ -86,6 +86,21 @@ class ColdTest : public SlotTest {
     TempDir dir;
 };
 
+// Whether two slots hold the same page.
+bool samePixels(int16_t a, int16_t b) {
+    const ImageSlot& sa = *usedSlot(a);
+    const ImageSlot& sb = *usedSlot(b);
+    if (sa.Width != sb.Width || sa.Height != sb.Height || sa.BitsPerPixel != sb.BitsPerPixel) {
+        return false;
+    }
+    for (int y = 0; y < sa.Height; ++y) {
+        if (std::memcmp(slotRowFromTop(sa, y), slotRowFromTop(sb, y), sa.PackedRowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST_F(ColdTest, NothingIsDrawnBeforeTheLayoutIsSet) {
     Layout unset;
     unset.width = 0;
@@ -201,23 +216,11 @@ TEST_F(ColdTest, ColdPageFilesStoreTheirTextAndLoadDrawn) {
     ASSERT_GT(loaded, 0);
     EXPECT_EQ(usedSlot(loaded)->Width, 1654);
     EXPECT_FALSE(inkedRows(loaded).empty());
+    const int16_t rendered = render(text, 2);
+    ASSERT_GT(rendered, 0);
+    EXPECT_TRUE(samePixels(loaded, rendered));
     EXPECT_EQ(KVCreateColdImage((dir / "no/such/dir/x.tif").string().c_str(), "x", 1),
               rc::CreateFailed);
-}
-
-// Whether two slots hold the same page.
-bool samePixels(int16_t a, int16_t b) {
-    const ImageSlot& sa = *usedSlot(a);
-    const ImageSlot& sb = *usedSlot(b);
-    if (sa.Width != sb.Width || sa.Height != sb.Height || sa.BitsPerPixel != sb.BitsPerPixel) {
-        return false;
-    }
-    for (int y = 0; y < sa.Height; ++y) {
-        if (std::memcmp(slotRowFromTop(sa, y), slotRowFromTop(sb, y), sa.PackedRowBytes) != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 TEST_F(ColdTest, ColdPageFilesLoadAsTheirTextIsRenderedOnTheirForm) {
