@@ -94,13 +94,21 @@ function(tvx_add_fuzzer name)
     endif()
 endfunction()
 
-# tvx_add_benchmark(<name> SOURCES ... [LIBS ...])
+# tvx_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE])
+# SMOKE registers a CTest test, bench_smoke.<name>, that runs every case of
+# the benchmark once: it times nothing and only shows the cases still run.
 function(tvx_add_benchmark name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SMOKE" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     tvx_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    if(ARG_SMOKE AND TVX_BUILD_TESTS)
+        add_test(NAME bench_smoke.${name}
+            COMMAND ${name} --benchmark_min_time=0 --benchmark_repetitions=1)
+        set_tests_properties(bench_smoke.${name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVX_BENCH_SMOKE=1" TIMEOUT 300)
+    endif()
 endfunction()
 
 # tvx_platform_layer(<layer> SOURCES ... [LIBS ...])

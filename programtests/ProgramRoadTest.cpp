@@ -45,5 +45,20 @@ TEST_F(ProgramRoadTest, OpenSearchAndThePageOfTheFirstHit) {
     screenshot(QStringLiteral("hitlist-and-page"));
 }
 
+TEST_F(ProgramRoadTest, TheSameRoadInGermanWithEveryCaptionReadable) {
+    startProgram(1);
+    openDemoArchive();
+    QWidget* search = window(QStringLiteral("frm_Search"));
+    ASSERT_NE(search, nullptr);
+    click(*find<QPushButton>(*search, QStringLiteral("OK_CMD")));
+    menu(QStringLiteral("men_display_show_zavoduvs"));
+    for (const char* form : {"frm_Archiv", "frm_Search", "frm_Hitlist"}) {
+        QWidget* w = window(QString::fromLatin1(form));
+        ASSERT_NE(w, nullptr) << form;
+        EXPECT_EQ(clippedCaptions(*w), QStringList()) << form;
+    }
+    screenshot(QStringLiteral("german"));
+}
+
 } // namespace
 } // namespace tvx::test

@@ -18,7 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 class QMdiSubWindow;
+
+// Texts in a failed expectation read as texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '{' << texts.join(QStringLiteral(" | ")).toStdString() << '}';
+}
 
 namespace tvx::windows {
 class frm_Main;

@@ -7,7 +7,8 @@
 // readers see symbols drawn by the same hand as real ones and not by our
 // own generator; without zint the benchmark stops. Prints each set's read
 // rate for both readers, then times both per page; the ratios are printed
-// at the end.
+// at the end. Code 128 comes twice: data in one code set, and data whose
+// runs of digits the encoder codes in set C between set B parts.
 
 #include "bench/common/RatioReporter.h"
 #include "imaging/core/barcode/BarcodeReader.h"
@@ -186,13 +187,34 @@ struct Set {
     int dpi;
     int px;
     bool scanned;
+    bool setChanges; // Code 128 data with runs of digits: the encoder switches sets
     std::vector<Page> pages;
     std::string name() const {
         static const char* names[] = {"", "code39", "i2of5", "codabar", "code128"};
-        return std::string(names[static_cast<int>(sym)]) + "_" + std::to_string(dpi) + "dpi_" +
-               std::to_string(px) + "px_" + (scanned ? "scan" : "clean");
+        return std::string(names[static_cast<int>(sym)]) + (setChanges ? "BC" : "") + "_" +
+               std::to_string(dpi) + "dpi_" + std::to_string(px) + "px_" +
+               (scanned ? "scan" : "clean");
     }
 };
+
+// Code 128 data that an encoder codes in set B with set C for its runs of
+// digits: letters, four to eight digits, letters, and digits again.
+std::string setChangeText(std::mt19937& rng) {
+    auto pick = [&](const char* alphabet, int n) {
+        std::string s;
+        const int len = static_cast<int>(std::strlen(alphabet));
+        for (int i = 0; i < n; ++i) {
+            s.push_back(alphabet[rng() % static_cast<unsigned>(len)]);
+        }
+        return s;
+    };
+    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-+/";
+    const char* digits = "0123456789";
+    return pick(letters, 1 + static_cast<int>(rng() % 3)) +
+           pick(digits, 4 + static_cast<int>(rng() % 5)) +
+           pick(letters, 1 + static_cast<int>(rng() % 2)) +
+           pick(digits, 4 + 2 * static_cast<int>(rng() % 2));
+}
 
 std::string randomText(Symbology sym, std::mt19937& rng) {
     auto pick = [&](const char* alphabet, int n) {
@@ -240,14 +262,15 @@ void drawTextBlocks(TestPage& page, int dpi, int avoidTop, int avoidBottom, std:
     }
 }
 
-Set makeSet(Symbology sym, int dpi, int px, bool scanned, int pages, uint32_t seed) {
-    Set set{sym, dpi, px, scanned, {}};
+Set makeSet(Symbology sym, int dpi, int px, bool scanned, bool setChanges, int pages,
+            uint32_t seed) {
+    Set set{sym, dpi, px, scanned, setChanges, {}};
     std::mt19937 rng(seed);
     const int w = dpi * 827 / 100;  // 8.27 inches
     const int h = dpi * 1169 / 100; // 11.69 inches
     for (int i = 0; i < pages; ++i) {
         Page p;
-        p.text = randomText(sym, rng);
+        p.text = setChanges ? setChangeText(rng) : randomText(sym, rng);
         TestPage page(w, h);
         const QImage code = zintSymbol(sym, p.text, px, dpi / 2);
         const int codeHeight = code.height();
@@ -298,7 +321,7 @@ Set makeSet(Symbology sym, int dpi, int px, bool scanned, int pages, uint32_t se
 
 // The page goes into a slot as a scanning client would put it there; the
 // slot is freed again (32 slots hold far fewer pages than a run needs).
-std::string readOurs(const Set& set, const Page& p) {
+std::string readOurs(const Set& set, const Page& p, int16_t* count = nullptr) {
     const int16_t slot = KVCreateImage(nullptr, p.width, p.height, p.dpi, p.dpi, nullptr, 0);
     if (slot <= 0) {
         std::abort();
@@ -314,6 +337,9 @@ std::string readOurs(const Set& set, const Page& p) {
     tvx::le::put16(req.data() + 2, 1);
     const int16_t n = KVImage2Barcode(slot, req.data());
     KVUnloadImage(slot);
+    if (count != nullptr) {
+        *count = n;
+    }
     if (n == 0 || n < -5 || n > 5) {
         return {};
     }
@@ -379,10 +405,16 @@ int main(int argc, char** argv) {
     uint32_t seed = 1;
     for (Symbology sym :
          {Symbology::Code39, Symbology::Interleaved2of5, Symbology::Codabar, Symbology::Code128}) {
-        for (int dpi : {200, 300}) {
-            for (int px : {2, 3}) {
-                for (bool scanned : {false, true}) {
-                    sets().push_back(makeSet(sym, dpi, px, scanned, pagesPerSet, seed++));
+        for (bool setChanges : {false, true}) {
+            if (setChanges && sym != Symbology::Code128) {
+                continue;
+            }
+            for (int dpi : {200, 300}) {
+                for (int px : {2, 3}) {
+                    for (bool scanned : {false, true}) {
+                        sets().push_back(
+                            makeSet(sym, dpi, px, scanned, setChanges, pagesPerSet, seed++));
+                    }
                 }
             }
         }
@@ -399,7 +431,8 @@ int main(int argc, char** argv) {
         int ours = 0, zb = 0, oursWrong = 0, zbWrong = 0;
         for (const Page& p : s.pages) {
             const auto t0 = std::chrono::steady_clock::now();
-            const std::string a = readOurs(s, p);
+            int16_t count = 0;
+            const std::string a = readOurs(s, p, &count);
             const auto t1 = std::chrono::steady_clock::now();
             const std::string b = readZbar(s, p);
             const auto t2 = std::chrono::steady_clock::now();
@@ -408,8 +441,8 @@ int main(int argc, char** argv) {
             ours += a == p.text;
             oursWrong += !a.empty() && a != p.text;
             if (!a.empty() && a != p.text && std::getenv("TVX_BENCH_VERBOSE") != nullptr) {
-                std::fprintf(stderr, "%s: ours read \"%s\" for \"%s\"\n", s.name().c_str(),
-                             a.c_str(), p.text.c_str());
+                std::fprintf(stderr, "%s: ours read \"%s\" (count %d) for \"%s\"\n",
+                             s.name().c_str(), a.c_str(), count, p.text.c_str());
             }
             zb += b == p.text;
             zbWrong += !b.empty() && b != p.text;

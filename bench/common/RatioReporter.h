@@ -30,33 +30,68 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const double time =
-                    clock_ == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
-                if (auto side = sideOf(run.benchmark_name())) {
-                    (side->ours ? ours_ : peers_)[side->key] = time;
+            if (run.error_occurred) {
+                failed_ = true;
+                continue;
+            }
+            // With repetitions the median stands for the case; a single
+            // run's iterations stand for it otherwise.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.run_type != Run::RT_Iteration) {
+                continue;
+            }
+            if (auto side = sideOf(run.run_name.str())) {
+                Times& t = (side->ours ? ours_ : peers_)[side->key];
+                if (median || !t.median) {
+                    t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
                 }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints "<title>" and one line per pair.
-    void printRatios(const char* title) const {
+    // Whether a case stopped with an error (a smoke run fails on it).
+    bool anyFailed() const { return failed_; }
+
+    // Prints "<title>" and one line per pair, by the reporter's clock; with
+    // `bothClocks` the ratios by real and by CPU time follow on the line.
+    void printRatios(const char* title, bool bothClocks = false) const {
         std::printf("\n%s\n", title);
         for (const auto& [key, ours] : ours_) {
             const auto it = peers_.find(key);
-            if (it == peers_.end() || ours <= 0 || it->second <= 0) {
+            if (it == peers_.end()) {
                 continue;
             }
-            const double value =
-                ratio_ == Ratio::PeerOverOurs ? it->second / ours : ours / it->second;
-            std::printf("  %-28s %6.2f\n", key.c_str(), value);
+            const double value = ratioOf(ours.of(clock_), it->second.of(clock_));
+            if (value <= 0) {
+                continue;
+            }
+            std::printf("  %-28s %6.2f", key.c_str(), value);
+            if (bothClocks) {
+                std::printf("   (real time %.2f, CPU time %.2f%s)",
+                            ratioOf(ours.real, it->second.real), ratioOf(ours.cpu, it->second.cpu),
+                            ours.median && it->second.median ? ", medians" : "");
+            }
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
 
   private:
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+        bool median = false;
+        double of(Clock c) const { return c == Clock::Cpu ? cpu : real; }
+    };
+
+    double ratioOf(double ours, double peer) const {
+        if (ours <= 0 || peer <= 0) {
+            return 0;
+        }
+        return ratio_ == Ratio::PeerOverOurs ? peer / ours : ours / peer;
+    }
+
     struct Side {
         std::string key;
         bool ours = false;
@@ -103,8 +138,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::string peer_;
     Clock clock_;
     Ratio ratio_;
-    std::map<std::string, double> ours_;
-    std::map<std::string, double> peers_;
+    std::map<std::string, Times> ours_;
+    std::map<std::string, Times> peers_;
+    bool failed_ = false;
 };
 
 } // namespace tvx::bench

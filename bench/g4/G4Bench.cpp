@@ -1,15 +1,19 @@
-// Group 4 decoding and coding of A4 pages, ours side by side with libtiff's
-// codec in memory on the same bitmaps; the ratios are printed at the end.
+// Group 4 decoding and coding of 300-dpi A4 pages, ours side by side with
+// libtiff's codec in memory on the same bitmaps: a text page, an
+// error-diffused (dithered) page and a halftoned photograph. Both decoders
+// read the same code (libtiff's strip) into a bitmap of the same layout.
+// Each case runs three times; the ratios of the medians are printed at the
+// end.
 
 #include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/g4/tests/support/LibTiffG4.h"
 #include "imaging/core/g4/tests/support/SamplePages.h"
 
+#include "bench/common/MedianRuns.h"
 #include "bench/common/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,28 +24,32 @@ using tvx::g4::sample::Bitmap;
 namespace sample = tvx::g4::sample;
 namespace libtiff = tvx::g4::libtiff;
 
+constexpr int kDpi = 300;
+const char* const kKinds[] = {"text", "dithered", "photo"};
+
 struct Page {
     Bitmap bitmap;
     std::vector<std::uint8_t> libtiffCode; // libtiff's strip: the input of both decoders
     std::vector<std::uint8_t> libtiffFile;
 };
 
-const Page& page(const std::string& kind, int dpi) {
+const Page& page(const std::string& kind) {
     static std::map<std::string, std::unique_ptr<Page>> cache;
-    const std::string key = kind + std::to_string(dpi);
-    auto& slot = cache[key];
+    auto& slot = cache[kind];
     if (!slot) {
         slot = std::make_unique<Page>();
-        const int w = sample::a4Width(dpi), h = sample::a4Height(dpi);
-        slot->bitmap = kind == "text" ? sample::textPage(w, h) : sample::ditheredPage(w, h);
+        const int w = sample::a4Width(kDpi), h = sample::a4Height(kDpi);
+        slot->bitmap = kind == "text"       ? sample::textPage(w, h)
+                       : kind == "dithered" ? sample::ditheredPage(w, h)
+                                            : sample::halftonePage(w, h);
         slot->libtiffFile = libtiff::writeTiff(slot->bitmap);
         slot->libtiffCode = libtiff::rawStrip(slot->libtiffFile);
     }
     return *slot;
 }
 
-void decodeOurs(benchmark::State& state, const std::string& kind, int dpi) {
-    const Page& p = page(kind, dpi);
+void decodeOurs(benchmark::State& state, const std::string& kind) {
+    const Page& p = page(kind);
     Bitmap out(p.bitmap.width, p.bitmap.height);
     for (auto _ : state) {
         tvx::g4::decodeStrip(p.libtiffCode, out.width, out.height, out.bits.data(),
@@ -51,10 +59,11 @@ void decodeOurs(benchmark::State& state, const std::string& kind, int dpi) {
     if (out != p.bitmap) {
         state.SkipWithError("our decoding differs from the page");
     }
+    state.counters["code_bytes"] = static_cast<double>(p.libtiffCode.size());
 }
 
-void decodeLibTiff(benchmark::State& state, const std::string& kind, int dpi) {
-    const Page& p = page(kind, dpi);
+void decodeLibTiff(benchmark::State& state, const std::string& kind) {
+    const Page& p = page(kind);
     Bitmap out(p.bitmap.width, p.bitmap.height);
     libtiff::MemoryTiffReader reader(p.libtiffFile);
     for (auto _ : state) {
@@ -64,10 +73,14 @@ void decodeLibTiff(benchmark::State& state, const std::string& kind, int dpi) {
         }
         benchmark::DoNotOptimize(out.bits.data());
     }
+    if (out != p.bitmap) {
+        state.SkipWithError("libtiff's decoding differs from the page");
+    }
+    state.counters["code_bytes"] = static_cast<double>(p.libtiffCode.size());
 }
 
-void encodeOurs(benchmark::State& state, const std::string& kind, int dpi) {
-    const Page& p = page(kind, dpi);
+void encodeOurs(benchmark::State& state, const std::string& kind) {
+    const Page& p = page(kind);
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto code =
@@ -79,8 +92,8 @@ void encodeOurs(benchmark::State& state, const std::string& kind, int dpi) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void encodeLibTiff(benchmark::State& state, const std::string& kind, int dpi) {
-    const Page& p = page(kind, dpi);
+void encodeLibTiff(benchmark::State& state, const std::string& kind) {
+    const Page& p = page(kind);
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto file = libtiff::writeTiff(p.bitmap);
@@ -93,25 +106,26 @@ void encodeLibTiff(benchmark::State& state, const std::string& kind, int dpi) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const char* kind : {"text", "dithered"}) {
-        for (int dpi : {200, 300}) {
-            const std::string tag = std::string(kind) + "_" + std::to_string(dpi) + "dpi";
-            benchmark::RegisterBenchmark(("decode_" + tag + "/ours").c_str(), decodeOurs, kind, dpi)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("decode_" + tag + "/libtiff").c_str(), decodeLibTiff,
-                                         kind, dpi)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("encode_" + tag + "/ours").c_str(), encodeOurs, kind, dpi)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("encode_" + tag + "/libtiff").c_str(), encodeLibTiff,
-                                         kind, dpi)
-                ->Unit(benchmark::kMillisecond);
-        }
+    for (const char* kind : kKinds) {
+        const std::string k = kind;
+        benchmark::RegisterBenchmark(("G4Decode/ours/" + k).c_str(), decodeOurs, k)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("G4Decode/libtiff/" + k).c_str(), decodeLibTiff, k)
+            ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
+    for (const char* kind : kKinds) {
+        const std::string k = kind;
+        benchmark::RegisterBenchmark(("G4Encode/ours/" + k).c_str(), encodeOurs, k)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("G4Encode/libtiff/" + k).c_str(), encodeLibTiff, k)
+            ->Unit(benchmark::kMillisecond);
+    }
+    tvx::bench::MedianRuns runs(argc, argv);
+    benchmark::Initialize(runs.argc(), runs.argv());
     tvx::bench::RatioReporter reporter("libtiff");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("libtiff CPU time / our CPU time (goal: at least 2.0)");
+    reporter.printRatios(
+        "libtiff CPU time / our CPU time, A4 at 300 dpi (decoding goal: at least 2.0)", true);
     benchmark::Shutdown();
-    return 0;
+    return reporter.anyFailed() ? 1 : 0;
 }

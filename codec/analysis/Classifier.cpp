@@ -96,12 +96,12 @@ bool Classifier::line(int n, const uint8_t* segLine, const uint8_t* analysis, in
         std::memcpy(seg(n), segLine, static_cast<size_t>(width));
         uint8_t* g = grey(n);
         uint8_t* w = work(n);
+        // Every column is traced, the first and last too: a page's ink may
+        // touch its edges, and every neighbour test checks the page bounds.
         for (int x = 0; x < width; ++x) {
             g[x] = analysis[static_cast<size_t>(x) * bpp];
             w[x] = kClassFresh;
         }
-        w[0] = kClassFence;
-        w[width - 1] = kClassFence;
     }
     const int g = n - window_ + 1;
     if (g < 0) {
@@ -128,7 +128,7 @@ void Classifier::process(int g) {
             w[x] |= kClassExamined;
         }
     }
-    for (int x = 1; x < width - 1; ++x) {
+    for (int x = 0; x < width; ++x) {
         if ((w[x] & ~kClassEdge) == kClassFresh) {
             trace(g, x);
         }

@@ -190,6 +190,7 @@ struct PrintJob::State {
     QString dialogDevice;
     std::unique_ptr<Job> job;
     int printerDuplex = 0;
+    int pdfDuplex = 1;
     AnnotationPainter annotations;
     PassthroughSink sink;
 };
@@ -229,6 +230,10 @@ QPrinter* PrintJob::dialogPrinter(bool create) {
 
 void PrintJob::setDialogDevice(const QString& name) {
     d->dialogDevice = name;
+}
+
+void PrintJob::setPdfDuplex(int value) {
+    d->pdfDuplex = value;
 }
 
 void PrintJob::setAnnotationPainter(AnnotationPainter painter) {
@@ -304,7 +309,9 @@ int16_t PrintJob::startDoc() {
     QPrinter& printer = *job->printer;
     if (overrides) {
         job->passthrough = job->device.contains(QStringLiteral("SOLID"), Qt::CaseSensitive);
-        d->printerDuplex = duplexValue(printer.duplex());
+        d->printerDuplex = printer.outputFormat() == QPrinter::PdfFormat
+                               ? d->pdfDuplex
+                               : duplexValue(printer.duplex());
         if (s.orientation == 1 || s.orientation == 2) {
             printer.setPageOrientation(s.orientation == 1 ? QPageLayout::Portrait
                                                           : QPageLayout::Landscape);

@@ -102,6 +102,10 @@ void setViewerPrintJobSetup(std::function<void(PrintJob&)> setup) {
     jobSetup() = std::move(setup);
 }
 
+void PrintJob::setViewerJobSetup(std::function<void(PrintJob&)> setup) {
+    setViewerPrintJobSetup(std::move(setup));
+}
+
 void installViewerPrintJobs() {
     static PrintJobBackend backend;
     if (view::viewerPrintBackend() == nullptr) {

@@ -91,8 +91,15 @@ class KVSCAN_WIDGET PrintJob {
     // The printer name the last dialog chose, where the dialog's printer
     // does not carry one (output into a file).
     void setDialogDevice(const QString& name);
+    // The duplex value that jobs into a PDF file report, which have none
+    // of their own: 1 (simplex) unless set; a test sets 2 to print as for
+    // a duplex printer.
+    void setPdfDuplex(int value);
 
     void setAnnotationPainter(AnnotationPainter painter);
+    // Runs on the print job of every viewer when the viewer makes it (a
+    // program's test points the viewers' jobs at PDF files); empty for none.
+    static void setViewerJobSetup(std::function<void(PrintJob&)> setup);
     // Where passthrough pages go; by default a raw job on the printer.
     void setPassthroughSink(PassthroughSink sink);
 

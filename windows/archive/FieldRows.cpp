@@ -1,5 +1,7 @@
 #include "windows/archive/FieldRows.h"
 
+#include "windows/common/MaskedDate.h"
+
 #include "services/files/TextEdits.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -10,11 +12,13 @@
 #include "controls/panels/KVContainer.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace tvx::windows {
 
@@ -38,11 +42,12 @@ int pixelsOfTwips(const QWidget& w, std::int32_t twips) {
     return static_cast<int>(twips * w.logicalDpiX() / 1440);
 }
 
-QString shortDate() {
-    return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+// Today in the digit positions of the field's mask, whatever the locale.
+QString shortDate(const kvcontrols::KVMaskedText& field) {
+    return dateForMask(QDate::currentDate(), field.editMask(), false);
 }
-QString longDate() {
-    return QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+QString longDate(const kvcontrols::KVMaskedText& field) {
+    return dateForMask(QDate::currentDate(), field.editMask(), true);
 }
 
 QString trimmedRight(const QString& s) {
@@ -81,7 +86,12 @@ FieldRows::FieldRows(QWidget& panel) {
         auto* b = new kvcontrols::KVButton(&panel);
         b->setObjectName(QStringLiteral("cmdCommand1_%1").arg(i));
         b->setCaption(switchCaptions.at(static_cast<std::size_t>(i)));
-        b->setMinimumSize(90, 25);
+        // Wide enough for the caption in bold, as the chosen row shows it.
+        QFont bold = b->font();
+        bold.setBold(true);
+        const int captionWidth =
+            QFontMetrics(bold).horizontalAdvance(switchCaptions.at(static_cast<std::size_t>(i)));
+        b->setMinimumSize(std::max(90, captionWidth + 12), 25);
         switchColumn->addWidget(b);
         switches_.at(static_cast<std::size_t>(i)) = b;
     }
@@ -201,10 +211,10 @@ void FieldRows::Do_FieldAction(std::int16_t mode, bool NoIncrement, std::int16_t
                 f.setText(counted(previous, u'0'));
                 break;
             case FieldAttribute::ShortDate:
-                f.setText(shortDate());
+                f.setText(shortDate(f));
                 break;
             case FieldAttribute::LongDate:
-                f.setText(longDate());
+                f.setText(longDate(f));
                 break;
             default:
                 break;
@@ -229,12 +239,12 @@ void FieldRows::Do_FieldAction(std::int16_t mode, bool NoIncrement, std::int16_t
             break;
         case FieldAttribute::ShortDate:
             if (!post) {
-                f.setText(shortDate());
+                f.setText(shortDate(f));
             }
             break;
         case FieldAttribute::LongDate:
             if (!post) {
-                f.setText(longDate());
+                f.setText(longDate(f));
             }
             break;
         case FieldAttribute::CheckDigit10:
@@ -271,10 +281,10 @@ void FieldRows::Do_ClearFields(std::int16_t Gruppe) {
                 f.setText(QStringLiteral("1"));
                 break;
             case 3:
-                f.setText(shortDate());
+                f.setText(shortDate(f));
                 break;
             case 11:
-                f.setText(longDate());
+                f.setText(longDate(f));
                 break;
             default:
                 break;

@@ -5,6 +5,7 @@
 // program disabled. Nested scopes stack.
 
 #include "platform/forms/BusyCursor.h"
+#include "platform/forms/FocusReturn.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +20,9 @@ class FormBusy {
     FormBusy& operator=(const FormBusy&) = delete;
 
   private:
+    // Declared first, so it acts last: the focus comes back once the main
+    // window is enabled again.
+    forms::FocusReturn focus_;
     forms::BusyCursor hourglass_;
     QPointer<QWidget> main_;
     bool wasEnabled_ = true;

@@ -12,6 +12,7 @@
 #include "services/state/ProgramState.h"
 #include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
+#include "windows/common/MaskedDate.h"
 
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -71,8 +71,8 @@ void frm_Archiv::enterPostIndexRow() {
     } else {
         for (int i = 0; i < 5; ++i) {
             if (rows_->m_FieldAttribut.at(static_cast<std::size_t>(i)) == 3) {
-                rows_->field(FieldRow::PostIndex, i)
-                    .setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+                kvcontrols::KVMaskedText& field = rows_->field(FieldRow::PostIndex, i);
+                field.setText(dateForMask(QDate::currentDate(), field.editMask(), false));
             }
         }
         if (main != nullptr) {

@@ -9,13 +9,17 @@
 #include "commands/windows/MainWindow.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
+#include "commands/windows/WindowMakers.h"
 #include "pages/PvDecompression.h"
 #include "services/components/IniAccess.h"
 #include "services/settings/ProgramSettings.h"
+#include "services/state/ArchiveChoice.h"
+#include "services/state/ProgramIdentity.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/archive/ViewerAccess.h"
 #include "windows/common/InputBox.h"
+#include "windows/common/MdiChild.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/button/KVButton.h"
@@ -102,6 +106,10 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
         return;
     }
     m_ArchivName = shortArchiveName(s.ArchivePath);
+    if (commands::MainWindow* main = mainWindow()) {
+        main->form().setWindowTitle(services::kProductName + QStringLiteral(" - ") +
+                                    services::archiveChoice().ArchiveName);
+    }
     // The field rows and the used size come up with the archive.
     store.Get_ArchivConfig(s.LibraryMode);
     applyConfiguration();
@@ -214,8 +222,10 @@ void frm_Archiv::Form_Activate() {
     }
     Set_Menue_And_Buttons();
     store.Size.UpdateIndicator(0);
-    if (QWidget* search = forms::findForm(commands::kSearchWindow)) {
-        search->show();
+    // The index search window comes up with the archive, loaded if need be.
+    if (QWidget* search = commands::loadWindow(commands::kSearchWindow)) {
+        showWithFrame(*search);
+        search->activateWindow();
     }
     if (commands::MainWindow* main = mainWindow()) {
         const bool ascent = store.AscentPresent;
@@ -306,10 +316,26 @@ void frm_Archiv::Form_Unload() {
     m_SkipStartImage = 0;
     m_ImageButtonsMode = 0;
     revisionPos_ = 0;
+    // The main window without an archive: its bare title, no used size.
+    if (commands::MainWindow* main = mainWindow()) {
+        main->form().setWindowTitle(services::kProductName);
+        main->Set_MenuAccess();
+    }
     if (commands::HitlistWindow* h = hitlist()) {
         h->DoUnload();
     }
     s.ArchiveClosing = false;
+}
+
+void frm_Archiv::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Shown for the first time, every control has its font and caption: the
+    // window takes the size they need.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        Set_WindowDimensions();
+        placeByDefault(*this);
+    }
 }
 
 void frm_Archiv::closeEvent(QCloseEvent* e) {
@@ -506,6 +532,10 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
         f.setBold(on);
         b.setFont(f);
     }
+    // The row now shown may need more room than the one before it.
+    if (rolledOut_ && shownOnce_) {
+        setClientSize(*this, size().expandedTo(sizeHint()));
+    }
     if (Index < 0 || Index > 3) {
         return;
     }
@@ -581,7 +611,11 @@ void frm_Archiv::Set_WindowDimensions() {
     lstCells_->setVisible(cellsShown && s.Settings.Cells5x5);
     panLibrary_->setVisible(s.LibraryMode);
     if (rolledOut_) {
-        adjustSize();
+        // The window takes the size its rows and panes ask for; in the
+        // main window's frame the frame grows around it.
+        // Measured once the style has set the fonts of every control.
+        ensurePolished();
+        setClientSize(*this, sizeHint().expandedTo(minimumSizeHint()));
     }
 }
 

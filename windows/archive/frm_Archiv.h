@@ -159,6 +159,7 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
   protected:
     // Form_Unload: waits while the store restructures a record.
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
   private:
     void buildControls();
@@ -242,6 +243,7 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     std::int16_t m_PostIndexPos = 0;
     bool m_Activated = false;
     bool rolledOut_ = true;
+    bool shownOnce_ = false;
     bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/common/FileFilters.h"
 #include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
 
@@ -64,23 +65,11 @@ void repaint(QMdiArea& area) {
 // "BMP-Images (*.bmp)|*.bmp" pairs of the common dialog as Qt's filters;
 // the other picture formats Qt reads are offered as well.
 QString qtFilter(const QString& pairs) {
-    QStringList filters;
-    const QStringList parts = pairs.split(u'|');
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        const qsizetype paren = description.indexOf(u'(');
-        if (paren >= 0) {
-            description = description.left(paren).trimmed();
-        }
-        filters << description + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') +
-                       u')';
-    }
     QStringList patterns;
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
-    filters << QStringLiteral("Images (") + patterns.join(u' ') + u')';
-    return filters.join(QStringLiteral(";;"));
+    return qtFileFilter(pairs) + QStringLiteral(";;Images (") + patterns.join(u' ') + u')';
 }
 
 } // namespace

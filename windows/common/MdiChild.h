@@ -1,15 +1,31 @@
 #pragma once
 // Windows that live inside the main window's frame: a window loaded by its
 // maker is placed in the main window's MDI area when the main window is
-// loaded, and stands alone otherwise (tests, tools).
+// loaded, and stands alone otherwise (tests, tools). A window's size is the
+// size of its own client area; its MDI frame (title bar and border) is
+// sized around it.
+
+#include <QSize>
 
 class QWidget;
 
 namespace tvx::windows {
 
-// Puts `window` into the main window's MDI area (its frame closes with it);
+// Puts `window` into the main window's MDI area (its frame closes with it),
+// keeping the size the window has, at its default place (placeByDefault);
 // does nothing without a main window.
 void placeInMainFrame(QWidget& window);
+
+// Gives the window the client size `client`: its MDI frame is sized around
+// it; a window standing alone is resized.
+void setClientSize(QWidget& window, QSize client);
+
+// The place a window of the open archive takes in the frame when neither the
+// user nor the archive left one: the archive window top left, the search
+// window beside it, the hit list below it, the image window along the right
+// edge and the thumbnails beside the image window; the frame is kept inside
+// the MDI area.
+void placeByDefault(QWidget& window);
 
 // Shows the window together with its MDI frame when it has one.
 void showWithFrame(QWidget& window);

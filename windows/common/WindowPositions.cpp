@@ -139,12 +139,24 @@ QString storedWindowPos(const QString& Section) {
 }
 
 void Get_ArchiveWindowPos(const QString& Section, const QString& DefaultSection,
-                          const QString& ArchiveIni, QWidget& Window) {
+                          const QString& ArchiveIni, QWidget& Window, bool WithSize) {
     if (storedWindowPos(Section) != kResetPosition) {
-        Get_WindowPos(Section, Window, true);
+        Get_WindowPos(Section, Window, WithSize);
         return;
     }
     if (ArchiveIni.isEmpty()) {
+        return;
+    }
+    // An archive that names no place for the window leaves it where the
+    // window's own default put it.
+    services::IniAccess& ini = services::iniAccess();
+    const QString none = QStringLiteral("\x01");
+    bool named = false;
+    for (const char* key : {"Pos", "Top", "Left", "Width", "Height"}) {
+        named = named ||
+                ini.ReadText(DefaultSection, QString::fromLatin1(key), none, ArchiveIni) != none;
+    }
+    if (!named) {
         return;
     }
     // Get_WindowPos reads the program INI: the archive's INI stands in for
@@ -155,7 +167,7 @@ void Get_ArchiveWindowPos(const QString& Section, const QString& DefaultSection,
         QString saved;
         ~Restore() { path = std::move(saved); }
     } restore{iniPath, std::exchange(iniPath, ArchiveIni)};
-    Get_WindowPos(DefaultSection, Window, true);
+    Get_WindowPos(DefaultSection, Window, WithSize);
 }
 
 } // namespace tvx::windows

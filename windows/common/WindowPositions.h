@@ -31,10 +31,11 @@ void Get_WindowPos(const QString& Section, QWidget& Window, bool WithSize);
 
 // Places a window of the open archive: at the place stored in the program
 // INI's Section, else (the reset marker, or nothing stored) at the archive's
-// default from DefaultSection of ArchiveIni. The program INI path is the
+// default from DefaultSection of ArchiveIni; an archive without that section
+// leaves the window at its own default place. The program INI path is the
 // program's again afterwards, whatever happens.
 void Get_ArchiveWindowPos(const QString& Section, const QString& DefaultSection,
-                          const QString& ArchiveIni, QWidget& Window);
+                          const QString& ArchiveIni, QWidget& Window, bool WithSize = true);
 
 // The text of key "Pos" of Section, "-9999" when the key is missing: a
 // child window takes its stored place only when this is not the marker.

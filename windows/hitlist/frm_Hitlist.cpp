@@ -408,6 +408,7 @@ void registerHitlistWindow() {
     commands::registerWindowMaker(commands::kHitlistWindow, []() -> QWidget* {
         frm_Hitlist& window = forms::loadForm<frm_Hitlist>();
         placeInMainFrame(window);
+        window.restorePosition();
         return &window;
     });
 }

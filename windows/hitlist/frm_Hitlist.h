@@ -39,6 +39,9 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     bool SearchOK(std::int16_t Index) override;
     void Action(std::int16_t ActionNumber) override;
     Q_INVOKABLE void DoUnload() override;
+    // Where the user left the window for this archive, else the archive's
+    // default place; run again once the window sits in the main frame.
+    void restorePosition();
     void SortHitlist(std::int16_t Gruppe) override;
     std::int16_t SortColumn() override { return m_SortColumn; }
     std::int16_t SortColumn(std::int16_t GridColumn) override;
@@ -74,7 +77,6 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     void cmdData_Click(int index);
     void refreshStatus();
     void writeStatus();
-    void restorePosition();
     void Form_Activate();
     // Grid mouse handling.
     void gridMouseDown(int slot, double x, double y);

@@ -531,6 +531,7 @@ void registerImageWindow() {
     commands::registerWindowMaker(commands::kImageWindow, []() -> QWidget* {
         frm_Image& window = forms::loadForm<frm_Image>(false);
         placeInMainFrame(window);
+        window.restorePosition();
         return &window;
     });
 }

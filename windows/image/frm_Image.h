@@ -35,6 +35,9 @@ class frm_Image : public QWidget, public commands::ImageWindow {
     void SetCopyMode(bool copyMode) override { copyMode_ = copyMode; }
     bool EDOCMode() const override { return edocMode_; }
     Q_INVOKABLE void DoUnload() override;
+    // Where the user left the window for this archive, else the archive's
+    // default place; run again once the window sits in the main frame.
+    void restorePosition();
     void ReLoadPVF() override;
     QWidget& cmdRevision(std::int16_t Index) override;
 
@@ -66,7 +69,6 @@ class frm_Image : public QWidget, public commands::ImageWindow {
     void setRevisionButtons();
     void dropTempDocument();
     void showContextMenu(QPoint at);
-    void restorePosition();
     void savePosition();
     void unload();
 

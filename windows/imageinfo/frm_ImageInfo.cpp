@@ -18,8 +18,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace tvx::windows {
 
@@ -88,7 +91,8 @@ frm_ImageInfo::frm_ImageInfo(QWidget* parent) : QDialog(parent) {
 }
 
 bool frm_ImageInfo::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) {
+    // Read afresh whenever the dialog comes up or becomes active again.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) {
         Form_Activate();
     }
     return QDialog::event(e);
@@ -122,6 +126,12 @@ void frm_ImageInfo::showInfo(const std::optional<pages::ImageInfo>& info) {
     for (int row = 0; row < 9; ++row) {
         values_[row]->setCaption(texts[row]);
     }
+    // The whole file name is shown: the dialog widens for it, as far as the
+    // screen allows.
+    const int wanted = values_[0]->fontMetrics().horizontalAdvance(texts[0]) + 8;
+    const int room = screen() != nullptr ? screen()->availableGeometry().width() - 280 : 900;
+    values_[0]->setMinimumWidth(std::clamp(wanted, 320, std::max(320, room)));
+    adjustSize();
 }
 
 void registerImageInfoWindow() {

@@ -8,6 +8,7 @@
 #include "services/state/ProgramState.h"
 #include "windows/common/WindowServices.h"
 
+#include "platform/forms/FocusReturn.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QDialog>
@@ -74,6 +75,7 @@ QString upperName(const QWidget* window) {
 }
 
 void showModal(QWidget& window) {
+    const forms::FocusReturn focus;
     if (auto* dialog = qobject_cast<QDialog*>(&window)) {
         dialog->exec();
         return;

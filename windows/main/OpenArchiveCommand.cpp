@@ -6,6 +6,7 @@
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
+#include "windows/common/MdiChild.h"
 #include "windows/main/frm_Main.h"
 #include "windows/openarchive/frm_OpenArchiv.h"
 
@@ -55,10 +56,9 @@ bool Load_ArchiveWindow(frm_Main& main) {
             s.ArchivePath.clear();
         }
     });
-    QMdiSubWindow* frame = main.mdiArea().addSubWindow(window);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
+    placeInMainFrame(*window);
     window->setWindowTitle(services::archiveChoice().ArchiveName);
-    frame->show();
+    showWithFrame(*window);
     window->Action(commands::ArchiveCommand::ReinitArchiveWindow);
     return true;
 }

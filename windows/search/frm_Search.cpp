@@ -158,16 +158,7 @@ frm_Search::frm_Search(QWidget* parent) : QWidget(parent) {
 
     // Load.
     setWindowTitle(services::Get_Text(180));
-    const QString section = QStringLiteral("SearchWindow ") + services::archiveChoice().ArchiveName;
-    if (storedWindowPos(section) != kResetPosition) {
-        Get_WindowPos(section, *this, false);
-    } else if (!archive::archiveStore().m_IniFile.isEmpty()) {
-        // The archive's default place for its search window.
-        const QString programIni = s.ProgramIniPath;
-        s.ProgramIniPath = archive::archiveStore().m_IniFile;
-        Get_WindowPos(QStringLiteral("SearchWindow"), *this, false);
-        s.ProgramIniPath = programIni;
-    }
+    restorePosition();
     Translate_Form(*this);
     Get_ArchivConfig();
     s.SearchWindowLoaded = true;
@@ -214,9 +205,10 @@ bool frm_Search::Get_ArchivConfig() {
         close_->setGeometry(kToLeft, nextTop + pixels(480, *this) + 8, kBoxWidth, 26);
         const bool cells = archive::archiveStore().CellsInUse && !s.Settings.HideCells;
         if (!cells) {
-            resize(pixels(5625, *this), frame_->height() + nextTop + pixels(570, *this));
+            setClientSize(
+                *this, QSize(pixels(5625, *this), frame_->height() + nextTop + pixels(570, *this)));
         } else {
-            resize(pixels(7485, *this), pixels(6600, *this));
+            setClientSize(*this, QSize(pixels(7485, *this), pixels(6600, *this)));
             cells_->setVisible(s.Settings.Cells5x5);
             cellPane_->show();
         }
@@ -225,6 +217,14 @@ bool frm_Search::Get_ArchivConfig() {
         return true;
     }
     return false;
+}
+
+void frm_Search::restorePosition() {
+    // Where the user left it for this archive, else the archive's default
+    // place; its size is its own.
+    Get_ArchiveWindowPos(QStringLiteral("SearchWindow ") + services::archiveChoice().ArchiveName,
+                         QStringLiteral("SearchWindow"), archive::archiveStore().m_IniFile, *this,
+                         false);
 }
 
 std::int16_t frm_Search::ReadWindowPos(const QString& Section) {
@@ -379,6 +379,7 @@ void registerSearchWindow() {
     commands::registerWindowMaker(commands::kSearchWindow, []() -> QWidget* {
         frm_Search& window = forms::loadForm<frm_Search>();
         placeInMainFrame(window);
+        window.restorePosition();
         return &window;
     });
 }

@@ -34,6 +34,8 @@ class frm_Search : public QWidget, public commands::SearchWindow {
 
     bool Get_ArchivConfig() override;
     std::int16_t ReadWindowPos(const QString& Section) override;
+    // The stored place of the window, else the archive's default (position only).
+    void restorePosition();
     QWidget& feldsuch(std::int16_t Index) override;
 
     QListWidget& lst_Cells() override;

@@ -43,6 +43,10 @@ frm_MiniPics::frm_MiniPics(QWidget* parent) : QWidget(parent), list_(new KVFPic(
     list_->setSelectMode(true);
     list_->setDragEnabled(!services::programState().LibraryMode);
     list_->installEventFilter(this);
+    // The list takes the keys ("*" inverts the marks) once clicked or
+    // tabbed to, and the window hands its focus to it.
+    list_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(list_);
     connect(list_, &KVFPic::Click, this, &frm_MiniPics::listClicked);
     connect(list_, &KVFPic::Drop, this, &frm_MiniPics::listDropped);
     connect(list_, &KVFPic::MouseUp, this, &frm_MiniPics::listMouseUp);

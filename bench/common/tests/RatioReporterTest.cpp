@@ -52,3 +52,23 @@ TEST(RatioReporterTest, EveryPairPrintsItsRatio) {
     EXPECT_NE(ratios.find("with_argument/8                1.50"), std::string::npos) << out;
     EXPECT_EQ(ratios.find("no_peer_run"), std::string::npos) << out;
 }
+
+TEST(RatioReporterTest, RepeatedCasesAreReadByTheirMedians) {
+    for (const char* side : {"repeated/ours", "repeated/peer"}) {
+        benchmark::RegisterBenchmark(side, takes, side[9] == 'o' ? 2.0 : 5.0)
+            ->UseManualTime()
+            ->Iterations(2)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+    }
+    tvx::bench::RatioReporter reporter("peer", tvx::bench::RatioReporter::Clock::Real);
+    testing::internal::CaptureStdout();
+    benchmark::RunSpecifiedBenchmarks(&reporter, "repeated");
+    reporter.printRatios("medians", true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string ratios = out.substr(out.find("\nmedians"));
+    EXPECT_NE(ratios.find("repeated                       2.50"), std::string::npos) << out;
+    EXPECT_NE(ratios.find("(real time 2.50"), std::string::npos) << out;
+    EXPECT_NE(ratios.find("medians)"), std::string::npos) << out;
+    EXPECT_FALSE(reporter.anyFailed());
+}

@@ -3,6 +3,7 @@
 #include "imaging/core/annotations/AnnotationBlock.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/core/startup/Language.h"
+#include "platform/codepage/QtCodePage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@ namespace tvx::kvscan::annotations {
 namespace {
 
 const QColor kNoteColour(0, 0, 127);
+constexpr int kNoteCodePage = 1252;
 
 int16_t scaled(int value, int size, int pageSize, int offset) {
     const int64_t q = (int64_t(value) * size + pageSize / 2) / pageSize;
@@ -60,7 +62,7 @@ void drawText(QPainter& p, const QRect& box, const QByteArray& text, int pixelHe
     p.setClipRect(box, Qt::IntersectClip); // the text stays inside its box
     p.setFont(annotationFont(std::max(1, pixelHeight)));
     p.setPen(kNoteColour);
-    const QString s = QString::fromLatin1(text);
+    const QString s = noteTextOf(text);
     const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
     if (orientation == 90 || orientation == 180 || orientation == 270) {
         // The text runs along the turned page: lay it out in the unturned
@@ -94,9 +96,19 @@ void drawText(QPainter& p, const QRect& box, const QByteArray& text, int pixelHe
 
 } // namespace
 
+QString noteTextOf(const QByteArray& bytes) {
+    return codepage::toQString(std::string_view(bytes.constData(), bytes.size()), kNoteCodePage);
+}
+
+QByteArray noteBytesOf(const QString& text) {
+    const std::string bytes = codepage::fromQString(text, kNoteCodePage);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 QFont annotationFont(int pixelHeight) {
     const LanguageSettings& l = languageSettings();
-    QFont f(l.textFont.empty() ? QStringLiteral("Sans Serif") : QString::fromLatin1(l.textFont));
+    QFont f(l.textFont.empty() ? QStringLiteral("Sans Serif")
+                               : codepage::toQString(l.textFont, kNoteCodePage));
     f.setPixelSize(std::max(1, pixelHeight));
     return f;
 }

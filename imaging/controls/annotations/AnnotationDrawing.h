@@ -35,6 +35,12 @@ void drawAnnotations(const view::ViewerState& state, QPainter& painter, int slot
 // The face of note and print texts (the one last given to KVSetLanguage).
 QFont annotationFont(int pixelHeight);
 
+// Note texts are stored in the archive's code page 1252, as printing reads
+// them: the bytes of an entry as text, and text as the bytes to store (a
+// character the code page cannot hold becomes "?").
+QString noteTextOf(const QByteArray& bytes);
+QByteArray noteBytesOf(const QString& text);
+
 // Rubber-band shapes: 1 rectangle, 2 line 2 pixels wide, 3 measuring line
 // with a tick across each end; other shapes draw nothing.
 void drawTrackingShape(QPainter& painter, int shape, int x1, int y1, int x2, int y2);

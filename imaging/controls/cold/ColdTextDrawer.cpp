@@ -9,8 +9,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cstring>
-
 namespace tvx::kvscan::cold {
 
 namespace {
@@ -57,37 +55,27 @@ int16_t drawColdText(uint8_t* bits, int width, int height, int stride, const uin
     if (QGuiApplication::instance() == nullptr || logFont == nullptr) {
         return kFontFailed;
     }
-    QImage canvas(width, height, QImage::Format_Grayscale8);
+    // Drawn straight into the caller's bilevel canvas: one bit a pixel,
+    // colour 1 black, so that the largest layout needs no bigger picture.
+    QImage canvas(bits, width, height, stride, QImage::Format_Mono);
     if (canvas.isNull()) {
         return kBitmapFailed;
     }
-    canvas.fill(255);
-    {
-        QPainter painter(&canvas);
-        if (!painter.isActive()) {
-            return kBitmapFailed;
-        }
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        const QFont font = fontOf(logFont);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const QFontMetrics metrics(font);
-        for (std::size_t i = 0; i < count; ++i) {
-            // The line's top-left corner: the baseline lies one ascent below.
-            painter.drawText(QPoint(lines[i].x, lines[i].y + metrics.ascent()),
-                             codepage::toQString(lines[i].text, 1252));
-        }
+    canvas.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    QPainter painter(&canvas);
+    if (!painter.isActive()) {
+        return kBitmapFailed;
     }
-    for (int y = 0; y < height; ++y) {
-        const uchar* src = canvas.constScanLine(y);
-        uint8_t* dst = bits + static_cast<std::size_t>(y) * stride;
-        std::memset(dst, 0, static_cast<std::size_t>(stride));
-        for (int x = 0; x < width; ++x) {
-            if (src[x] < 128) {
-                dst[x >> 3] = static_cast<uint8_t>(dst[x >> 3] | (0x80 >> (x & 7)));
-            }
-        }
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QFont font = fontOf(logFont);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(font);
+    for (std::size_t i = 0; i < count; ++i) {
+        // The line's top-left corner: the baseline lies one ascent below.
+        painter.drawText(QPoint(lines[i].x, lines[i].y + metrics.ascent()),
+                         codepage::toQString(lines[i].text, 1252));
     }
     return 1;
 }

@@ -374,6 +374,34 @@ TEST_F(ViewerTest, PrintedAnnotationsNeedNoPageInTheViewer) {
     EXPECT_EQ(paper.pixel(5, 5), qRgb(255, 255, 255)); // no pencil on paper
 }
 
+TEST_F(ViewerTest, NoteTextsAreDrawnFromCodePage1252) {
+    // A text entry (font height 40) holding the euro sign and S with caron
+    // as stored, drawn as Qt draws the same characters itself.
+    const int16_t slot = bilevelPage(200, 100, [](int, int) { return false; });
+    QByteArray data(2, '\0');
+    data[0] = 40;
+    data.append("\x80\x8A");
+    annotations::addAnnotation(slot, 18, 10, 10, 190, 90, data);
+    const view::ViewerState nothingShown;
+    QImage drawn(200, 100, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        annotations::drawAnnotations(nothingShown, p, slot, 200, 100, 0, 0, true);
+    }
+    QImage expected(200, 100, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        p.setClipRect(QRect(QPoint(10, 10), QPoint(190, 90))); // a note keeps to its box
+        p.setFont(annotations::annotationFont(40));
+        p.setPen(QColor(0, 0, 127));
+        p.drawText(QRect(QPoint(10, 10), QPoint(190, 90)),
+                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, QStringLiteral("\u20AC\u0160"));
+    }
+    EXPECT_TRUE(drawn == expected);
+}
+
 } // namespace
 } // namespace tvx::kvscan::test
 

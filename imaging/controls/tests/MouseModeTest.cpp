@@ -257,6 +257,30 @@ TEST_F(MouseModeTest, NotesTakeTheirTextFromTheHostAndKeepAnEmptyEdit) {
     EXPECT_EQ(entryCount(slot), 1);
 }
 
+TEST_F(MouseModeTest, NoteTextsAreStoredInTheArchiveCodePage) {
+    // The euro sign and S with caron lie in code page 1252's range 0x80-0x9F,
+    // which Latin-1 does not hold.
+    const int16_t slot = showBlankPage();
+    QString answer = QStringLiteral("5 \u20AC \u0160");
+    QStringList offered;
+    QObject::connect(view.get(), &KVView::EditAnnotation, [&](QString& text) {
+        offered << text;
+        text = answer;
+    });
+    view->setMouseMode(6);
+    drag(view.get(), QPoint(30, 30), QPoint(200, 120));
+    ASSERT_EQ(entryCount(slot), 1);
+    EXPECT_EQ(annotations::noteText(slot, 10), QByteArray("5 \x80 \x8A"));
+    // Editing offers the stored bytes back as the same characters.
+    answer = QStringLiteral("\u20AC 7");
+    view->setMouseMode(8);
+    QTest::mouseDClick(view.get(), Qt::LeftButton, {}, QPoint(100, 60));
+    QApplication::processEvents();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered.at(1), QStringLiteral("5 \u20AC \u0160"));
+    EXPECT_EQ(annotations::noteText(slot, 10), QByteArray("\x80 7"));
+}
+
 } // namespace
 } // namespace tvx::kvscan::test
 

@@ -11,6 +11,7 @@
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/DisplayTables.h"
 #include "imaging/core/host/HostHooks.h"
+#include "imaging/core/print/PrintParameters.h"
 #include "imaging/core/slots/SlotTable.h"
 
 #include <QDir>
@@ -168,7 +169,9 @@ void KVView::setCommonDialogAction(short action) {
         return;
     }
     const PrintRequest r{this, state_.get(), &in_->printJob};
-    withBackend([&](auto& b) { return b.showPrintDialog(r); });
+    const int16_t result = withBackend([&](auto& b) { return b.showPrintDialog(r); });
+    // The host reads the answer from the shared dialog values.
+    kv::printDialogSettings().DialogResult = static_cast<uint32_t>(static_cast<int32_t>(result));
 }
 
 // ---- Drawing into the page (hDC) -----------------------------------------------

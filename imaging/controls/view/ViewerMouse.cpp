@@ -502,7 +502,7 @@ void ViewerInternals::finishBand(QPoint, bool&, const std::function<void()>& mou
             if (text.isEmpty()) {
                 return;
             }
-            data = text.toLatin1();
+            data = annotations::noteBytesOf(text);
         } else if (mode == 17) {
             data = QByteArray(10, '\0');
             const auto put = [&](int at, int value) {
@@ -599,9 +599,9 @@ void ViewerInternals::editNote(uint32_t entryOffset) {
         h.kind != annotations::TextNote) {
         return;
     }
-    QString text = QString::fromLatin1(annotations::noteText(s.ShownSlot, entryOffset));
+    QString text = annotations::noteTextOf(annotations::noteText(s.ShownSlot, entryOffset));
     emit v.EditAnnotation(text);
-    if (!annotations::replaceNoteText(s.ShownSlot, entryOffset, text.toLatin1())) {
+    if (!annotations::replaceNoteText(s.ShownSlot, entryOffset, annotations::noteBytesOf(text))) {
         QApplication::beep();
         return;
     }

@@ -423,7 +423,10 @@ std::vector<BarcodeFound> scanImage(const BilevelImage& image, uint16_t flags, i
         }
         bool checkFailed = false;
         BarcodeFound f;
-        f.text = textOf(sym, c.values, verify && c.reads >= 2, checkFailed);
+        // The check is verified whenever it is asked for, also for a code
+        // read on one line only: otherwise its check symbol would stay in
+        // the text, as two more digits where the code ends in set C.
+        f.text = textOf(sym, c.values, verify, checkFailed);
         f.certain = c.reads >= 2 && !checkFailed;
         f.left = c.left;
         f.right = c.right;

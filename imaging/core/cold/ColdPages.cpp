@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,6 +39,7 @@ const bool g_registered = [] {
 }();
 
 constexpr int16_t kFontFailed = -330;
+constexpr int16_t kBitmapFailed = -331;
 
 std::string formFile(int kind) {
     const uint8_t* field = parameters().data() + (kind == 2 ? 140 : 12);
@@ -89,7 +91,8 @@ int16_t renderColdText(void* window, const char* text, std::size_t length, int k
     int height = (pageHeight * dpi + 127) / 254;
     int bitsPerSample = 1;
     int samples = 1;
-    const std::string formName = formFile(kind == 2 ? 2 : 1);
+    // Kinds 1 and 2 draw over their own form; any other kind on blank paper.
+    const std::string formName = kind == 1 || kind == 2 ? formFile(kind) : std::string();
     if (!formName.empty()) {
         form = load::loadImage(nullptr, formName.c_str(), 1);
         if (form < 0) {
@@ -125,8 +128,15 @@ int16_t renderColdText(void* window, const char* text, std::size_t length, int k
         y += lineStep;
         pos = cr == nullptr ? length : end + 2;
     }
-    const int stride = (width + 7) / 8;
-    std::vector<uint8_t> canvas(static_cast<std::size_t>(stride) * height, 0);
+    // A bilevel canvas, rows on 32-bit boundaries as drawing surfaces keep
+    // them: a page of the largest layout stays a few hundred megabytes.
+    const int stride = (width + 31) / 32 * 4;
+    std::vector<uint8_t> canvas;
+    try {
+        canvas.assign(static_cast<std::size_t>(stride) * height, 0);
+    } catch (const std::bad_alloc&) {
+        return fail(kBitmapFailed);
+    }
     if (drawer() == nullptr) {
         return fail(kFontFailed);
     }
@@ -150,11 +160,11 @@ int16_t renderColdText(void* window, const char* text, std::size_t length, int k
         const uint8_t* text = canvas.data() + static_cast<std::size_t>(r) * stride;
         uint8_t* row = slotRowFromTop(s, r);
         if (s.BitsPerPixel == 1) {
-            std::memcpy(row, text, static_cast<std::size_t>(stride));
+            std::memcpy(row, text, s.PackedRowBytes);
             if (f != nullptr && r < f->Height) {
                 // A bilevel form: every black pixel of text and form stays.
                 const uint8_t* formRow = slotRowFromTop(*f, r);
-                for (int i = 0; i < stride; ++i) {
+                for (int i = 0; i < s.PackedRowBytes; ++i) {
                     row[i] |= formRow[i];
                 }
             }
@@ -228,6 +238,8 @@ int16_t createColdImage(const char* fileName, const char* text, int kind) {
 }
 
 int16_t renderColdRecord(void* window, const uint8_t* record, std::size_t length) {
+    // `record` is the kind-D data: a leading 1 and the COLD page kind, then
+    // the text.
     if (record == nullptr) {
         return rc::BadArgument;
     }

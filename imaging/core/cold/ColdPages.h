@@ -25,7 +25,7 @@ struct ColdLine {
 };
 
 // Draws the lines into a white bilevel canvas (rows top first, 1 = black,
-// `stride` bytes a row, leftmost pixel in the high bit) in the font the
+// `stride` bytes a row, a multiple of 4, leftmost pixel in the high bit) in the font the
 // 60-byte font description names, without smoothing. 1, -330 when the font
 // cannot be made, -331 when the canvas cannot be drawn on. The controls
 // register the drawer; without one rendering answers -330.
@@ -41,7 +41,8 @@ int16_t renderColdText(void* window, const char* text, std::size_t length, int k
 // KVCreateColdImage: writes a new COLD page file holding the text.
 int16_t createColdImage(const char* fileName, const char* text, int kind);
 
-// The loader's hand-over: the kind-D record of a COLD page file.
+// The loader's hand-over: the data of the kind-D record of a COLD page file
+// (without the record's own header).
 int16_t renderColdRecord(void* window, const uint8_t* record, std::size_t length);
 
 } // namespace tvx::kvscan::cold

@@ -1,5 +1,7 @@
 #include "imaging/core/display/ScaleSlotRegion.h"
 
+#include "imaging/core/display/BilevelReducer.h"
+
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/DisplayTables.h"
 #include "imaging/core/slots/SlotTable.h"
@@ -23,56 +25,6 @@ ColumnStepping columnStepping(uint32_t pageWidth, uint32_t zoomedWidth, uint32_t
 }
 
 namespace {
-
-struct Cell {
-    uint32_t start;
-    uint32_t width; // 0: outside the page
-};
-
-// Black pixels of every byte value, by table: counting is a lookup per
-// byte, never a call per pixel (nor a library call on machines whose
-// compiler target has no population-count instruction).
-constexpr std::array<uint8_t, 256> kBitsOfByte = [] {
-    std::array<uint8_t, 256> t{};
-    for (int v = 0; v < 256; ++v) {
-        t[static_cast<std::size_t>(v)] =
-            static_cast<uint8_t>((v & 1) + ((v >> 1) & 1) + ((v >> 2) & 1) + ((v >> 3) & 1) +
-                                 ((v >> 4) & 1) + ((v >> 5) & 1) + ((v >> 6) & 1) + ((v >> 7) & 1));
-    }
-    return t;
-}();
-
-inline uint32_t bitsOf(uint8_t v) {
-    return kBitsOfByte[v];
-}
-
-// Black pixels among `len` bits of a row from bit `start`.
-uint32_t countBits(const uint8_t* row, uint32_t start, uint32_t len) {
-    uint32_t end = start + len;
-    uint32_t first = start >> 3;
-    uint32_t last = (end - 1) >> 3;
-    auto headMask = static_cast<uint8_t>(0xFF >> (start & 7));
-    auto tailMask = static_cast<uint8_t>(0xFF << (7 - ((end - 1) & 7)));
-    if (first == last) {
-        return bitsOf(static_cast<uint8_t>(row[first] & headMask & tailMask));
-    }
-    uint32_t n = bitsOf(static_cast<uint8_t>(row[first] & headMask));
-    uint32_t b = first + 1;
-    for (; b + 8 <= last; b += 8) {
-        uint64_t word;
-        std::memcpy(&word, row + b, 8);
-        if (word == 0) {
-            continue; // white runs are skipped a word at a time
-        }
-        for (uint32_t k = 0; k < 8; ++k) {
-            n += bitsOf(row[b + k]);
-        }
-    }
-    for (; b < last; ++b) {
-        n += bitsOf(row[b]);
-    }
-    return n + bitsOf(static_cast<uint8_t>(row[last] & tailMask));
-}
 
 // The source rows of one target row.
 struct RowGroup {
@@ -126,16 +78,16 @@ class RowStepper {
     bool past_ = false;
 };
 
-std::vector<Cell> columnCells(const ImageSlot& s, uint32_t zoomedWidth, uint32_t maxStep, int x0,
-                              int w) {
+std::vector<ScalerCell> columnCells(const ImageSlot& s, uint32_t zoomedWidth, uint32_t maxStep,
+                                    int x0, int w) {
     ColumnStepping stepping = columnStepping(s.Width, zoomedWidth, maxStep);
     int32_t error = s.PaintErrorX;
     uint32_t column = s.PaintSourceX;
     for (int i = 0; i < x0; ++i) {
         column += stepping.nextCell(error);
     }
-    std::vector<Cell> cells(static_cast<std::size_t>(w));
-    for (Cell& c : cells) {
+    std::vector<ScalerCell> cells(static_cast<std::size_t>(w));
+    for (ScalerCell& c : cells) {
         uint32_t width = stepping.nextCell(error);
         c.start = column;
         c.width = column < s.Width ? std::min(width, s.Width - column) : 0;
@@ -146,60 +98,13 @@ std::vector<Cell> columnCells(const ImageSlot& s, uint32_t zoomedWidth, uint32_t
 
 constexpr uint8_t kGrayOfLevel[5] = {255, 170, 85, 0, 0};
 
-// Bilevel page: darkness levels per cell.
-void bilevelRow(const RowGroup& g, const std::vector<Cell>& cells, bool mild, uint8_t* levels) {
-    const auto n = static_cast<uint32_t>(g.rows.size());
-    // The rows of the group OR-ed together: a cell that is white there is
-    // white in every row, and most cells of a page are.
-    uint32_t endBit = 0;
-    for (const Cell& c : cells) {
-        if (c.width != 0) {
-            endBit = std::max(endBit, c.start + c.width);
-        }
-    }
-    const std::size_t spanBytes = (endBit + 7) / 8;
-    std::vector<uint8_t> any(spanBytes, 0);
-    if (n > 1) {
-        for (const uint8_t* row : g.rows) {
-            for (std::size_t b = 0; b < spanBytes; ++b) {
-                any[b] |= row[b];
-            }
-        }
-    }
-    const uint8_t* anyRow = n > 1 ? any.data() : (n == 1 ? g.rows.front() : nullptr);
-    for (std::size_t j = 0; j < cells.size(); ++j) {
-        const Cell& c = cells[j];
-        if (c.width == 0) {
-            continue;
-        }
-        if (anyRow != nullptr &&
-            countBits(anyRow, c.start, mild ? std::min<uint32_t>(c.width, 8) : c.width) == 0) {
-            levels[j] = 0;
-            continue;
-        }
-        uint32_t black = 0;
-        if (mild) {
-            uint32_t counted = std::min<uint32_t>(c.width, 8);
-            for (const uint8_t* row : g.rows) {
-                black += countBits(row, c.start, counted);
-            }
-            levels[j] = black == 0 ? 0 : levelFor(counted * n, black);
-        } else {
-            for (const uint8_t* row : g.rows) {
-                black += countBits(row, c.start, c.width);
-            }
-            levels[j] = black == 0 ? 0 : static_cast<uint8_t>(black / (c.width * n / 4 + 1) + 1);
-        }
-    }
-}
-
 // Colour page reduced by the page's reduction mode: area average, the
 // average of the last row, or the first pixel of the cell.
-void colourRow(const RowGroup& g, const std::vector<Cell>& cells, int mode, uint8_t* out) {
+void colourRow(const RowGroup& g, const std::vector<ScalerCell>& cells, int mode, uint8_t* out) {
     const std::size_t n = g.rows.size();
     const uint8_t* last = g.rows.back();
     for (std::size_t j = 0; j < cells.size(); ++j) {
-        const Cell& c = cells[j];
+        const ScalerCell& c = cells[j];
         if (c.width == 0) {
             continue;
         }
@@ -226,12 +131,12 @@ void colourRow(const RowGroup& g, const std::vector<Cell>& cells, int mode, uint
 }
 
 // Pages of 4 or 8 bits are sampled: the first pixel of each cell.
-void sampledRow(const ImageSlot& s, const RowGroup& g, const std::vector<Cell>& cells,
+void sampledRow(const ImageSlot& s, const RowGroup& g, const std::vector<ScalerCell>& cells,
                 bool colourTarget, uint8_t* out) {
     const uint8_t* palette = globalLock(s.Segments[0]) + 40;
     const uint8_t* row = g.rows.front();
     for (std::size_t j = 0; j < cells.size(); ++j) {
-        const Cell& c = cells[j];
+        const ScalerCell& c = cells[j];
         if (c.width == 0) {
             continue;
         }
@@ -324,7 +229,12 @@ int16_t ScaleSlotRegion(int target, int source, int x0, int y0, int w, int h, in
     const bool bilevel = s->BitsPerPixel == 1;
     const bool mild = bilevel && ZW * 8ull >= W && ZH * 8ull >= H;
     const uint32_t maxStep = mild ? 8 : 128;
-    std::vector<Cell> cells = columnCells(*s, ZW, maxStep, x0, w);
+    std::vector<ScalerCell> cells = columnCells(*s, ZW, maxStep, x0, w);
+    // Cells inside the page come first; the rest show the background.
+    const auto insideCells = static_cast<std::size_t>(
+        std::find_if(cells.begin(), cells.end(), [](const ScalerCell& c) { return c.width == 0; }) -
+        cells.begin());
+    BilevelReducer reducer(cells, mild);
 
     RowStepper rows(*s, ZH);
     RowGroup group;
@@ -335,18 +245,16 @@ int16_t ScaleSlotRegion(int target, int source, int x0, int y0, int w, int h, in
         rows.next(group);
         std::fill(out.begin(), out.end(), background);
         if (group.inside && !group.rows.empty()) {
-            if (bilevel) {
+            if (bilevel && !colourTarget) {
+                // Levels straight into the row: white first, then the cells
+                // that hold black.
+                std::fill_n(out.begin(), insideCells, 0);
+                reducer.reduce(group.rows, out.data());
+            } else if (bilevel) {
                 std::fill(levels.begin(), levels.end(), 0);
-                bilevelRow(group, cells, mild, levels.data());
-                for (std::size_t j = 0; j < cells.size(); ++j) {
-                    if (cells[j].width == 0) {
-                        continue;
-                    }
-                    if (colourTarget) {
-                        std::memset(&out[3 * j], kGrayOfLevel[levels[j]], 3);
-                    } else {
-                        out[j] = levels[j];
-                    }
+                reducer.reduce(group.rows, levels.data());
+                for (std::size_t j = 0; j < insideCells; ++j) {
+                    std::memset(&out[3 * j], kGrayOfLevel[levels[j]], 3);
                 }
             } else if (colourSource) {
                 if (colourTarget) {

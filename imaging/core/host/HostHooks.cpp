@@ -10,6 +10,8 @@ DeviceContextRelease g_dcRelease = nullptr;
 LayeredStart g_layeredStart = nullptr;
 LayeredFinish g_layeredFinish = nullptr;
 LayeredRunning g_layeredRunning = nullptr;
+LayeredRows g_layeredRows = nullptr;
+LayeredPageEnd g_layeredPageEnd = nullptr;
 } // namespace
 
 void setClientSizeQuery(ClientSizeQuery query) {
@@ -50,6 +52,19 @@ void finishLayeredCompressionIfOpen(int16_t slot) {
     if (g_layeredFinish != nullptr && (g_layeredRunning == nullptr || g_layeredRunning(slot))) {
         g_layeredFinish();
     }
+}
+
+void setLayeredStreamHooks(LayeredRows rows, LayeredPageEnd end) {
+    g_layeredRows = rows;
+    g_layeredPageEnd = end;
+}
+
+int16_t compressLayeredRows(int16_t slot, int rows) {
+    return g_layeredRows == nullptr ? rc::Unsupported : g_layeredRows(slot, rows);
+}
+
+int16_t finishLayeredPage(int16_t slot) {
+    return g_layeredPageEnd == nullptr ? rc::Unsupported : g_layeredPageEnd(slot);
 }
 
 } // namespace tvx::kvscan

@@ -40,4 +40,15 @@ int16_t startLayeredCompression(int16_t slot);
 // so that unloading another layered page leaves a page being written alone.
 void finishLayeredCompressionIfOpen(int16_t slot = 0);
 
+// The streamed writer's side of a run: the slot's rows from the top up to
+// `rows` go to the run that codes the slot, and the page is finished. Both
+// answer 1 or a negative code: -2 when no run codes the slot (another
+// layered page ended it), the binding's code when a row or the page cannot
+// be written, -501 when no binding is registered.
+using LayeredRows = int16_t (*)(int16_t slot, int rows);
+using LayeredPageEnd = int16_t (*)(int16_t slot);
+void setLayeredStreamHooks(LayeredRows rows, LayeredPageEnd end);
+int16_t compressLayeredRows(int16_t slot, int rows);
+int16_t finishLayeredPage(int16_t slot);
+
 } // namespace tvx::kvscan

@@ -330,8 +330,15 @@ int16_t readMarkerPage(void* window, const PageSource& source, const tiff::Direc
     if (r != rc::Ok) {
         return static_cast<int16_t>(r);
     }
-    const std::size_t length = std::min<std::size_t>(le::u16(record.data()), extra::kBufferBytes);
-    return renderColdPage(window, record.data(), length);
+    // The record holds its length, kind and encoding before the data; the
+    // renderer takes the data alone.
+    const uint8_t* rec = record.data();
+    const std::size_t length = std::min<std::size_t>(le::u16(rec), extra::kBufferBytes);
+    if (length < extra::kRecordHeaderBytes || rec[5] != 1) {
+        return rc::BadExtraData;
+    }
+    return renderColdPage(window, rec + extra::kRecordHeaderBytes,
+                          length - extra::kRecordHeaderBytes);
 }
 
 // Opens the directory chain of a TIFF file; -501 when it is none.

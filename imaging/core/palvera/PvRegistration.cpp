@@ -25,11 +25,33 @@ void finishRun() {
     FinishPVCompression(compressionContext());
 }
 
+int16_t compressRowsOf(int16_t slot, int rows) {
+    CompressionContext& context = compressionContext();
+    if (!compressionRunning(slot) || slot == 0) {
+        return rc::NoThumbnail; // -2: no run codes this slot
+    }
+    while (context.nextRow < rows) {
+        const int16_t r = CompressPVRow(context);
+        if (r != rc::Ok) {
+            return r;
+        }
+    }
+    return rc::Ok;
+}
+
+int16_t finishRunOf(int16_t slot) {
+    if (!compressionRunning(slot) || slot == 0) {
+        return rc::NoThumbnail;
+    }
+    return FinishPVCompression(compressionContext());
+}
+
 } // namespace
 
 void registerLayeredBinding() {
     ResetPVSettings();
     setLayeredCompressionHooks(&startOnSlotFile, &finishRun, &compressionRunning);
+    setLayeredStreamHooks(&compressRowsOf, &finishRunOf);
     load::setLayeredPageLoader(&LoadLayeredPage);
     save::setLayeredPageSaver(&SavePVPage);
 }

@@ -111,6 +111,38 @@ int16_t TrimToPresentRows(int slot) {
     return rc::Ok;
 }
 
+int16_t CropToByteBox(int slot, int fromByte, int toByte, int fromRow, int toRow) {
+    ImageSlot* s = usedSlot(slot);
+    if (s == nullptr) {
+        return rc::BadSlot;
+    }
+    if (s->BitsPerPixel != 1 || fromByte < 0 || toByte > s->PackedRowBytes || fromByte >= toByte ||
+        fromRow < 0 || toRow > s->Height || fromRow >= toRow) {
+        return rc::BadArgument;
+    }
+    const int16_t cut = AllocImageSlot(8 * (toByte - fromByte), toRow - fromRow, 1, 1, 0, 0);
+    if (cut < 0) {
+        return cut;
+    }
+    s = usedSlot(slot);
+    ImageSlot& t = *usedSlot(cut);
+    const auto bytes = static_cast<std::size_t>(toByte - fromByte);
+    for (int y = fromRow; y < toRow; ++y) {
+        std::memcpy(slotRowFromTop(t, y - fromRow), slotRowFromTop(*s, y) + fromByte, bytes);
+    }
+    t.RowsAppended = t.Height;
+    t.DpiX = s->DpiX;
+    t.DpiY = s->DpiY;
+    t.StoredDpiX = s->StoredDpiX;
+    t.StoredDpiY = s->StoredDpiY;
+    exchangeSlotPixels(*s, t);
+    FreeImageSlot(cut, true);
+    s->ImageBytes = static_cast<uint32_t>(s->Height) * s->Stride;
+    s->DisplayDirty = 1;
+    s->GeometryChanged = 1;
+    return rc::Ok;
+}
+
 int16_t bilevelCopy(int slot) {
     ImageSlot* s = usedSlot(slot);
     if (s == nullptr) {

@@ -20,6 +20,11 @@ int16_t CopySlotAttachments(int target, int source);
 int16_t CombineImages(int target, int source, int mode);
 // Keeps only the rows that arrived (the top rows of the slot). 1 or -11.
 int16_t TrimToPresentRows(int slot);
+// Cuts a bilevel slot to the byte columns [fromByte, toByte) and the rows
+// [fromRow, toRow) counted from the top: the page becomes 8 x (toByte -
+// fromByte) pixels wide. 1, -11, -3 for an empty or outside box or a slot
+// that is not bilevel, or the code of allocating the cut page.
+int16_t CropToByteBox(int slot, int fromByte, int toByte, int fromRow, int toRow);
 
 // A new bilevel copy of a 24-bit slot (a pixel is black below a sum of
 // 384); the new slot, -11, -3 for a slot that is not 24-bit.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace tvx::kvscan {
 
@@ -75,6 +76,26 @@ uint8_t* slotPixels(const ImageSlot& s) {
 
 uint8_t* slotRowFromTop(const ImageSlot& s, int row) {
     return slotPixels(s) + static_cast<std::size_t>(s.Height - 1 - row) * s.Stride;
+}
+
+void exchangeSlotPixels(ImageSlot& a, ImageSlot& b) {
+    for (int k = 0; k < kSegmentCount; ++k) {
+        std::swap(a.Segments[k], b.Segments[k]);
+        std::swap(a.SegmentSizes[k], b.SegmentSizes[k]);
+    }
+    std::swap(a.PixelOffset, b.PixelOffset);
+    std::swap(a.Width, b.Width);
+    std::swap(a.Height, b.Height);
+    std::swap(a.RowsAppended, b.RowsAppended);
+    std::swap(a.Stride, b.Stride);
+    std::swap(a.PackedRowBytes, b.PackedRowBytes);
+    std::swap(a.BitsPerPixel, b.BitsPerPixel);
+    std::swap(a.BitsPerSample, b.BitsPerSample);
+    std::swap(a.SamplesPerPixel, b.SamplesPerPixel);
+    std::swap(a.DpiX, b.DpiX);
+    std::swap(a.DpiY, b.DpiY);
+    std::swap(a.StoredDpiX, b.StoredDpiX);
+    std::swap(a.StoredDpiY, b.StoredDpiY);
 }
 
 BitmapLayout bitmapLayout(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {

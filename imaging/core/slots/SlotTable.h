@@ -25,6 +25,13 @@ uint8_t* slotPixels(const ImageSlot& s);
 // Address of page row `row` counted from the top.
 uint8_t* slotRowFromTop(const ImageSlot& s, int row);
 
+// Exchanges the fields that describe two slots' pixels (memory, sizes,
+// depth, resolutions). A slot whose page is turned or cut takes a new
+// slot's pixels this way, so that everything else (file, annotations,
+// linked slots, print data, index record, an open page file) stays with
+// its number.
+void exchangeSlotPixels(ImageSlot& a, ImageSlot& b);
+
 // New slot with a zero-filled bottom-up bitmap; slot number or -3, -10,
 // -200, -201. See the depth rules in SlotTable.cpp.
 int16_t AllocImageSlot(int width, int height, int bitsPerSample, int samplesPerPixel, int owner,

@@ -1,10 +1,12 @@
 #include "imaging/core/stream/StreamWriter.h"
 
+#include "imaging/core/common/BitTables.h"
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/display/RenderMinipic.h"
 #include "imaging/core/display/ScaleSlotRegion.h"
 #include "imaging/core/files/FileTable.h"
 #include "imaging/core/g4/G4Coder.h"
+#include "imaging/core/host/HostHooks.h"
 #include "imaging/core/memory/SharedHandles.h"
 #include "imaging/core/pagefile/JpegSlotWriter.h"
 #include "imaging/core/pagefile/PageFileWriter.h"
@@ -160,6 +162,18 @@ std::size_t incomingRowBytes(const ImageSlot& s) {
 
 // ---- A whole page handed over by handle ---------------------------------
 
+// One pixel of a 4-bit or 8-bit bitmap row through its colour table (blue,
+// green, red, 0), as blue, green, red; an index past the table is black.
+void paletteToBgr(const uint8_t* row, int bits, int x, const uint8_t* table, uint32_t colours,
+                  uint8_t* out) {
+    const unsigned index = bits == 8 ? row[x] : (row[x >> 1] >> ((x & 1) == 0 ? 4 : 0)) & 0x0F;
+    if (index >= colours) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    std::memcpy(out, table + 4 * index, 3);
+}
+
 int16_t copyBitmap(ImageSlot& s, GlobalHandle block) {
     const uint8_t* d = globalLock(block);
     const std::size_t size = globalSize(block);
@@ -173,30 +187,43 @@ int16_t copyBitmap(ImageSlot& s, GlobalHandle block) {
     if (width <= 0 || height <= 0) {
         return kBitmapRefused;
     }
-    const uint32_t colours = bits <= 8 ? (le::u32(d + 32) != 0 ? le::u32(d + 32) : 1u << bits) : 0;
-    const uint64_t offset = 40 + 4ull * colours;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
+        return rc::Ok; // other depths copy nothing
+    }
+    const uint32_t tableEntries = bits <= 8 ? (1u << bits) : 0;
+    const uint32_t used = le::u32(d + 32);
+    const uint32_t colours =
+        bits <= 8 ? (used != 0 && used < tableEntries ? used : tableEntries) : 0;
+    const uint64_t offset = 40 + 4ull * (bits <= 8 && used != 0 ? used : tableEntries);
     const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
     if (offset + stride * height > size || stride * height >= 8000000) {
         return kBitmapRefused;
     }
     if (bits == 1) {
-        if (height != pageRows || stride != (static_cast<uint64_t>(s.Width) + 31) / 32 * 4) {
+        if (s.BitsPerPixel != 1 || height != pageRows ||
+            stride != (static_cast<uint64_t>(s.Width) + 31) / 32 * 4) {
             return kBitmapRefused;
         }
-    } else if (bits != 24 || s.BitsPerPixel != 24 || width != s.Width) {
-        return kBitmapRefused;
-    }
-    if (bits == 1 && s.BitsPerPixel != 1) {
-        return kBitmapRefused;
+    } else if (s.BitsPerPixel != 24) {
+        return kBitmapRefused; // colour pixels have no place in a bilevel page
     }
     const std::size_t rowBytes =
         bits == 1 ? s.PackedRowBytes : 3u * static_cast<std::size_t>(s.Width);
-    std::vector<uint8_t> row(rowBytes);
+    std::vector<uint8_t> row(rowBytes, 0);
+    const int columns = std::min<int>(width, s.Width);
     s.RowsAppended = 0;
     for (int y = 0; y < std::min(height, pageRows); ++y) {
         // Bitmaps run bottom-up.
-        std::memcpy(row.data(), d + offset + stride * static_cast<uint64_t>(height - 1 - y),
-                    rowBytes);
+        const uint8_t* in = d + offset + stride * static_cast<uint64_t>(height - 1 - y);
+        if (bits == 1) {
+            std::memcpy(row.data(), in, rowBytes);
+        } else if (bits == 24) {
+            std::memcpy(row.data(), in, 3u * static_cast<std::size_t>(columns));
+        } else {
+            for (int x = 0; x < columns; ++x) {
+                paletteToBgr(in, bits, x, d + 40, colours, row.data() + 3 * x);
+            }
+        }
         storeRow(s, row.data(), rowBytes);
     }
     return rc::Ok;
@@ -215,6 +242,62 @@ int16_t decodeG4Block(ImageSlot& s, GlobalHandle block) {
     while (!allRowsArrived(s) && s.RowsAppended < s.Height) {
         decoder.decodeRow(row.data(), row.size());
         storeRow(s, row.data(), row.size());
+    }
+    return rc::Ok;
+}
+
+// Cuts a Group 4 page handed over with cropping to the sheet of paper in
+// it: the box around every byte that holds four white pixels in a row, in
+// this row and the next one, widened by a byte each side and by 8 rows
+// above and 7 below.
+int16_t cropToPaper(int slot, ImageSlot& s) {
+    const int step = rowStep(s);
+    if (s.BitsPerPixel != 1 || s.Height < 5 || s.Width < 17) {
+        return rc::Ok;
+    }
+    const uint8_t* paper = whiteRunTable();
+    const int bytes = s.PackedRowBytes;
+    int left = bytes;
+    int right = 0;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y + step < s.Height; y += step) {
+        const uint8_t* row = slotRowFromTop(s, y);
+        const uint8_t* below = slotRowFromTop(s, y + step);
+        for (int i = 0; i < bytes; ++i) {
+            if (paper[row[i]] != 0 && paper[below[i]] != 0) {
+                left = std::min(left, i);
+                right = std::max(right, i + 1);
+                if (top < 0) {
+                    top = y;
+                }
+                bottom = y;
+            }
+        }
+    }
+    if (top < 0 || right == 0) {
+        return rc::Ok;
+    }
+    const int fromByte = std::max(left - 1, 0);
+    const int toByte = std::min(right + 1, bytes);
+    const int fromRow = std::max(top - 8, 0);
+    const int toRow = std::min(bottom + 7, s.Height - 1);
+    const int16_t r = CropToByteBox(slot, fromByte, toByte, fromRow, toRow + 1);
+    if (r != rc::Ok) {
+        return r;
+    }
+    ImageSlot& cut = *usedSlot(slot);
+    globalFree(cut.CodedOutput);
+    cut.CodedOutput = nullptr;
+    cut.CodedOutputFill = 0;
+    cut.CoderBitPosition = 7;
+    globalFree(cut.PendingBuffer);
+    cut.PendingBuffer = nullptr;
+    cut.PendingFill = 0;
+    cut.PendingConsumed = 0;
+    if (ImageSlot* display = usedSlot(cut.DisplaySlot)) {
+        display->DisplayRowsReady = 0;
+        display->DisplayDirty = 1;
     }
     return rc::Ok;
 }
@@ -249,7 +332,7 @@ int16_t codeWholePage(ImageSlot& s) {
             g4::encodePage(slotRowFromTop(s, 0), stride, s.Width, s.Height / step);
         return writeToFile(s, code.data(), code.size());
     }
-    if (s.Type < 256) {
+    if (s.Type < 256 && s.Type != 12) {
         for (int y = 0; y < s.Height; y += step) {
             if (int16_t r = writeToFile(s, slotRowFromTop(s, y), s.PackedRowBytes); r != rc::Ok) {
                 return r;
@@ -297,13 +380,17 @@ int16_t takeStreamHeader(int slot, ImageSlot& s, uint8_t* pending, bool& pageDon
         s.InvertFlag = 0;
     }
     freeRegisteredBlock(handle);
-    s.IncomingRowLength = s.PackedRowBytes;
+    if (r == rc::Ok && (kind == 2 || kind == 5)) {
+        r = cropToPaper(slot, s);
+    }
+    ImageSlot& page = *usedSlot(slot); // the crop may have moved the pixels
+    page.IncomingRowLength = page.PackedRowBytes;
     if (r != rc::Ok) {
-        s.RowsAppended = 0;
+        page.RowsAppended = 0;
         return r;
     }
     pageDone = true;
-    return codeWholePage(s);
+    return codeWholePage(page);
 }
 
 // ---- One piece -----------------------------------------------------------
@@ -478,8 +565,8 @@ int16_t appendPiece(int slot, int32_t count, const uint8_t* data) {
     }
 
     // Bilevel data of types below 256 goes to the file as it was handed
-    // over, as far as it was used.
-    if (!colour && s.Type < 256 && result == rc::Ok) {
+    // over, as far as it was used; a layered page is coded from the slot.
+    if (!colour && s.Type < 256 && s.Type != 12 && result == rc::Ok) {
         const std::size_t raw = end && s.Type == 4 ? realFill : std::min(consumed, realFill);
         result = writeToFile(s, pending, raw);
         if (result == rc::Ok) {
@@ -526,8 +613,30 @@ int16_t renderNewRows(ImageSlot& s, int slot, bool always) {
         display->DisplayRowsReady = static_cast<uint16_t>(to);
         display->DisplayDirty = 1;
     }
+    // A layered page is coded as it is shown.
+    if (s.Type == 12 && openFileOf(s.OutputFile) != nullptr) {
+        const int16_t r = compressLayeredRows(static_cast<int16_t>(slot), s.RowsAppended);
+        if (r != rc::Ok) {
+            return r;
+        }
+    }
     s.RowsRendered = s.RowsAppended;
     return rc::Ok;
+}
+
+// The end of a layered page: every row (those that never arrived too) goes
+// to the codec, which finishes the page file. 1 or the first failure.
+int16_t endLayeredPage(ImageSlot& s, int slot) {
+    int16_t result = compressLayeredRows(static_cast<int16_t>(slot), s.Height);
+    const int16_t finished = finishLayeredPage(static_cast<int16_t>(slot));
+    if (result == rc::Ok) {
+        result = finished;
+    }
+    closeOpenFile(s.OutputFile);
+    s.OutputFile = 0;
+    s.RowsAppended = s.Height;
+    s.RowsRendered = s.Height;
+    return result;
 }
 
 } // namespace
@@ -571,6 +680,10 @@ int16_t endAppendImageData(int slot) {
     }
     ImageSlot& s = *sp;
     renderNewRows(s, slot, true);
+    int16_t result = rc::Ok;
+    if (s.Type == 12 && openFileOf(s.OutputFile) != nullptr) {
+        result = endLayeredPage(s, slot);
+    }
     if (s.RowsAppended < s.Height) {
         TrimToPresentRows(slot);
     }
@@ -582,7 +695,6 @@ int16_t endAppendImageData(int slot) {
         display->PaintY = s.PaintY;
         display->StreamingDisplay = 0;
     }
-    int16_t result = rc::Ok;
     if (OpenFile* file = openFileOf(s.OutputFile)) {
         if (s.BitsPerPixel == 24) {
             int16_t r = rc::Ok;

@@ -111,7 +111,9 @@ int32_t parseAnsi(const uint8_t* text, uint32_t length, char* out, uint32_t outS
             }
             return;
         }
-        if (used + w.size() + 2 > outSize) {
+        // The list, the word, its blank and the closing NUL stay below the
+        // output size: the caller's buffer keeps a byte to spare.
+        if (used + w.size() + 2 >= outSize) {
             return;
         }
         std::copy(w.begin(), w.end(), out + used);

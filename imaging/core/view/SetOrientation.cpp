@@ -36,30 +36,6 @@ PaintPosition afterQuarterTurn(PaintPosition p, const ImageSlot& d) {
             std::max(0, p.x + halfWidth - halfHeight)};
 }
 
-// The fields that describe a slot's pixels. A quarter turn exchanges them
-// with a new slot holding the turned pixels, so that everything else (file,
-// annotations, linked slots, print data, index record, an open page file)
-// stays with the slot number.
-void exchangePixels(ImageSlot& a, ImageSlot& b) {
-    for (int k = 0; k < kSegmentCount; ++k) {
-        std::swap(a.Segments[k], b.Segments[k]);
-        std::swap(a.SegmentSizes[k], b.SegmentSizes[k]);
-    }
-    std::swap(a.PixelOffset, b.PixelOffset);
-    std::swap(a.Width, b.Width);
-    std::swap(a.Height, b.Height);
-    std::swap(a.RowsAppended, b.RowsAppended);
-    std::swap(a.Stride, b.Stride);
-    std::swap(a.PackedRowBytes, b.PackedRowBytes);
-    std::swap(a.BitsPerPixel, b.BitsPerPixel);
-    std::swap(a.BitsPerSample, b.BitsPerSample);
-    std::swap(a.SamplesPerPixel, b.SamplesPerPixel);
-    std::swap(a.DpiX, b.DpiX);
-    std::swap(a.DpiY, b.DpiY);
-    std::swap(a.StoredDpiX, b.StoredDpiX);
-    std::swap(a.StoredDpiY, b.StoredDpiY);
-}
-
 int16_t newTurnedSlot(const ImageSlot& s) {
     int16_t slot = isColourSlot(s)       ? AllocImageSlot(s.Height, s.Width, 8, 3, 0, 0)
                    : s.BitsPerPixel == 8 ? AllocImageSlot(s.Height, s.Width, 8, 0, 0, 0)
@@ -131,7 +107,7 @@ int16_t setOrientation(int slot, int angle) {
         ImageSlot& t = *usedSlot(turned);
         // Clockwise by 90, or by 270 as one counter-clockwise quarter.
         rotateQuarter(t, *s, turn == 90);
-        exchangePixels(*s, t);
+        exchangeSlotPixels(*s, t);
         FreeImageSlot(turned, true);
         if (display != nullptr) {
             std::swap(display->ZoomedWidth, display->ZoomedHeight);

@@ -154,7 +154,12 @@ int16_t imageInfo(int slot, void* record) {
     le::put32(r + 8, s->Width);
     le::put32(r + 12, s->Height);
     le::put32(r + 16, s->FileBytes);
-    le::put32(r + 20, hasDoubledRows(*s) ? s->ImageBytes / 2 : s->ImageBytes);
+    // The image data held in memory: what a coder recorded, else the rows
+    // the slot holds (a page loaded from its file records none).
+    const uint32_t held = s->ImageBytes != 0
+                              ? s->ImageBytes
+                              : static_cast<uint32_t>(s->Stride) * static_cast<uint32_t>(s->Height);
+    le::put32(r + 20, hasDoubledRows(*s) ? held / 2 : held);
     le::put16(r + 24, s->BitsPerPixel);
     uint32_t type =
         (s->TypeAsCreated >= 400 && s->TypeAsCreated <= 500) ? 10 : s->TypeAsCreated & 0xFF;

@@ -39,9 +39,8 @@ TEST(Val, IgnoresTheProcessLocale) {
     // A desktop program runs in the user's locale; "1.5" must still read 1.5.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no German locale installed";
-    }
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "no German locale: scripts/install-deps generates de_DE.UTF-8";
     EXPECT_DOUBLE_EQ(Val("1.5"), 1.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }

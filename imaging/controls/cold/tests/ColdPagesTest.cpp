@@ -10,8 +10,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 using namespace tvx::kvscan;
@@ -80,6 +85,21 @@ class ColdTest : public SlotTest {
     }
     TempDir dir;
 };
+
+// Whether two slots hold the same page.
+bool samePixels(int16_t a, int16_t b) {
+    const ImageSlot& sa = *usedSlot(a);
+    const ImageSlot& sb = *usedSlot(b);
+    if (sa.Width != sb.Width || sa.Height != sb.Height || sa.BitsPerPixel != sb.BitsPerPixel) {
+        return false;
+    }
+    for (int y = 0; y < sa.Height; ++y) {
+        if (std::memcmp(slotRowFromTop(sa, y), slotRowFromTop(sb, y), sa.PackedRowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 TEST_F(ColdTest, NothingIsDrawnBeforeTheLayoutIsSet) {
     Layout unset;
@@ -196,8 +216,101 @@ TEST_F(ColdTest, ColdPageFilesStoreTheirTextAndLoadDrawn) {
     ASSERT_GT(loaded, 0);
     EXPECT_EQ(usedSlot(loaded)->Width, 1654);
     EXPECT_FALSE(inkedRows(loaded).empty());
+    const int16_t rendered = render(text, 2);
+    ASSERT_GT(rendered, 0);
+    EXPECT_TRUE(samePixels(loaded, rendered));
     EXPECT_EQ(KVCreateColdImage((dir / "no/such/dir/x.tif").string().c_str(), "x", 1),
               rc::CreateFailed);
+}
+
+TEST_F(ColdTest, ColdPageFilesLoadAsTheirTextIsRenderedOnTheirForm) {
+    // Form 2 is an 800 x 600 page with a frame line; form 1 is none.
+    const int16_t bw = makeBilevel(800, 600, 200, 200);
+    for (int x = 0; x < 800; ++x) {
+        setBilevelPixel(bw, x, 300, true);
+    }
+    usedSlot(bw)->RowsAppended = 600;
+    const std::string form = (dir / "form2.tif").string();
+    ASSERT_EQ(KVSaveImage(nullptr, form.c_str(), bw, 4), 1);
+    KVUnloadImage(bw);
+    Layout l;
+    l.form2 = form;
+    set(l);
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        const std::string text = "Total 12.50\r\nDue 2.1.";
+        const std::string file = (dir / ("cold" + std::to_string(kind) + ".tif")).string();
+        ASSERT_EQ(KVCreateColdImage(file.c_str(), text.c_str(), kind), 1);
+        const int16_t loaded = KVLoadImage(nullptr, file.c_str(), 1);
+        ASSERT_GT(loaded, 0);
+        const int16_t rendered = render(text, kind);
+        ASSERT_GT(rendered, 0);
+        EXPECT_EQ(usedSlot(loaded)->Width, kind == 2 ? 800 : 1654);
+        EXPECT_TRUE(samePixels(loaded, rendered));
+        // The text starts at x 50: nothing drawn left of it (above the
+        // form's line).
+        const std::vector<int> rows = inkedRows(loaded);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_LT(rows.front(), 100);
+        for (int y : rows) {
+            if (y >= 300) {
+                break;
+            }
+            for (int x = 0; x < 48; ++x) {
+                ASSERT_FALSE(bilevelPixel(loaded, x, y)) << x << "," << y;
+            }
+        }
+        KVUnloadImage(loaded);
+        KVUnloadImage(rendered);
+    }
+}
+
+TEST_F(ColdTest, KindsOtherThanOneAndTwoDrawOnBlankPaper) {
+    const int16_t bw = makeBilevel(800, 600, 200, 200);
+    usedSlot(bw)->RowsAppended = 600;
+    const std::string form = (dir / "form1.tif").string();
+    ASSERT_EQ(KVSaveImage(nullptr, form.c_str(), bw, 4), 1);
+    KVUnloadImage(bw);
+    Layout l;
+    l.form1 = form;
+    set(l);
+    EXPECT_EQ(usedSlot(render("x", 1))->Width, 800);
+    for (int kind : {0, 3, 7}) {
+        const int16_t page = render("x", kind);
+        ASSERT_GT(page, 0);
+        EXPECT_EQ(usedSlot(page)->Width, 1654) << kind;
+        EXPECT_EQ(usedSlot(page)->Height, 2339) << kind;
+    }
+}
+
+TEST_F(ColdTest, TheLargestLayoutIsDrawnBilevel) {
+    // 65,535 tenths of a millimetre a side: 51,602 pixels at 200 dpi. The
+    // page and its canvas are bilevel (333 MB each); drawing it takes no
+    // more than they do, so it fits a gigabyte beyond what the process
+    // holds.
+    Layout huge;
+    huge.width = 65535;
+    huge.height = 65535;
+    huge.y = 51500;
+    set(huge);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    rlimit bounded = before;
+    const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1ull << 30);
+    bounded.rlim_cur = std::min(before.rlim_cur, limit);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &bounded), 0);
+    const int16_t page = render("MMMM", 3);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(usedSlot(page)->Width, 51602);
+    EXPECT_EQ(usedSlot(page)->Height, 51602);
+    EXPECT_EQ(usedSlot(page)->BitsPerPixel, 1);
+    const std::vector<int> rows = inkedRows(page);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(rows.front(), 51500);
 }
 
 } // namespace

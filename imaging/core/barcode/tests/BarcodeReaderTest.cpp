@@ -5,6 +5,9 @@
 #include "platform/bytes/LittleEndian.h"
 
 #include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace tvx::kvscan;
@@ -194,6 +197,113 @@ TEST_F(BarcodeTest, ColourPagesDoubledRowsUpsideDownAndScans) {
 
     EXPECT_EQ(read(0, 1).result, rc::BadSlot);
     EXPECT_EQ(read(31, 1).result, rc::BadSlot);
+}
+
+} // namespace
+
+namespace {
+
+// A symbol made by an outside encoder: the zint command line's dump of its
+// modules (hex digits, 1 = bar, the last digit's bits to the left) turned
+// into element widths. Empty when zint is missing or refuses the data.
+std::vector<int> zintModules(int zintType, const std::string& data) {
+    const std::string command =
+        "zint --barcode=" + std::to_string(zintType) + " --dump --data='" + data + "' 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        return {};
+    }
+    std::string dump;
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
+        dump.push_back(static_cast<char>(c));
+    }
+    if (pclose(out) != 0) {
+        return {};
+    }
+    std::vector<bool> bits;
+    for (char c : dump) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0) {
+            continue;
+        }
+        const int v = std::stoi(std::string(1, c), nullptr, 16);
+        for (int k = 3; k >= 0; --k) {
+            bits.push_back(((v >> k) & 1) != 0);
+        }
+    }
+    while (!bits.empty() && !bits.back()) {
+        bits.pop_back(); // the last digit's padding: every symbol ends in a bar
+    }
+    std::vector<int> widths;
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (i == 0 || bits[i] != bits[i - 1]) {
+            widths.push_back(0);
+        }
+        ++widths.back();
+    }
+    return widths;
+}
+
+bool haveZint() {
+    return std::system("command -v zint >/dev/null 2>&1") == 0;
+}
+
+TEST_F(BarcodeTest, CodesOfAnOutsideEncoderWithAndWithoutSetChanges) {
+    if (!haveZint()) {
+        GTEST_SKIP() << "the zint command line (Debian package zint) makes these codes";
+    }
+    struct Case {
+        Symbology sym;
+        int zintType;
+        std::string data; // as zint takes it
+        std::string text; // as the reader gives it
+    } cases[] = {
+        {Symbology::Code39, 8, "AB-12 X", "AB-12 X"},
+        {Symbology::Interleaved2of5, 3, "00998877", "00998877"},
+        {Symbology::Codabar, 18, "A40156B", "40156"},
+        // Code 128 in one set, and with changes between sets B and C (a
+        // run of digits) as encoders make them.
+        {Symbology::Code128, 20, "Hello-b", "Hello-b"},
+        {Symbology::Code128, 20, "AB12345678", "AB12345678"},
+        {Symbology::Code128, 20, "12345678", "12345678"},
+        {Symbology::Code128, 20, "1234ABcd", "1234ABcd"},
+        {Symbology::Code128, 20, "X123456Y7890", "X123456Y7890"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> modules = zintModules(c.zintType, c.data);
+        ASSERT_FALSE(modules.empty()) << c.data;
+        for (int dpi : {200, 300}) {
+            for (int px : {2, 3}) {
+                for (bool scanned : {false, true}) {
+                    SCOPED_TRACE(c.data + " at " + std::to_string(dpi) + " dpi, " +
+                                 std::to_string(px) + " px" + (scanned ? ", scanned" : ", clean"));
+                    TestPage page(1000, 260);
+                    if (scanned) {
+                        ScanDefects d;
+                        d.angleDegrees = 0.8;
+                        d.blur = 1;
+                        d.noise = 20;
+                        d.threshold = 120;
+                        d.seed = static_cast<uint32_t>(px * 7 + c.zintType);
+                        drawScannedBarcode(page, modules, 60, 60, px, 120, d);
+                    } else {
+                        drawBarcode(page, modules, 60, 60, px, 120);
+                    }
+                    const int16_t slot = slotOf(page, dpi, dpi);
+                    const bool verify = c.sym == Symbology::Code128;
+                    const Answer a =
+                        read(slot, static_cast<uint16_t>(static_cast<int>(c.sym) |
+                                                         (verify ? barcode::kVerifyCheck : 0)));
+                    // A scanned code may be read on one line only (a
+                    // negative count); its text is right all the same,
+                    // without its check symbol.
+                    EXPECT_EQ(scanned ? std::abs(a.result) : a.result, 1);
+                    ASSERT_EQ(a.texts.size(), 1u);
+                    EXPECT_EQ(a.texts[0], c.text);
+                    KVUnloadImage(slot);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

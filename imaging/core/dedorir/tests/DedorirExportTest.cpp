@@ -387,10 +387,23 @@ TEST_F(DedorirExport, ColdPageIsRenderedIntoAGroup4Page) {
     EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
     EXPECT_NEAR(width, 1654, 2); // A4 at 200 dpi
     t.reset();
+    // The page as the bars lie: 20 rows from y 60 and 100 (lines 40 rows
+    // apart), 12 pixels a character from x 50; nothing else.
     auto rows = bilevelRows(target, 0);
-    ASSERT_GT(rows.size(), 100u);
-    EXPECT_NE(rows[70][10], 0); // the first line's bar, from x 50
-    EXPECT_EQ(rows[0][10], 0);
+    ASSERT_EQ(rows.size(), 2339u);
+    auto inked = [](int x, int y) {
+        return x >= 50 && ((y >= 60 && y < 80 && x < 50 + 12 * 10) ||
+                           (y >= 100 && y < 120 && x < 50 + 12 * 6));
+    };
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+        for (int x = 0; x < static_cast<int>(width); ++x) {
+            const bool black =
+                (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / 8)] >>
+                 (7 - x % 8)) &
+                1;
+            ASSERT_EQ(black, inked(x, y)) << x << "," << y;
+        }
+    }
 }
 
 } // namespace

@@ -32,6 +32,7 @@ std::vector<PageCase> pageCases() {
         {"text_odd_width", [] { return sample::textPage(1001, 300, 5); }},
         {"dithered_300x400", [] { return sample::ditheredPage(300, 400); }},
         {"dithered_odd_width", [] { return sample::ditheredPage(1723, 200, 9); }},
+        {"halftone_odd_width", [] { return sample::halftonePage(1235, 300); }},
         {"noise_513", [] { return sample::noisePage(513, 200); }},
         {"noise_wide", [] { return sample::noisePage(5000, 40, 4); }},
         {"alternating_1728", [] { return sample::alternatingPage(1728, 60); }},

@@ -30,15 +30,23 @@ bool isGreySlot(int16_t slot) {
     return s.BitsPerPixel == 24;
 }
 
-// The codec's classifier fences the first and last column of a page: what
-// is dark there never reaches the mask. Scanned pages have white margins;
-// the fixtures get them too.
-Bitmap withWhiteSideColumns(Bitmap page) {
-    for (int y = 0; y < page.height; ++y) {
-        page.set(0, y, false);
-        page.set(page.width - 1, y, false);
+// The dark pixels of a loaded page: set bits of a bilevel slot; pixels of
+// a colour slot whose samples add up below a quarter of their range. A
+// bilevel page so dense that no paper is left to code comes back as a grey
+// page: its ink black, the rest the middle grey of an unknown background.
+Bitmap darkPixels(int16_t slot) {
+    const ImageSlot& s = *usedSlot(slot);
+    if (s.BitsPerPixel == 1) {
+        return slotBitmap(slot);
     }
-    return page;
+    Bitmap b(s.Width, s.Height);
+    for (int y = 0; y < s.Height; ++y) {
+        for (int x = 0; x < s.Width; ++x) {
+            const uint8_t* p = colourPixel(slot, x, y);
+            b.set(x, y, p[0] + p[1] + p[2] < 192);
+        }
+    }
+    return b;
 }
 
 class LayeredRoundTrip : public LayeredTest {
@@ -53,8 +61,7 @@ class LayeredRoundTrip : public LayeredTest {
 } // namespace
 
 TEST_F(LayeredRoundTrip, BilevelSlotComesBackBitExactAsBilevelSlot) {
-    for (const Bitmap& page : {sample::textPage(1001, 700, 3),
-                               withWhiteSideColumns(sample::ditheredPage(333, 250, 4))}) {
+    for (const Bitmap& page : {sample::textPage(1001, 700, 3), sample::ditheredPage(333, 250, 4)}) {
         const int16_t slot = slotOf(page, 300, 300);
         const auto file = saved(slot, "bilevel.tif");
         EXPECT_EQ(KVGetFileType(file.c_str()), 12);
@@ -127,11 +134,14 @@ TEST_F(LayeredRoundTrip, EverySlotShapeLoadsBack) {
                 SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + ": " + std::to_string(width) +
                              " x " + std::to_string(height));
                 int16_t slot = 0;
+                Bitmap page(width, height);
                 if (kind == Kind::Bilevel) {
-                    Bitmap page(width, height);
+                    // A frame on every edge and a dotted inside.
                     for (int y = 0; y < height; ++y) {
                         for (int x = 0; x < width; ++x) {
-                            page.set(x, y, (x * 7 + y * 3) % 5 == 0);
+                            page.set(x, y,
+                                     x == 0 || y == 0 || x == width - 1 || y == height - 1 ||
+                                         (x * 7 + y * 3) % 5 == 0);
                         }
                     }
                     slot = slotOf(page);
@@ -146,10 +156,46 @@ TEST_F(LayeredRoundTrip, EverySlotShapeLoadsBack) {
                 if (back > 0) {
                     EXPECT_EQ(usedSlot(back)->Width, width);
                     EXPECT_EQ(usedSlot(back)->Height, height);
+                    if (kind == Kind::Bilevel) {
+                        // Every dark pixel comes back, the edges' too.
+                        EXPECT_TRUE(darkPixels(back) == page);
+                    }
                     KVUnloadImage(back);
                 }
                 KVUnloadImage(slot);
             }
+        }
+    }
+}
+
+// Bilevel pages whose ink touches every edge, at the sizes the codec's own
+// round trips use: a text page with a frame, and a page all black.
+TEST_F(LayeredRoundTrip, InkOnEveryEdgeComesBack) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1, 1}, Size{13, 7}, Size{200, 150}, Size{1203, 611}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        Bitmap framed = sample::textPage(size.width, size.height, 5);
+        Bitmap black(size.width, size.height);
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                const bool edge = x < 2 || y < 2 || x >= size.width - 2 || y >= size.height - 2;
+                framed.set(x, y, edge || framed.pixel(x, y));
+                black.set(x, y, true);
+            }
+        }
+        for (const Bitmap* page : {&framed, &black}) {
+            const int16_t slot = slotOf(*page, 300, 300);
+            const auto file = saved(slot, "edges.tif");
+            const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+            ASSERT_GT(back, 0);
+            EXPECT_TRUE(darkPixels(back) == *page);
+            if (page == &framed && size.width > 4 && size.height > 4) {
+                EXPECT_EQ(usedSlot(back)->BitsPerPixel, 1); // paper is left
+            }
+            KVUnloadImage(back);
+            KVUnloadImage(slot);
         }
     }
 }

@@ -7,7 +7,10 @@
 #include "platform/bytes/LittleEndian.h"
 #include "testsupport/TempDir.h"
 
+#include <array>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
 
 using namespace tvx::kvscan;
@@ -219,6 +222,259 @@ TEST_F(StreamWriterTest, ColourRowsOfSamplePlanes) {
     EXPECT_EQ(line[9], 200);
     EXPECT_EQ(line[10], 100);
     EXPECT_EQ(line[11], 32);
+}
+
+} // namespace
+
+namespace {
+
+// The planar rows a scanner hands over for a colour page (red, green and
+// blue planes of each row) and the slot that holds the same pixels.
+struct ColourScan {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> planar;
+    int16_t slot = 0; // memory-only, blue, green, red
+};
+
+ColourScan colourScan(int width, int height) {
+    ColourScan c{width, height, {}, makeColour(width, height, 200, 200)};
+    const ImageSlot& s = *usedSlot(c.slot);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = slotRowFromTop(s, y);
+        std::vector<uint8_t> planes(3u * static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x) {
+            // Paper, a dark text band and a smooth picture area.
+            uint8_t r = 245, g = 240, b = 230;
+            if (y > 20 && y < 60 && (x / 5 + y / 8) % 3 != 0) {
+                r = 20, g = 25, b = 90;
+            } else if (x > width / 2 && y > height / 2) {
+                r = static_cast<uint8_t>(x), g = static_cast<uint8_t>(y * 2),
+                b = static_cast<uint8_t>(x + y);
+            }
+            planes[static_cast<std::size_t>(x)] = r;
+            planes[static_cast<std::size_t>(width + x)] = g;
+            planes[static_cast<std::size_t>(2 * width + x)] = b;
+            row[3 * x] = b;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = r;
+        }
+        c.planar.insert(c.planar.end(), planes.begin(), planes.end());
+    }
+    usedSlot(c.slot)->RowsAppended = static_cast<uint16_t>(height);
+    return c;
+}
+
+bool sameSlotPixels(int16_t a, int16_t b) {
+    const ImageSlot& sa = *usedSlot(a);
+    const ImageSlot& sb = *usedSlot(b);
+    if (sa.Width != sb.Width || sa.Height != sb.Height || sa.BitsPerPixel != sb.BitsPerPixel) {
+        return false;
+    }
+    for (int y = 0; y < sa.Height; ++y) {
+        if (std::memcmp(slotRowFromTop(sa, y), slotRowFromTop(sb, y), sa.PackedRowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(StreamWriterTest, LayeredPageIsCodedAsItsRowsArrive) {
+    // The rows of a 400 x 200 colour scan, streamed into a layered page
+    // file, load back as the same rows saved as a layered page do.
+    const ColourScan scan = colourScan(400, 200);
+    ASSERT_EQ(scan.planar.size(), 240000u);
+    const std::string streamed = file("streamed.tif");
+    const int16_t slot = KVCreateImage_Ext(nullptr, 400, 200, 200, 200, streamed.c_str(), 12, 8, 3);
+    ASSERT_GT(slot, 0);
+    feed(slot, scan.planar, 30000);
+    ASSERT_EQ(KVEndAppendImageData(slot), 1);
+    EXPECT_GT(std::filesystem::file_size(streamed), 1000u);
+    EXPECT_EQ(KVGetFileType(streamed.c_str()), 12);
+
+    const std::string saved = file("saved.tif");
+    ASSERT_EQ(KVSaveImage(nullptr, saved.c_str(), scan.slot, 12), 1);
+    const int16_t fromStream = KVLoadImage(nullptr, streamed.c_str(), 1);
+    const int16_t fromSave = KVLoadImage(nullptr, saved.c_str(), 1);
+    ASSERT_GT(fromStream, 0);
+    ASSERT_GT(fromSave, 0);
+    EXPECT_TRUE(sameSlotPixels(fromStream, fromSave));
+    // The text band stays dark, the paper light.
+    EXPECT_LT(colourPixel(fromStream, 7, 30)[2], 100);
+    EXPECT_GT(colourPixel(fromStream, 7, 100)[2], 200);
+}
+
+TEST_F(StreamWriterTest, BilevelLayeredPageKeepsEveryPixel) {
+    const auto rows = pageRows(kHeight, 21);
+    const std::string path = file("bilevel-layered.tif");
+    const int16_t slot = KVCreateImage(nullptr, kWidth, kHeight, 200, 200, path.c_str(), 12);
+    ASSERT_GT(slot, 0);
+    feed(slot, joined(rows), 5 * kRowBytes + 1);
+    ASSERT_EQ(KVEndAppendImageData(slot), 1);
+    const int16_t back = KVLoadImage(nullptr, path.c_str(), 1);
+    ASSERT_GT(back, 0);
+    ASSERT_EQ(usedSlot(back)->BitsPerPixel, 1);
+    for (int y = 0; y < kHeight; ++y) {
+        ASSERT_EQ(std::memcmp(slotRowFromTop(*usedSlot(back), y),
+                              rows[static_cast<std::size_t>(y)].data(), kRowBytes),
+                  0)
+            << y;
+    }
+}
+
+TEST_F(StreamWriterTest, LayeredPageThatCannotBeWrittenFailsWithACode) {
+    // A second layered page ends the coding run of the first: the first
+    // can no longer be written, and says so.
+    const ColourScan scan = colourScan(120, 80);
+    const int16_t first =
+        KVCreateImage_Ext(nullptr, 120, 80, 200, 200, file("first.tif").c_str(), 12, 8, 3);
+    ASSERT_GT(first, 0);
+    const std::size_t half = scan.planar.size() / 2;
+    ASSERT_EQ(KVAppendImageData(first, static_cast<int32_t>(half), scan.planar.data()), 1);
+    const int16_t second =
+        KVCreateImage_Ext(nullptr, 120, 80, 200, 200, file("second.tif").c_str(), 12, 8, 3);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(KVAppendImageData(first, static_cast<int32_t>(half), scan.planar.data() + half),
+              rc::NoThumbnail);
+    EXPECT_LT(KVEndAppendImageData(first), 0);
+    EXPECT_LT(KVLoadImage(nullptr, file("first.tif").c_str(), 1), 0);
+    // The second page still ends as a page.
+    feed(second, scan.planar, 9000);
+    ASSERT_EQ(KVEndAppendImageData(second), 1);
+    EXPECT_GT(KVLoadImage(nullptr, file("second.tif").c_str(), 1), 0);
+}
+
+// A stream header handing over a block by handle.
+std::vector<uint8_t> streamHeader(int kind, uint32_t handle, uint16_t rowLength = 0,
+                                  bool invert = false) {
+    constexpr uint8_t kMark[16] = {0x00, 0x01, 0xFF, 0xFE, 'Q',  'H',  'D',  'R',
+                                   0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10};
+    std::vector<uint8_t> header(32, 0);
+    std::copy(std::begin(kMark), std::end(kMark), header.begin());
+    header[16] = 32;
+    header[20] = static_cast<uint8_t>(kind);
+    tvx::le::put16(header.data() + 22, rowLength);
+    header[24] = invert ? 1 : 0;
+    tvx::le::put32(header.data() + 26, handle);
+    return header;
+}
+
+TEST_F(StreamWriterTest, GroupFourBlockOfKindFiveIsCutToTheSheet) {
+    // A white sheet (pixels 300-459, rows 200-299) on the black backdrop of
+    // an 800 x 600 scan. Paper starts in byte 37 (pixels 300-303 white) and
+    // ends in byte 56 (byte 57 has no four white pixels from its low end);
+    // its last row pair is 298/299. With a byte and 8 rows above and 7 rows
+    // below kept: bytes 36-57, rows 192-305.
+    const int w = 800;
+    const int h = 600;
+    const int rowBytes = w / 8;
+    std::vector<uint8_t> page(static_cast<std::size_t>(rowBytes) * h, 0xFF);
+    auto paper = [](int x, int y) { return x >= 300 && x < 460 && y >= 200 && y < 300; };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (paper(x, y)) {
+                page[static_cast<std::size_t>(y * rowBytes + x / 8)] &=
+                    static_cast<uint8_t>(~(0x80 >> (x % 8)));
+            }
+        }
+    }
+    const std::vector<uint8_t> code = tvx::g4::encodePage(page.data(), rowBytes, w, h);
+    for (int kind : {5, 6}) {
+        SCOPED_TRACE(kind);
+        GlobalHandle block = globalAlloc(130 + code.size());
+        std::memcpy(globalLock(block) + 130, code.data(), code.size());
+        const uint32_t handle = registerBlock(block);
+        const std::string path = file(kind == 5 ? "cut.tif" : "whole.tif");
+        const int16_t slot = KVCreateImage(nullptr, w, h, 200, 200, path.c_str(), 260);
+        ASSERT_GT(slot, 0);
+        const auto header = streamHeader(kind, handle);
+        ASSERT_EQ(KVAppendImageData(slot, 32, header.data()), 1);
+        ASSERT_EQ(KVEndAppendImageData(slot), 1);
+        const ImageSlot& s = *usedSlot(slot);
+        const int left = kind == 5 ? 36 * 8 : 0;
+        const int top = kind == 5 ? 192 : 0;
+        ASSERT_EQ(s.Width, kind == 5 ? 176 : w);
+        ASSERT_EQ(s.Height, kind == 5 ? 114 : h);
+        const auto fileRows = bilevelRows(path, 0);
+        ASSERT_EQ(fileRows.size(), static_cast<std::size_t>(s.Height));
+        for (int y = 0; y < s.Height; ++y) {
+            for (int x = 0; x < s.Width; ++x) {
+                const bool black = !paper(left + x, top + y);
+                ASSERT_EQ(bilevelPixel(slot, x, y), black) << x << "," << y;
+                ASSERT_EQ(((fileRows[static_cast<std::size_t>(y)][x / 8] >> (7 - x % 8)) & 1) != 0,
+                          black)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+// A bitmap with a colour table: 40-byte header, the table, rows bottom-up.
+GlobalHandle paletteBitmap(int width, int height, int bits,
+                           const std::vector<std::array<uint8_t, 3>>& rgb,
+                           const std::function<int(int, int)>& index) {
+    const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
+    const std::size_t tableBytes = 4 * rgb.size();
+    GlobalHandle dib = globalAlloc(40 + tableBytes + stride * static_cast<uint32_t>(height));
+    uint8_t* d = globalLock(dib);
+    tvx::le::put32(d, 40);
+    tvx::le::put32(d + 4, static_cast<uint32_t>(width));
+    tvx::le::put32(d + 8, static_cast<uint32_t>(height));
+    tvx::le::put16(d + 12, 1);
+    tvx::le::put16(d + 14, static_cast<uint16_t>(bits));
+    tvx::le::put32(d + 32, static_cast<uint32_t>(rgb.size()));
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        d[40 + 4 * i] = rgb[i][2];
+        d[40 + 4 * i + 1] = rgb[i][1];
+        d[40 + 4 * i + 2] = rgb[i][0];
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = d + 40 + tableBytes + stride * static_cast<uint32_t>(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const int v = index(x, y);
+            if (bits == 8) {
+                row[x] = static_cast<uint8_t>(v);
+            } else {
+                row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 == 0 ? v << 4 : v));
+            }
+        }
+    }
+    return dib;
+}
+
+TEST_F(StreamWriterTest, PaletteBitmapsOfKindFourAreExpandedThroughTheirColours) {
+    const int w = 37;
+    const int h = 23;
+    std::vector<std::array<uint8_t, 3>> colours;
+    for (int i = 0; i < 16; ++i) {
+        colours.push_back({static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 9),
+                           static_cast<uint8_t>(i * 5 + 7)});
+    }
+    auto index = [](int x, int y) { return (x * 3 + y * 5) % 16; };
+    for (int bits : {8, 4}) {
+        SCOPED_TRACE(bits);
+        const uint32_t handle = registerBlock(paletteBitmap(w, h, bits, colours, index));
+        const std::string path = file(bits == 8 ? "palette8.tif" : "palette4.tif");
+        const int16_t slot = KVCreateImage_Ext(nullptr, w, h, 200, 200, path.c_str(), 1, 8, 3);
+        ASSERT_GT(slot, 0);
+        const auto header = streamHeader(4, handle);
+        ASSERT_EQ(KVAppendImageData(slot, 32, header.data()), 1);
+        EXPECT_EQ(usedSlot(slot)->RowsAppended, h);
+        ASSERT_EQ(KVEndAppendImageData(slot), 1);
+        // The page file as libtiff reads it: red, green, blue of the table.
+        TiffPtr t = openTiff(path);
+        ASSERT_TRUE(t);
+        std::vector<uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize(t.get())));
+        for (int y = 0; y < h; ++y) {
+            ASSERT_GE(TIFFReadScanline(t.get(), line.data(), static_cast<uint32_t>(y)), 0);
+            for (int x = 0; x < w; ++x) {
+                const auto& c = colours[static_cast<std::size_t>(index(x, y))];
+                ASSERT_EQ(line[3 * static_cast<std::size_t>(x)], c[0]) << x << "," << y;
+                ASSERT_EQ(line[3 * static_cast<std::size_t>(x) + 1], c[1]) << x << "," << y;
+                ASSERT_EQ(line[3 * static_cast<std::size_t>(x) + 2], c[2]) << x << "," << y;
+            }
+        }
+    }
 }
 
 } // namespace

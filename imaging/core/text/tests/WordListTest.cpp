@@ -51,11 +51,18 @@ TEST(ParseAnsi, WordClassesAndLimits) {
     std::string w31(31, 'a');
     std::string w32 = std::string(31, 'b') + ".";
     EXPECT_EQ(parse(w31 + " " + w32).list, w31 + " ");
-    // The list never overflows its buffer: the word that does not fit is
-    // dropped, the ones after it that fit are still taken.
-    Parsed small = parse("alpha beta gamma", {}, 12);
+    // The list, a word, its blank and the NUL stay below the output size: a
+    // word that does not fit is dropped, the ones after it that fit are
+    // still taken.
+    Parsed small = parse("alpha beta gamma", {}, 13);
     EXPECT_EQ(small.list, "alpha beta ");
     EXPECT_EQ(small.result, 11);
+    Parsed exact = parse("alpha beta gamma pi 7", {}, 12);
+    EXPECT_EQ(exact.list, "alpha 7 ");
+    EXPECT_EQ(exact.result, 8);
+    EXPECT_EQ(parse("abc defgh", {}, 5).result, 0);
+    EXPECT_EQ(parse("abc defgh", {}, 5).list, "");
+    EXPECT_EQ(parse("abc defgh", {}, 6).list, "abc ");
 }
 
 TEST(ParseAnsi, StopWordsMatchWholeWordsOnly) {

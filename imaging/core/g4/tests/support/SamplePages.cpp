@@ -117,6 +117,53 @@ Bitmap ditheredPage(int width, int height, std::uint32_t seed) {
     return page;
 }
 
+Bitmap halftonePage(int width, int height, std::uint32_t seed) {
+    Bitmap page(width, height);
+    std::mt19937 rng(seed);
+    // An 8 x 8 clustered-dot screen: thresholds rise from the cell's centre
+    // outwards, so a tone grows one round dot per cell.
+    constexpr int kCell = 8;
+    double threshold[kCell][kCell];
+    {
+        std::vector<std::pair<double, int>> order;
+        for (int i = 0; i < kCell * kCell; ++i) {
+            const double dx = i % kCell - 3.5, dy = i / kCell - 3.5;
+            order.push_back({dx * dx + dy * dy + 0.01 * i, i});
+        }
+        std::sort(order.begin(), order.end());
+        for (int k = 0; k < kCell * kCell; ++k) {
+            const int i = order[static_cast<std::size_t>(k)].second;
+            threshold[i / kCell][i % kCell] = (k + 0.5) / (kCell * kCell);
+        }
+    }
+    struct Blob {
+        double x, y, r, tone;
+    };
+    std::vector<Blob> blobs;
+    for (int i = 0; i < 12; ++i) {
+        blobs.push_back({static_cast<double>(rng() % width), static_cast<double>(rng() % height),
+                         static_cast<double>(width / 16 + rng() % (width / 6)),
+                         (rng() % 256) / 255.0});
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Darkness: a sky-to-ground gradient, soft-edged shapes and a
+            // little grain.
+            double dark = 0.1 + 0.6 * y / height + 0.1 * std::sin(x * 9.0 / width);
+            for (const Blob& b : blobs) {
+                const double dx = x - b.x, dy = y - b.y;
+                const double d2 = (dx * dx + dy * dy) / (b.r * b.r);
+                if (d2 < 1.0) {
+                    dark += (b.tone - dark) * (1.0 - d2);
+                }
+            }
+            dark += ((rng() % 64) / 64.0 - 0.5) * 0.08;
+            page.set(x, y, dark > threshold[y % kCell][x % kCell]);
+        }
+    }
+    return page;
+}
+
 Bitmap noisePage(int width, int height, std::uint32_t seed) {
     Bitmap page(width, height);
     std::mt19937 rng(seed);

@@ -1,5 +1,5 @@
 #pragma once
-// Bitonal test pages made by code: text-like, dithered, noise and
+// Bitonal test pages made by code: text-like, dithered, halftone, noise and
 // alternating pixels. Used by the coder's tests, its benchmark and the
 // seed corpus of its fuzz target.
 
@@ -33,6 +33,9 @@ struct Bitmap {
 Bitmap textPage(int width, int height, std::uint32_t seed = 1);
 // A photograph-like gradient with circles, error-diffused to black and white.
 Bitmap ditheredPage(int width, int height, std::uint32_t seed = 2);
+// A photograph as print shows it: smooth tones and shapes through a
+// clustered-dot halftone screen (dots that grow with the tone).
+Bitmap halftonePage(int width, int height, std::uint32_t seed = 4);
 // Every pixel black or white at random.
 Bitmap noisePage(int width, int height, std::uint32_t seed = 3);
 // A checkerboard of single pixels: every row changes at every position.

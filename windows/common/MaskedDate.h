@@ -1,0 +1,20 @@
+#pragma once
+// A date written into a masked field by the program (today's date of a
+// date field): day, month and year in the digit positions the field's mask
+// shows, with the mask's own separators, whatever the machine's locale
+// formats dates like. The locale only decides whether the month comes
+// before the day (and gives the text of a field without a digit mask).
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+namespace tvx::windows {
+
+// `date` for a field with `mask` ("##.##.####", "##/##/##", "####-##-##"
+// …); `longForm` for the long-date attribute of a field without a digit
+// mask.
+QString dateForMask(const QDate& date, const QString& mask, bool longForm,
+                    const QLocale& locale = QLocale());
+
+} // namespace tvx::windows
