@@ -104,7 +104,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         } else if (word == QLatin1String("SET_SEARCH_MODE")) {
             archive->SearchMode(argument.toUpper() == QLatin1String("INDEX") ? 0 : 1);
         } else if (word == QLatin1String("START_SEARCH")) {
-            archive->cmdSearch(0).setValue(true);
+            archive->runSearch(archive->searchAgain());
         } else {
             // SET_SEARCHVALUE n|value: the field number stands between the
             // blank and the first bar; the value is everything after it, bars

@@ -7,7 +7,7 @@
 // user who may not see hidden records the hidden-record condition is put
 // around it, so a client cannot list what the user may not see.
 
-#include "search/ArchiveSearch.h"
+#include "search/Query.h"
 
 #include <QString>
 
