@@ -11,6 +11,7 @@
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/about/frmAbout.h"
+#include "windows/ascent/frm_Ascent.h"
 #include "windows/background/frm_Background.h"
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
@@ -22,6 +23,7 @@
 #include "windows/imageinfo/frm_ImageInfo.h"
 #include "windows/language/frm_Sprachen.h"
 #include "windows/main/frm_Main.h"
+#include "windows/memo/frm_Memo.h"
 #include "windows/popup/frm_PopUp.h"
 #include "windows/search/frm_Search.h"
 #include "windows/settings/frm_Settings.h"
@@ -211,6 +213,8 @@ void Register_Windows() {
     windows::registerCopyOptionWindow();
     windows::registerAboutWindow();
     windows::registerBackgroundWindow();
+    windows::registerMemoWindow();
+    windows::registerAscentWindow();
     windows::registerFulltextWindow();
     windows::registerExtSearchWindow();
 }

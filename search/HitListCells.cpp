@@ -22,13 +22,7 @@ QString generalDate(double day) {
     if (!parts) {
         return QString::fromStdString(dao::Variant(day).toText());
     }
-    static const QLocale locale = QLocale::system();
-    static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    const QString date = locale.toString(parts->date, dateFormat);
-    if (parts->time == QTime(0, 0)) {
-        return date;
-    }
-    return date + u' ' + locale.toString(parts->time, QStringLiteral("HH:mm:ss"));
+    return vbrt::GeneralDate(parts->date, parts->time);
 }
 
 void appendNumber(std::string& out, long long value) {

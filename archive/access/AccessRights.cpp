@@ -22,4 +22,13 @@ bool mayMovePages(const ArchiveAccess& archive) {
     return s.UserLevel >= kMoveLevel && !s.LibraryMode && mayWriteArchive(archive);
 }
 
+bool mayWriteMemos(const ArchiveAccess& archive) {
+    return services::programState().UserLevel >= kMemoLevel && mayWriteArchive(archive);
+}
+
+bool mayUsePostIndex(const ArchiveAccess& archive) {
+    const services::ProgramState& s = services::programState();
+    return s.UserLevel >= kPostIndexLevel && !s.LibraryMode && mayWriteArchive(archive);
+}
+
 } // namespace tvx::archive

@@ -74,12 +74,16 @@ QString Counter_FilePath(const QString& Path) {
 
 CounterOutcome takeNextCounter(const QString& Path, std::int16_t Increment,
                                const CounterRetry& retry) {
+    return takeCounterAt(Counter_FilePath(Path), Increment, {}, retry);
+}
+
+CounterOutcome takeCounterAt(const QString& counterPath, std::int16_t Increment,
+                             const std::function<bool()>& restartWhen, const CounterRetry& retry) {
     CounterOutcome out;
     auto refuse = [&out](const QString& text) {
         out.notices.push_back(services::Notice::warning(text));
         return out;
     };
-    const QString counterPath = Counter_FilePath(Path);
     fileshare::OpenError error = fileshare::OpenError::None;
     std::optional<SharedFile> file = openExclusively(counterPath, retry, &error);
     if (!file) {
@@ -92,11 +96,15 @@ CounterOutcome takeNextCounter(const QString& Path, std::int16_t Increment,
     }
 
     std::string field(kFieldSize, '\0');
-    std::int64_t got = file->readAt(0, field.data(), kFieldSize);
     std::optional<std::int32_t> value;
-    if (got >= 0) {
-        field.resize(static_cast<size_t>(got));
-        value = parseField(field);
+    if (restartWhen && restartWhen()) {
+        value = 1;
+    } else {
+        const std::int64_t got = file->readAt(0, field.data(), kFieldSize);
+        if (got >= 0) {
+            field.resize(static_cast<size_t>(got));
+            value = parseField(field);
+        }
     }
     if (!value) {
         // Handing out 1 again would reuse page numbers: nothing is handed

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace tvx::archive {
 
@@ -37,5 +38,13 @@ struct CounterOutcome {
 // Hands out the stored number and stores it plus Increment.
 CounterOutcome takeNextCounter(const QString& Path, std::int16_t Increment,
                                const CounterRetry& retry = {});
+
+// The same for the counter file `counterPath` itself (created when
+// missing). When `restartWhen` is given and answers true while the file is
+// held, the count starts again at 1: deciding and restarting under the one
+// lock, no two workstations restart and hand out the same number.
+CounterOutcome takeCounterAt(const QString& counterPath, std::int16_t Increment,
+                             const std::function<bool()>& restartWhen = {},
+                             const CounterRetry& retry = {});
 
 } // namespace tvx::archive

@@ -1,6 +1,7 @@
 #include "archive/store/ArchiveSize.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/SharedArchive.h"
 #include "services/components/FileTools.h"
@@ -80,6 +81,15 @@ std::int64_t ArchiveSize::Get_ArchivUsedsize(const QString& TargetIni) {
 
 std::int64_t ArchiveSize::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
                                        const QString& TargetIni) {
+    return addUnderLock(PlusSize, SetAbsolute, TargetIni, false);
+}
+
+std::int64_t ArchiveSize::Add_UsedSizeAndMarkChange(std::int64_t PlusSize) {
+    return addUnderLock(PlusSize, false, QString(), true);
+}
+
+std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
+                                       const QString& TargetIni, bool markChange) {
     const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
     if (TargetIni.isEmpty() && archive_.ReadOnlyArchive) {
         return UsedSize; // a read-only archive is never written
@@ -108,6 +118,14 @@ std::int64_t ArchiveSize::Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute,
         // The marker first: it is what is read, and the INI is set to it
         // when a crash came between the two.
         writeUsedSize(ini, total);
+        if (markChange) {
+            try {
+                Update_VersionFile();
+            } catch (const std::exception&) {
+                // The pages are stored and counted; a marker that cannot be
+                // renamed only delays that watchers see the change.
+            }
+        }
     }
     try {
         UpdateIndicator(0);

@@ -48,6 +48,11 @@ class ArchiveSize : public QObject {
     // read-only archive and an unreadable stored total are left alone.
     std::int64_t Add_UsedSize(std::int64_t PlusSize, bool SetAbsolute = false,
                               const QString& TargetIni = QString());
+    // Adds PlusSize to the open archive's total and renames its change
+    // marker, both under the lock every workstation takes for the total, so
+    // that two workstations storing pages at once neither lose an addition
+    // nor leave two markers behind.
+    std::int64_t Add_UsedSizeAndMarkChange(std::int64_t PlusSize);
     // Whether PlusSize more bytes fit below the usable size (always, without
     // a maximum); the display is refreshed with them counted when they do.
     SizeCheck Check_UsedSize(std::int64_t PlusSize);
@@ -70,6 +75,8 @@ class ArchiveSize : public QObject {
     void thresholdPassed(const tvx::services::Notice& warning);
 
   private:
+    std::int64_t addUnderLock(std::int64_t PlusSize, bool SetAbsolute, const QString& TargetIni,
+                              bool markChange);
     const ArchiveStore& archive_;
 };
 

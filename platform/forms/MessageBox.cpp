@@ -20,7 +20,15 @@ int showReal(const MessageBoxRequest& request) {
         // No window system: the text must still reach the user.
         std::fprintf(stderr, "%s: %s\n", request.title.toLocal8Bit().constData(),
                      request.prompt.toLocal8Bit().constData());
-        return (request.style & 7) == vbYesNo || (request.style & 7) == vbYesNoCancel ? vbNo : vbOK;
+        switch (request.style & 7) {
+        case vbYesNo:
+        case vbYesNoCancel:
+            return vbNo;
+        case vbRetryCancel:
+            return vbCancel;
+        default:
+            return vbOK;
+        }
     }
     const FocusReturn focus;
     QMessageBox box(QApplication::activeWindow());
@@ -52,6 +60,9 @@ int showReal(const MessageBoxRequest& request) {
     case vbYesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+    case vbRetryCancel:
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        break;
     default:
         box.setStandardButtons(QMessageBox::Ok);
         break;
@@ -63,6 +74,8 @@ int showReal(const MessageBoxRequest& request) {
         return vbNo;
     case QMessageBox::Cancel:
         return vbCancel;
+    case QMessageBox::Retry:
+        return vbRetry;
     default:
         return vbOK;
     }

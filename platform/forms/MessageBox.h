@@ -1,9 +1,9 @@
 #pragma once
 // Message boxes with the numbered styles the program's texts were written
 // for: the low bits choose the buttons (0 OK, 1 OK and Cancel, 3 Yes, No
-// and Cancel, 4 Yes and No), 16/32/48/64 the icon (stop, question,
-// exclamation, information). The answer is the pressed button's number:
-// 1 OK, 2 Cancel, 6 Yes, 7 No.
+// and Cancel, 4 Yes and No, 5 Retry and Cancel), 16/32/48/64 the icon
+// (stop, question, exclamation, information). The answer is the pressed
+// button's number: 1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No.
 //
 // Tests and headless tools put a handler in place of the real box.
 
@@ -18,13 +18,14 @@ enum MsgBoxStyle : int {
     vbOKCancel = 1,
     vbYesNoCancel = 3,
     vbYesNo = 4,
+    vbRetryCancel = 5,
     vbCritical = 16,
     vbQuestion = 32,
     vbExclamation = 48,
     vbInformation = 64,
 };
 
-enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbRetry = 4, vbYes = 6, vbNo = 7 };
 
 struct MessageBoxRequest {
     QString prompt;

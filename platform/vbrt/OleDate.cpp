@@ -2,6 +2,8 @@
 
 #include "platform/vbrt/Conversion.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace tvx::vbrt {
@@ -65,6 +67,24 @@ QDateTime FromOleDate(double oleDate) {
 
 std::int32_t RoundedOleDay(const QDateTime& dateTime) {
     return CLng(ToOleDate(dateTime));
+}
+
+QString GeneralDate(const QDate& date, const QTime& time) {
+    static const QLocale locale = QLocale::system();
+    static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    const QString day = locale.toString(date, dateFormat);
+    if (time == QTime(0, 0)) {
+        return day;
+    }
+    return day + u' ' + locale.toString(time, QStringLiteral("HH:mm:ss"));
+}
+
+QString GeneralDate(double oleDate) {
+    const std::optional<OleDateParts> parts = SplitOleDate(oleDate, OleTimeRounding::Second);
+    if (!parts) {
+        return QString::number(oleDate, 'g', 15);
+    }
+    return GeneralDate(parts->date, parts->time);
 }
 
 } // namespace tvx::vbrt

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 #include <QTime>
 
 #include <cstdint>
@@ -46,5 +47,12 @@ QDateTime FromOleDate(double oleDate);
 // The whole day number of a date and time rounded as CLng rounds: from noon
 // on the next day's number, an exact noon to the even number.
 std::int32_t RoundedOleDay(const QDateTime& dateTime);
+
+// The "General Date" form in the system's locale: the short date alone at
+// midnight, else the short date and the time with seconds.
+QString GeneralDate(const QDate& date, const QTime& time);
+// The same for a day number, to whole seconds; the number itself for a
+// value that names no date.
+QString GeneralDate(double oleDate);
 
 } // namespace tvx::vbrt

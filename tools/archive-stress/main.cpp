@@ -6,23 +6,24 @@
 //                         [--ops N] [--seed S] [--kills N]
 //   archive-stress FOLDER --check
 //
-// FOLDER is the archive folder (the one ending in .QBX). Writers add
-// 2-page documents as the post-index store does (a page number from the
-// counter, the page file put in place, the record with its first page, the
-// second page appended, the used size after each page); splitters split a
+// FOLDER is the archive folder (the one ending in .QBX). Writers put two
+// pages into the post-index folder and store them as a user does in the
+// post-index row: the first as a new record (Enter), the second appended
+// to it ("+"), each moved into the page tree under a number of the page
+// counter, with the used size and the change marker after it; splitters split a
 // random record of 2 or more pages at a random page; movers move a random
 // page of such a record to another place. Every question the store would
 // ask a user gets its default answer (OK: try again). With --kills, random
 // workers are killed (SIGKILL) at random moments and replaced by fresh
 // ones. When all workers have ended, the archive is opened as a user would
-// (clearing up after killed workstations) and checked. One summary line;
+// (clearing up after killed workstations) and checked, every page file's
+// index record against its page row among the rest. One summary line;
 // the exit code is 0 when the archive is consistent, 1 when not, 2 for a
 // wrong command line.
 
 #include "archive/location/ArchiveFolder.h"
-#include "archive/location/CounterFile.h"
-#include "archive/location/PagePaths.h"
-#include "archive/records/AddDocuments.h"
+#include "archive/location/PostIndexFolder.h"
+#include "archive/records/PostIndexStore.h"
 #include "archive/records/Restructure.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/SharedArchive.h"
@@ -128,83 +129,67 @@ class Worker {
   private:
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
-    // A page file put in place under a new page number, as the post-index
-    // store moves a finished page in; 0 when no number or file was had.
-    std::int32_t stagePage() {
-        const archive::CounterOutcome c = archive::takeNextCounter(store_.m_IniFile, 1);
-        if (c.number == 0) {
-            return 0;
-        }
-        const QString target = archive::Get_ContainerImagePath(o_.archivePath, c.number);
-        const QByteArray local = QFile::encodeName(target);
+    // A page put into the post-index folder under a name of this worker's
+    // own, waiting to be stored; its name, or "" when it cannot be written.
+    QString stagePage() {
+        const QString folder = archive::postIndexFolder(o_.archivePath);
+        QDir().mkpath(folder);
+        const QString name =
+            QStringLiteral("W%1-%2.TIF").arg(getpid()).arg(++staged_, 6, 10, QLatin1Char('0'));
+        const QByteArray local = QFile::encodeName(folder + name);
         const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            return 0;
+            return {};
         }
         const bool written = ::write(fd, page_.constData(), static_cast<size_t>(page_.size())) ==
                              static_cast<ssize_t>(page_.size());
         ::close(fd);
-        return written ? c.number : 0;
+        if (!written) {
+            QFile::remove(folder + name);
+            return {};
+        }
+        return name;
     }
 
-    void unstage(std::int32_t number) {
-        QFile::remove(archive::Get_ImagePath(archive::archiveFolderPath(o_.archivePath), number));
+    archive::WaitingPage waiting(const QString& name) const {
+        return {archive::postIndexFolder(o_.archivePath), name, 0};
     }
 
-    std::int64_t sizeOf(std::int32_t number) {
-        return QFileInfo(archive::Get_ImagePath(archive::archiveFolderPath(o_.archivePath), number))
-            .size();
-    }
-
-    // Page rows of one page; the user's default answer to the question of a
-    // locked table is OK (try again from where it stopped).
-    bool addPage(std::int32_t connect, std::int16_t offset, std::int32_t number) {
-        std::int16_t from = 1;
+    // Stores a waiting page as the post-index row's Enter and "+" do; the
+    // user's default answer to the question of a locked table is OK (try
+    // again).
+    template <typename Store> archive::PostIndexOutcome storeAnswering(Store&& store) {
         for (;;) {
-            const archive::WriteOutcome w =
-                archive::Write_ImageInfo(store_, connect, 1, offset, number, archive::kPostIndexRow,
-                                         static_cast<std::int16_t>(offset + 1), input_, from);
-            if (w.status == archive::WriteStatus::Locked) {
-                from = w.nextPage;
-                continue;
+            archive::PostIndexOutcome out = store();
+            if (out.status != archive::PostIndexStatus::Locked) {
+                return out;
             }
-            return w.status == archive::WriteStatus::Written;
         }
     }
 
+    // A document of two pages from the post-index folder: the first page as
+    // a new record, the second appended; the used size follows each page.
     void writeDocument(Tally& t) {
-        const std::int32_t first = stagePage();
-        if (first == 0) {
+        const QString first = stagePage();
+        const QString second = stagePage();
+        if (first.isEmpty() || second.isEmpty()) {
             ++t.failed;
             return;
         }
-        std::int32_t connect = 0;
-        for (;;) {
-            const archive::WriteOutcome w = archive::Write_IndexInfo(store_, 1, input_);
-            if (w.status == archive::WriteStatus::Locked) {
-                continue;
-            }
-            connect = w.status == archive::WriteStatus::Written ? w.connect : 0;
-            break;
-        }
-        if (connect <= 0 || !addPage(connect, 0, first)) {
-            store_.RollbackOpenDocument();
-            unstage(first);
+        const archive::PostIndexOutcome stored = storeAnswering(
+            [&] { return archive::Save_PostindexImage(store_, waiting(first), input_, undo_); });
+        if (stored.status != archive::PostIndexStatus::Done) {
             ++t.failed;
             return;
         }
-        store_.Size.Add_UsedSize(sizeOf(first));
-        const std::int32_t second = stagePage();
-        if (second == 0) {
-            ++t.failed;
+        const archive::PostIndexOutcome appended = storeAnswering([&] {
+            return archive::Append_PostindexImage(store_, waiting(second), stored.connect, 1,
+                                                  input_, undo_);
+        });
+        if (appended.status != archive::PostIndexStatus::Done) {
+            ++t.refused; // another workstation changed the record first
             return;
         }
-        if (!addPage(connect, 1, second)) {
-            unstage(second);
-            ++t.refused;
-            return;
-        }
-        store_.Size.Add_UsedSize(sizeOf(second));
         ++t.done;
     }
 
@@ -276,6 +261,8 @@ class Worker {
     QByteArray page_;
     archive::ArchiveStore store_;
     archive::IndexInput input_;
+    archive::PostIndexUndoList undo_;
+    int staged_ = 0;
 };
 
 struct Running {
@@ -410,8 +397,9 @@ int main(int argc, char** argv) {
     if (o.checkOnly) {
         const stress::CheckResult r = stress::checkArchive(o.archivePath);
         report(r);
-        std::printf("archive-stress: %d records, %d page rows, %lld bytes; %s\n", r.records,
-                    r.pageRows, static_cast<long long>(r.usedSize),
+        std::printf("archive-stress: %d records, %d page rows, %lld bytes, %d index records "
+                    "unlike their rows; %s\n",
+                    r.records, r.pageRows, static_cast<long long>(r.usedSize), r.recordMismatches,
                     r.problems.isEmpty() ? "consistent" : "INCONSISTENT");
         return r.problems.isEmpty() ? 0 : 1;
     }
@@ -499,10 +487,11 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("archive-stress: %d writers, %d splitters, %d movers, %d kills: %d documents "
                 "(%d failed), %d splits (%d refused, %d failed), %d moves (%d refused, %d "
-                "failed); %d records, %d page rows, %lld bytes; %.1f s; %s\n",
+                "failed); %d records, %d page rows, %lld bytes, %d index records unlike their "
+                "rows; %.1f s; %s\n",
                 o.writers, o.splitters, o.movers, killed, w.done, w.failed, s.done, s.refused,
                 s.failed, m.done, m.refused, m.failed, after.records, after.pageRows,
-                static_cast<long long>(after.usedSize), seconds,
+                static_cast<long long>(after.usedSize), after.recordMismatches, seconds,
                 after.problems.isEmpty() ? "consistent" : "INCONSISTENT");
     return after.problems.isEmpty() ? 0 : 1;
 }

@@ -20,6 +20,8 @@
 
 #include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace tvx::demo {
 
@@ -134,6 +136,18 @@ indexRecord(const std::array<QString, 5>& fields, std::int32_t connect, std::int
     return r.toBytes();
 }
 
+// The capture station's list of index fields: names and contents taking
+// turns, each in double quotes, separated by commas (which the format
+// cannot hold inside an item).
+QString captureFields(const std::vector<std::pair<QString, QString>>& fields) {
+    QStringList items;
+    for (const auto& [name, value] : fields) {
+        items << u'"' + QString(name).remove(u',') + u'"'
+              << u'"' + QString(value).remove(u',') + u'"';
+    }
+    return items.join(u',');
+}
+
 void writeKeywords(const QString& folder) {
     dao::Database db = createKeywordDatabase(fsPath(folder + QStringLiteral("/qbxdata.key")));
     dao::Recordset k = db.OpenRecordset("Keywords", dao::RecordsetType::Table);
@@ -165,7 +179,8 @@ void writePostIndex(const QString& folder, const DemoOptions& o, DemoContent& co
             fail(QStringLiteral("Cannot write the post-index page ") + path);
         }
     }
-    writeCounter(post + QStringLiteral("/qbxpost.cnt"), o.postIndexPages + 1);
+    // The post-index counter lies in the archive folder, beside POSTIDX.
+    writeCounter(folder + QStringLiteral("/qbxpost.cnt"), o.postIndexPages + 1);
 }
 
 void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& archive,
@@ -409,10 +424,12 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
             capture.AddNew();
             capture.SetValue("Connect", dao::Variant::longValue(connect));
             capture.SetValue("DokuClass", "Invoice");
-            capture.SetValue(
-                "IndexFields",
-                services::toAnsi(QStringLiteral("Customer=%1,Date=%2,Number=%3,Amount=%4")
-                                     .arg(customer, fields[1], number, amount)));
+            capture.SetValue("IndexFields", services::toAnsi(captureFields({
+                                                {QStringLiteral("Customer"), customer},
+                                                {QStringLiteral("Invoice date"), fields[1]},
+                                                {QStringLiteral("Invoice no."), number},
+                                                {QStringLiteral("Amount"), amount},
+                                            })));
             capture.Update();
         }
         ++result.records;

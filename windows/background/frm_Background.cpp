@@ -7,6 +7,7 @@
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/common/FileFilters.h"
 #include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
 

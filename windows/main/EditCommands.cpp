@@ -4,7 +4,6 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/ArchiveWindow.h"
-#include "commands/windows/AscentWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
@@ -12,6 +11,7 @@
 #include "search/HitListSource.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/common/CaptureDataCommand.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/main/HiddenMark.h"
 #include "windows/main/MainWindowParts.h"
@@ -107,35 +107,7 @@ void frm_Main::cmdMemo_Click(std::int16_t Index) {
 }
 
 void frm_Main::men_edit_more_info_Click() {
-    search::HitListSource* rs = activeHitList();
-    if (rs == nullptr || !rs->HasRecordset() || rs->Eof() || rs->RecordCount() == 0) {
-        return;
-    }
-    archive::ArchiveStore& store = archive::archiveStore();
-    const services::ProgramState& s = services::programState();
-    dao::Database& db = s.HitlistSlot != 0 ? store.PersonalListDatabase : store.ArchiveDatabase;
-    bool found = false;
-    // A database without the capture table (or a personal list that is not
-    // open) has no additional information; the table is not opened blindly.
-    if (db.IsOpen()) {
-        try {
-            db.TableDefs("Ascent");
-            store.AscentView = db.OpenRecordset("Ascent", dao::RecordsetType::Table);
-            const std::int32_t connect = rs->Field("Connect").toLong();
-            auto* ascent = commands::loadWindowAs<commands::AscentWindow>(commands::kAscentWindow);
-            if (ascent != nullptr) {
-                found = s.LibraryMode
-                            ? ascent->Show_Ascent(
-                                  connect, QString::fromStdString(rs->Field("Crypt").toText()))
-                            : ascent->Show_Ascent(connect);
-            }
-        } catch (const std::exception&) {
-            found = false;
-        }
-    }
-    if (!found) {
-        Show_Message(services::Get_Text(13068), 64);
-    }
+    showCaptureDataOfCurrentRow();
 }
 
 void frm_Main::men_search_index_Click() {

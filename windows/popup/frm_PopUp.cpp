@@ -9,6 +9,7 @@
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/common/CaptureDataCommand.h"
 
 #include "platform/forms/FormRegistry.h"
 
@@ -146,6 +147,7 @@ void frm_PopUp::buildHitlistMenu() {
         exportAscent->setText(services::Get_Text(13308));
     }
     exportAscent->setVisible(ascent);
+    connect(exportAscent, &QAction::triggered, this, [] { showCaptureDataOfCurrentRow(); });
     separator(m, QStringLiteral("men_hitlist_dummy3"));
     item(m, QStringLiteral("men_hitlist_close"), 12009); // only closes the menu
 }

@@ -84,6 +84,8 @@ TEST_F(ViewerTest, DoubleSizeShowsThePageAtOneToOne) {
     view->sethBmp(slot);
     view->setFitImage(200);
     EXPECT_EQ(view->ImageWidth(), 2000);
+    // The display slot takes the view area's size when the window paints.
+    QApplication::processEvents();
     const ImageSlot* display = usedSlot(usedSlot(slot)->DisplaySlot);
     EXPECT_EQ(display->ZoomedWidth, 1000);
     QScrollBar* bar = visibleBar(*view, Qt::Horizontal);

@@ -61,36 +61,6 @@ Info infoOf(int slot) {
     return i;
 }
 
-// Moves the pixels of a picture by (dx, dy) inside itself.
-void shiftPicture(QImage& image, int dx, int dy) {
-    const int w = image.width();
-    const int h = image.height();
-    if (std::abs(dx) >= w || std::abs(dy) >= h) {
-        return;
-    }
-    const std::size_t bpl = static_cast<std::size_t>(image.bytesPerLine());
-    if (dy > 0) {
-        for (int y = h - 1; y >= dy; --y) {
-            std::memcpy(image.scanLine(y), image.constScanLine(y - dy), bpl);
-        }
-    } else if (dy < 0) {
-        for (int y = 0; y < h + dy; ++y) {
-            std::memcpy(image.scanLine(y), image.constScanLine(y - dy), bpl);
-        }
-    }
-    if (dx != 0) {
-        const std::size_t keep = static_cast<std::size_t>(w - std::abs(dx)) * 4;
-        for (int y = 0; y < h; ++y) {
-            uint8_t* row = image.scanLine(y);
-            if (dx > 0) {
-                std::memmove(row + dx * 4, row, keep);
-            } else {
-                std::memmove(row, row - dx * 4, keep);
-            }
-        }
-    }
-}
-
 } // namespace
 
 ViewerInternals::ViewerInternals(KVView& view, ViewerState& state) : v(view), s(state) {
@@ -287,15 +257,14 @@ int ViewerInternals::scrollView(int dx, int dy) {
     }
     const ImageSlot* page = s.ShownSlot != 0 ? usedSlot(s.ShownSlot) : nullptr;
     if (page != nullptr) {
+        // The display slot follows at the next paint: it moves its pixels
+        // and renders the uncovered strip then.
         setPaintPos(s.ShownSlot, static_cast<uint16_t>(s.ImageLeft),
                     static_cast<uint16_t>(s.ImageTop));
-        display::renderDisplay(s.ShownSlot, s.ViewAreaWidth, s.ViewAreaHeight);
-        page = usedSlot(s.ShownSlot);
     }
     const QRect area = viewArea();
     if (page != nullptr && page->AnnotationBlock == nullptr && std::abs(dx) < area.width() &&
         std::abs(dy) < area.height() && frame.size() == area.size() && !band.visible) {
-        shiftPicture(frame, dx, dy);
         v.scroll(dx, dy, area);
         if (dx != 0) {
             const QRect strip = dx > 0 ? QRect(0, 0, dx, area.height())
@@ -314,9 +283,8 @@ int ViewerInternals::scrollView(int dx, int dy) {
 }
 
 void ViewerInternals::paintView(const QRect* rect) {
-    if (s.ShownSlot != 0) {
-        display::renderDisplay(s.ShownSlot, s.ViewAreaWidth, s.ViewAreaHeight);
-    }
+    // The page is rendered when the window paints, so that any number of
+    // changes before the paint cost one rendering.
     if (rect != nullptr) {
         v.update(*rect);
     } else {
@@ -327,18 +295,36 @@ void ViewerInternals::paintView(const QRect* rect) {
         &v, [this] { fireChanged(9); }, Qt::QueuedConnection);
 }
 
+bool ViewerInternals::renderShown() {
+    ImageSlot* page = s.ShownSlot != 0 ? usedSlot(s.ShownSlot) : nullptr;
+    if (page == nullptr) {
+        return false;
+    }
+    const ImageSlot* d = page->DisplaySlot != 0 ? usedSlot(page->DisplaySlot) : nullptr;
+    const bool due = d == nullptr || page->DisplayDirty || page->ScrollXPending ||
+                     page->ScrollYPending || d->Width != s.ViewAreaWidth ||
+                     d->Height != s.ViewAreaHeight;
+    if (due) {
+        display::renderDisplay(s.ShownSlot, s.ViewAreaWidth, s.ViewAreaHeight);
+    }
+    return due;
+}
+
 void ViewerInternals::paint(QPainter& painter, const QRegion& region) {
     const QRect area = viewArea();
     if (frame.size() != area.size()) {
         QImage fresh(area.size(), QImage::Format_RGB32);
         fresh.fill(Qt::black);
         frame = std::move(fresh);
+        frameSource = {};
     }
     if (foreignSlot != 0) {
         display::copyDisplayRect(foreignSlot, frame.rect(), frame);
+        frameSource = {};
         painter.drawImage(0, 0, frame);
         return;
     }
+    const bool rendered = renderShown();
     ImageSlot* page = s.ShownSlot != 0 ? usedSlot(s.ShownSlot) : nullptr;
     ImageSlot* d =
         page != nullptr && page->DisplaySlot != 0 ? usedSlot(page->DisplaySlot) : nullptr;
@@ -346,26 +332,32 @@ void ViewerInternals::paint(QPainter& painter, const QRegion& region) {
         if (!keepLastPicture || paintBlack) {
             frame.fill(Qt::black);
         }
+        frameSource = {};
         for (const QRect& r : region) {
             painter.drawImage(r, frame, r);
         }
         return;
     }
-    if (page->AnnotationBlock != nullptr) {
+    // The frame holds the display slot in the window's own pixel format, so
+    // a paint is a plain blit; it is made again only when the display
+    // changed (or rows streamed in) since.
+    const FrameSource source{page->DisplaySlot,   d->RenderedPaintX, d->RenderedPaintY,
+                             d->DisplayRowsReady, d->Width,          d->Height};
+    if (rendered || d->StreamingDisplay == 1 || !(source == frameSource)) {
         display::copyDisplayRect(page->DisplaySlot, frame.rect(), frame);
+        frameSource = source;
+    }
+    if (page->AnnotationBlock != nullptr) {
         {
             QPainter onFrame(&frame);
             annotations::drawAnnotations(s, onFrame, s.ShownSlot, s.ImageWidth, s.ImageHeight,
                                          s.ImageLeft, s.ImageTop, false);
         }
-        for (const QRect& r : region) {
-            painter.drawImage(r, frame, r);
-        }
-    } else {
-        for (const QRect& r : region) {
-            display::copyDisplayRect(page->DisplaySlot, r, frame);
-            painter.drawImage(r, frame, r);
-        }
+        // The annotations are drawn over the page anew at every paint.
+        frameSource = {};
+    }
+    for (const QRect& r : region) {
+        painter.drawImage(r, frame, r);
     }
     if (d->StreamingDisplay == 1) {
         d->DisplayRowsPainted = d->DisplayRowsReady;

@@ -83,7 +83,21 @@ class ViewerInternals : public handles::WindowSink {
     // ---- Painting ----
     void paint(QPainter& painter, const QRegion& region);
     QRect viewArea() const { return QRect(0, 0, s.ViewAreaWidth, s.ViewAreaHeight); }
+    // Renders the shown slot's display when it is due (a new page, zoom,
+    // size or scroll position); answers whether it rendered.
+    bool renderShown();
     QImage frame; // the last picture, view-area sized
+    // What the frame was made from: the display slot and the state of its
+    // content then.
+    struct FrameSource {
+        int16_t slot = 0;
+        uint16_t paintX = 0;
+        uint16_t paintY = 0;
+        uint16_t rowsReady = 0;
+        uint16_t width = 0;
+        uint16_t height = 0;
+        bool operator==(const FrameSource&) const = default;
+    } frameSource;
     bool keepLastPicture = false;
     int16_t foreignSlot = 0; // slot painted through KVPaintImage for one paint
     bool paintBlack = false;

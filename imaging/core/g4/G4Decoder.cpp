@@ -85,9 +85,37 @@ std::int32_t DecodeBlackRun(CodeReader& reader) {
 
 namespace {
 
-// The row decoder proper. The colour of a0 is where the code runs (two
-// copies of one step, one per colour), so that the colour costs no branch
-// of its own and each copy's branches are predicted on their own.
+// One run through the table of either colour (the 13-bit make-up entries
+// occur only in the black table).
+inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
+    std::int32_t total = 0;
+    for (;;) {
+        src.ensure(14);
+        const std::uint64_t bits = src.bits();
+        const std::uint16_t entry = table[bits >> 52];
+        src.consume(entry & kRunLengthMask);
+        if ((entry & kRunSpecial) == 0) [[likely]] {
+            if (entry & kRunTerminating) [[likely]] {
+                return total + (entry >> 8);
+            }
+            total = std::min(total + ((entry >> 8) << 6), kRunCeiling);
+            continue;
+        }
+        if (entry & kRunMakeUp13) {
+            // The 13th bit tells the two make-up codes of this entry apart.
+            total += ((entry >> 8) << 6) + (((bits >> 51) & 1) ? 64 : 0);
+            total = std::min(total, kRunCeiling);
+            continue;
+        }
+        return (entry & kRunTerminating) ? -2 : -1;
+    }
+}
+
+// The row decoder proper. The colour of a0 is data, not a branch of the
+// code: on pictures the modes follow each other at random, and a branch
+// on the colour would be mispredicted as often as the mode's own. It
+// chooses the run tables of horizontal mode only; the reference entries
+// that b1 is sought among follow from where the walk stands.
 class RowDecoder {
   public:
     RowDecoder(BitSource& src, std::int16_t* out, std::int16_t* outLast, const std::int16_t* ref,
@@ -101,90 +129,103 @@ class RowDecoder {
         // starts on the imaginary element before the row.
         const std::int16_t* rp = ref_ + 2;
         int a0 = -1;
-        bool white = true;
+        unsigned black = 0; // the colour of a0
         while (a0 < width_ && out_ <= outLast_) {
-            white = white ? step<true>(a0, rp) : step<false>(a0, rp);
+            // b1: the first reference change of the other colour right of a0.
+            while (rp[0] <= a0 && rp + 2 <= refLast_) {
+                rp += 2;
+            }
+            int b1 = rp[0];
+            int b2 = rp[1];
+            // A reference made by this decoder rises and ends at the width;
+            // any other is held to that here.
+            if (b1 <= a0 || b1 > width_ || b2 < b1 || b2 > width_) [[unlikely]] {
+                b1 = b1 > a0 ? std::min(b1, width_) : width_;
+                b2 = std::clamp(b2, b1, width_);
+            }
+            src_.ensure(32);
+            const std::uint8_t mode = ModeTable[src_.bits() >> 57];
+            const unsigned kind = mode >> 4;
+            src_.consume(mode & 0x0F);
+            if (kind < ModeHorizontal) {
+                if (kind == ModeV0) {
+                    black ^= vertical0(a0, rp, b1);
+                    continue;
+                }
+                static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3};
+                int a1 = b1 + kOffsets[kind];
+                // Valid code never leaves a0..width; only damaged code pays
+                // for the clamp.
+                if (a1 <= a0 || a1 > width_) [[unlikely]] {
+                    a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
+                }
+                *out_++ = static_cast<std::int16_t>(a1);
+                a0 = a1;
+                // The next b1 has the other colour and lies at or after rp - 1.
+                rp += rp > ref_ ? -1 : 1;
+                black ^= 1;
+                continue;
+            }
+            if (kind == ModeHorizontal) {
+                horizontal(a0, black);
+                continue;
+            }
+            if (kind == ModePass) {
+                a0 = b2;
+                if (rp + 2 <= refLast_) {
+                    rp += 2;
+                }
+                continue;
+            }
+            // An extension code, an end-of-line code or damaged data ends
+            // the row; the rest keeps the colour of a0.
+            src_.consume(kEndOfRowBits);
+            a0 = width_;
         }
         return out_;
     }
 
   private:
-    // One mode code with a0 of the given colour; answers whether a0 is
-    // white afterwards.
-    template <bool White> bool step(int& a0, const std::int16_t*& rp) {
-        // b1: the first reference change of the other colour right of a0.
-        while (rp[0] <= a0 && rp + 2 <= refLast_) {
-            rp += 2;
+    // Horizontal mode: a run of a0's colour, then one of the other. Two
+    // short codes come from one lookup.
+    void horizontal(int& a0, unsigned black) {
+        if (a0 < 0) {
+            a0 = 0;
         }
-        int b1 = rp[0];
-        int b2 = rp[1];
-        // A reference made by this decoder rises and ends at the width; any
-        // other is held to that here.
-        if (b1 <= a0 || b1 > width_ || b2 < b1 || b2 > width_) [[unlikely]] {
-            b1 = b1 > a0 ? std::min(b1, width_) : width_;
-            b2 = std::clamp(b2, b1, width_);
-        }
-        src_.ensure(32);
-        const std::uint8_t mode = ModeTable[src_.bits() >> 57];
-        const unsigned kind = mode >> 4;
-        src_.consume(mode & 0x0F);
-        if (kind == ModeV0) {
-            return vertical0<White>(a0, rp, b1);
-        }
-        if (kind < ModeHorizontal) {
-            static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3};
-            int a1 = b1 + kOffsets[kind];
-            // Valid code never leaves a0..width; only damaged code pays
-            // for the clamp.
-            if (a1 <= a0 || a1 > width_) [[unlikely]] {
-                a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
-            }
-            *out_++ = static_cast<std::int16_t>(a1);
-            a0 = a1;
-            // The next b1 has the other colour and lies at or after rp - 1.
-            rp += rp > ref_ ? -1 : 1;
-            return !White;
-        }
-        if (kind == ModeHorizontal) {
-            if (a0 < 0) {
-                a0 = 0;
-            }
-            const std::int32_t run1 = decodeRun<!White>(src_);
-            int a1 = a0 + run1;
+        const RunPairTable& pairs = black ? BlackWhitePairTable : WhiteBlackPairTable;
+        const std::uint16_t pair = pairs[src_.bits() >> 52];
+        int a1;
+        int a2;
+        if (pair != 0) [[likely]] {
+            src_.consume(pair >> 12u);
+            a1 = std::min(a0 + (pair & 63), width_);
+            a2 = std::min(a1 + ((pair >> 6) & 63), width_);
+        } else {
+            const std::int32_t run1 = decodeRunWith(src_, black ? BlackRunTable : WhiteRunTable);
+            a1 = a0 + run1;
             if (run1 < 0 || a1 > width_) [[unlikely]] {
                 a1 = std::clamp(a1, a0, width_);
             }
-            const std::int32_t run2 = decodeRun<White>(src_);
-            int a2 = a1 + run2;
+            const std::int32_t run2 = decodeRunWith(src_, black ? WhiteRunTable : BlackRunTable);
+            a2 = a1 + run2;
             if (run2 < 0 || a2 > width_) [[unlikely]] {
                 a2 = std::clamp(a2, a1, width_);
             }
-            out_[0] = static_cast<std::int16_t>(a1);
-            out_[1] = static_cast<std::int16_t>(a2);
-            out_ += 2;
-            a0 = a2;
-            return White;
         }
-        if (kind == ModePass) {
-            a0 = b2;
-            if (rp + 2 <= refLast_) {
-                rp += 2;
-            }
-            return White;
-        }
-        // An extension code, an end-of-line code or damaged data ends the
-        // row; the rest keeps the colour of a0.
-        src_.consume(kEndOfRowBits);
-        a0 = width_;
-        return White;
+        out_[0] = static_cast<std::int16_t>(a1);
+        out_[1] = static_cast<std::int16_t>(a2);
+        out_ += 2;
+        a0 = a2;
     }
 
     // V0: a1 = b1. A run of V0 codes (common where a row repeats the one
     // above) copies the reference's changes one after another: after each,
     // the next b1 is the reference entry that follows. The 1 bits ahead say
     // how many follow; the copy stops where the reference does not rise or
-    // the row ends, and those codes are left to the next step.
-    template <bool White> bool vertical0(int& a0, const std::int16_t*& rp, int b1) {
+    // the row ends, and those codes are left to the next step. Answers 1
+    // when the colour of a0 changed (an even number of codes copied after
+    // the first).
+    unsigned vertical0(int& a0, const std::int16_t*& rp, int b1) {
         *out_++ = static_cast<std::int16_t>(b1);
         a0 = b1;
         const unsigned ahead = std::min(24u, static_cast<unsigned>(std::countl_one(src_.bits())));
@@ -201,7 +242,7 @@ class RowDecoder {
         // The next b1 has the other colour than the last entry copied (q - 1)
         // and lies after it: at q or later.
         rp = q <= refLast_ ? q : q - 2;
-        return ((n & 1) == 0) ? !White : White;
+        return (n & 1) == 0 ? 1u : 0u;
     }
 
     BitSource& src_;

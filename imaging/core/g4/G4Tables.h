@@ -327,4 +327,48 @@ constexpr RunTable buildBlackRunTable() {
 inline constexpr RunTable WhiteRunTable = detail::buildWhiteRunTable();
 inline constexpr RunTable BlackRunTable = detail::buildBlackRunTable();
 
+// ---------------------------------------------------------------------------
+// Run pair tables: horizontal mode codes two runs one after the other, and
+// on pages of short runs (dithered and halftoned pictures) both codes
+// mostly fit into the next 12 bits together. Indexed by those 12 bits, an
+// entry gives both runs at once:
+//   bits 0-5   the first run (0-63)
+//   bits 6-11  the second run
+//   bits 12-15 the bits both codes take (2-12)
+// 0 where the two codes are not both terminating codes within the 12 bits.
+using RunPairTable = std::array<std::uint16_t, 4096>;
+
+namespace detail {
+
+constexpr RunPairTable buildRunPairTable(const RunTable& first, const RunTable& second) {
+    RunPairTable table{};
+    auto terminating = [](std::uint16_t entry) {
+        return (entry & (kRunSpecial | kRunTerminating)) == kRunTerminating;
+    };
+    for (unsigned p = 0; p < 4096; ++p) {
+        const std::uint16_t e1 = first[p];
+        const unsigned l1 = e1 & kRunLengthMask;
+        if (!terminating(e1) || l1 >= 12) {
+            continue;
+        }
+        // The bits after the first code, known as far as the 12 go: a code
+        // found within them is the code there whatever follows.
+        const std::uint16_t e2 = second[(p << l1) & 0xFFFu];
+        const unsigned l2 = e2 & kRunLengthMask;
+        if (!terminating(e2) || l1 + l2 > 12) {
+            continue;
+        }
+        table[p] = static_cast<std::uint16_t>((e1 >> 8) | ((e2 >> 8) << 6) | ((l1 + l2) << 12));
+    }
+    return table;
+}
+
+} // namespace detail
+
+// A white run then a black one (a0 white), and the other way round.
+inline constexpr RunPairTable WhiteBlackPairTable =
+    detail::buildRunPairTable(WhiteRunTable, BlackRunTable);
+inline constexpr RunPairTable BlackWhitePairTable =
+    detail::buildRunPairTable(BlackRunTable, WhiteRunTable);
+
 } // namespace tvx::g4

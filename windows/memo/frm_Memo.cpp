@@ -1,0 +1,207 @@
+#include "windows/memo/frm_Memo.h"
+
+#include "archive/records/RecordMemo.h"
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/ProgramMessage.h"
+#include "windows/common/TextTags.h"
+#include "windows/common/TranslateForm.h"
+
+#include "controls/panels/KVBackPanel.h"
+#include "platform/forms/CenterForm.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/vbrt/OleDate.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tvx::windows {
+
+namespace {
+
+constexpr std::int16_t kTextCaption = 12333;
+constexpr std::int16_t kTextWriteError = 12859;
+constexpr std::int16_t kTextCannotDelete = 12860;
+constexpr std::int16_t kTextSureToDelete = 250;
+constexpr std::int16_t kGuestLevel = 60;
+
+commands::HitlistWindow* hitlist() {
+    return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+}
+
+// Sets a flag while it lives and clears it on every way out.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+} // namespace
+
+frm_Memo::frm_Memo(QWidget* parent) : QDialog(parent) {
+    forms::registerForm(*this, commands::kMemoWindow);
+    setModal(true);
+    auto* outer = new QVBoxLayout(this); // every widget below is owned by the dialog
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* back = new kvcontrols::KVBackPanel(this);
+    back->setObjectName(QStringLiteral("KVBackPanel1"));
+    outer->addWidget(back);
+    auto* grid = new QGridLayout(back);
+    grid->setContentsMargins(10, 10, 10, 10);
+    memo_ = new QPlainTextEdit(back);
+    memo_->setObjectName(QStringLiteral("txt_memo"));
+    memo_->setMinimumSize(420, 220);
+    grid->addWidget(memo_, 0, 0, 1, 4);
+    const std::int16_t texts[4] = {157, 12335, 31, 12705};
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        auto* b = new QPushButton(back);
+        b->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        // Enter belongs to the memo text: no button is pressed by it.
+        b->setAutoDefault(false);
+        Tag_Caption(*b, texts[i]);
+        const auto index = static_cast<std::int16_t>(i);
+        connect(b, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
+        buttons_[i] = b;
+    }
+    // Save, clear, delete on the left; cancel on its own to the right.
+    grid->addWidget(buttons_[0], 1, 0);
+    grid->addWidget(buttons_[1], 1, 1);
+    grid->addWidget(buttons_[3], 1, 2);
+    grid->addWidget(buttons_[2], 1, 3);
+
+    // Load.
+    setWindowTitle(services::Get_Text(kTextCaption));
+    Translate_Form(*this);
+    adjustSize();
+    forms::Center_Form(*this);
+    const services::ProgramState& s = services::programState();
+    if (s.UserLevel <= kGuestLevel) {
+        for (std::size_t i : {0, 1, 3}) {
+            buttons_[i]->setEnabled(false);
+        }
+    }
+    QString text;
+    if (commands::HitlistWindow* h = hitlist()) {
+        search::HitListSource& rs = h->data_Search(s.HitlistSlot);
+        if (rs.HasRecordset() && !rs.Eof() && !rs.Bof()) {
+            connect_ = rs.Field("Connect").toLong();
+            text = archive::memoShown(rs.Field("Memo"))
+                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+    }
+    if (!connect_) {
+        // No current row: there is nothing to write a memo to.
+        for (std::size_t i : {0, 1, 3}) {
+            buttons_[i]->setEnabled(false);
+        }
+    } else if (s.UserLevel > kGuestLevel && s.Settings.AutoDate) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + dateLine();
+    }
+    memo_->setPlainText(text);
+    caretToEnd();
+    memo_->setFocus();
+}
+
+frm_Memo::~frm_Memo() = default;
+
+QString frm_Memo::dateLine() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return vbrt::GeneralDate(now.date(),
+                             QTime(now.time().hour(), now.time().minute(), now.time().second())) +
+           QStringLiteral(" - ") + services::programState().UserName + u'\n';
+}
+
+void frm_Memo::caretToEnd() {
+    memo_->moveCursor(QTextCursor::End);
+}
+
+void frm_Memo::Command1_Click(std::int16_t Index) {
+    switch (Index) {
+    case 0:
+        Save();
+        break;
+    case 1:
+        memo_->setPlainText(services::programState().Settings.AutoDate ? dateLine() : QString());
+        caretToEnd();
+        memo_->setFocus();
+        break;
+    case 2:
+        forms::unloadForm(this);
+        break;
+    case 3:
+        if (Show_Message(services::Get_Text(kTextSureToDelete),
+                         forms::vbYesNo | forms::vbQuestion) == forms::vbYes) {
+            memo_->clear();
+            Save();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void frm_Memo::Save() {
+    services::ProgramState& s = services::programState();
+    if (!connect_) {
+        return;
+    }
+    {
+        FlagScope busy(s.RecordWriteBusy);
+        // The box keeps its line breaks as the memo column stores them.
+        const QString text = memo_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+        commands::HitlistWindow* h = hitlist();
+        archive::ArchiveStore& store = archive::archiveStore();
+        dao::Database& db =
+            h != nullptr ? h->data_Search(s.HitlistSlot).Database() : store.ArchiveDatabase;
+        for (;;) {
+            const archive::MemoOutcome out = archive::Save_Memo(store, db, *connect_, text);
+            showNotices(out.notices);
+            if (out.status != archive::MemoStatus::Failed) {
+                break;
+            }
+            const QString problem =
+                services::Get_Text(text.trimmed().isEmpty() ? kTextCannotDelete : kTextWriteError);
+            if (Show_Message(problem + s.CrLf + out.error,
+                             forms::vbRetryCancel | forms::vbExclamation) != forms::vbRetry) {
+                break;
+            }
+        }
+        if (h != nullptr) {
+            // The hit list's row is read again (an edit reads it afresh and
+            // is dropped), so its note column shows the memo mark as it is.
+            search::HitListSource& rs = h->data_Search(s.HitlistSlot);
+            try {
+                if (rs.HasRecordset() && !rs.Eof() && !rs.Bof() &&
+                    rs.Field("Connect").toLong() == *connect_) {
+                    rs.Edit();
+                    rs.CancelUpdate();
+                }
+            } catch (const dao::DaoError&) {
+                // A row that cannot be read again shows its old mark until
+                // the hit list moves on.
+            }
+            h->tgrdHitlist(s.HitlistSlot).Refresh();
+        }
+    }
+    forms::unloadForm(this);
+}
+
+void registerMemoWindow() {
+    commands::registerWindowMaker(commands::kMemoWindow,
+                                  [] { return &forms::loadForm<frm_Memo>(); });
+}
+
+} // namespace tvx::windows
