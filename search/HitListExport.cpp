@@ -2,6 +2,7 @@
 
 #include "search/HitListCells.h"
 
+#include "platform/codepage/QtCodePage.h"
 #include "platform/dao/DaoError.h"
 #include "platform/vbrt/Trim.h"
 
@@ -44,6 +45,11 @@ dao::Variant valueOf(const dao::Recordset& rows, int field) {
 }
 
 } // namespace
+
+dao::Recordset forwardRowsOf(HitListSource& source, int codePage) {
+    return source.Database().OpenRecordset(codepage::fromQString(source.RecordSource(), codePage),
+                                           dao::RecordsetType::ForwardOnly);
+}
 
 HitListFileExport exportHitListToFile(HitListExportRequest request, const QString& path) {
     HitListFileExport out;

@@ -10,6 +10,7 @@
 // many rows the result holds.
 
 #include "search/HitListColumns.h"
+#include "search/HitListSource.h"
 
 #include "platform/dao/Recordset.h"
 
@@ -21,9 +22,14 @@
 
 namespace tvx::search {
 
+// The hit list's rows once more, in its order, for one pass from the first
+// to the last: the source's query run as a forward-only recordset (the
+// grid's cursor stays where it is, and nothing is kept of a row passed).
+dao::Recordset forwardRowsOf(HitListSource& source, int codePage = 1252);
+
 struct HitListExportRequest {
-    // A cursor over the hit list's result (a clone of its recordset); read
-    // from its first row to its end.
+    // A cursor over the hit list's result (forwardRowsOf, or a clone of its
+    // recordset); read from its first row to its end.
     dao::Recordset rows;
     // The grid's shown columns, in column order.
     std::vector<ColumnSpec> columns;

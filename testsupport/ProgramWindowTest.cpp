@@ -126,14 +126,22 @@ void ProgramWindowTest::startProgram(int language) {
 
 void ProgramWindowTest::openDemoArchive(demo::DemoOptions options) {
     ASSERT_NE(main_, nullptr) << "start the program first";
-    const QString root = folder() + QStringLiteral("/archives");
+    const QString root = archivesFolder();
     QDir().mkpath(root);
     options.root = root;
     archive_ = demo::buildDemoArchive(options);
+    openArchiveNamed(options.longName);
+}
+
+QString ProgramWindowTest::archivesFolder() const {
+    return folder() + QStringLiteral("/archives");
+}
+
+void ProgramWindowTest::openArchiveNamed(const QString& longName) {
+    ASSERT_NE(main_, nullptr) << "start the program first";
     // The open dialog starts in the folder of the archives, as a user who
     // chose it there before finds it.
-    services::programState().Settings.ArchivDrive = root;
-    const QString longName = options.longName;
+    services::programState().Settings.ArchivDrive = archivesFolder();
     bool answered = false;
     QTimer::singleShot(0, [&answered, longName] {
         auto* dialog = qobject_cast<windows::frm_OpenArchiv*>(

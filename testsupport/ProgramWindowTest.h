@@ -51,6 +51,10 @@ class ProgramWindowTest : public ::testing::Test {
     // Makes a demo archive and opens it with File > Open folder, choosing it
     // in the open-archive dialog and pressing OK.
     void openDemoArchive(demo::DemoOptions options = demoOptions());
+    // Opens an archive made below the folder of the archives (archivesFolder)
+    // with File > Open folder, choosing it by its long name.
+    void openArchiveNamed(const QString& longName);
+    QString archivesFolder() const;
 
     windows::frm_Main& main() const { return *main_; }
     // A loaded window by its form name ("FRM_ARCHIV" …), nullptr when none.

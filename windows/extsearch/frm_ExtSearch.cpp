@@ -47,6 +47,11 @@ commands::ArchiveWindow* archiveWindow() {
     return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
 }
 
+// A label as wide as its caption needs (the label sizes nothing itself).
+void fitCaption(kvcontrols::KVLabel& label) {
+    label.setMinimumWidth(label.fontMetrics().horizontalAdvance(label.caption()) + 8);
+}
+
 kvcontrols::KVLabel* label(QWidget* parent, const QString& name, std::int16_t text) {
     auto* l = new kvcontrols::KVLabel(parent);
     l->setObjectName(name);
@@ -55,6 +60,7 @@ kvcontrols::KVLabel* label(QWidget* parent, const QString& name, std::int16_t te
         l->setProperty("Tag", QString::number(text));
     }
     l->setMinimumHeight(22);
+    fitCaption(*l);
     return l;
 }
 
@@ -256,6 +262,7 @@ void frm_ExtSearch::Form_Activate() {
         }
         const bool shown = s.LibraryMode || !caption.isEmpty();
         names_[static_cast<std::size_t>(i)]->setCaption(caption);
+        fitCaption(*names_[static_cast<std::size_t>(i)]);
         names_[static_cast<std::size_t>(i)]->setVisible(shown);
         from_[static_cast<std::size_t>(i)]->setVisible(shown);
         to_[static_cast<std::size_t>(i)]->setVisible(shown);

@@ -60,6 +60,7 @@ frm_Fulltext::frm_Fulltext(QWidget* parent) : QDialog(parent) {
     heading_->setProperty("Tag", QString::number(kTextSearchFor));
     heading_->setCaption(services::Get_Text(kTextSearchFor));
     heading_->setMinimumHeight(20);
+    heading_->setMinimumWidth(heading_->fontMetrics().horizontalAdvance(heading_->caption()) + 8);
     word_ = new QLineEdit(this);
     word_->setObjectName(QStringLiteral("txt_search"));
     search_ = new QPushButton(services::Get_Text(10), this);

@@ -26,6 +26,10 @@ HitListView::HitListView(search::HitListData& data, bool personal, QWidget* pare
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMouseTracking(true);
+    // A press on a selected row keeps the selection, so the rows can be
+    // dragged; the window starts the drag itself (startDrag does nothing).
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->setMouseTracking(true);
@@ -179,20 +183,38 @@ bool HitListView::eventFilter(QObject* watched, QEvent* event) {
         const double y = grid.y() * twipsPerPixel();
         if (type == QEvent::MouseButtonPress) {
             rowMovedByPress_ = false;
-            // A press counts as a move to where it happened.
-            emit gridMouseMove(mouse->buttons(), mouse->modifiers(), x, y);
+            const QModelIndex pressed =
+                target == viewport() ? indexAt(mouse->position().toPoint()) : QModelIndex();
+            pressedOnSelected_ = mouse->button() == Qt::LeftButton && pressed.isValid() &&
+                                 selectionModel()->isRowSelected(pressed.row(), QModelIndex());
+            // A press counts as a move to where it happened, after the press
+            // is known (so it is no move away from it).
             emit gridMouseDown(mouse->button(), mouse->modifiers(), x, y);
+            emit gridMouseMove(mouse->buttons(), mouse->modifiers(), x, y);
         } else if (type == QEvent::MouseMove) {
             emit gridMouseMove(mouse->buttons(), mouse->modifiers(), x, y);
+            // Selected rows pressed on are dragged as they are: the move
+            // selects nothing else.
+            if (pressedOnSelected_ && (mouse->buttons() & Qt::LeftButton)) {
+                return true;
+            }
         } else {
+            pressedOnSelected_ = false;
             emit gridMouseUp(mouse->button(), mouse->modifiers(), x, y);
             if (mouse->button() == Qt::LeftButton) {
                 emit gridClick(mouse->modifiers(), rowMovedByPress_);
             }
         }
+        // The right button opens the menu for the rows as they are selected:
+        // it moves neither the current row nor the selection.
+        if (mouse->button() == Qt::RightButton) {
+            return true;
+        }
     }
     return QTableView::eventFilter(watched, event);
 }
+
+void HitListView::startDrag(Qt::DropActions /*supportedActions*/) {}
 
 void HitListView::selectionChanged(const QItemSelection& selected,
                                    const QItemSelection& deselected) {

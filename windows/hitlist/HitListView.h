@@ -77,6 +77,7 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
   private:
     void followSource();
@@ -89,6 +90,7 @@ class HitListView : public QTableView, public commands::HitListGrid {
     std::unordered_set<std::string> selectedSet_;
     bool following_ = false;
     bool rowMovedByPress_ = false;
+    bool pressedOnSelected_ = false;
 };
 
 } // namespace tvx::windows

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUuid>
 
 namespace tvx::windows {
 
@@ -92,6 +93,7 @@ QPixmap dragPicture(bool several, bool droppable) {
 } // namespace
 
 void frm_Hitlist::setUpPersonalList() {
+    dragToken_ = QUuid::createUuid().toByteArray();
     cmdHitlist_->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     cmdScratchPad_->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
     cmdScratchPad_->setAcceptDrops(true);
@@ -205,13 +207,20 @@ void frm_Hitlist::cmdHitlist_Click() {
     }
 }
 
+std::unique_ptr<QMimeData> frm_Hitlist::rowDragData() const {
+    // What is dragged names this window's normal grid: a drop takes the
+    // rows selected there, never rows another program offers.
+    auto data = std::make_unique<QMimeData>();
+    data->setData(kRowsMime, dragToken_);
+    return data;
+}
+
 void frm_Hitlist::startRowDrag() {
     // Rows of the normal grid, for the personal list's button.
     const bool several = grid(0).SelBookmarksCount() >= 2;
-    auto* data = new QMimeData;
-    data->setData(kRowsMime, QByteArray::number(grid(0).SelBookmarksCount()));
+    emit rowDragStarted();
     QDrag drag(grids_[0]);
-    drag.setMimeData(data);
+    drag.setMimeData(rowDragData().release());
     drag.setPixmap(dragPicture(several, true));
     drag.setDragCursor(dragPicture(several, true), Qt::CopyAction);
     drag.setDragCursor(dragPicture(several, false), Qt::IgnoreAction);
@@ -223,9 +232,7 @@ bool frm_Hitlist::rowsDropped(QObject* target, QEvent* event) {
         return false;
     }
     const auto fromNormalGrid = [this](const QDropEvent* e) {
-        QObject* from = e->source();
-        const bool ours = from == grids_[0] || (from != nullptr && from->parent() == grids_[0]);
-        return ours && e->mimeData() != nullptr && e->mimeData()->hasFormat(kRowsMime) &&
+        return e->mimeData() != nullptr && e->mimeData()->data(kRowsMime) == dragToken_ &&
                services::programState().HitlistSlot == 0;
     };
     switch (event->type()) {

@@ -85,9 +85,16 @@ void frm_Hitlist::exportToFile() {
     search::HitListFileExport written;
     {
         forms::BusyCursor hourglass;
-        written = search::exportHitListToFile({source(slot).Clone(), shownColumns(grid(slot), slot),
-                                               source(slot).codePage(), keepPainting},
-                                              path);
+        try {
+            written = search::exportHitListToFile(
+                {search::forwardRowsOf(source(slot), source(slot).codePage()),
+                 shownColumns(grid(slot), slot), source(slot).codePage(), keepPainting},
+                path);
+        } catch (const dao::DaoError& e) {
+            // The rows could not be read again: nothing was written.
+            written.error =
+                path + services::programState().CrLf + QString::fromStdString(e.description());
+        }
     }
     if (!written.written) {
         showNotices({services::Notice::warning(services::Get_Text(kTextErrorOpeningFile) +
@@ -103,8 +110,9 @@ void frm_Hitlist::exportToClipboard() {
     search::HitListClipboardText copy;
     try {
         forms::BusyCursor hourglass;
-        copy = search::hitListClipboardText({source(slot).Clone(), shownColumns(grid(slot), slot),
-                                             source(slot).codePage(), keepPainting});
+        copy = search::hitListClipboardText(
+            {search::forwardRowsOf(source(slot), source(slot).codePage()),
+             shownColumns(grid(slot), slot), source(slot).codePage(), keepPainting});
     } catch (const dao::DaoError& e) {
         showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
         return;
@@ -131,9 +139,9 @@ void frm_Hitlist::sumColumn() {
     if (SearchOK(static_cast<std::int16_t>(slot))) {
         try {
             forms::BusyCursor hourglass;
-            sum =
-                search::sumHitListColumn(source(slot).Clone(), columns[static_cast<std::size_t>(c)],
-                                         source(slot).codePage(), locale);
+            sum = search::sumHitListColumn(
+                search::forwardRowsOf(source(slot), source(slot).codePage()),
+                columns[static_cast<std::size_t>(c)], source(slot).codePage(), locale);
         } catch (const dao::DaoError& e) {
             showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
             return;
@@ -189,7 +197,7 @@ void frm_Hitlist::combineRows() {
     {
         forms::BusyCursor hourglass;
         try {
-            dao::Recordset rows = source(slot).Clone();
+            dao::Recordset rows = search::forwardRowsOf(source(slot), source(slot).codePage());
             if (!(rows.Bof() && rows.Eof())) {
                 rows.MoveFirst();
             }

@@ -157,6 +157,7 @@ frm_Hitlist::~frm_Hitlist() {
     if (!unloaded_) {
         s.HitlistShown = false;
         s.HitlistSlot = 0;
+        s.PersonalHitlistActive = false;
     }
 }
 
@@ -396,6 +397,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     m_Activated = false;
     s.HitlistShown = false;
     s.HitlistSlot = 0;
+    s.PersonalHitlistActive = false;
     if (s.Settings.SaveColumnsettings) {
         Save_ColumnSettings();
     }

@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 
+class QMimeData;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -81,6 +82,12 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     // A drop on a widget of the window: rows of the normal grid on the
     // personal list's button add them to it. True when handled.
     bool rowsDropped(QObject* target, QEvent* event);
+    // What a drag of the normal grid's rows carries.
+    std::unique_ptr<QMimeData> rowDragData() const;
+
+  signals:
+    // Rows of the normal grid are being dragged.
+    void rowDragStarted();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -134,6 +141,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     std::int16_t m_NormalImageSlot = 0;
     std::int16_t m_NormalPostIndexMode = 0;
     bool m_NormalCellsActive = false;
+    QByteArray dragToken_;
     bool m_ReallyUnload = false;
     bool m_LayoutLoaded = false;
     bool m_Activated = false;
