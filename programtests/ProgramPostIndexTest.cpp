@@ -6,11 +6,11 @@
 
 #include "testsupport/ProgramWindowTest.h"
 
+#include "testsupport/PagePixels.h"
+
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
 #include "imaging/include/KVView.h"
-#include "imaging/include/kvscan.h"
-#include "pages/PageLoad.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/main/frm_Main.h"
@@ -35,26 +35,6 @@ namespace {
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The pixels of a page file's image, as the imaging library loads them.
-QByteArray pixelsOf(const QString& path) {
-    const std::int16_t slot = pages::loadPageSlot(path, 1);
-    if (slot < 1 || slot > 32) {
-        return {};
-    }
-    void* pixels = nullptr;
-    const void* info = nullptr;
-    QByteArray copy;
-    if (KVRecLockImgPtr(slot, &pixels, &info) == 1) {
-        const auto* i = static_cast<const std::uint8_t*>(info);
-        const std::uint32_t height = i[4] | i[5] << 8 | i[6] << 16 | std::uint32_t(i[7]) << 24;
-        const std::uint32_t stride = i[16] | i[17] << 8 | i[18] << 16 | std::uint32_t(i[19]) << 24;
-        copy = QByteArray(static_cast<const char*>(pixels), qsizetype(height) * stride);
-        KVRecUnlockImgPtr(slot);
-    }
-    pages::unloadPageSlot(slot);
-    return copy;
 }
 
 class ProgramPostIndexTest : public ProgramWindowTest {

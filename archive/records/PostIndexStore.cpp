@@ -57,13 +57,19 @@ std::optional<PostIndexOutcome> closedHere(const ArchiveStore& store) {
     return std::nullopt;
 }
 
-// The waiting file of `page`, or the refusal of a name that is not a plain
-// file name of the post-index folder.
-std::optional<QString> waitingPath(const WaitingPage& page, PostIndexOutcome& out) {
+// The waiting file of `page` when the road is open for it; else nothing,
+// and `out` says why: a name that is not a plain file name of the
+// post-index folder, or a store that may not take pages now.
+std::optional<QString> waitingPath(const ArchiveStore& store, const WaitingPage& page,
+                                   PostIndexOutcome& out) {
     const std::optional<QString> path = postIndexFilePath(page.folder, page.name);
     if (!path) {
         out = refused(QStringLiteral("Error: \"%1\" is not a page of the post-index folder %2.")
                           .arg(page.name, page.folder));
+        return std::nullopt;
+    }
+    if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
+        out = *closed;
         return std::nullopt;
     }
     return path;
@@ -243,12 +249,9 @@ void PostIndexUndoList::dropNewest() {
 PostIndexOutcome Save_PostindexImage(ArchiveStore& store, const WaitingPage& page,
                                      const IndexInput& input, PostIndexUndoList& undo) {
     PostIndexOutcome out;
-    const std::optional<QString> source = waitingPath(page, out);
+    const std::optional<QString> source = waitingPath(store, page, out);
     if (!source) {
         return out;
-    }
-    if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
-        return *closed;
     }
     const std::optional<Placed> placed = moveIntoArchive(store, *source, out, true);
     if (!placed) {
@@ -273,12 +276,9 @@ PostIndexOutcome Append_PostindexImage(ArchiveStore& store, const WaitingPage& p
                                        std::int32_t connect, std::int16_t pages,
                                        const IndexInput& input, PostIndexUndoList& undo) {
     PostIndexOutcome out;
-    const std::optional<QString> source = waitingPath(page, out);
+    const std::optional<QString> source = waitingPath(store, page, out);
     if (!source) {
         return out;
-    }
-    if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
-        return *closed;
     }
     if (connect < 1 || pages < 0) {
         return refused(QStringLiteral("Error: no record is shown to add the page to."));
@@ -299,12 +299,9 @@ PostIndexOutcome Append_PostindexImage(ArchiveStore& store, const WaitingPage& p
 
 PostIndexOutcome discardPostindexImage(const ArchiveStore& store, const WaitingPage& page) {
     PostIndexOutcome out;
-    const std::optional<QString> source = waitingPath(page, out);
+    const std::optional<QString> source = waitingPath(store, page, out);
     if (!source) {
         return out;
-    }
-    if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
-        return *closed;
     }
     QFile::setPermissions(*source, QFile::permissions(*source) | QFileDevice::WriteOwner);
     QFile file(*source);
