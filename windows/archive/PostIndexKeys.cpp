@@ -145,11 +145,17 @@ bool frm_Archiv::storeShownWaitingPage(bool append) {
 void frm_Archiv::handBackStoredPage() {
     archive::ArchiveStore& store = archive::archiveStore();
     archive::PostIndexOutcome out;
-    {
-        forms::BusyCursor hourglass;
-        out = archive::handBackPostindexImage(store, postIndexFolder(), postUndo_);
+    for (;;) {
+        {
+            forms::BusyCursor hourglass;
+            out = archive::handBackPostindexImage(store, postIndexFolder(), postUndo_);
+        }
+        showNotices(out.notices);
+        if (out.status != archive::PostIndexStatus::Locked ||
+            Show_Message(out.question, forms::vbOKCancel | forms::vbExclamation) != forms::vbOK) {
+            break;
+        }
     }
-    showNotices(out.notices);
     if (out.status != archive::PostIndexStatus::Done) {
         return;
     }

@@ -303,6 +303,28 @@ TEST_F(PostIndexTest, HandingBackTakesOnlyThePageStoredAndLosesNoPage) {
         "2");
 }
 
+TEST_F(PostIndexTest, AHandBackWhileAnotherWorkstationHoldsTheTablesIsAskedAgain) {
+    const archive::PostIndexOutcome stored =
+        archive::Save_PostindexImage(*store_, waiting("00000001.TIF"), input_, undo_);
+    ASSERT_EQ(stored.status, PostIndexStatus::Done);
+    const QString page = pagePath(stored.imageFile);
+    store_->ArchiveDatabase.SetBusyTimeout(10);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    archive::PostIndexOutcome back = archive::handBackPostindexImage(*store_, folder_, undo_);
+    EXPECT_EQ(back.status, PostIndexStatus::Locked);
+    EXPECT_TRUE(back.question.startsWith(" 13028")) << back.question.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(page)); // still in its record
+    EXPECT_FALSE(QFileInfo::exists(folder_ + "00000001.TIF"));
+    EXPECT_EQ(undo_.count(), 1u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    back = archive::handBackPostindexImage(*store_, folder_, undo_);
+    EXPECT_EQ(back.status, PostIndexStatus::Done);
+    EXPECT_TRUE(QFileInfo::exists(folder_ + "00000001.TIF"));
+}
+
 TEST_F(PostIndexTest, TheUndoListKeepsTheTenNewestPages) {
     archive::PostIndexUndoList list;
     for (int i = 1; i <= 11; ++i) {
