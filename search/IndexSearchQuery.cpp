@@ -1,58 +1,47 @@
 #include "search/IndexSearchQuery.h"
 
-#include "platform/codepage/QtCodePage.h"
-#include "platform/dao/Database.h"
-
-#include <QStringList>
-
 namespace tvx::search {
 
-QString quotedValue(const QString& value, int codePage) {
-    const std::string bytes = codepage::fromQString(value, codePage);
-    return codepage::toQString(dao::QuoteLiteral(bytes), codePage);
-}
-
-IndexSearchQuery buildIndexSearch(IndexSearchInput input) {
-    IndexSearchQuery result;
+IndexSearch buildIndexSearch(IndexSearchInput input) {
+    IndexSearch result;
     auto rowConditions = [&input] {
-        QStringList conditions;
-        for (int n = 0; n < 5; ++n) {
+        std::vector<Condition> conditions;
+        for (std::size_t n = 0; n < 5; ++n) {
             if (input.from[n].isEmpty()) {
                 continue; // used as typed, not trimmed: blanks count as a value
             }
             const QString column = QStringLiteral("Field") + QString::number(n + 1);
             if (!input.to[n].isEmpty()) {
-                conditions << column + QStringLiteral(" BETWEEN ") +
-                                  quotedValue(input.from[n], input.codePage) +
-                                  QStringLiteral(" AND ") +
-                                  quotedValue(input.to[n], input.codePage);
+                conditions.push_back(Condition::between(column, input.from[n], input.to[n]));
             } else {
-                conditions << column + QStringLiteral(" LIKE ") +
-                                  quotedValue(input.from[n], input.codePage);
+                conditions.push_back(Condition::like(column, input.from[n]));
             }
         }
         return conditions;
     };
-    QStringList rows = rowConditions();
-    if (rows.isEmpty()) {
+    std::vector<Condition> rows = rowConditions();
+    if (rows.empty()) {
         input.from[0] = QStringLiteral("*");
         result.firstFieldDefaulted = true;
         rows = rowConditions();
     }
-    QString where = u'(' +
-                    rows.join(input.orCombined ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) +
-                    u')';
-    if (!input.taggedKeywords.empty()) {
-        QStringList cells;
-        for (std::int32_t keyword : input.taggedKeywords) {
-            cells << QStringLiteral("Cells LIKE '*@") + QString::number(keyword) +
-                         QStringLiteral("@*'");
-        }
-        where += QStringLiteral(" AND (") +
-                 cells.join(input.keywordsAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-                 u')';
+    std::vector<Condition> cells;
+    for (std::int32_t keyword : input.taggedKeywords) {
+        cells.push_back(
+            Condition::like(QStringLiteral("Cells"), QStringLiteral("*@%1@*").arg(keyword)));
     }
-    result.sql = QStringLiteral("SELECT * FROM Search WHERE ") + where;
+    Query& q = result.query;
+    q.setCodePage(input.codePage);
+    if (input.orCombined) {
+        q.whereAny(std::move(rows));
+    } else {
+        q.whereAll(std::move(rows));
+    }
+    if (input.keywordsAnd) {
+        q.whereAll(std::move(cells));
+    } else {
+        q.whereAny(std::move(cells));
+    }
     return result;
 }
 

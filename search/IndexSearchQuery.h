@@ -1,10 +1,12 @@
 #pragma once
-// The index search turned into a query over table Search: one condition per
+// The index search as a query value over table Search: one condition per
 // filled field row (a range with BETWEEN when the to-value is given, else
-// LIKE with the engine's wildcards as typed), rows joined by AND or OR and
-// kept in one pair of parentheses, then the tagged keywords. Every typed
-// value enters the text only as a quoted literal (dao::QuoteLiteral), so a
-// value can change nothing but the text compared.
+// LIKE with the engine's wildcards as typed), rows joined by AND or OR in
+// one pair of parentheses, then the tagged keywords in another. Every typed
+// value is a literal of the value, so it can change nothing but the text
+// compared.
+
+#include "search/Query.h"
 
 #include <QString>
 
@@ -25,17 +27,15 @@ struct IndexSearchInput {
     int codePage = 1252;
 };
 
-struct IndexSearchQuery {
-    QString sql;
+struct IndexSearch {
+    // Without the hidden-record part and without an order: the archive
+    // window adds both when it runs it.
+    Query query{Query::Kind::Index};
     // No row was filled: the first from-value became "*" (every row whose
     // Field1 is not Null); the window shows it.
     bool firstFieldDefaulted = false;
 };
 
-// SELECT * FROM Search WHERE (rows)[ AND (keywords)], without a sort clause.
-IndexSearchQuery buildIndexSearch(IndexSearchInput input);
-
-// A typed value as a text literal of the query language.
-QString quotedValue(const QString& value, int codePage = 1252);
+IndexSearch buildIndexSearch(IndexSearchInput input);
 
 } // namespace tvx::search

@@ -33,26 +33,27 @@ commands::HitlistWindow* hitlist() {
 
 ArchiveWindowDouble::ArchiveWindowDouble() {
     forms::registerForm(*this, commands::kArchiveWindow);
-    connect(&searchButton_, &kvcontrols::KVButton::Click, this, &ArchiveWindowDouble::runSearch);
 }
 
 ArchiveWindowDouble::~ArchiveWindowDouble() = default;
 
-void ArchiveWindowDouble::runSearch() {
+search::Query ArchiveWindowDouble::searchAgain() const {
+    return last_ ? *last_ : search::Query::listAll();
+}
+
+void ArchiveWindowDouble::runSearch(const search::Query& query) {
     services::ProgramState& s = services::programState();
     commands::HitlistWindow* list = hitlist();
-    if (list == nullptr || s.IndexSearchSQL.isEmpty()) {
+    if (list == nullptr) {
         return;
     }
+    last_ = query;
     search::HitListSource& source = list->data_Search(s.HitlistSlot);
     source.SetDatabaseName(archive::archiveStore().m_AktDatabaseName);
-    QString sql = s.IndexSearchSQL;
-    if (s.UserLevel == 60) {
-        sql += QStringLiteral(" AND (Left(Note,1) <> 'X' OR Note IS NULL)");
-    }
-    sql += search::orderClause(s.HitlistSortColumn, false);
-    queries << sql;
-    source.SetRecordSource(sql);
+    search::Query run = query;
+    run.hideHiddenRecords(s.UserLevel == 60).orderBy(search::sortOrder(s.HitlistSortColumn, false));
+    queries << run.sql();
+    source.SetRecordSource(run.sql());
     source.Refresh();
     mode_ = 0;
     if (!list->SearchOK(s.HitlistSlot)) {
@@ -79,10 +80,14 @@ void ArchiveWindowDouble::Action(std::int16_t ActionNumber) {
         break;
     case 22:
     case 53:
-        source.SetRecordSource(search::withOrderClause(
-            source.RecordSource(), search::orderClause(s.HitlistSortColumn, ActionNumber == 53)));
-        queries << source.RecordSource();
-        source.Refresh();
+        if (last_) {
+            search::Query sorted = *last_;
+            sorted.hideHiddenRecords(s.UserLevel == 60)
+                .orderBy(search::sortOrder(s.HitlistSortColumn, ActionNumber == 53));
+            source.SetRecordSource(sorted.sql());
+            queries << source.RecordSource();
+            source.Refresh();
+        }
         break;
     case 23:
         source.MovePrevious();
@@ -99,10 +104,6 @@ void ArchiveWindowDouble::Action(std::int16_t ActionNumber) {
     default:
         break;
     }
-}
-
-void ArchiveWindowDouble::SearchIt(QString& SearchSQL) {
-    SearchSQL += search::orderClause(services::programState().HitlistSortColumn, false);
 }
 
 void ArchiveWindowDouble::data_search_Reposition(std::int16_t Index) {

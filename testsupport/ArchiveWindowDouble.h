@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tvx::test {
@@ -30,10 +31,10 @@ class ArchiveWindowDouble : public QWidget, public commands::ArchiveWindow {
 
     using commands::ArchiveWindow::Action;
     void Action(std::int16_t ActionNumber) override;
-    void SearchIt(QString& SearchSQL) override;
+    void runSearch(const search::Query& query) override;
+    search::Query searchAgain() const override;
     std::int16_t SearchMode() override { return mode_; }
     std::int16_t SearchMode(std::int16_t m) override { return mode_ = m; }
-    kvcontrols::KVButton& cmdSearch(std::int16_t) override { return searchButton_; }
     kvcontrols::KVMaskedText& txtSearch(std::int16_t) override;
     kvcontrols::KVButton& cmd_ClearFields() override { return clearButton_; }
     void Do_ClearFields(std::int16_t) override {}
@@ -93,10 +94,9 @@ class ArchiveWindowDouble : public QWidget, public commands::ArchiveWindow {
     int cellStats = 0;
 
   private:
-    void runSearch();
     std::int16_t mode_ = 0;
     QString name_;
-    kvcontrols::KVButton searchButton_;
+    std::optional<search::Query> last_;
     kvcontrols::KVButton clearButton_;
     QListWidget cells_;
     QScrollBar scroll_;

@@ -48,18 +48,9 @@ QString makeSmallArchiveDatabase(const QString& folder) {
 
 FakeArchiveWindow::FakeArchiveWindow() {
     forms::registerForm(*this, commands::kArchiveWindow);
-    search_ = new kvcontrols::KVButton(this);
-    connect(search_, &kvcontrols::KVButton::Click, this, [this] { ++searchesStarted; });
     for (auto& field : fields_) {
         field = new kvcontrols::KVMaskedText(this);
     }
-}
-
-kvcontrols::KVButton& FakeArchiveWindow::cmdSearch(std::int16_t Index) {
-    if (Index != 0) {
-        notFaked();
-    }
-    return *search_;
 }
 
 kvcontrols::KVMaskedText& FakeArchiveWindow::txtSearch(std::int16_t Index) {

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the windows that dialogs and the DDE topic act on,
 // registered under their window names: an archive window with real search
-// fields and search button that records the commands it is sent, a hit-list
+// fields that counts the searches it is asked to run and records the
+// commands it is sent, a hit-list
 // window whose data sources run their query on a small archive database and
 // whose grids record their columns' visibility, and an image window with a
 // viewer whose properties are set by name.
@@ -31,10 +32,10 @@ class FakeArchiveWindow : public QWidget, public commands::ArchiveWindow {
     FakeArchiveWindow();
     using ArchiveWindow::Action;
     void Action(std::int16_t ActionNumber) override { sent.push_back(ActionNumber); }
-    void SearchIt(QString&) override {}
+    void runSearch(const search::Query&) override { ++searchesStarted; }
+    search::Query searchAgain() const override { return search::Query::listAll(); }
     std::int16_t SearchMode() override { return mode_; }
     std::int16_t SearchMode(std::int16_t m) override { return mode_ = m; }
-    kvcontrols::KVButton& cmdSearch(std::int16_t Index) override;
     kvcontrols::KVMaskedText& txtSearch(std::int16_t Index) override;
     kvcontrols::KVButton& cmd_ClearFields() override;
     void Do_ClearFields(std::int16_t) override {}
@@ -88,7 +89,6 @@ class FakeArchiveWindow : public QWidget, public commands::ArchiveWindow {
 
   private:
     std::int16_t mode_ = 0;
-    kvcontrols::KVButton* search_;                      // owned by the window
     std::array<kvcontrols::KVMaskedText*, 5> fields_{}; // owned by the window
 };
 

@@ -158,8 +158,9 @@ TEST_F(MainWindowRoadTest, ThePageFieldAndCaptionFollowThePageShown) {
     const QString best =
         sqlite(archive_.folder + "/QBXDATA.mdb",
                "SELECT Connect FROM Search WHERE Pages >= 3 ORDER BY Connect LIMIT 1");
-    services::programState().IndexSearchSQL = "SELECT * FROM Search WHERE Connect = " + best;
-    window_->cmdSearch_Click(0);
+    window_->runSearch(search::Query(search::Query::Kind::Index)
+                           .where(search::Condition::compare(
+                               "Connect", search::Condition::Compare::Equal, best.toInt())));
     ASSERT_EQ(window_->m_AktConnect(), best.toInt());
     const int pages = window_->m_ImageCount();
     EXPECT_EQ(main_->txt_image().text(), "1");

@@ -33,7 +33,9 @@ namespace {
 using namespace tvx;
 
 constexpr int kFirstRows = 50;
-const QString kQuery = QStringLiteral("SELECT * FROM Search WHERE Pages >= 1");
+const search::Query kQuery =
+    search::Query(search::Query::Kind::Index)
+        .where(search::Condition::compare("Pages", search::Condition::Compare::GreaterOrEqual, 1));
 
 std::unique_ptr<QTemporaryDir> workDir;
 
@@ -61,8 +63,7 @@ void firstHitsOurs(benchmark::State& state) {
     auto& window = forms::loadForm<windows::frm_Archiv>();
     window.Action(commands::ArchiveCommand::ReinitArchiveWindow);
     for (auto _ : state) {
-        s.IndexSearchSQL = kQuery;
-        window.cmdSearch_Click(0);
+        window.runSearch(kQuery);
         auto* hitlist =
             dynamic_cast<windows::frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
         if (hitlist == nullptr || window.m_AktConnect() == 0) {

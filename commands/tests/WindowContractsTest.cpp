@@ -55,12 +55,10 @@ class FakeArchive : public QWidget, public ArchiveWindow, public FakePane {
   public:
     using ArchiveWindow::Action;
     void Action(std::int16_t ActionNumber) override { sent.push_back(ActionNumber); }
-    void SearchIt(QString& SearchSQL) override {
-        SearchSQL += QStringLiteral(" ORDER BY Field1, Connect");
-    }
+    void runSearch(const search::Query& query) override { searches.push_back(query.sql()); }
+    search::Query searchAgain() const override { return search::Query::listAll(); }
     std::int16_t SearchMode() override { return mode_; }
     std::int16_t SearchMode(std::int16_t m) override { return mode_ = m; }
-    kvcontrols::KVButton& cmdSearch(std::int16_t) override { notFaked(); }
     kvcontrols::KVMaskedText& txtSearch(std::int16_t) override { notFaked(); }
     kvcontrols::KVButton& cmd_ClearFields() override { notFaked(); }
     void Do_ClearFields(std::int16_t) override {}
@@ -105,6 +103,7 @@ class FakeArchive : public QWidget, public ArchiveWindow, public FakePane {
     void Refresh_Cells(KeywordCellPane&) override {}
 
     std::vector<std::int16_t> sent;
+    std::vector<QString> searches;
 
   private:
     std::int16_t mode_ = 0;
@@ -267,15 +266,17 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     EXPECT_EQ(findWindow<ArchiveWindow>(kHitlistWindow), nullptr);
     EXPECT_EQ(findWindow<ImageWindow>(kThumbnailWindow), nullptr);
 
-    // Commands by name and by code reach the same dispatcher; SearchIt
-    // hands the completed query back.
+    // Commands by name and by code reach the same dispatcher; a search
+    // reaches the window as the query value it was built as.
     archive->Action(ArchiveCommand::ShowHitlist);
     archive->Action(std::int16_t{64});
     EXPECT_EQ(static_cast<FakeArchive*>(windows[1].get())->sent,
               (std::vector<std::int16_t>{15, 64}));
-    QString sql = QStringLiteral("SELECT * FROM Search WHERE Field1 = 'A'");
-    archive->SearchIt(sql);
-    EXPECT_TRUE(sql.endsWith(QStringLiteral("ORDER BY Field1, Connect")));
+    archive->runSearch(search::Query(search::Query::Kind::Extended)
+                           .where(search::Condition::compare(
+                               QStringLiteral("Field1"), search::Condition::Compare::Equal, "A")));
+    EXPECT_EQ(static_cast<FakeArchive*>(windows[1].get())->searches,
+              (std::vector<QString>{QStringLiteral("SELECT * FROM Search WHERE Field1 = 'A'")}));
 
     windows.clear();
     EXPECT_EQ(findWindow<ArchiveWindow>(kArchiveWindow), nullptr);

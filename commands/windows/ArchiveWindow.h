@@ -12,6 +12,7 @@
 
 #include "commands/ArchiveCommand.h"
 #include "commands/windows/KeywordCellPane.h"
+#include "search/Query.h"
 
 #include <QString>
 
@@ -39,17 +40,19 @@ class ArchiveWindow : public virtual KeywordCellPane {
     void Action(ArchiveCommand command) { Action(codeOf(command)); }
 
     // ---- Searches ---------------------------------------------------------------
-    // Runs a complete query (its own hidden-record condition, no sort clause)
-    // into the active hit list; SearchSQL comes back with the sort clause
-    // appended.
-    virtual void SearchIt(QString& SearchSQL) = 0;
+    // Runs a search into the hit list: an index search with the
+    // hidden-record part at level 60 and the hit list's order, a full-text
+    // search into the normal hit list, an extended search in the hit list's
+    // order, a stored one as it stands; "No matches found." or the hit list
+    // shown. The search button, the menu and DDE all come here.
+    virtual void runSearch(const search::Query& query) = 0;
+    // What a search run without a new query runs: the last index search,
+    // else every record.
+    virtual search::Query searchAgain() const = 0;
     // The kind of the current hit list: 0 index search, 1 full-text search.
     virtual std::int16_t SearchMode() = 0;
     // Sets the kind of the current hit list (0 or 1); returns the new kind.
     virtual std::int16_t SearchMode(std::int16_t SetSearchMode) = 0;
-    // The search row's buttons (0-5); Value = True on 0 runs the search of
-    // IndexSearchSQL / FulltextSearchSQL into the hit list.
-    virtual kvcontrols::KVButton& cmdSearch(std::int16_t Index) = 0;
     // The search row's fields (0-4).
     virtual kvcontrols::KVMaskedText& txtSearch(std::int16_t Index) = 0;
     // Library mode: Value = True clears the range search fields.

@@ -1,8 +1,7 @@
 #pragma once
 // What the other windows call of the index search window (frm_Search,
 // found as kSearchWindow): its field layout, its first field and its
-// keyword-cell pane. It hands its query over in IndexSearchSQL and presses
-// the archive window's search button.
+// keyword-cell pane. It hands its query to the archive window's runSearch.
 
 #include "commands/windows/KeywordCellPane.h"
 

@@ -47,7 +47,7 @@ TEST_F(HitListModelTest, RowsComeInBatchesInTheQueryOrder) {
     EXPECT_FALSE(model.canFetchMore({}));
 
     run(QStringLiteral("SELECT * FROM Search WHERE Pages > 0") +
-        orderClause(sortColumnOfGridColumn(3), true)); // Field3 descending
+        sortOrder(sortColumnOfGridColumn(3), true).sql()); // Field3 descending
     EXPECT_EQ(model.rowCount(), 0);
     ASSERT_TRUE(model.canFetchMore({}));
     model.fetchMore({});

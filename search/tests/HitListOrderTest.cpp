@@ -1,7 +1,8 @@
-// The hit list's sort order as query text: the clause of each sort column,
-// and replacing a query's own clause without touching a typed value.
+// The hit list's sort order: the clause of each sort column, and sorting a
+// query value without touching a typed value.
 
 #include "search/HitListOrder.h"
+#include "search/Query.h"
 
 #include <gtest/gtest.h>
 
@@ -30,31 +31,42 @@ TEST(HitListOrder, EachSortColumnSortsByItsColumnThenConnect) {
     };
     for (const Case& c : cases) {
         const std::int16_t sortColumn = sortColumnOfGridColumn(c.gridColumn);
-        EXPECT_EQ(orderClause(sortColumn, false), QString::fromLatin1(c.ascending))
+        EXPECT_EQ(sortOrder(sortColumn, false).sql(), QString::fromLatin1(c.ascending))
             << "grid column " << c.gridColumn;
     }
     EXPECT_EQ(sortColumnOfGridColumn(6), 5);
     EXPECT_EQ(sortColumnOfGridColumn(12), 12);
-    EXPECT_EQ(orderClause(5, true), QStringLiteral(" ORDER BY Pages DESC, Connect"));
+    EXPECT_EQ(sortOrder(5, true).sql(), QStringLiteral(" ORDER BY Pages DESC, Connect"));
 }
 
 TEST(HitListOrder, ReplacingTheClauseLeavesLiteralsAlone) {
+    using Compare = Condition::Compare;
+    Query q = Query(Query::Kind::Index)
+                  .whereAll({Condition::like("Field1", "x ORDER BY Field2"),
+                             Condition::like("Field2", "it's ORDER BY y")})
+                  .hideHiddenRecords();
     const QString base =
         QStringLiteral("SELECT * FROM Search WHERE (Field1 LIKE 'x ORDER BY Field2' AND "
-                       "Field2 LIKE 'it''s ORDER BY y') AND (Left(Note,1)<>'X' OR Note IS NULL)");
-    EXPECT_EQ(withoutOrderClause(base), base);
-    EXPECT_EQ(withoutOrderClause(base + QStringLiteral(" ORDER BY Field1 ASC, Connect")), base);
-    EXPECT_EQ(withOrderClause(base + QStringLiteral(" order  by Pages DESC, Connect"),
-                              orderClause(0, true)),
-              base + QStringLiteral(" ORDER BY Field1 DESC, Connect"));
+                       "Field2 LIKE 'it''s ORDER BY y') AND (LEFT(Note,1)<>'X' OR Note IS NULL)");
+    EXPECT_EQ(q.sql(), base);
+    q.orderBy(sortOrder(0, false));
+    EXPECT_EQ(q.sql(), base + QStringLiteral(" ORDER BY Field1 ASC, Connect"));
+    q.orderBy(sortOrder(5, true));
+    q.orderBy(sortOrder(0, true));
+    EXPECT_EQ(q.sql(), base + QStringLiteral(" ORDER BY Field1 DESC, Connect"));
+    q.orderBy(Order());
+    EXPECT_EQ(q.sql(), base);
     // A bracketed name and a sub-query keep their own words.
-    const QString bracketed =
-        QStringLiteral("SELECT * FROM Search WHERE [Order By] = 1 AND Connect IN "
-                       "(SELECT Connect FROM Search ORDER BY Connect)");
-    EXPECT_EQ(withoutOrderClause(bracketed), bracketed);
-    // A word that only ends in "order" is no clause.
-    const QString word = QStringLiteral("SELECT * FROM Search WHERE Field1 = Reorder BY");
-    EXPECT_EQ(withoutOrderClause(word), word);
+    const Query bracketed =
+        Query(Query::Kind::Index)
+            .where(Condition::compare("[Order By]", Compare::Equal, 1))
+            .where(Condition::in(
+                "Connect",
+                Query(Query::Kind::Index).select("Connect").orderBy(Order({{"Connect"}}))));
+    EXPECT_EQ(bracketed.sql(),
+              QStringLiteral("SELECT * FROM Search WHERE [Order By] = 1 AND Connect IN "
+                             "(SELECT Connect FROM Search ORDER BY Connect)"));
+    EXPECT_TRUE(bracketed.order().isEmpty());
 }
 
 } // namespace

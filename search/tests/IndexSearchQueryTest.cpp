@@ -23,16 +23,17 @@ TEST(IndexSearchQuery, RowsRangesAndKeywordsFormOneCondition) {
     input.to[3] = QStringLiteral("ignored: no from-value");
     input.orCombined = true;
     input.taggedKeywords = {3, 17};
-    const IndexSearchQuery q = buildIndexSearch(input);
+    const IndexSearch q = buildIndexSearch(input);
     EXPECT_FALSE(q.firstFieldDefaulted);
-    EXPECT_EQ(q.sql, QStringLiteral("SELECT * FROM Search WHERE (Field1 LIKE 'Mill*' OR Field3 "
-                                    "BETWEEN 'R-1' AND 'R-5') AND (Cells LIKE '*@3@*' OR Cells "
-                                    "LIKE '*@17@*')"));
+    EXPECT_EQ(q.query.sql(),
+              QStringLiteral("SELECT * FROM Search WHERE (Field1 LIKE 'Mill*' OR Field3 "
+                             "BETWEEN 'R-1' AND 'R-5') AND (Cells LIKE '*@3@*' OR Cells "
+                             "LIKE '*@17@*')"));
 
     input.orCombined = false;
     input.keywordsAnd = true;
     input.taggedKeywords = {5};
-    EXPECT_EQ(buildIndexSearch(input).sql,
+    EXPECT_EQ(buildIndexSearch(input).query.sql(),
               QStringLiteral("SELECT * FROM Search WHERE (Field1 LIKE 'Mill*' AND Field3 BETWEEN "
                              "'R-1' AND 'R-5') AND (Cells LIKE '*@5@*')"));
 }
@@ -40,10 +41,11 @@ TEST(IndexSearchQuery, RowsRangesAndKeywordsFormOneCondition) {
 TEST(IndexSearchQuery, NothingFilledSearchesEveryFirstField) {
     IndexSearchInput input;
     input.to[0] = QStringLiteral("Z");
-    const IndexSearchQuery q = buildIndexSearch(input);
+    const IndexSearch q = buildIndexSearch(input);
     EXPECT_TRUE(q.firstFieldDefaulted);
-    EXPECT_EQ(q.sql, QStringLiteral("SELECT * FROM Search WHERE (Field1 BETWEEN '*' AND 'Z')"));
-    EXPECT_EQ(buildIndexSearch({}).sql,
+    EXPECT_EQ(q.query.sql(),
+              QStringLiteral("SELECT * FROM Search WHERE (Field1 BETWEEN '*' AND 'Z')"));
+    EXPECT_EQ(buildIndexSearch({}).query.sql(),
               QStringLiteral("SELECT * FROM Search WHERE (Field1 LIKE '*')"));
 }
 
@@ -112,13 +114,13 @@ TEST_F(IndexSearchOnArchive, TypedQueryTextFindsOnlyItsLiteral) {
     for (qsizetype i = 0; i < values.size(); ++i) {
         IndexSearchInput like;
         like.from[0] = values[i];
-        EXPECT_EQ(found(buildIndexSearch(like).sql),
+        EXPECT_EQ(found(buildIndexSearch(like).query.sql()),
                   std::set<std::int32_t>{connects[static_cast<std::size_t>(i)]})
             << values[i].toStdString();
         IndexSearchInput range; // the same value as both ends of a range
         range.from[0] = values[i];
         range.to[0] = values[i];
-        EXPECT_EQ(found(buildIndexSearch(range).sql),
+        EXPECT_EQ(found(buildIndexSearch(range).query.sql()),
                   std::set<std::int32_t>{connects[static_cast<std::size_t>(i)]})
             << values[i].toStdString();
     }
@@ -135,11 +137,11 @@ TEST_F(IndexSearchOnArchive, BracketsAreCharacterSetsOnlyInLikeValues) {
     const std::int32_t matched = addRecord(QStringLiteral("S"));
     IndexSearchInput like;
     like.from[0] = QStringLiteral("[Sec]");
-    EXPECT_EQ(found(buildIndexSearch(like).sql), std::set<std::int32_t>{matched});
+    EXPECT_EQ(found(buildIndexSearch(like).query.sql()), std::set<std::int32_t>{matched});
     IndexSearchInput range;
     range.from[0] = QStringLiteral("[Sec]");
     range.to[0] = QStringLiteral("[Sec]");
-    EXPECT_EQ(found(buildIndexSearch(range).sql), std::set<std::int32_t>{literal});
+    EXPECT_EQ(found(buildIndexSearch(range).query.sql()), std::set<std::int32_t>{literal});
 }
 
 } // namespace

@@ -136,9 +136,10 @@ struct ProgramState {
     std::int16_t ClickedThumbnail = 0;  // page that archive command 9 shows
     bool KeepThumbnailSelection = false;
 
-    // Hand-over between the search windows, the archive window and the hit list.
+    // The search windows hand their query to the archive window as a value
+    // (search::Query); IndexSearchSQL keeps the text of the last index
+    // search's. The active hit list and its sort column.
     QString IndexSearchSQL;
-    QString FulltextSearchSQL;
     std::int16_t HitlistSlot = 0; // 0 normal, 1 personal hit list
     std::int16_t HitlistSortColumn = 0;
     bool PersonalHitlistActive = false;   // the personal hit list is the active one

@@ -1,8 +1,8 @@
-// The search road of the archive window: a search window hands a query
-// over (or none: every record is listed), the window adds the hidden-record
-// condition and the order, runs it into the active hit list and shows the
-// outcome. The hit list's first row then shows its record (RecordDisplay).
-// Sorting the hit list runs the same query again in another order.
+// The search road of the archive window: runSearch takes a query value (from
+// a search window, the search button, DDE), sets its hidden-record part and
+// order as its kind asks, runs it into the hit list and shows the outcome.
+// The hit list's first row then shows its record (RecordDisplay). Sorting
+// the hit list runs the same query value again in another order.
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
@@ -30,7 +30,7 @@ namespace tvx::windows {
 namespace {
 
 using commands::ArchiveCommand;
-using search::HitListQuery;
+using search::Query;
 
 constexpr std::int16_t kTextNoMatches = 12328;
 constexpr std::int16_t kTextHitlist = 204;
@@ -58,7 +58,7 @@ QString searchRefused() {
 void frm_Archiv::cmdSearch_Click(std::int16_t Index) {
     switch (Index) {
     case 0:
-        runSearch();
+        runSearch(searchAgain());
         break;
     case 1:
         Action(ArchiveCommand::PreviousRecord);
@@ -78,9 +78,22 @@ void frm_Archiv::cmdSearch_Click(std::int16_t Index) {
     }
 }
 
-bool frm_Archiv::refreshHitlist(search::HitListSource& source, const QString& recordSource) {
+// The search button, Enter in a search field and DDE repeat the last index
+// search; without one a library reruns its current list and an archive
+// lists every record.
+search::Query frm_Archiv::searchAgain() const {
+    if (lastIndexSearch_) {
+        return *lastIndexSearch_;
+    }
+    if (services::programState().LibraryMode && query_) {
+        return Query(*query_).setKind(Query::Kind::Stored);
+    }
+    return Query::listAll();
+}
+
+bool frm_Archiv::refreshHitlist(search::HitListSource& source, const Query& query) {
     try {
-        source.SetRecordSource(recordSource);
+        source.SetRecordSource(query.sql());
         source.Refresh();
     } catch (const errors::NumberedError& e) {
         // A query the engine refuses is a failed search, not an empty one.
@@ -95,7 +108,7 @@ bool frm_Archiv::refreshHitlist(search::HitListSource& source, const QString& re
     return true;
 }
 
-void frm_Archiv::runSearch() {
+void frm_Archiv::runSearch(const Query& request) {
     services::ProgramState& s = services::programState();
     archive::ArchiveStore& store = archive::archiveStore();
     auto* h = commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
@@ -111,56 +124,66 @@ void frm_Archiv::runSearch() {
     const std::int16_t rememberedPage = store.m_AktImage;
     const bool level60 = s.UserLevel == search::kHiddenRecordLevel;
     const std::int16_t slot = s.HitlistSlot == 1 ? 1 : 0;
+    const bool extended = request.kind() == Query::Kind::Extended;
     store.m_AktImage = 1;
-    bool ran = false;
-    if (!s.FulltextSearchSQL.isEmpty()) {
+    Query query = request;
+    std::int16_t runSlot = slot;
+    switch (request.kind()) {
+    case Query::Kind::FullText:
+        // Always into the normal hit list, in the full-text search's own order.
         m_SearchMode = 1;
-        QString sql = s.FulltextSearchSQL;
-        if (level60) {
-            sql = search::withHiddenRecordCondition(sql);
-        }
-        s.FulltextSearchSQL.clear();
-        query_ = HitListQuery::of(HitListQuery::Kind::FullText, sql);
-        ran = refreshHitlist(h->data_Search(0), query_.recordSource());
-    } else if (!s.IndexSearchSQL.isEmpty() && !m_ExtendedSearch) {
-        QString sql = HitListQuery::of(HitListQuery::Kind::Index, s.IndexSearchSQL).base;
-        if (level60) {
-            sql = search::withHiddenRecordCondition(sql);
-        }
-        query_ = {HitListQuery::Kind::Index, sql, search::orderClause(m_SortColumn, false)};
+        query.hideHiddenRecords(query.hidesHiddenRecords() || level60);
+        runSlot = 0;
+        break;
+    case Query::Kind::Index:
+        lastIndexSearch_ = request;
         m_SearchMode = 0;
-        ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
-    } else if (slot != 1 && (m_ExtendedSearch || s.LibraryMode)) {
-        m_SearchMode = 0;
-        if (m_ExtendedSearch) {
-            query_ = HitListQuery::of(HitListQuery::Kind::Stored, extendedSql_);
+        query.hideHiddenRecords(level60).orderBy(search::sortOrder(m_SortColumn, false));
+        break;
+    case Query::Kind::Extended:
+    case Query::Kind::Stored:
+        if (extended) {
+            // The extended search carries its own hidden-record part; the
+            // order is the hit list's, marked on its heading.
+            query.orderBy(search::sortOrder(m_SortColumn, false));
+            commands::HitListGrid& grid = h->tgrdHitlist(slot);
+            for (std::int16_t column = 0; column <= 15; ++column) {
+                grid.SetColumnSortMark(column, column == gridColumnOf(m_SortColumn));
+            }
         }
-        if (slot == 0) {
-            h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
-        }
-        ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
-    } else {
         m_SearchMode = 0;
-        query_ = {HitListQuery::Kind::ListAll, search::listAllQuery(s.UserLevel),
-                  search::orderClause(m_SortColumn, false)};
+        if (slot != 1) {
+            if (slot == 0) {
+                h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+            }
+            break;
+        }
+        // The personal hit list lists its every row instead.
+        [[fallthrough]];
+    case Query::Kind::ListAll:
+        m_SearchMode = 0;
+        query = Query::listAll();
+        query.hideHiddenRecords(level60).orderBy(search::sortOrder(m_SortColumn, false));
         h->tgrdHitlist(slot).SetColumnSortMark(gridColumnOf(m_SortColumn), true);
         if (slot == 0) {
             h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
         }
-        ran = refreshHitlist(h->data_Search(slot), query_.recordSource());
+        break;
     }
+    query_ = query;
+    const bool ran = refreshHitlist(h->data_Search(runSlot), query);
     dao::Idle();
     const bool found = ran && hasRows(slot);
     if (!found) {
         store.m_AktImage = rememberedPage;
     }
-    showSearchOutcome(found);
+    showSearchOutcome(found, extended);
     if (!found && ran && slot != 1) {
         Show_Message(services::Get_Text(kTextNoMatches), forms::vbOKOnly);
     }
 }
 
-void frm_Archiv::showSearchOutcome(bool hasRows) {
+void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
     services::ProgramState& s = services::programState();
     archive::ArchiveStore& store = archive::archiveStore();
     commands::HitlistWindow* h = hitlist();
@@ -219,25 +242,11 @@ void frm_Archiv::showSearchOutcome(bool hasRows) {
     h->form().setWindowTitle(hitlistCaption(slot));
     h->form().show();
     h->form().raise();
-    if (!m_ExtendedSearch) {
+    if (!extended) {
         for (std::int16_t column = 12; column <= 15; ++column) {
             grid.SetColumnVisible(column, false);
         }
     }
-}
-
-void frm_Archiv::SearchIt(QString& SearchSQL) {
-    SearchSQL += search::orderClause(m_SortColumn, false);
-    if (commands::HitlistWindow* h = hitlist()) {
-        commands::HitListGrid& grid = h->tgrdHitlist(services::programState().HitlistSlot);
-        for (std::int16_t column = 0; column <= 15; ++column) {
-            grid.SetColumnSortMark(column, column == gridColumnOf(m_SortColumn));
-        }
-    }
-    extendedSql_ = SearchSQL;
-    m_ExtendedSearch = true;
-    cmdSearch_Click(0);
-    m_ExtendedSearch = false;
 }
 
 // Codes 22 and 53: the current hit list's query in the order of the chosen
@@ -246,16 +255,16 @@ void frm_Archiv::SearchIt(QString& SearchSQL) {
 void frm_Archiv::sortHitlist(bool descending) {
     services::ProgramState& s = services::programState();
     search::HitListSource* source = activeSource();
-    if (source == nullptr || query_.kind == HitListQuery::Kind::None) {
+    if (source == nullptr || !query_) {
         return;
     }
     const std::int16_t code = s.HitlistSortColumn;
     if (search::sortCodeIsKept(code)) {
         m_SortColumn = code;
     }
-    query_.order = search::orderClause(code, descending);
+    query_->orderBy(search::sortOrder(code, descending));
     forms::BusyCursor hourglass;
-    refreshHitlist(*source, query_.recordSource());
+    refreshHitlist(*source, *query_);
 }
 
 void frm_Archiv::showHitlist() {

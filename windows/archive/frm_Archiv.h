@@ -11,7 +11,7 @@
 #include "archive/records/Restructure.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/windows/ArchiveWindow.h"
-#include "search/ArchiveSearch.h"
+#include "search/Query.h"
 #include "windows/archive/FieldRows.h"
 
 #include <QStringList>
@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QListWidget;
 class QScrollBar;
@@ -37,6 +38,10 @@ class ThumbnailWindow;
 
 namespace tvx::search {
 class HitListSource;
+}
+
+namespace tvx::output {
+struct RecordValues;
 }
 
 namespace tvx::windows {
@@ -66,19 +71,19 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) override;
 
     // ---- Searches -------------------------------------------------------------
-    void SearchIt(QString& SearchSQL) override;
+    void runSearch(const search::Query& query) override;
+    search::Query searchAgain() const override;
     std::int16_t SearchMode() override { return m_SearchMode; }
     std::int16_t SearchMode(std::int16_t SetSearchMode) override;
-    kvcontrols::KVButton& cmdSearch(std::int16_t Index) override;
+    kvcontrols::KVButton& cmdSearch(std::int16_t Index);
     kvcontrols::KVMaskedText& txtSearch(std::int16_t Index) override;
     kvcontrols::KVButton& cmd_ClearFields() override;
     void Do_ClearFields(std::int16_t Index) override;
-    // The search row's buttons: 0 search, 1/2 record, 3 clear, 4/5 page.
+    // The search row's buttons: 0 search (the query searchAgain gives),
+    // 1/2 record, 3 clear, 4/5 page.
     void cmdSearch_Click(std::int16_t Index);
     // The scan row's buttons: 3 clear, 4/5 page.
     void cmdScan_Click(std::int16_t Index);
-    // The query of the current hit list (its statement and its order).
-    const search::HitListQuery& currentQuery() const { return query_; }
     std::int16_t sortColumn() const { return m_SortColumn; }
 
     // ---- Records and pages --------------------------------------------------
@@ -172,14 +177,13 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     bool mayChangeArchive();
 
     // Search and order.
-    void runSearch();
-    void showSearchOutcome(bool hasRows);
+    void showSearchOutcome(bool hasRows, bool extended);
     void sortHitlist(bool descending);
     void showHitlist();
     void hideHitlist();
     // Runs the active hit list's query; False when the engine refused it
     // (the user was told).
-    bool refreshHitlist(search::HitListSource& source, const QString& recordSource);
+    bool refreshHitlist(search::HitListSource& source, const search::Query& query);
 
     // Records and pages.
     bool Check_HitlistPosition();
@@ -191,6 +195,15 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     // The post-index row: its folder, its file list, the file shown.
     QString postIndexFolder() const;
     void enterPostIndexRow();
+
+    // Printing and page texts (the jobs are output/'s).
+    void printCommand(commands::ArchiveCommand command);
+    void printShownPage();
+    void printPageRange();
+    void printSelectedRecords(bool copyText);
+    void printTaggedThumbnails(bool copyText);
+    void Print_HitlistContent();
+    output::RecordValues currentRecordValues() const;
 
     // Thumbnails.
     void showThumbnails();
@@ -222,12 +235,14 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     kvcontrols::KVLabel* lblCells_ = nullptr;
 
     archive::ViewSettings viewSettings_;
-    search::HitListQuery query_;
-    QString extendedSql_; // the extended search's query while SearchIt runs it
+    // The query of the current hit list (as run: hidden-record part and
+    // order included), and the last index search, which the search button
+    // repeats.
+    std::optional<search::Query> query_;
+    std::optional<search::Query> lastIndexSearch_;
     QString m_ArchivName;
     std::int16_t m_SearchMode = 0;
     std::int16_t m_SortColumn = 0;
-    bool m_ExtendedSearch = false;
     std::int16_t m_ImageButtonsMode = 0;
     bool m_NavFlag = false;
     std::int16_t m_SkipStartImage = 0;

@@ -69,6 +69,8 @@ frm_Memo::frm_Memo(QWidget* parent) : QDialog(parent) {
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         auto* b = new QPushButton(back);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        // Enter belongs to the memo text: no button is pressed by it.
+        b->setAutoDefault(false);
         Tag_Caption(*b, texts[i]);
         const auto index = static_cast<std::int16_t>(i);
         connect(b, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
@@ -79,8 +81,6 @@ frm_Memo::frm_Memo(QWidget* parent) : QDialog(parent) {
     grid->addWidget(buttons_[1], 1, 1);
     grid->addWidget(buttons_[3], 1, 2);
     grid->addWidget(buttons_[2], 1, 3);
-    buttons_[0]->setDefault(false);
-    buttons_[0]->setAutoDefault(false);
 
     // Load.
     setWindowTitle(services::Get_Text(kTextCaption));
@@ -98,7 +98,8 @@ frm_Memo::frm_Memo(QWidget* parent) : QDialog(parent) {
         search::HitListSource& rs = h->data_Search(s.HitlistSlot);
         if (rs.HasRecordset() && !rs.Eof() && !rs.Bof()) {
             connect_ = rs.Field("Connect").toLong();
-            text = archive::memoShown(rs.Field("Memo"));
+            text = archive::memoShown(rs.Field("Memo"))
+                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         }
     }
     if (!connect_) {
@@ -107,7 +108,7 @@ frm_Memo::frm_Memo(QWidget* parent) : QDialog(parent) {
             buttons_[i]->setEnabled(false);
         }
     } else if (s.UserLevel > kGuestLevel && s.Settings.AutoDate) {
-        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + dateLine();
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + dateLine();
     }
     memo_->setPlainText(text);
     caretToEnd();
@@ -120,7 +121,7 @@ QString frm_Memo::dateLine() {
     const QDateTime now = QDateTime::currentDateTime();
     return vbrt::GeneralDate(now.date(),
                              QTime(now.time().hour(), now.time().minute(), now.time().second())) +
-           QStringLiteral(" - ") + services::programState().UserName + QStringLiteral("\r\n");
+           QStringLiteral(" - ") + services::programState().UserName + u'\n';
 }
 
 void frm_Memo::caretToEnd() {
@@ -179,7 +180,19 @@ void frm_Memo::Save() {
             }
         }
         if (h != nullptr) {
-            // The note column shows the memo mark as it is now.
+            // The hit list's row is read again (an edit reads it afresh and
+            // is dropped), so its note column shows the memo mark as it is.
+            search::HitListSource& rs = h->data_Search(s.HitlistSlot);
+            try {
+                if (rs.HasRecordset() && !rs.Eof() && !rs.Bof() &&
+                    rs.Field("Connect").toLong() == *connect_) {
+                    rs.Edit();
+                    rs.CancelUpdate();
+                }
+            } catch (const dao::DaoError&) {
+                // A row that cannot be read again shows its old mark until
+                // the hit list moves on.
+            }
             h->tgrdHitlist(s.HitlistSlot).Refresh();
         }
     }

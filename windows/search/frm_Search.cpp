@@ -280,13 +280,13 @@ void frm_Search::OK_CMD_Click() {
         }
         input.keywordsAnd = s.Settings.CellsSearch == 2;
     }
-    const search::IndexSearchQuery query = search::buildIndexSearch(input);
-    if (query.firstFieldDefaulted) {
+    const search::IndexSearch search = search::buildIndexSearch(input);
+    if (search.firstFieldDefaulted) {
         fields_[0]->setText(QStringLiteral("*"));
     }
-    s.IndexSearchSQL = query.sql;
+    s.IndexSearchSQL = search.query.sql();
     if (commands::ArchiveWindow* archive = archiveWindow()) {
-        archive->cmdSearch(0).setValue(true);
+        archive->runSearch(search.query);
     }
 }
 

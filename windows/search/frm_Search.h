@@ -1,10 +1,10 @@
 #pragma once
 // The index search window: one row per defined index field with a from-box
 // and a to-box, AND or OR between the rows, and the keyword-cell pane. Its
-// start button turns the inputs into a query over table Search (typed
-// values only as quoted literals), hands it over in IndexSearchSQL and
-// presses the archive window's first search button; the archive window runs
-// it into the hit list. Closing the window closes the archive.
+// start button turns the inputs into a query value over table Search (typed
+// values only as literals), keeps its text in IndexSearchSQL and hands it
+// to the archive window's runSearch, which runs it into the hit list.
+// Closing the window closes the archive.
 
 #include "commands/windows/SearchWindow.h"
 

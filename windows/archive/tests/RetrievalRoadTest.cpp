@@ -36,6 +36,7 @@ namespace tvx::test {
 namespace {
 
 using commands::ArchiveCommand;
+using Compare = search::Condition::Compare;
 
 class RetrievalRoadTest : public StoreTest {
   protected:
@@ -83,10 +84,21 @@ class RetrievalRoadTest : public StoreTest {
                      .arg(page));
         return archive::Get_ImagePath(archive_.archivePath + ".QBX", file.toInt());
     }
-    // Presses the search button of the search row.
+    // Presses the search button of the search row: the last index search
+    // again, or every record.
     void pressSearch() {
         window_->cmdCommand1_Click(1);
         QTest::mouseClick(&window_->cmdSearch(0), Qt::LeftButton);
+    }
+    // Runs an index search as the search window hands it over.
+    void runIndexSearch(const search::Query& query) {
+        window_->cmdCommand1_Click(1);
+        window_->runSearch(query);
+    }
+    // An index search of one condition.
+    static search::Query indexSearch(const char* column, Compare op, search::Literal value) {
+        return search::Query(search::Query::Kind::Index)
+            .where(search::Condition::compare(QString::fromLatin1(column), op, std::move(value)));
     }
     QString searchField(int i) {
         return window_->txtSearch(static_cast<std::int16_t>(i)).text().trimmed();
@@ -127,8 +139,7 @@ class RetrievalRoadTest : public StoreTest {
 };
 
 TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirstPage) {
-    services::programState().IndexSearchSQL = "SELECT * FROM Search WHERE Pages >= 2";
-    pressSearch();
+    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 2));
     StandInHitlist& h = hitlist();
     EXPECT_TRUE(services::programState().HitlistShown);
     EXPECT_EQ(h.data_Search(0).RecordSource(),
@@ -189,8 +200,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
 }
 
 TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
-    services::programState().IndexSearchSQL = "SELECT * FROM Search";
-    pressSearch();
+    runIndexSearch(search::Query(search::Query::Kind::Index));
     StandInHitlist& h = hitlist();
     const std::vector<int> order = hitConnects();
     ASSERT_GE(order.size(), 4u);
@@ -232,8 +242,7 @@ TEST_F(RetrievalRoadTest, PageStepsPassOverBackSides) {
     // Pages 2 and 3 are back sides.
     exec(QStringLiteral("UPDATE Images SET Side = IIF(Number IN (2, 3), 2, 1) WHERE Connect = %1")
              .arg(connect));
-    s.IndexSearchSQL = QStringLiteral("SELECT * FROM Search WHERE Connect = %1").arg(connect);
-    pressSearch();
+    runIndexSearch(indexSearch("Connect", Compare::Equal, connect));
     ASSERT_EQ(window_->m_AktConnect(), connect);
     s.Settings.SkipBackside = true;
     window_->Action(ArchiveCommand::NextPage);
@@ -268,16 +277,21 @@ TEST_F(RetrievalRoadTest, LevelSixtyNeverSeesHiddenRecords) {
     }
     ASSERT_FALSE(visible.empty());
     s.UserLevel = 60;
-    for (const char* query :
-         {static_cast<const char*>(nullptr), "SELECT * FROM Search WHERE Pages > 0 OR Connect > 0",
-          "SELECT * FROM Search WHERE Connect > 0 ORDER BY Pages"}) {
-        s.IndexSearchSQL = query == nullptr ? QString() : QString::fromLatin1(query);
-        pressSearch();
-        EXPECT_EQ(sorted(hitConnects()), visible) << (query ? query : "list all");
+    pressSearch(); // every record
+    EXPECT_EQ(sorted(hitConnects()), visible) << "list all";
+    const search::Query pagesOrConnect =
+        search::Query(search::Query::Kind::Index)
+            .whereAny({search::Condition::compare("Pages", Compare::Greater, 0),
+                       search::Condition::compare("Connect", Compare::Greater, 0)});
+    for (const search::Query& query :
+         {pagesOrConnect,
+          indexSearch("Connect", Compare::Greater, 0)
+              .orderBy(search::Order({{"Pages", search::Order::Direction::Unsaid}}))}) {
+        runIndexSearch(query);
+        EXPECT_EQ(sorted(hitConnects()), visible) << query.sql().toStdString();
     }
     s.UserLevel = 80;
-    s.IndexSearchSQL = "SELECT * FROM Search WHERE Pages > 0 OR Connect > 0";
-    pressSearch();
+    runIndexSearch(pagesOrConnect);
     EXPECT_EQ(hitConnects().size(), static_cast<std::size_t>(archive_.records));
 }
 
@@ -303,9 +317,7 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
         s.UserLevel = level;
         int first = 1;
         for (const std::string& v : values) {
-            s.IndexSearchSQL = QString::fromStdString("SELECT * FROM Search WHERE Field1 = " +
-                                                      dao::QuoteLiteral(v));
-            pressSearch();
+            runIndexSearch(indexSearch("Field1", Compare::Equal, QString::fromStdString(v)));
             std::vector<int> expected;
             for (int c = first; c < first + 2; ++c) {
                 const QString note = sqlite(db_, QStringLiteral("SELECT Note FROM Search WHERE "
@@ -331,12 +343,14 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
 TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
     services::ProgramState& s = services::programState();
     StandInHitlist& h = *commands::loadWindowAs<StandInHitlist>(QStringLiteral("frm_Hitlist"));
-    s.IndexSearchSQL = "SELECT * FROM Search WHERE Pages >= 1";
-    pressSearch();
+    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 1));
     // A full-text list stays a full-text list when sorted.
-    s.FulltextSearchSQL = "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM OCRImages) "
-                          "ORDER BY Pages DESC";
-    pressSearch();
+    window_->runSearch(
+        search::Query(search::Query::Kind::FullText)
+            .where(search::Condition::in(
+                "Connect",
+                search::Query(search::Query::Kind::FullText, "OCRImages").select("Connect")))
+            .orderBy(search::Order({{"Pages", search::Order::Direction::Descending}})));
     EXPECT_EQ(window_->SearchMode(), 1);
     s.HitlistSortColumn = 2;
     window_->Action(ArchiveCommand::SortHitlistAscending);
@@ -366,11 +380,9 @@ TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
 }
 
 TEST_F(RetrievalRoadTest, ARefusedQueryIsAnErrorAndLeavesTheProgramUsable) {
-    services::ProgramState& s = services::programState();
     QWidget main;
     forms::registerForm(main, "frm_Main");
-    s.IndexSearchSQL = "SELECT * FROM Search WHERE NoSuchColumn = 1";
-    pressSearch();
+    runIndexSearch(indexSearch("NoSuchColumn", Compare::Equal, 1));
     EXPECT_EQ(messagesWith(12328), 0); // not "No matches found."
     ASSERT_EQ(messages_.size(), 1);
     EXPECT_TRUE(messages_[0].contains("could not be run")) << messages_[0].toStdString();
@@ -378,8 +390,7 @@ TEST_F(RetrievalRoadTest, ARefusedQueryIsAnErrorAndLeavesTheProgramUsable) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // An empty result is "No matches found." and clears the record shown.
     messages_.clear();
-    s.IndexSearchSQL = "SELECT * FROM Search WHERE Connect < 0";
-    pressSearch();
+    runIndexSearch(indexSearch("Connect", Compare::Less, 0));
     EXPECT_EQ(messagesWith(12328), 1);
     EXPECT_EQ(window_->m_AktConnect(), 0);
     EXPECT_EQ(window_->m_AktImage(), 0);
@@ -388,9 +399,7 @@ TEST_F(RetrievalRoadTest, ARefusedQueryIsAnErrorAndLeavesTheProgramUsable) {
 }
 
 TEST_F(RetrievalRoadTest, APageRowThatIsMissingIsALoadFailure) {
-    services::ProgramState& s = services::programState();
-    s.IndexSearchSQL = "SELECT * FROM Search WHERE Pages >= 2";
-    pressSearch();
+    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 2));
     const int connect = window_->m_AktConnect();
     exec(QStringLiteral("DELETE FROM Images WHERE Connect = %1 AND Number = 2").arg(connect));
     viewer()->sethBmp(0);
@@ -405,9 +414,7 @@ TEST_F(RetrievalRoadTest, APageRowThatIsMissingIsALoadFailure) {
 }
 
 TEST_F(RetrievalRoadTest, EveryCommandCodeGoesThroughAction) {
-    services::ProgramState& s = services::programState();
-    s.IndexSearchSQL = "SELECT * FROM Search WHERE Pages >= 3";
-    pressSearch();
+    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 3));
     answer_ = forms::vbNo; // the split is not confirmed
     const int connect = window_->m_AktConnect();
     const std::set<int> withHandler{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
@@ -439,8 +446,7 @@ TEST_F(RetrievalRoadTest, SplitAsksFirstAndTheHitListFollows) {
     services::ProgramState& s = services::programState();
     const QString best =
         sqlite(db_, "SELECT Connect FROM Search WHERE Pages >= 3 ORDER BY Connect LIMIT 1");
-    s.IndexSearchSQL = "SELECT * FROM Search WHERE Connect = " + best;
-    pressSearch();
+    runIndexSearch(indexSearch("Connect", Compare::Equal, best.toInt()));
     const int connect = window_->m_AktConnect();
     const int pages = window_->m_ImageCount();
     const QString count = sqlite(db_, "SELECT count(*) FROM Search");
@@ -487,8 +493,7 @@ TEST_F(RetrievalRoadTest, ThumbnailsFollowTheRecordWithTheirMarks) {
              .arg(connect));
     exec(QStringLiteral("UPDATE Images SET Side = NULL WHERE Connect = %1 AND Number = 2")
              .arg(connect));
-    s.IndexSearchSQL = QStringLiteral("SELECT * FROM Search WHERE Connect = %1").arg(connect);
-    pressSearch();
+    runIndexSearch(indexSearch("Connect", Compare::Equal, connect));
     window_->Action(ArchiveCommand::NextPage);
     window_->Action(ArchiveCommand::ShowThumbnails);
     auto* thumbs = dynamic_cast<StandInThumbnails*>(forms::findForm("frm_MiniPics"));

@@ -28,11 +28,10 @@ class HitlistFixture : public test::ArchiveWindowTest {
         registerPopupWindow();
     }
 
-    // Runs a search as the search window hands it over.
-    frm_Hitlist& search(const QString& where = QStringLiteral("(Field1 LIKE '*')")) {
-        services::programState().IndexSearchSQL =
-            QStringLiteral("SELECT * FROM Search WHERE ") + where;
-        archive_->cmdSearch(0).setValue(true);
+    // Runs an index search of Field1 as the search window hands it over.
+    frm_Hitlist& search(const QString& field1 = QStringLiteral("*")) {
+        archive_->runSearch(search::Query(search::Query::Kind::Index)
+                                .whereAll({search::Condition::like("Field1", field1)}));
         auto* list = qobject_cast<frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
         EXPECT_NE(list, nullptr);
         return *list;

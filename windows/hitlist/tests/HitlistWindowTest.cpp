@@ -196,7 +196,7 @@ TEST_F(HitlistWindowTest, TheContextMenuOpensWithItsItemsInTheirState) {
 }
 
 TEST_F(HitlistWindowTest, AnEmptyResultShowsZerosAndTheButtonsDoNothing) {
-    frm_Hitlist& list = search(QStringLiteral("(Field1 LIKE 'no such customer')"));
+    frm_Hitlist& list = search(QStringLiteral("no such customer"));
     EXPECT_EQ(messagesWith(12328), 1);
     list.Action(20);
     QCoreApplication::processEvents(); // the status line follows the result

@@ -36,10 +36,10 @@ class FakeArchive : public QWidget, public commands::ArchiveWindow {
     }
     using commands::ArchiveWindow::Action;
     void Action(std::int16_t ActionNumber) override { sent.push_back(ActionNumber); }
-    void SearchIt(QString&) override {}
+    void runSearch(const search::Query&) override { notFaked(); }
+    search::Query searchAgain() const override { notFaked(); }
     std::int16_t SearchMode() override { return 0; }
     std::int16_t SearchMode(std::int16_t m) override { return m; }
-    kvcontrols::KVButton& cmdSearch(std::int16_t) override { notFaked(); }
     kvcontrols::KVMaskedText& txtSearch(std::int16_t) override { notFaked(); }
     kvcontrols::KVButton& cmd_ClearFields() override { notFaked(); }
     void Do_ClearFields(std::int16_t) override {}

@@ -195,7 +195,7 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
                        "(Cells LIKE '*@11@*' OR Cells LIKE '*@13@*')"));
     // The hidden-record condition the archive window adds covers the group.
     EXPECT_TRUE(archive_->queries.back().contains(
-        QStringLiteral("(Cells LIKE '*@11@*' OR Cells LIKE '*@13@*') AND (Left(Note,1)")));
+        QStringLiteral("(Cells LIKE '*@11@*' OR Cells LIKE '*@13@*')) AND (LEFT(Note,1)")));
 
     list.item(0)->setSelected(true); // "none" together with the cells
     EXPECT_EQ(s.TaggedCount, 0);
