@@ -84,7 +84,13 @@ void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
     // A reference with a change every three pixels or more is dense.
     referenceChanges_ =
         decodeRowAfterOwn(reader_, current_, reference_, width_, 3 * referenceChanges_ > width_);
-    paintOwnChangeList(current_, row, rowBytes, toggles_);
+    // Runs are painted one by one where they are few, by marking the
+    // changes where they are many.
+    if (referenceChanges_ * 16 > width_) {
+        paintOwnChangeList(current_, row, rowBytes, toggles_);
+    } else {
+        PaintChangeList(current_, row, rowBytes);
+    }
     std::swap(current_, reference_);
 }
 
