@@ -89,7 +89,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_OPEN_FOLDER_NAME")) {
-        reply_ = archive::archiveStore().OpenArchiveName;
+        reply_ = openArchive_.OpenArchiveName;
         return true;
     }
     if (word == QLatin1String("GET_SEARCH_MODE") || word == QLatin1String("SET_SEARCH_MODE") ||

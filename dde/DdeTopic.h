@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::dde {
 
 inline const QString kDdeTopic = QStringLiteral("Quillbox_Archiv");
@@ -18,6 +22,9 @@ inline const QString kDdeItem = QStringLiteral("DDE_Link");
 
 class DdeTopic {
   public:
+    // `openArchive`: the program's open archive, whose name the topic gives.
+    explicit DdeTopic(const archive::ArchiveStore& openArchive) : openArchive_(openArchive) {}
+
     // Carries out one command; Cancel becomes True (-1) when it is refused:
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
@@ -40,6 +47,7 @@ class DdeTopic {
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
     bool refuse(const QString& why);
 
+    const archive::ArchiveStore& openArchive_;
     QString reply_;
     QString refusal_;
 };

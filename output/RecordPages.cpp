@@ -64,7 +64,7 @@ LoadedPage RecordPages::load(std::int16_t number, services::Notices& notices) {
         return page;
     }
     if (page.slot != LoadedPage::kEmbeddedDocument) {
-        pages::Set_Annotations(page.slot, rows_);
+        pages::Set_Annotations(page.slot, rows_.Value("Annotations"));
     }
     return page;
 }
