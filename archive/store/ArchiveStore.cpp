@@ -313,7 +313,10 @@ std::vector<PageEntry> pageEntries(dao::Database& database, const std::string& s
         PageEntry row;
         row.number = static_cast<std::int16_t>(longOf(rs.Value("Number")));
         row.imageFile = longOf(rs.Value("ImageFile"));
-        row.frontSide = side && rs.Value("Side").toText() == "1";
+        if (side) {
+            const dao::Variant value = rs.Value("Side");
+            row.side = value.isNull() ? std::int16_t{0} : static_cast<std::int16_t>(value.toLong());
+        }
         if (annotations) {
             row.annotations = rs.Value("Annotations");
         }

@@ -15,9 +15,12 @@ namespace tvx::archive {
 struct PageEntry {
     std::int16_t number = 0; // page number, from 1
     std::int32_t imageFile = 0;
-    bool frontSide = false;   // column Side is 1 (archives with a Side column)
+    // Column Side: 1 front, 2 back; 0 for Null and in archives without
+    // the column.
+    std::int16_t side = 0;
     dao::Variant annotations; // column Annotations as stored; Null: none
 
+    bool frontSide() const { return side == 1; }
     bool hasAnnotations() const;
 };
 

@@ -126,7 +126,7 @@ void frm_Archiv::stepPage(bool forward) {
     archive::PageList pages;
     auto isFront = [&](std::int16_t page) {
         const archive::PageEntry* row = pages.page(page);
-        return row != nullptr && row->frontSide;
+        return row != nullptr && row->frontSide();
     };
     if (forward ? p >= count : p <= 1) {
         Show_Message(services::Get_Text(forward ? kTextLastPage : kTextFirstPage), forms::vbOKOnly);

@@ -141,7 +141,7 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
 
     if (!LoadOnly && n > 0) {
         if (s.Settings.RotateBackside) {
-            const bool front = store_.HasSideColumn ? row->frontSide : ImageNumber % 2 == 1;
+            const bool front = store_.HasSideColumn ? row->frontSide() : ImageNumber % 2 == 1;
             viewer.setOrientation(front ? 0 : 180);
         }
         m_RevisionCount = viewer.revisions();
@@ -205,7 +205,7 @@ void frm_Archiv::Set_ImagenumberAndCaption(bool Setmode) {
     if (Setmode) {
         QString tail = QStringLiteral(")");
         if (store_.HasSideColumn && pageShown_) {
-            const bool front = pageShown_->frontSide;
+            const bool front = pageShown_->frontSide();
             tail = QStringLiteral(" ") + services::Get_Text(front ? kTextFront : kTextBack) +
                    QStringLiteral(")");
         }

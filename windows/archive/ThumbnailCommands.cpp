@@ -55,7 +55,7 @@ void frm_Archiv::showThumbnails() {
         list.addItem(row.imageFile);
         std::int16_t marks = row.hasAnnotations() ? kMarkAnnotations : 0;
         if (store_.HasSideColumn) {
-            marks |= row.frontSide ? kMarkFront : kMarkBack;
+            marks |= row.frontSide() ? kMarkFront : kMarkBack;
         }
         list.setAnnoList(item, marks);
     }

@@ -47,6 +47,11 @@ namespace tvx::archive {
 class ArchiveStore;
 }
 
+namespace tvx::output {
+class RecordPages;
+struct RecordValues;
+} // namespace tvx::output
+
 namespace tvx::windows {
 
 class frm_Archiv : public QWidget, public commands::ArchiveWindow {
@@ -200,6 +205,19 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     // The post-index row: its folder, its file list, the file shown.
     QString postIndexFolder() const;
     void enterPostIndexRow();
+
+    // Printing and page texts (the jobs are output/'s).
+    void printCommand(commands::ArchiveCommand command);
+    void printShownPage();
+    void printPageRange();
+    void printSelectedRecords(bool copyText);
+    void printTaggedThumbnails(bool copyText);
+    void Print_HitlistContent();
+    output::RecordValues currentRecordValues() const;
+    // The page rows of record `connect` (of the record shown) for a print
+    // or page-text run.
+    output::RecordPages recordPages(std::int32_t connect);
+    output::RecordPages recordPages();
 
     // Thumbnails.
     void showThumbnails();
