@@ -66,8 +66,8 @@ class ProgramPostIndexTest : public ProgramWindowTest {
         settle();
     }
     QString row(const QString& sql) {
-        dao::Recordset r = archive::archiveStore().ArchiveDatabase.OpenRecordset(
-            sql.toStdString(), dao::RecordsetType::Snapshot);
+        dao::Recordset r =
+            store_.ArchiveDatabase.OpenRecordset(sql.toStdString(), dao::RecordsetType::Snapshot);
         QStringList cells;
         for (; !r.Eof(); r.MoveNext()) {
             QStringList one;
@@ -79,7 +79,7 @@ class ProgramPostIndexTest : public ProgramWindowTest {
         }
         return cells.join(u'\n');
     }
-    std::int64_t usedSize() { return archive::archiveStore().Size.Get_ArchivUsedsize(); }
+    std::int64_t usedSize() { return store_.Size.Get_ArchivUsedsize(); }
     KVView& viewer() { return *find<KVView>(*window("frm_Image"), QStringLiteral("KVView1")); }
 
     windows::frm_Archiv* archive_window_ = nullptr;

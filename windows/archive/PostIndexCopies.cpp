@@ -21,7 +21,7 @@ namespace {
 
 // The archive whose post-index folder receives the copies: the open one, or,
 // while the personal hit list is active, the archive it was switched on from.
-QString deliveryArchive() {
+QString deliveryArchive(const archive::ArchiveStore& store) {
     if (services::programState().HitlistSlot == 1) {
         if (auto* h = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {
             const QString normal = h->NormalArchivName();
@@ -30,23 +30,24 @@ QString deliveryArchive() {
             }
         }
     }
-    return archive::archiveStore().m_FullArchivName;
+    return store.m_FullArchivName;
 }
 
 } // namespace
 
 void frm_Archiv::copyShownPageToPostIndex() {
-    archive::ArchiveStore& store = archive::archiveStore();
-    if (!store.PageRows.IsOpen() || store.m_AktImage < 1) {
+    if (shown_.connect == 0 || shown_.page < 1) {
         return;
     }
     forms::BusyCursor hourglass;
-    store.PageRows.FindFirst("Number = " + std::to_string(store.m_AktImage));
-    if (store.PageRows.NoMatch()) {
+    // The page as it is now: the shown page's row read afresh.
+    const std::optional<archive::PageEntry> page =
+        store_.page(shown_.connect, shown_.page, pagesDatabase());
+    if (!page) {
         return;
     }
-    const std::int32_t imageFile = store.PageRows.Value("ImageFile").toLong();
-    showNotices(archive::copyPageToPostIndex(store, imageFile, deliveryArchive()).notices);
+    showNotices(
+        archive::copyPageToPostIndex(store_, page->imageFile, deliveryArchive(store_)).notices);
 }
 
 void frm_Archiv::copyTaggedPagesToPostIndex() {
@@ -61,14 +62,13 @@ void frm_Archiv::copyTaggedPagesToPostIndex() {
             tagged.push_back(list.item(i));
         }
     }
-    archive::ArchiveStore& store = archive::archiveStore();
-    const QString delivery = deliveryArchive();
+    const QString delivery = deliveryArchive(store_);
     services::Notices notices;
     {
         forms::BusyCursor hourglass;
         for (std::int32_t imageFile : tagged) {
             const archive::PostIndexCopyOutcome out =
-                archive::copyPageToPostIndex(store, imageFile, delivery);
+                archive::copyPageToPostIndex(store_, imageFile, delivery);
             notices.insert(notices.end(), out.notices.begin(), out.notices.end());
             if (!out.copied) {
                 break; // told once; the pages copied so far wait in the folder

@@ -95,7 +95,6 @@ bool frm_Archiv::storeShownWaitingPage(bool append) {
     if (!m_PostindexMode || m_PostPos < 1 || m_PostPos > m_PostCount) {
         return false;
     }
-    archive::ArchiveStore& store = archive::archiveStore();
     const QString folder = postIndexFolder();
     const QString name = lstPost_.at(m_PostPos - 1);
     // The image shown gives a plain page its thumbnail pages.
@@ -115,9 +114,9 @@ bool frm_Archiv::storeShownWaitingPage(bool append) {
     for (;;) {
         {
             forms::BusyCursor hourglass;
-            out = append ? archive::Append_PostindexImage(store, page, connect, pages, input,
+            out = append ? archive::Append_PostindexImage(store_, page, connect, pages, input,
                                                           postUndo_)
-                         : archive::Save_PostindexImage(store, page, input, postUndo_);
+                         : archive::Save_PostindexImage(store_, page, input, postUndo_);
         }
         showNotices(out.notices);
         if (out.status != archive::PostIndexStatus::Locked ||
@@ -130,10 +129,8 @@ bool frm_Archiv::storeShownWaitingPage(bool append) {
     }
     // The record stored into is the record shown from now on: "+" appends
     // to it.
-    store.ShownConnect = out.connect;
-    store.ShownPages = out.pages;
-    store.m_AktImage = out.pages;
-    openPageRows(out.connect);
+    shown_ = {out.connect, out.pages, out.pages};
+    pageShown_ = store_.page(out.connect, out.pages, pagesDatabase());
     dropShownWaitingPage();
     rows_->button(FieldRow::PostIndex, 2).setButtonEnabled(m_PostCount > 0);
     if (services::programState().ThumbnailsShown) {
@@ -143,12 +140,11 @@ bool frm_Archiv::storeShownWaitingPage(bool append) {
 }
 
 void frm_Archiv::handBackStoredPage() {
-    archive::ArchiveStore& store = archive::archiveStore();
     archive::PostIndexOutcome out;
     for (;;) {
         {
             forms::BusyCursor hourglass;
-            out = archive::handBackPostindexImage(store, postIndexFolder(), postUndo_);
+            out = archive::handBackPostindexImage(store_, postIndexFolder(), postUndo_);
         }
         showNotices(out.notices);
         if (out.status != archive::PostIndexStatus::Locked ||
@@ -164,13 +160,14 @@ void frm_Archiv::handBackStoredPage() {
     m_PostCount = static_cast<std::int16_t>(lstPost_.size());
     m_PostPos = 1;
     services::ProgramState& s = services::programState();
-    if (out.connect == store.ShownConnect) {
-        store.ShownPages = out.pages;
-        store.m_AktImage = std::min<std::int16_t>(store.m_AktImage, out.pages);
+    if (out.connect == shown_.connect) {
+        shown_.pages = out.pages;
+        shown_.page = std::min<std::int16_t>(shown_.page, out.pages);
         if (out.pages == 0) {
-            store.ShownConnect = 0;
+            shown_ = {};
+            pageShown_.reset();
         } else {
-            openPageRows(out.connect);
+            pageShown_ = store_.page(shown_.connect, shown_.page, pagesDatabase());
         }
     }
     // The hit list shows the record's page count as it is now, or no row
@@ -196,7 +193,7 @@ void frm_Archiv::handBackStoredPage() {
         }
     }
     Set_PostImageButtons(true);
-    if (s.ThumbnailsShown && store.ShownPages > 0) {
+    if (s.ThumbnailsShown && shown_.pages > 0) {
         Action(commands::ArchiveCommand::ShowThumbnails);
     }
     Show_Postimage();

@@ -42,7 +42,7 @@ commands::ImageWindow* imageWindow() {
 } // namespace
 
 QString frm_Archiv::postIndexFolder() const {
-    return archive::postIndexFolder(archive::archiveStore().m_FullArchivName);
+    return archive::postIndexFolder(store_.m_FullArchivName);
 }
 
 void frm_Archiv::enterPostIndexRow() {
@@ -102,8 +102,7 @@ std::int16_t frm_Archiv::Show_Postimage() {
                 const int answer = Show_Message(services::Get_Text(kTextNotATiff, path),
                                                 forms::vbYesNo | forms::vbInformation);
                 if (answer == forms::vbYes) {
-                    showNotices(archive::discardPostindexImage(archive::archiveStore(),
-                                                               {postIndexFolder(), name, 0})
+                    showNotices(archive::discardPostindexImage(store_, {postIndexFolder(), name, 0})
                                     .notices);
                     dropShownWaitingPage();
                 } else {
@@ -155,7 +154,6 @@ void frm_Archiv::dropShownWaitingPage() {
 void frm_Archiv::Set_PostImageButtons(bool Setmode) {
     const services::ProgramState& s = services::programState();
     const bool showInactive = s.Settings.ShowInactiveButtons;
-    const archive::ArchiveStore& store = archive::archiveStore();
     auto showAs = [&](QWidget& w, bool enabled) { w.setVisible(enabled || showInactive); };
     for (int k : {1, 4, 5}) {
         kvcontrols::KVButton& b = rows_->button(FieldRow::PostIndex, k);
@@ -195,7 +193,7 @@ void frm_Archiv::Set_PostImageButtons(bool Setmode) {
     }
     // A waiting page is no record's page: nothing to print or split.
     enable({"men_file_print_image", "men_edit_split_record"}, false);
-    if (!s.LibraryMode && !store.ReadOnlyArchive) {
+    if (!s.LibraryMode && !store_.ReadOnlyArchive) {
         enable({"men_edit_recognize_barcode", "men_edit_use_filter", "men_edit_delete"}, Setmode);
     }
     enable({"men_help_image_info"}, Setmode);
