@@ -7,6 +7,7 @@
 #include "archive/store/SharedArchive.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
+#include "tools/archive-stress/PageFieldsCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,9 @@ CheckResult checkArchive(const QString& archivePath) {
             problems << QStringLiteral("page file %1 of a row is missing").arg(file);
         }
     }
+
+    // Every page file carries its record's fields and keywords.
+    checkPageFields(db, folder, problems);
 
     // The page counter hands out numbers past every one in use.
     const QString ini = store.m_IniFile;

@@ -22,6 +22,7 @@ struct CheckResult {
 // Checks the archive at `archivePath` (the path without ".QBX"):
 // - every record's page rows are numbered 1 .. Pages;
 // - no page file is named by two rows, and every row's page file exists;
+// - every page file carries its record's index fields and keyword cells;
 // - the page counter is past every page-file number in use;
 // - the folder has one size marker, equal to the INI's Used Size and to the
 //   bytes of the page files;
