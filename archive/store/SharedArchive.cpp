@@ -1,6 +1,7 @@
 #include "archive/store/SharedArchive.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/store/IndexRecordRepair.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 
@@ -168,6 +169,13 @@ void recover(const QString& iniFile, dao::Database& db, services::Notices& notic
         }
     }
     writeUsedSize(iniFile, total);
+    const int realigned = repairIndexRecords(db, folder);
+    if (realigned > 0) {
+        notices.push_back(services::Notice::warning(
+            QStringLiteral("The archive was not closed properly. The index data of %1 page "
+                           "file(s) was brought in line with the archive's records.")
+                .arg(realigned)));
+    }
     if (!setAside.isEmpty()) {
         notices.push_back(services::Notice::warning(
             QStringLiteral("The archive was not closed properly. %1 page file(s) of documents that "
