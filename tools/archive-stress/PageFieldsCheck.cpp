@@ -4,6 +4,8 @@
 #include "pages/PageIndexRecord.h"
 #include "services/text/AnsiText.h"
 
+#include "platform/errors/NumberedError.h"
+
 #include <QFileInfo>
 
 #include <array>
@@ -47,22 +49,34 @@ void checkPageFields(dao::Database& db, const QString& folder, QStringList& prob
             if (hasCells && !rs.Value("Cells").isNull()) {
                 v.cells = services::fromAnsi(rs.Value("Cells").toText());
             }
-            const dao::Variant connect = rs.Value("Connect");
-            if (!connect.isNull()) {
-                records[connect.toLong()] = v;
+            try {
+                const dao::Variant connect = rs.Value("Connect");
+                if (!connect.isNull()) {
+                    records[connect.toLong()] = v;
+                }
+            } catch (const errors::NumberedError&) {
+                // a row that holds no number: told by the checks of rows
             }
         }
     }
     dao::Recordset rs =
         db.OpenRecordset("SELECT Connect, ImageFile FROM Images", dao::RecordsetType::Snapshot);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const dao::Variant connect = rs.Value("Connect");
-        const dao::Variant file = rs.Value("ImageFile");
-        if (connect.isNull() || file.isNull()) {
-            continue;
+        std::int32_t connect = 0;
+        std::int32_t file = 0;
+        try {
+            const dao::Variant c = rs.Value("Connect");
+            const dao::Variant f = rs.Value("ImageFile");
+            if (c.isNull() || f.isNull()) {
+                continue;
+            }
+            connect = c.toLong();
+            file = f.toLong();
+        } catch (const errors::NumberedError&) {
+            continue; // told by the checks of rows
         }
-        const auto record = records.find(connect.toLong());
-        const QString path = archive::Get_ImagePath(folder, file.toLong());
+        const auto record = records.find(connect);
+        const QString path = archive::Get_ImagePath(folder, file);
         if (record == records.end() || !QFileInfo::exists(path)) {
             continue; // told by the checks of rows and files
         }
@@ -80,10 +94,10 @@ void checkPageFields(dao::Database& db, const QString& folder, QStringList& prob
             if (index.field(i) != record->second.fields[static_cast<std::size_t>(i)]) {
                 problems << QStringLiteral("page file %1 holds \"%2\" as field %3 of record %4, "
                                            "its row \"%5\"")
-                                .arg(file.toLong())
+                                .arg(file)
                                 .arg(index.field(i))
                                 .arg(i + 1)
-                                .arg(connect.toLong())
+                                .arg(connect)
                                 .arg(record->second.fields[static_cast<std::size_t>(i)]);
                 break;
             }
@@ -93,9 +107,9 @@ void checkPageFields(dao::Database& db, const QString& folder, QStringList& prob
             if (cells != *record->second.cells) {
                 problems << QStringLiteral("page file %1 holds the keywords \"%2\" of record %3, "
                                            "its row \"%4\"")
-                                .arg(file.toLong())
+                                .arg(file)
                                 .arg(cells)
-                                .arg(connect.toLong())
+                                .arg(connect)
                                 .arg(*record->second.cells);
             }
         }
