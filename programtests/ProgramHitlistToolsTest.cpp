@@ -232,7 +232,7 @@ TEST_F(ProgramHitlistToolsTest, TheChosenFontIsKeptInTheArchiveIni) {
     settle();
     const QString section = services::programState().ArchiveUserPrefix + QStringLiteral("Hitlist");
     EXPECT_EQ(services::iniAccess().ReadText(section, QStringLiteral("FontSize"), QString(),
-                                             archive::archiveStore().m_IniFile),
+                                             store_.m_IniFile),
               QStringLiteral("14"));
 }
 
@@ -443,7 +443,7 @@ TEST_F(ProgramHitlistToolsTest, RowsDraggedOntoThePersonalHitlist) {
     click(h.cmdHitlist());
     EXPECT_EQ(h.windowTitle(), QStringLiteral("Hitlist"));
     EXPECT_TRUE(grid.isVisible());
-    EXPECT_EQ(archive::archiveStore().m_FullArchivName, archive_.archivePath);
+    EXPECT_EQ(store_.m_FullArchivName, archive_.archivePath);
 }
 
 } // namespace

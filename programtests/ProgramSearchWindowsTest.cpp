@@ -105,7 +105,7 @@ TEST_F(ProgramSearchWindowsTest, ExtendedSearchesByDatesUsersPagesAndKeywords) {
     EXPECT_EQ(find<kvcontrols::KVLabel>(*ext, QStringLiteral("lblFieldname0"))->caption(),
               services::iniAccess().ReadText(QStringLiteral("Archive Settings"),
                                              QStringLiteral("Name Field0"), QString(),
-                                             archive::archiveStore().m_IniFile));
+                                             store_.m_IniFile));
 
     // Scan dates: a range of days, the last one whole.
     const int first =
@@ -167,7 +167,7 @@ TEST_F(ProgramSearchWindowsTest, ExtendedSearchesByDatesUsersPagesAndKeywords) {
     // to. The archive window's cell pane is not built yet: its tags are set
     // here as the pane sets them.
     services::ProgramState& s = services::programState();
-    archive::archiveStore().CellsInUse = true;
+    store_.CellsInUse = true;
     const int keyword = sql(QStringLiteral("SELECT substr(Cells, 2, instr(substr(Cells, 2), '@') - "
                                            "1) FROM Search WHERE Cells LIKE '@%' LIMIT 1"))
                             .toInt();

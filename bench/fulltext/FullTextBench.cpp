@@ -11,6 +11,7 @@
 // run, TVX_BENCH_SMOKE, takes 2,000).
 
 #include "archive/config/ViewSettings.h"
+#include "archive/store/ArchiveStore.h"
 #include "bench/common/RatioReporter.h"
 #include "bench/common/RawArchive.h"
 #include "commands/WindowNames.h"
@@ -72,12 +73,13 @@ void fullTextOurs(benchmark::State& state) {
     services::ProgramState& s = services::programState();
     s.ArchivePath = a.archivePath;
     s.UserLevel = 60;
-    windows::registerHitlistWindow();
-    auto& archive = forms::loadForm<windows::frm_Archiv>();
+    archive::ArchiveStore store;
+    windows::registerHitlistWindow(store);
+    auto& archive = forms::loadForm<windows::frm_Archiv>(store);
     archive.Action(commands::ArchiveCommand::ReinitArchiveWindow);
     archive.viewSettings().PhoneticSearch = false;
     archive.viewSettings().DetailedHitlist = true;
-    auto& fulltext = forms::loadForm<windows::frm_Fulltext>();
+    auto& fulltext = forms::loadForm<windows::frm_Fulltext>(store);
     fulltext.txt_search().setText(QString::fromLatin1(kWord));
     long long rows = 0;
     for (auto _ : state) {

@@ -17,7 +17,7 @@ namespace tvx::windows {
 
 void frm_Archiv::addToPersonalHitlist() {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = store_;
     commands::HitlistWindow* h = hitlist();
     if (h == nullptr || s.HitlistSlot != 0 || s.LibraryMode || !h->SearchOK(0)) {
         return;

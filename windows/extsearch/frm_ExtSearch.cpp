@@ -69,9 +69,11 @@ double leadingNumber(const QLineEdit& box) {
     return vbrt::Val(box.text());
 }
 
+} // namespace
+
 // What choosing the "none" entry of the keyword list does: every tag goes,
 // on the panes of the archive window and of the index search window.
-void clearKeywordTags() {
+void frm_ExtSearch::clearKeywordTags() {
     services::ProgramState& s = services::programState();
     s.TaggedCount = 0;
     for (services::KeywordEntry& cell : s.KeywordTable) {
@@ -98,8 +100,6 @@ void clearKeywordTags() {
     }
 }
 
-} // namespace
-
 QLineEdit* frm_ExtSearch::box(const QString& name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
@@ -108,7 +108,8 @@ QLineEdit* frm_ExtSearch::box(const QString& name) {
     return edit;
 }
 
-frm_ExtSearch::frm_ExtSearch(QWidget* parent) : QDialog(parent) {
+frm_ExtSearch::frm_ExtSearch(archive::ArchiveStore& store, QWidget* parent)
+    : QDialog(parent), store_(store) {
     forms::registerForm(*this, commands::kExtSearchWindow);
     setModal(false);
 
@@ -161,21 +162,19 @@ frm_ExtSearch::frm_ExtSearch(QWidget* parent) : QDialog(parent) {
         option->setProperty("Tag", QString::number(optionTexts[i]));
         andOr_[static_cast<std::size_t>(i)] = option;
         modeLayout->addWidget(option);
-        connect(option, &QRadioButton::clicked, this, [i] {
-            archive::archiveStore().Config.ExtSearchAndOr = static_cast<std::int16_t>(i);
-        });
+        connect(option, &QRadioButton::clicked, this,
+                [this, i] { store_.Config.ExtSearchAndOr = static_cast<std::int16_t>(i); });
     }
     showAll_ = new QCheckBox(services::Get_Text(13004), this);
     showAll_->setObjectName(QStringLiteral("chk_ShowAllFields"));
     showAll_->setProperty("Tag", QStringLiteral("13004"));
     connect(showAll_, &QCheckBox::clicked, this,
-            [this] { archive::archiveStore().Config.ExtSearchShowFields = showAll_->isChecked(); });
+            [this] { store_.Config.ExtSearchShowFields = showAll_->isChecked(); });
     useCells_ = new QCheckBox(services::Get_Text(13014), this);
     useCells_->setObjectName(QStringLiteral("chk_UseExtCells"));
     useCells_->setProperty("Tag", QStringLiteral("13014"));
-    connect(useCells_, &QCheckBox::clicked, this, [this] {
-        archive::archiveStore().Config.ExtSearchUseKeywords = useCells_->isChecked() ? 1 : 0;
-    });
+    connect(useCells_, &QCheckBox::clicked, this,
+            [this] { store_.Config.ExtSearchUseKeywords = useCells_->isChecked() ? 1 : 0; });
     search_ = new QPushButton(services::Get_Text(10), this);
     search_->setObjectName(QStringLiteral("cmd_Search"));
     search_->setProperty("Tag", QStringLiteral("10"));
@@ -252,7 +251,7 @@ void frm_ExtSearch::changeEvent(QEvent* event) {
 
 void frm_ExtSearch::Form_Activate() {
     const services::ProgramState& s = services::programState();
-    const archive::ArchiveStore& store = archive::archiveStore();
+    const archive::ArchiveStore& store = store_;
     commands::ArchiveWindow* archive = archiveWindow();
     for (int i = 0; i < 5; ++i) {
         QString caption;
@@ -290,7 +289,7 @@ void frm_ExtSearch::cmdClearFields_Click() {
         from_[static_cast<std::size_t>(i)]->clear();
         to_[static_cast<std::size_t>(i)]->clear();
     }
-    if (archive::archiveStore().CellsInUse && s.Settings.ClearKeywords) {
+    if (store_.CellsInUse && s.Settings.ClearKeywords) {
         clearKeywordTags();
     }
     for (int k = 0; k < 2; ++k) {
@@ -347,7 +346,7 @@ void frm_ExtSearch::cmd_Search_Click() {
         return;
     }
     const services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = store_;
     commands::ArchiveWindow* archive = archiveWindow();
     if (archive == nullptr) {
         return;
@@ -429,9 +428,9 @@ void frm_ExtSearch::cmd_Search_Click() {
     archive->runSearch(search.query);
 }
 
-void registerExtSearchWindow() {
-    commands::registerWindowMaker(commands::kExtSearchWindow, []() -> QWidget* {
-        return &forms::loadForm<frm_ExtSearch>(forms::findForm(commands::kMainWindow));
+void registerExtSearchWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kExtSearchWindow, [&store]() -> QWidget* {
+        return &forms::loadForm<frm_ExtSearch>(store, forms::findForm(commands::kMainWindow));
     });
 }
 

@@ -22,13 +22,17 @@ namespace kvcontrols {
 class KVLabel;
 }
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_ExtSearch : public QDialog {
     Q_OBJECT
   public:
     // Form_Load.
-    explicit frm_ExtSearch(QWidget* parent = nullptr);
+    frm_ExtSearch(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_ExtSearch() override;
 
     // Unloads the window for good (closing it only hides it).
@@ -64,7 +68,10 @@ class frm_ExtSearch : public QDialog {
   private:
     void Form_Activate();
     QLineEdit* box(const QString& name);
+    // What choosing the "none" entry of the keyword list does.
+    void clearKeywordTags();
 
+    archive::ArchiveStore& store_;
     std::array<QLineEdit*, 5> from_{};
     std::array<QLineEdit*, 5> to_{};
     std::array<kvcontrols::KVLabel*, 10> names_{};
@@ -84,6 +91,6 @@ class frm_ExtSearch : public QDialog {
     bool m_AllowUnload = false;
 };
 
-void registerExtSearchWindow();
+void registerExtSearchWindow(archive::ArchiveStore& store);
 
 } // namespace tvx::windows

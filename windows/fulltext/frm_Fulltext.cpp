@@ -51,7 +51,8 @@ QCheckBox* checkBox(QWidget* parent, const char* name, std::int16_t text) {
 
 } // namespace
 
-frm_Fulltext::frm_Fulltext(QWidget* parent) : QDialog(parent) {
+frm_Fulltext::frm_Fulltext(archive::ArchiveStore& store, QWidget* parent)
+    : QDialog(parent), store_(store) {
     forms::registerForm(*this, commands::kFulltextWindow);
     setModal(false);
 
@@ -143,7 +144,7 @@ void frm_Fulltext::notFound() {
 
 bool frm_Fulltext::cmd_Search_Click() {
     commands::ArchiveWindow* archive = archiveWindow();
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = store_;
     if (archive == nullptr || !store.IsOpen()) {
         return false;
     }
@@ -192,9 +193,9 @@ bool frm_Fulltext::cmd_Search_Click() {
     return true;
 }
 
-void registerFulltextWindow() {
-    commands::registerWindowMaker(commands::kFulltextWindow, []() -> QWidget* {
-        return &forms::loadForm<frm_Fulltext>(forms::findForm(commands::kMainWindow));
+void registerFulltextWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kFulltextWindow, [&store]() -> QWidget* {
+        return &forms::loadForm<frm_Fulltext>(store, forms::findForm(commands::kMainWindow));
     });
 }
 

@@ -17,13 +17,17 @@ namespace kvcontrols {
 class KVLabel;
 }
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_Fulltext : public QDialog {
     Q_OBJECT
   public:
     // Form_Load.
-    explicit frm_Fulltext(QWidget* parent = nullptr);
+    frm_Fulltext(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_Fulltext() override;
 
     QLineEdit& txt_search() { return *word_; }
@@ -46,6 +50,7 @@ class frm_Fulltext : public QDialog {
     void Form_Activate();
     void notFound();
 
+    archive::ArchiveStore& store_;
     kvcontrols::KVLabel* heading_ = nullptr;
     QLineEdit* word_ = nullptr;
     QPushButton* search_ = nullptr;
@@ -57,6 +62,6 @@ class frm_Fulltext : public QDialog {
 };
 
 // Registers the window's maker (the main window's full-text command loads it).
-void registerFulltextWindow();
+void registerFulltextWindow(archive::ArchiveStore& store);
 
 } // namespace tvx::windows

@@ -112,7 +112,7 @@ void frm_Hitlist::showPersonalListButtons() {
 
 void frm_Hitlist::cmdScratchPad_Click() {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = store_;
     commands::ArchiveWindow* archive = archiveWindow();
     if (s.HitlistSlot == 1 || archive == nullptr || !store.IsOpen()) {
         return;
@@ -173,7 +173,7 @@ void frm_Hitlist::cmdScratchPad_Click() {
 
 void frm_Hitlist::cmdHitlist_Click() {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = store_;
     if (s.HitlistSlot == 0) {
         return;
     }

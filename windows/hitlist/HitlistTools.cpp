@@ -213,7 +213,7 @@ void frm_Hitlist::combineRows() {
         if (slot == 1) {
             request.database = &source(slot).Database();
         }
-        outcome = archive::Combine_Records(archive::archiveStore(), request);
+        outcome = archive::Combine_Records(store_, request);
         try {
             source(slot).Refresh(); // the grid shows the combined hit list
         } catch (const dao::DaoError&) {

@@ -27,13 +27,17 @@ namespace kvcontrols {
 class KVLabel;
 }
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_Hitlist : public QWidget, public commands::HitlistWindow, public commands::HitlistTools {
     Q_OBJECT
   public:
     // Form_Load.
-    explicit frm_Hitlist(QWidget* parent = nullptr);
+    explicit frm_Hitlist(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_Hitlist() override;
 
     search::HitListSource& data_Search(std::int16_t Slot) override;
@@ -96,6 +100,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     void changeEvent(QEvent* event) override;
 
   private:
+    archive::ArchiveStore& store_;
     // Load steps.
     void readFont();
     void setCaptions();
@@ -153,6 +158,6 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
 
 // Registers the window's maker, so windows that refer to it by name load it
 // (inside the main window's MDI area when there is one).
-void registerHitlistWindow();
+void registerHitlistWindow(archive::ArchiveStore& store);
 
 } // namespace tvx::windows
