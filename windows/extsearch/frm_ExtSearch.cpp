@@ -3,9 +3,12 @@
 #include "archive/config/LibraryConfig.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
+#include "commands/windows/KeywordCellPane.h"
+#include "commands/windows/KeywordCells.h"
+#include "commands/windows/SearchFields.h"
+#include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
 #include "search/ExtendedSearchQuery.h"
@@ -43,8 +46,9 @@ constexpr std::int16_t kTextInputInvalid = 13003;
 constexpr std::int16_t kColumnScannedBy = 12;
 constexpr std::int16_t kColumnChangedOn = 15;
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+// The archive window in the role the window needs of it.
+template <class Role> Role* archiveAs() {
+    return commands::findWindow<Role>(commands::kArchiveWindow);
 }
 
 // A label as wide as its caption needs (the label sizes nothing itself).
@@ -79,11 +83,12 @@ void frm_ExtSearch::clearKeywordTags() {
     for (services::KeywordEntry& cell : s.KeywordTable) {
         cell.Tagged = 0;
     }
-    commands::ArchiveWindow* archive = archiveWindow();
-    if (archive == nullptr) {
+    auto* cells = archiveAs<commands::KeywordCells>();
+    auto* own = archiveAs<commands::KeywordCellPane>();
+    if (cells == nullptr || own == nullptr) {
         return;
     }
-    std::vector<commands::KeywordCellPane*> panes{archive};
+    std::vector<commands::KeywordCellPane*> panes{own};
     if (auto* search = commands::findWindow<commands::KeywordCellPane>(commands::kSearchWindow)) {
         panes.push_back(search);
     }
@@ -93,9 +98,9 @@ void frm_ExtSearch::clearKeywordTags() {
         for (int k = 1; k < list.count(); ++k) {
             list.item(k)->setSelected(false);
         }
-        archive->Show_CellStat(*pane);
+        cells->Show_CellStat(*pane);
         for (std::int16_t slot = 0; slot < 5; ++slot) {
-            archive->Color_Cells(*pane, slot);
+            cells->Color_Cells(*pane, slot);
         }
     }
 }
@@ -252,12 +257,11 @@ void frm_ExtSearch::changeEvent(QEvent* event) {
 void frm_ExtSearch::Form_Activate() {
     const services::ProgramState& s = services::programState();
     const archive::ArchiveStore& store = store_;
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* fields = archiveAs<commands::SearchFields>();
     for (int i = 0; i < 5; ++i) {
         QString caption;
-        if (archive != nullptr) {
-            caption = s.LibraryMode ? archive->lblFieldname(static_cast<std::int16_t>(i)).caption()
-                                    : archive->lblScan(static_cast<std::int16_t>(i)).caption();
+        if (fields != nullptr) {
+            caption = fields->fieldCaption(static_cast<std::int16_t>(i));
         }
         const bool shown = s.LibraryMode || !caption.isEmpty();
         names_[static_cast<std::size_t>(i)]->setCaption(caption);
@@ -347,10 +351,18 @@ void frm_ExtSearch::cmd_Search_Click() {
     }
     const services::ProgramState& s = services::programState();
     archive::ArchiveStore& store = store_;
-    commands::ArchiveWindow* archive = archiveWindow();
-    if (archive == nullptr) {
+    auto* runner = archiveAs<commands::SearchRunner>();
+    auto* fields = archiveAs<commands::SearchFields>();
+    if (runner == nullptr || fields == nullptr) {
         return;
     }
+    // The library member the user chose, if any.
+    const std::vector<archive::LibraryMemberConfig>& members = archive::LibraryMembers();
+    const std::int32_t member = fields->chosenFolder();
+    const archive::LibraryMemberConfig* chosen =
+        member >= 0 && member < static_cast<std::int32_t>(members.size())
+            ? &members[static_cast<std::size_t>(member)]
+            : nullptr;
     search::ExtendedSearchInput input;
     for (std::size_t i = 0; i < 5; ++i) {
         input.from[i] = from_[i]->text();
@@ -358,17 +370,10 @@ void frm_ExtSearch::cmd_Search_Click() {
         input.shown[i] = !from_[i]->isHidden();
     }
     // A library stores numbers and dates in the selected member's form.
-    if (s.LibraryMode && s.LibraryRangeSearch && s.HitlistSlot == 0) {
-        const std::int16_t selected = archive->lst_folders_ListIndex();
-        const std::vector<archive::LibraryMemberConfig>& members = archive::LibraryMembers();
-        const std::int32_t member =
-            selected >= 0 ? archive->lst_folders_ItemData(selected) : std::int32_t{-1};
-        if (member >= 0 && member < static_cast<std::int32_t>(members.size())) {
-            for (std::size_t i = 0; i < 5; ++i) {
-                const archive::LibraryFieldDefinition& field =
-                    members[static_cast<std::size_t>(member)].fields[i];
-                input.libraryFormat[i] = search::LibraryFieldFormat{field.length, field.attribute};
-            }
+    if (s.LibraryMode && s.LibraryRangeSearch && s.HitlistSlot == 0 && chosen != nullptr) {
+        for (std::size_t i = 0; i < 5; ++i) {
+            const archive::LibraryFieldDefinition& field = chosen->fields[i];
+            input.libraryFormat[i] = search::LibraryFieldFormat{field.length, field.attribute};
         }
     }
     const auto range =
@@ -392,14 +397,8 @@ void frm_ExtSearch::cmd_Search_Click() {
         }
     }
     input.orCombined = store.Config.ExtSearchAndOr != 0;
-    if (s.LibraryMode && archive->opt_SearchMode_Value(1)) {
-        const std::int16_t selected = archive->lst_folders_ListIndex();
-        const std::vector<archive::LibraryMemberConfig>& members = archive::LibraryMembers();
-        const std::int32_t member =
-            selected >= 0 ? archive->lst_folders_ItemData(selected) : std::int32_t{-1};
-        if (member >= 0 && member < static_cast<std::int32_t>(members.size())) {
-            input.folderId = members[static_cast<std::size_t>(member)].memberId;
-        }
+    if (s.LibraryMode && fields->searchInOneFolder() && chosen != nullptr) {
+        input.folderId = chosen->memberId;
     }
     if (store.CellsInUse && s.TaggedCount >= 1 && !s.Settings.HideCells &&
         store.Config.ExtSearchUseKeywords == 1) {
@@ -425,7 +424,7 @@ void frm_ExtSearch::cmd_Search_Click() {
         }
     }
     hide();
-    archive->runSearch(search.query);
+    runner->runSearch(search.query);
 }
 
 void registerExtSearchWindow(archive::ArchiveStore& store) {

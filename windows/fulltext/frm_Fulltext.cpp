@@ -3,10 +3,11 @@
 #include "archive/config/ViewSettings.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
+#include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
+#include "commands/windows/WorkRows.h"
 #include "controls/label/KVLabel.h"
 #include "search/FullTextSearch.h"
 #include "search/Query.h"
@@ -38,8 +39,9 @@ constexpr std::int16_t kTextSearchFor = 12573;
 constexpr std::int16_t kTextNoMatches = 12328;
 constexpr std::int16_t kTextHitlist = 204;
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+// The archive window in the role the window needs of it.
+template <class Role> Role* archiveAs() {
+    return commands::findWindow<Role>(commands::kArchiveWindow);
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, std::int16_t text) {
@@ -103,8 +105,8 @@ frm_Fulltext::frm_Fulltext(archive::ArchiveStore& store, QWidget* parent)
     // Load.
     Translate_Form(*this);
     setWindowTitle(services::Get_Text(kTextCaption));
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
-        const archive::ViewSettings& view = archive->viewSettings();
+    if (auto* rows = archiveAs<commands::WorkRows>()) {
+        const archive::ViewSettings& view = rows->viewSettings();
         perPage_->setChecked(view.DetailedHitlist);
         showHits_->setChecked(view.HitsInHitlist);
         phonetic_->setChecked(view.PhoneticSearch);
@@ -143,15 +145,16 @@ void frm_Fulltext::notFound() {
 }
 
 bool frm_Fulltext::cmd_Search_Click() {
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* runner = archiveAs<commands::SearchRunner>();
+    auto* rows = archiveAs<commands::WorkRows>();
     archive::ArchiveStore& store = store_;
-    if (archive == nullptr || !store.IsOpen()) {
+    if (runner == nullptr || rows == nullptr || !store.IsOpen()) {
         return false;
     }
     std::optional<forms::BusyCursor> hourglass(std::in_place);
     const QString typed = word_->text();
     const QString word = search::filteredSearchWord(typed);
-    archive::ViewSettings& view = archive->viewSettings();
+    archive::ViewSettings& view = rows->viewSettings();
     view.DetailedHitlist = perPage_->isChecked();
     view.HitsInHitlist = showHits_->isChecked();
     view.PhoneticSearch = phonetic_->isChecked();
@@ -180,7 +183,7 @@ bool frm_Fulltext::cmd_Search_Click() {
     input.perPage = view.DetailedHitlist;
     input.withCells = store.CellsInUse;
     input.hideHidden = services::programState().UserLevel == search::kHiddenRecordLevel;
-    archive->runSearch(search::buildFullTextSearch(input));
+    runner->runSearch(search::buildFullTextSearch(input));
     auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
     if (hitlist == nullptr || !hitlist->SearchOK(0)) {
         // The archive window told the user why; the word stays to be changed.

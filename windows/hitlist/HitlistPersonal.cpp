@@ -9,6 +9,7 @@
 #include "commands/WindowNames.h"
 #include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/ListSwitch.h"
 #include "commands/windows/MainWindow.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
@@ -41,6 +42,10 @@ commands::ArchiveWindow* archiveWindow() {
     return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
 }
 
+commands::ListSwitch* listSwitch() {
+    return commands::findWindow<commands::ListSwitch>(commands::kArchiveWindow);
+}
+
 QObject* mainViewer() {
     QWidget* image = forms::findForm(commands::kImageWindow);
     return image != nullptr ? viewerOf(*image) : nullptr;
@@ -56,8 +61,8 @@ void setMenuAccess() {
     if (auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow)) {
         main->Set_MenuAccess();
     }
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
-        archive->Set_Menue_And_Buttons();
+    if (commands::ListSwitch* lists = listSwitch()) {
+        lists->Set_Menue_And_Buttons();
     }
 }
 
@@ -114,7 +119,8 @@ void frm_Hitlist::cmdScratchPad_Click() {
     services::ProgramState& s = services::programState();
     archive::ArchiveStore& store = store_;
     commands::ArchiveWindow* archive = archiveWindow();
-    if (s.HitlistSlot == 1 || archive == nullptr || !store.IsOpen()) {
+    commands::ListSwitch* lists = listSwitch();
+    if (s.HitlistSlot == 1 || archive == nullptr || lists == nullptr || !store.IsOpen()) {
         return;
     }
     if (s.PersonalHitlistFolder.isEmpty()) {
@@ -139,16 +145,16 @@ void frm_Hitlist::cmdScratchPad_Click() {
     store.CellsInUse = false;
     s.PersonalHitlistActive = true;
     m_NormalCaption = windowTitle();
-    m_NormalArchivName = archive->SetGet_FullArchivName(personal);
+    m_NormalArchivName = lists->SetGet_FullArchivName(personal);
     setWindowTitle(services::Get_Text(kTextPersonalHitlist));
     stack_->setCurrentIndex(1);
     Action(20);
     setMenuAccess();
     if (s.LibraryMode) {
-        archive->cmd_ClearFields().setValue(true);
+        lists->clearLibraryFields();
     } else {
-        archive->Set_WindowDimensions();
-        archive->Do_ClearFields(1);
+        lists->Set_WindowDimensions();
+        lists->Do_ClearFields(1);
         archive->cmdCommand1_Click(1);
     }
     if (SearchOK(1)) {
@@ -164,7 +170,7 @@ void frm_Hitlist::cmdScratchPad_Click() {
         archive->data_search_Reposition(1);
     } else {
         setMainViewerImage(0);
-        archive->Do_ClearFields(1);
+        lists->Do_ClearFields(1);
         if (archive->lst_Cells().count() >= 1) {
             archive->Show_CellPositions(*archive);
         }
@@ -178,12 +184,13 @@ void frm_Hitlist::cmdHitlist_Click() {
         return;
     }
     commands::ArchiveWindow* archive = archiveWindow();
+    commands::ListSwitch* lists = listSwitch();
     s.HitlistSlot = 0;
     s.PersonalHitlistActive = false;
     store.CellsInUse = m_NormalCellsActive;
     setWindowTitle(m_NormalCaption.isEmpty() ? services::Get_Text(kTextHitlist) : m_NormalCaption);
-    if (archive != nullptr) {
-        archive->SetGet_FullArchivName(m_NormalArchivName);
+    if (lists != nullptr) {
+        lists->SetGet_FullArchivName(m_NormalArchivName);
     }
     stack_->setCurrentIndex(0);
     if (archive != nullptr) {
@@ -194,8 +201,8 @@ void frm_Hitlist::cmdHitlist_Click() {
     }
     m_NormalImageSlot = 0;
     Action(20);
-    if (archive != nullptr) {
-        archive->Set_WindowDimensions();
+    if (lists != nullptr) {
+        lists->Set_WindowDimensions();
     }
     m_NormalCaption.clear();
     if (!SearchOK(0)) {
