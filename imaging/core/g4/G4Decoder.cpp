@@ -158,6 +158,7 @@ class RowDecoder {
                 // for the clamp.
                 if (a1 <= a0 || a1 > width_) [[unlikely]] {
                     a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
+                    damaged_ = true;
                 }
                 *out_++ = static_cast<std::int16_t>(a1);
                 a0 = a1;
@@ -181,6 +182,7 @@ class RowDecoder {
             // the row; the rest keeps the colour of a0.
             src_.consume(kEndOfRowBits);
             a0 = width_;
+            damaged_ = true;
         }
         return out_;
     }
@@ -205,11 +207,13 @@ class RowDecoder {
             a1 = a0 + run1;
             if (run1 < 0 || a1 > width_) [[unlikely]] {
                 a1 = std::clamp(a1, a0, width_);
+                damaged_ = true;
             }
             const std::int32_t run2 = decodeRunWith(src_, black ? WhiteRunTable : BlackRunTable);
             a2 = a1 + run2;
             if (run2 < 0 || a2 > width_) [[unlikely]] {
                 a2 = std::clamp(a2, a1, width_);
+                damaged_ = true;
             }
         }
         out_[0] = static_cast<std::int16_t>(a1);
@@ -245,12 +249,17 @@ class RowDecoder {
         return (n & 1) == 0 ? 1u : 0u;
     }
 
+  public:
+    bool damaged() const { return damaged_; }
+
+  private:
     BitSource& src_;
     std::int16_t* out_;
     std::int16_t* const outLast_;
     const std::int16_t* const ref_;
     const std::int16_t* const refLast_; // the last entry that has one after it
     const int width_;
+    bool damaged_ = false;
 };
 
 } // namespace
@@ -276,6 +285,7 @@ int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList referenc
     out[1] = w;
     out[2] = w;
     reader.bitOffset = src.bitOffset();
+    reader.damaged = reader.damaged || decoder.damaged();
     return 1;
 }
 
