@@ -265,9 +265,8 @@ int16_t decodeStrips(const PageSource& source, const TiffPage& p, const Decoding
                 // Code that no page holds, or rows that go on past the end of
                 // their code, make a damaged page: it is refused, not shown
                 // as stripes or as copies of its last row.
-                if (reader.damaged ||
-                    (reader.bitOffset > 8 * static_cast<uint64_t>(reader.size) &&
-                     window.holdsTheRest())) {
+                if (reader.damaged || (reader.bitOffset > 8 * static_cast<uint64_t>(reader.size) &&
+                                       window.holdsTheRest())) {
                     return rc::BadFileStructure;
                 }
                 converter.convert(row.data(), out.row());
