@@ -10,6 +10,7 @@
 
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/MessageBox.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
 #include "testsupport/WindowDoubles.h"
@@ -328,6 +329,29 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect")).exitCode,
               0);
     EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
+}
+
+// While a box waits for the user's answer (the message of a failed
+// opening, say), a client's command is refused: it would act on a window in
+// the middle of its work or stack a second box on the first.
+TEST_F(DdeTopicTest, WhileAMessageWaitsForTheUserCommandsAreRefused) {
+    openArchive();
+    std::vector<int> duringBox;
+    const forms::MessageBoxHandler before =
+        forms::setMessageBoxHandler([&](const forms::MessageBoxRequest&) {
+            for (const char* command :
+                 {"START_SEARCH", "SET_SEARCH_MODE INDEX", "GET_OPEN_FOLDER_PATH"}) {
+                duringBox.push_back(exec(QString::fromLatin1(command)).exitCode);
+            }
+            return int(forms::vbOK);
+        });
+    forms::MsgBox(QStringLiteral("Error opening file."), forms::vbOKOnly, QString());
+    forms::setMessageBoxHandler(before);
+    EXPECT_EQ(duringBox, std::vector<int>({1, 1, 1}));
+    EXPECT_EQ(archive_->searchesStarted, 0);
+    // Once it is answered, the commands run again.
+    EXPECT_EQ(exec(QStringLiteral("START_SEARCH")).exitCode, 0);
+    EXPECT_EQ(archive_->searchesStarted, 1);
 }
 
 TEST_F(DdeTopicTest, AboveLevelSixtyTheQueryRunsAsSent) {
