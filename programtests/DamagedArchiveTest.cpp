@@ -1,71 +1,89 @@
-// exploratory
+// Archives as they are found damaged on shares and removable media, opened
+// the way a user opens them (File > Open folder) and searched by another
+// program (DDE START_SEARCH): every damage is told in the program's own
+// words or mended from what the archive still holds, never answered with a
+// cryptic message, a picture of garbage, or nothing at all.
+
 #include "testsupport/DamagedArchive.h"
 #include "testsupport/ProgramWindowTest.h"
 
+#include "archive/store/SharedArchive.h"
 #include "dde/ProgramDdeServer.h"
+#include "services/components/IniAccess.h"
+#include "services/state/ProgramState.h"
+
 #include "platform/dde/tests/DdeClientRun.h"
-#include "imaging/include/KVView.h"
-#include "windows/main/frm_Main.h"
+#include "platform/forms/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 
 namespace tvx::test {
 namespace {
 
-struct Damage {
-    const char* name;
-    std::function<void(const demo::DemoResult&)> apply;
+class DamagedArchiveTest : public ProgramWindowTest {
+  protected:
+    void SetUp() override {
+        ProgramWindowTest::SetUp();
+        startProgram();
+        ASSERT_TRUE(dde_.start()) << dde_.errorString().toStdString();
+    }
+    // A demo archive with `damage` done to it, opened with File > Open
+    // folder; true when the archive window loaded.
+    bool openDamaged(const std::function<void(const demo::DemoResult&)>& damage) {
+        archive_ = makeDemoArchive();
+        damage(archive_);
+        return openArchive(QStringLiteral("Demo invoices"));
+    }
+    // Another program starts the search; the client's exit code.
+    int startSearch() {
+        const int code =
+            runDdeClient({QStringLiteral("execute"), QStringLiteral("START_SEARCH")}).exitCode;
+        settle();
+        return code;
+    }
+    QStringList sizeMarkers() const {
+        return QDir(archive_.folder).entryList({QStringLiteral("*.size")}, QDir::Files);
+    }
+
+    PrivateRuntimeFolder runtime_;
+    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000")};
 };
 
-class DamagedArchiveTest : public ProgramWindowTest, public ::testing::WithParamInterface<int> {};
-
-const std::vector<Damage>& damages() {
-    static const std::vector<Damage> list = {
-        {"null pages", [](const demo::DemoResult& a) { damageRows(a, "UPDATE Search SET Pages = NULL"); }},
-        {"null number", [](const demo::DemoResult& a) { damageRows(a, "UPDATE Images SET Number = NULL"); }},
-        {"null imagefile", [](const demo::DemoResult& a) { damageRows(a, "UPDATE Images SET ImageFile = NULL"); }},
-        {"text imagefile", [](const demo::DemoResult& a) { damageRows(a, "UPDATE Images SET ImageFile = 'abc'"); }},
-        {"pages 30000", [](const demo::DemoResult& a) { damageRows(a, "UPDATE Search SET Pages = 30000"); }},
-        {"pages -5", [](const demo::DemoResult& a) { damageRows(a, "UPDATE Search SET Pages = -5"); }},
-        {"corrupt bytes", [](const demo::DemoResult& a) { for (auto r : pageRowsOf(a)) overwritePageBytes(pagePathOf(a, r.imageFile), 400, 2000); }},
-        {"cut 100", [](const demo::DemoResult& a) { for (auto r : pageRowsOf(a)) cutPageFile(pagePathOf(a, r.imageFile), 100); }},
-        {"byte 8", [](const demo::DemoResult& a) { for (auto r : pageRowsOf(a)) overwritePageBytes(pagePathOf(a, r.imageFile), 8, 1); }},
-        {"garbage ini", [](const demo::DemoResult& a) { replaceFile(a.folder + "/QBXDATA.INI", QByteArray("\x01\x02garbage\xff[[[\n=\n", 20)); }},
-        {"empty ini", [](const demo::DemoResult& a) { replaceFile(a.folder + "/QBXDATA.INI", {}); }},
-        {"missing ini", [](const demo::DemoResult& a) { QFile::remove(a.folder + "/QBXDATA.INI"); }},
-        {"second marker", [](const demo::DemoResult& a) { replaceFile(a.folder + "/1.size", {}); }},
-    };
-    return list;
+// A stray second size marker is no used size: opening measures the page
+// files again and keeps one marker with their total.
+TEST_F(DamagedArchiveTest, ASecondSizeMarkerMakesTheUsedSizeBeMeasuredAgain) {
+    ASSERT_TRUE(
+        openDamaged([](const demo::DemoResult& a) { replaceFile(a.folder + "/1.size", {}); }));
+    EXPECT_EQ(startSearch(), 0);
+    const std::int64_t bytes = archive::pageFileBytes(archive_.folder + u'/');
+    EXPECT_EQ(sizeMarkers(), QStringList{QString::number(bytes) + QStringLiteral(".size")});
+    EXPECT_EQ(services::iniAccess().ReadText(QStringLiteral("Archive Settings"),
+                                             QStringLiteral("Used Size"), QString(),
+                                             archive_.folder + QStringLiteral("/QBXDATA.INI")),
+              QString::number(bytes));
+    EXPECT_EQ(messages_, QStringList());
 }
 
-TEST_P(DamagedArchiveTest, Explore) {
-    PrivateRuntimeFolder runtime;
-    startProgram();
-    dde::ProgramDdeServer server(QStringLiteral("Torvanex2000"));
-    ASSERT_TRUE(server.start());
-    const Damage& d = damages()[static_cast<std::size_t>(GetParam())];
-    demo::DemoResult a = makeDemoArchive();
-    d.apply(a);
-    const bool opened = openArchive(QStringLiteral("DEMO"));
-    QStringList afterOpen = messages_;
-    ClientRun run = runDdeClient({"execute", "START_SEARCH"});
-    settle();
-    QWidget* image = window("frm_Image");
-    int hbmp = -1;
-    if (image) { auto* v = image->findChild<KVView*>("KVView1"); if (v) hbmp = v->hBmp(); }
-    QFile ini(a.folder + "/QBXDATA.INI");
-    ini.open(QIODevice::ReadOnly);
-    printf("=== %s: opened=%d dde=%d\n  open msgs: %s\n  all msgs: %s\n  txt_image=%s hbmp=%d status=%s\n  ini: %s\n  markers: %s\n",
-           d.name, opened, run.exitCode, qPrintable(afterOpen.join(" | ")), qPrintable(messages_.join(" | ")),
-           qPrintable(main().txt_image().text()), hbmp, "",
-           qPrintable(QString::fromLatin1(ini.readAll().left(300)).replace('\n', "\\n")),
-           qPrintable(QDir(a.folder).entryList({"*.size"}).join(",")));
-    screenshot(QString("damaged-%1").arg(GetParam()));
+// While the message of a failed opening waits for the user, another
+// program's command is refused: it would stack a second box on the first.
+TEST_F(DamagedArchiveTest, WhileTheOpeningsMessageIsUpCommandsAreRefused) {
+    archive_ = makeDemoArchive();
+    replaceFile(archive_.folder + QStringLiteral("/QBXDATA.mdb"), QByteArray("not a database"));
+    int boxes = 0;
+    int during = -1;
+    forms::setMessageBoxHandler([&](const forms::MessageBoxRequest& r) {
+        messages_ << r.prompt;
+        if (++boxes == 1) {
+            during =
+                runDdeClient({QStringLiteral("execute"), QStringLiteral("START_SEARCH")}).exitCode;
+        }
+        return int(forms::vbOK);
+    });
+    EXPECT_FALSE(openArchive(QStringLiteral("Demo invoices")));
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(boxes, 1) << messages_.join(u'|').toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(All, DamagedArchiveTest, ::testing::Range(0, 13));
 
 } // namespace
 } // namespace tvx::test
