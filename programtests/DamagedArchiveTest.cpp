@@ -15,8 +15,14 @@
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/MessageBox.h"
 
+#include "windows/openarchive/frm_OpenArchiv.h"
+
+#include "testsupport/QtPath.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 namespace tvx::test {
 namespace {
@@ -25,7 +31,10 @@ class DamagedArchiveTest : public ProgramWindowTest {
   protected:
     void SetUp() override {
         ProgramWindowTest::SetUp();
-        startProgram();
+        if (!std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                 .starts_with("WithAGarbage")) {
+            startProgram();
+        }
         ASSERT_TRUE(dde_.start()) << dde_.errorString().toStdString();
     }
     // A demo archive with `damage` done to it, opened with File > Open
@@ -83,6 +92,26 @@ TEST_F(DamagedArchiveTest, WhileTheOpeningsMessageIsUpCommandsAreRefused) {
     EXPECT_FALSE(openArchive(QStringLiteral("Demo invoices")));
     EXPECT_EQ(during, 1);
     EXPECT_EQ(boxes, 1) << messages_.join(u'|').toStdString();
+}
+
+// A program INI of garbage names no folder of archives: the open dialog
+// shows an empty folder line, not the name of its label, and OK opens
+// nothing.
+TEST_F(DamagedArchiveTest, WithAGarbageProgramIniTheOpenDialogShowsNoPlaceholder) {
+    replaceFile(qpath(dir_.path()) + QStringLiteral("/Torvanex2000.INI"),
+                QByteArray("\x01\x02garbage\xff[[[\n=\nArchivDrive\n", 32));
+    startProgram();
+    QString shown = QStringLiteral("(no dialog)");
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<windows::frm_OpenArchiv*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->lblArchivID();
+        dialog->cmd_OK_Click();
+        dialog->cmd_beenden_Click();
+    });
+    menu(QStringLiteral("men_file_open_archive"));
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(window(QStringLiteral("FRM_ARCHIV")), nullptr);
 }
 
 } // namespace
