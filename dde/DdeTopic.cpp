@@ -108,7 +108,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_OPEN_FOLDER_NAME")) {
-        reply_ = archive::archiveStore().OpenArchiveName;
+        reply_ = openArchive_.OpenArchiveName;
         return true;
     }
     if (word == QLatin1String("GET_SEARCH_MODE") || word == QLatin1String("SET_SEARCH_MODE") ||
@@ -183,7 +183,7 @@ bool DdeTopic::setQuery(const QString& query) {
     // The hit list runs on the open archive's own connection, which nothing
     // else may use while a statement runs: the budget holds there too, only
     // without the windows' events.
-    dao::Database archiveDb = archive::archiveStore().ArchiveDatabase;
+    dao::Database archiveDb = openArchive_.ArchiveDatabase;
     std::error_code ec;
     std::optional<dao::StatementBudgetScope> bounded;
     if (archiveDb.IsOpen() &&

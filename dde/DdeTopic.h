@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::dde {
 
 inline const QString kDdeTopic = QStringLiteral("Quillbox_Archiv");
@@ -23,6 +27,9 @@ inline constexpr std::chrono::milliseconds kClientQueryBudget{5000};
 
 class DdeTopic {
   public:
+    // `openArchive`: the program's open archive, whose name the topic gives.
+    explicit DdeTopic(const archive::ArchiveStore& openArchive) : openArchive_(openArchive) {}
+
     // Carries out one command; Cancel becomes True (-1) when it is refused:
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
@@ -52,6 +59,7 @@ class DdeTopic {
 
     bool setQuery(const QString& query);
 
+    const archive::ArchiveStore& openArchive_;
     QString reply_;
     QString refusal_;
     std::chrono::milliseconds queryBudget_ = kClientQueryBudget;

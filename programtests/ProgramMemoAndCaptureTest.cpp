@@ -58,7 +58,7 @@ class ProgramMemoAndCaptureTest : public ProgramWindowTest {
     std::int32_t current() { return rows().Field("Connect").toLong(); }
     // A column of a record, read afresh from the archive database.
     QString column(std::int32_t connect, const char* name) {
-        dao::Recordset r = archive::archiveStore().ArchiveDatabase.OpenRecordset(
+        dao::Recordset r = store_.ArchiveDatabase.OpenRecordset(
             "SELECT * FROM Search WHERE Connect = " + std::to_string(connect),
             dao::RecordsetType::Snapshot);
         if (r.Eof()) {
@@ -144,8 +144,7 @@ TEST_F(ProgramMemoAndCaptureTest, TheMemoIsSavedOnlyWithSaveToTheRecordItWasOpen
     // Save writes nothing and says why.
     withModal<QDialog>([&] { menu(QStringLiteral("men_options_memo")); },
                        [&](QDialog& memo) {
-                           archive::archiveStore().ArchiveDatabase.Execute(
-                               "DELETE FROM Search WHERE Connect = 2");
+                           store_.ArchiveDatabase.Execute("DELETE FROM Search WHERE Connect = 2");
                            QTest::keyClicks(find<QPlainTextEdit>(memo, QStringLiteral("txt_memo")),
                                             QStringLiteral("late"));
                            click(button(memo, QStringLiteral("Command1(0)")));
@@ -166,7 +165,7 @@ TEST_F(ProgramMemoAndCaptureTest, AGuestAndAReadOnlyArchiveGetNoMemoWritten) {
                            click(button(memo, QStringLiteral("Command1(2)")));
                        });
     services::programState().UserLevel = 70;
-    archive::archiveStore().ReadOnlyArchive = true;
+    store_.ReadOnlyArchive = true;
     const QString before = column(5, "Memo");
     withModal<QDialog>([&] { menu(QStringLiteral("men_options_memo")); },
                        [&](QDialog& memo) {
@@ -174,7 +173,7 @@ TEST_F(ProgramMemoAndCaptureTest, AGuestAndAReadOnlyArchiveGetNoMemoWritten) {
                                             QStringLiteral("read-only"));
                            click(button(memo, QStringLiteral("Command1(0)")));
                        });
-    archive::archiveStore().ReadOnlyArchive = false;
+    store_.ReadOnlyArchive = false;
     EXPECT_EQ(column(5, "Memo"), before);
     EXPECT_TRUE(messages_.contains("Media is write protected. Changes cannot be saved."))
         << messages_.join('|').toStdString();

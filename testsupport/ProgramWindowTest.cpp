@@ -99,7 +99,7 @@ void ProgramWindowTest::TearDown() {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     commands::clearWindowMakers();
-    archive::archiveStore().Close_DB();
+    store_.Close_DB();
     forms::setMessageBoxHandler(previous_);
     if (savedTmpdir_.isEmpty()) {
         qunsetenv("TMPDIR");
@@ -119,7 +119,7 @@ void ProgramWindowTest::startProgram(int language) {
                                      QString::number(language), ini);
     const app::StartupEnvironment environment{folder(), {QStringLiteral("Torvanex2000")}};
     ASSERT_FALSE(app::Init_Program(environment)) << messages_.join(u'|').toStdString();
-    main_ = &app::Show_MainWindow();
+    main_ = &app::Show_MainWindow(store_);
     main_->activateWindow();
     settle();
 }

@@ -7,6 +7,7 @@
 // them with QTest keys and clicks, find captions that do not fit and save
 // screenshots of the whole main window. No window is stood in for.
 
+#include "archive/store/ArchiveStore.h"
 #include "tools/demo-archive/DemoArchive.h"
 
 #include "platform/forms/MessageBox.h"
@@ -85,6 +86,8 @@ class ProgramWindowTest : public ::testing::Test {
     // <build>/screenshots/program/<name>.png; the file's path.
     QString screenshot(const QString& name);
 
+    // The program's open archive, as start-up owns it.
+    archive::ArchiveStore store_;
     // Message boxes shown so far, their texts.
     QStringList messages_;
     demo::DemoResult archive_;

@@ -243,14 +243,13 @@ class Worker {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return;
         }
-        store_.ShownConnect = connect;
-        store_.ShownPages = pages;
+        const archive::ShownRecord shown{connect, pages, 0};
         const int from = uniform(1, pages);
         int to = uniform(1, pages - 1);
         if (to >= from) {
             ++to;
         }
-        count(t, archive::Move_Image(store_, static_cast<std::int16_t>(from),
+        count(t, archive::Move_Image(store_, shown, static_cast<std::int16_t>(from),
                                      static_cast<std::int16_t>(to))
                      .error);
     }

@@ -32,7 +32,7 @@ QString frm_Archiv::postIndexFolder() const {
     if (s.Settings.CustomizedPostIndex == 1) {
         return s.Settings.CustomizedPostindexPath;
     }
-    return archive::archiveStore().m_FullArchivName + QStringLiteral(".QBX/POSTIDX/");
+    return store_.m_FullArchivName + QStringLiteral(".QBX/POSTIDX/");
 }
 
 void frm_Archiv::enterPostIndexRow() {

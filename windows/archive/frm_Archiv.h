@@ -1,14 +1,17 @@
 #pragma once
 // The archive window: the work window of the open archive. Its load opens
-// the archive store and its unload closes it; it is found by its name
-// (commands::kArchiveWindow) and takes the archive commands of every other
-// window through Action. It runs the searches into the hit list, shows the
-// record of the hit list's current row in its field rows and the record's
-// pages in the image window, steps through pages and records, fills the
-// thumbnail window, and shows what the store's operations report.
+// the archive store it is handed and its unload closes it; it is found by
+// its name (commands::kArchiveWindow) and takes the archive commands of
+// every other window through Action. It runs the searches into the hit
+// list, shows the record of the hit list's current row in its field rows
+// and the record's pages in the image window, steps through pages and
+// records, fills the thumbnail window, and shows what the store's
+// operations report. Which record and page it shows is its own state; the
+// store gives it the record's page rows as values.
 
 #include "archive/config/ViewSettings.h"
 #include "archive/records/Restructure.h"
+#include "archive/store/PageList.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/windows/ArchiveWindow.h"
 #include "search/Query.h"
@@ -40,18 +43,23 @@ namespace tvx::search {
 class HitListSource;
 }
 
-namespace tvx::output {
-struct RecordValues;
+namespace tvx::archive {
+class ArchiveStore;
 }
+
+namespace tvx::output {
+class RecordPages;
+struct RecordValues;
+} // namespace tvx::output
 
 namespace tvx::windows {
 
 class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     Q_OBJECT
   public:
-    // Form_Load: opens the archive named by ArchivePath. When it cannot be
-    // opened the window says so and unloads itself.
-    explicit frm_Archiv(QWidget* parent = nullptr);
+    // Form_Load: opens the archive named by ArchivePath in `store`. When it
+    // cannot be opened the window says so and unloads itself.
+    explicit frm_Archiv(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_Archiv() override;
 
     // ---- Commands -------------------------------------------------------------
@@ -190,7 +198,9 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void stepRecord(bool forward);
     void stepPage(bool forward);
     void goToPage();
-    void openPageRows(std::int32_t connect);
+    // The database the shown record's page rows are read from: the active
+    // hit list's (the open archive's, or the personal list's).
+    dao::Database& pagesDatabase();
 
     // The post-index row: its folder, its file list, the file shown.
     QString postIndexFolder() const;
@@ -204,6 +214,10 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void printTaggedThumbnails(bool copyText);
     void Print_HitlistContent();
     output::RecordValues currentRecordValues() const;
+    // The page rows of record `connect` (of the record shown) for a print
+    // or page-text run.
+    output::RecordPages recordPages(std::int32_t connect);
+    output::RecordPages recordPages();
 
     // Thumbnails.
     void showThumbnails();
@@ -224,6 +238,11 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     search::HitListSource* activeSource() const;
     commands::MainWindow* mainWindow() const;
 
+    archive::ArchiveStore& store_;
+    // The record shown and its page shown, with that page's row as it was
+    // read when it was shown.
+    archive::ShownRecord shown_;
+    std::optional<archive::PageEntry> pageShown_;
     std::unique_ptr<FieldRows> rows_;
     kvcontrols::KVContainer* panText_ = nullptr;
     kvcontrols::KVContainer* panShowCells_ = nullptr;
