@@ -56,7 +56,7 @@ class DamagedArchiveTest : public ProgramWindowTest {
     }
 
     PrivateRuntimeFolder runtime_;
-    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000")};
+    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000"), store_};
 };
 
 // A stray second size marker is no used size: opening measures the page
