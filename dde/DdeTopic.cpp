@@ -166,7 +166,8 @@ bool DdeTopic::setQuery(const QString& query) {
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-    const CheckedQuery checked = Check_HitListQuery(database, query, state.UserLevel, budget);
+    const CheckedQuery checked =
+        Check_HitListQuery(database, clientQuery(query, state.UserLevel), budget);
     if (!checked) {
         return refuse(checked.error);
     }
