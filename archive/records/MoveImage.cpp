@@ -8,8 +8,10 @@
 #include "archive/records/Restructure.h"
 
 #include "archive/access/AccessRights.h"
+#include "archive/location/ArchiveFolder.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
 #include "services/state/ProgramState.h"
@@ -78,6 +80,16 @@ RestructureOutcome movePage(ArchiveStore& store, const ShownRecord& shown, std::
     }
     BusyScope busy(store);
     store.RollbackOpenDocument();
+    // Changes of one record by several workstations take turns from the
+    // rows to the last page file.
+    const RecordChangeLock turn(archiveFolderPath(store.m_FullArchivName) + u'/');
+    if (!turn.held()) {
+        out.error = dao::JetError::CurrentlyLocked;
+        out.notices.push_back(services::Notice::warning(
+            QStringLiteral("Another workstation is changing a record of this folder. Please try "
+                           "again.")));
+        return out;
+    }
     const std::int16_t pageCount = shown.pages;
     const double value = vbrt::Val(answer);
     const double nearest = std::nearbyint(value); // halves go to the even number
