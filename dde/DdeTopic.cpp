@@ -2,16 +2,14 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "commands/windows/SearchRunner.h"
 #include "dde/HitListQuery.h"
 #include "services/state/ProgramState.h"
 #include "windows/common/WindowServices.h"
 
-#include "controls/button/KVButton.h"
-#include "controls/maskedtext/KVMaskedText.h"
 #include "platform/errors/NumberedError.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/vbrt/Conversion.h"
@@ -28,8 +26,8 @@
 namespace tvx::dde {
 namespace {
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+commands::SearchRunner* searchRunner() {
+    return commands::findWindow<commands::SearchRunner>(commands::kArchiveWindow);
 }
 
 search::HitListSource* activeHitList() {
@@ -113,7 +111,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
     }
     if (word == QLatin1String("GET_SEARCH_MODE") || word == QLatin1String("SET_SEARCH_MODE") ||
         word == QLatin1String("START_SEARCH") || word == QLatin1String("SET_SEARCHVALUE")) {
-        commands::ArchiveWindow* archive = archiveWindow();
+        commands::SearchRunner* archive = searchRunner();
         if (archive == nullptr) {
             return refuse(QStringLiteral("The archive window is not loaded."));
         }
@@ -136,7 +134,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
             if (field < 0 || field > 4) {
                 return refuse(QStringLiteral("The search field number must be 0 to 4."));
             }
-            archive->txtSearch(field).setText(CmdStr.mid(bar + 1));
+            archive->setSearchRowText(field, CmdStr.mid(bar + 1));
         }
         return true;
     }
