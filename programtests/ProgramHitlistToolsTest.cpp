@@ -297,7 +297,7 @@ TEST_F(ProgramHitlistToolsTest, TheSumOfAColumnOf50000Rows) {
     large.records = 50'000;
     QDir().mkpath(large.root);
     archive_ = demo::buildLargeArchive(large);
-    openArchiveNamed(QStringLiteral("Large archive"));
+    ASSERT_TRUE(openArchive(QStringLiteral("Large archive")));
     searchAll();
     EXPECT_TRUE(status().contains(QStringLiteral("of 50000")));
     // The total of the amounts, by hand, in cents.

@@ -62,6 +62,9 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
                 [this, slot] { data_Search_Reposition(slot); });
         connect(&data, &search::HitListData::validating, this,
                 [this, slot](std::int16_t action) { data_Search_Validate(slot, action); });
+        // A new result (another program's query among them) may hold no row,
+        // so no reposition follows: the status line follows the result.
+        connect(&data, &search::HitListData::resultChanged, this, [this] { refreshStatus(); });
         connect(grid, &HitListView::gridMouseDown, this,
                 [this, slot](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
                     gridMouseDown(slot, x, y);
