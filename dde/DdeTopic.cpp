@@ -2,26 +2,32 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "commands/windows/SearchRunner.h"
 #include "dde/HitListQuery.h"
 #include "services/state/ProgramState.h"
 #include "windows/common/WindowServices.h"
 
-#include "controls/button/KVButton.h"
-#include "controls/maskedtext/KVMaskedText.h"
 #include "platform/errors/NumberedError.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/vbrt/Conversion.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QVariant>
+
+#include <filesystem>
+#include <optional>
 
 namespace tvx::dde {
 namespace {
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+commands::SearchRunner* searchRunner() {
+    return commands::findWindow<commands::SearchRunner>(commands::kArchiveWindow);
 }
 
 search::HitListSource* activeHitList() {
@@ -46,12 +52,23 @@ void DdeTopic::MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel) 
     const QString word = (blank >= 0 ? CmdStr.left(blank) : CmdStr).toUpper();
     Cancel = 0;
     bool accepted = false;
+    if (forms::messageBoxShowing() || QApplication::activeModalWidget() != nullptr) {
+        // The user has a question or a message in front of them (one of
+        // opening an archive, say): a command now would act on a window
+        // half way through its work, or put a second box on the first.
+        refuse(QStringLiteral("The program waits for the user to answer a message."));
+        Cancel = -1;
+        return;
+    }
     try {
         accepted = run(word, CmdStr, blank);
     } catch (const errors::NumberedError& e) {
         // A failure of the window the command acts on refuses the command;
         // it must not end the program another program drives.
-        accepted = refuse(QString::fromStdString(e.description()));
+        accepted = refuse(QString::number(e.number()) + QStringLiteral(": ") +
+                          QString::fromStdString(e.description()));
+    } catch (const std::exception& e) {
+        accepted = refuse(QString::fromLocal8Bit(e.what()));
     }
     if (!accepted) {
         Cancel = -1;
@@ -89,12 +106,12 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_OPEN_FOLDER_NAME")) {
-        reply_ = archive::archiveStore().OpenArchiveName;
+        reply_ = openArchive_.OpenArchiveName;
         return true;
     }
     if (word == QLatin1String("GET_SEARCH_MODE") || word == QLatin1String("SET_SEARCH_MODE") ||
         word == QLatin1String("START_SEARCH") || word == QLatin1String("SET_SEARCHVALUE")) {
-        commands::ArchiveWindow* archive = archiveWindow();
+        commands::SearchRunner* archive = searchRunner();
         if (archive == nullptr) {
             return refuse(QStringLiteral("The archive window is not loaded."));
         }
@@ -117,7 +134,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
             if (field < 0 || field > 4) {
                 return refuse(QStringLiteral("The search field number must be 0 to 4."));
             }
-            archive->txtSearch(field).setText(CmdStr.mid(bar + 1));
+            archive->setSearchRowText(field, CmdStr.mid(bar + 1));
         }
         return true;
     }
@@ -130,20 +147,51 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
             reply_ = source->RecordSource();
             return true;
         }
-        if (state.ArchivePath.isEmpty()) {
-            return refuse(QStringLiteral("No archive is open."));
-        }
-        const CheckedQuery checked =
-            Check_HitListQuery(source->DatabaseName(), argument, state.UserLevel);
-        if (!checked) {
-            return refuse(checked.error);
-        }
-        source->SetReadOnly(true);
-        source->SetRecordSource(checked.sql);
-        source->Refresh();
-        return true;
+        return setQuery(argument);
     }
     return refuse(QStringLiteral("Unknown command ") + word);
+}
+
+// SET_SQL_QUERY: the query is checked by running it within the budget while
+// the windows stay live, then the active hit list runs it.
+bool DdeTopic::setQuery(const QString& query) {
+    const services::ProgramState& state = services::programState();
+    if (state.ArchivePath.isEmpty()) {
+        return refuse(QStringLiteral("No archive is open."));
+    }
+    const QString archivePath = state.ArchivePath;
+    const QString database = activeHitList()->DatabaseName();
+    dao::StatementBudget budget;
+    budget.limit = queryBudget_;
+    budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+    const CheckedQuery checked =
+        Check_HitListQuery(database, clientQuery(query, state.UserLevel), budget);
+    if (!checked) {
+        return refuse(checked.error);
+    }
+    // The user may have closed the archive or its hit list while the check
+    // ran.
+    search::HitListSource* source = activeHitList();
+    if (source == nullptr || state.ArchivePath != archivePath ||
+        source->DatabaseName() != database) {
+        return refuse(QStringLiteral("The archive or its hit list changed while the query was "
+                                     "checked."));
+    }
+    source->SetReadOnly(true);
+    source->SetRecordSource(checked.sql);
+    // The hit list runs on the open archive's own connection, which nothing
+    // else may use while a statement runs: the budget holds there too, only
+    // without the windows' events.
+    dao::Database archiveDb = openArchive_.ArchiveDatabase;
+    std::error_code ec;
+    std::optional<dao::StatementBudgetScope> bounded;
+    if (archiveDb.IsOpen() &&
+        std::filesystem::equivalent(archiveDb.Name(), QFile::encodeName(database).toStdString(),
+                                    ec)) {
+        bounded.emplace(archiveDb, dao::StatementBudget{queryBudget_, {}});
+    }
+    source->Refresh();
+    return true;
 }
 
 std::optional<QString> DdeTopic::Request(const QString& item) const {

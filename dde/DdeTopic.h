@@ -8,22 +8,36 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+
+namespace tvx::archive {
+class ArchiveStore;
+}
 
 namespace tvx::dde {
 
 inline const QString kDdeTopic = QStringLiteral("Quillbox_Archiv");
 inline const QString kDdeItem = QStringLiteral("DDE_Link");
 
+// How long a query that another program hands over may run before it is
+// refused; the program's windows stay live while it runs.
+inline constexpr std::chrono::milliseconds kClientQueryBudget{5000};
+
 class DdeTopic {
   public:
+    // `openArchive`: the program's open archive, whose name the topic gives.
+    explicit DdeTopic(const archive::ArchiveStore& openArchive) : openArchive_(openArchive) {}
+
     // Carries out one command; Cancel becomes True (-1) when it is refused:
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
-    // SELECT over table Search or that the database rejects, and every
-    // command whose window is not loaded. A refused command changes nothing
-    // and leaves the reply as it was.
+    // SELECT over table Search, that the database rejects or that runs past
+    // the query budget, every command whose window is not loaded, and every
+    // command while a message box or dialog waits for the user. A refused
+    // command changes nothing and leaves the reply as it was. Nothing a
+    // client sends ends the program.
     void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
     // The same, True when accepted.
     bool Execute(const QString& CmdStr);
@@ -36,12 +50,19 @@ class DdeTopic {
     // Why the last refused command was refused (for the program's log).
     const QString& lastRefusal() const { return refusal_; }
 
+    // The time a client's query may take (kClientQueryBudget).
+    void setQueryBudget(std::chrono::milliseconds budget) { queryBudget_ = budget; }
+
   private:
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
     bool refuse(const QString& why);
 
+    bool setQuery(const QString& query);
+
+    const archive::ArchiveStore& openArchive_;
     QString reply_;
     QString refusal_;
+    std::chrono::milliseconds queryBudget_ = kClientQueryBudget;
 };
 
 } // namespace tvx::dde

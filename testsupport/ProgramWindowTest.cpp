@@ -99,7 +99,7 @@ void ProgramWindowTest::TearDown() {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     commands::clearWindowMakers();
-    archive::archiveStore().Close_DB();
+    store_.Close_DB();
     forms::setMessageBoxHandler(previous_);
     if (savedTmpdir_.isEmpty()) {
         qunsetenv("TMPDIR");
@@ -119,30 +119,42 @@ void ProgramWindowTest::startProgram(int language) {
                                      QString::number(language), ini);
     const app::StartupEnvironment environment{folder(), {QStringLiteral("Torvanex2000")}};
     ASSERT_FALSE(app::Init_Program(environment)) << messages_.join(u'|').toStdString();
-    main_ = &app::Show_MainWindow();
+    main_ = &app::Show_MainWindow(store_);
     main_->activateWindow();
     settle();
 }
 
 void ProgramWindowTest::openDemoArchive(demo::DemoOptions options) {
     ASSERT_NE(main_, nullptr) << "start the program first";
+    archive_ = makeDemoArchive(options);
+    ASSERT_TRUE(openArchive(options.longName))
+        << "the archive did not open: " << messages_.join(u'|').toStdString();
+}
+
+demo::DemoResult ProgramWindowTest::makeDemoArchive(demo::DemoOptions options) {
     const QString root = folder() + QStringLiteral("/archives");
     QDir().mkpath(root);
     options.root = root;
-    archive_ = demo::buildDemoArchive(options);
+    return demo::buildDemoArchive(options);
+}
+
+bool ProgramWindowTest::openArchive(const QString& entry) {
+    EXPECT_NE(main_, nullptr) << "start the program first";
+    if (main_ == nullptr) {
+        return false;
+    }
     // The open dialog starts in the folder of the archives, as a user who
     // chose it there before finds it.
-    services::programState().Settings.ArchivDrive = root;
-    const QString longName = options.longName;
+    services::programState().Settings.ArchivDrive = folder() + QStringLiteral("/archives");
     bool answered = false;
-    QTimer::singleShot(0, [&answered, longName] {
+    QTimer::singleShot(0, [&answered, entry] {
         auto* dialog = qobject_cast<windows::frm_OpenArchiv*>(
             QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
                                                          : forms::findForm("FRM_OPENARCHIV"));
         ASSERT_NE(dialog, nullptr) << "File > Open folder showed no dialog";
         QListWidget* list = dialog->lst_archives();
         for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->text().contains(longName, Qt::CaseInsensitive)) {
+            if (list->item(i)->text().contains(entry, Qt::CaseInsensitive)) {
                 list->setCurrentRow(i);
             }
         }
@@ -150,10 +162,9 @@ void ProgramWindowTest::openDemoArchive(demo::DemoOptions options) {
         QTest::mouseClick(dialog->cmd_OK(), Qt::LeftButton);
     });
     menu(QStringLiteral("men_file_open_archive"));
-    ASSERT_TRUE(answered);
-    ASSERT_NE(window(QStringLiteral("FRM_ARCHIV")), nullptr)
-        << "the archive did not open: " << messages_.join(u'|').toStdString();
+    EXPECT_TRUE(answered);
     settle();
+    return window(QStringLiteral("FRM_ARCHIV")) != nullptr;
 }
 
 QWidget* ProgramWindowTest::window(const QString& formName) {

@@ -7,6 +7,7 @@
 // them with QTest keys and clicks, find captions that do not fit and save
 // screenshots of the whole main window. No window is stood in for.
 
+#include "archive/store/ArchiveStore.h"
 #include "tools/demo-archive/DemoArchive.h"
 
 #include "platform/forms/MessageBox.h"
@@ -51,6 +52,11 @@ class ProgramWindowTest : public ::testing::Test {
     // Makes a demo archive and opens it with File > Open folder, choosing it
     // in the open-archive dialog and pressing OK.
     void openDemoArchive(demo::DemoOptions options = demoOptions());
+    // The two halves of it: a demo archive made below the test's folder,
+    // and an archive there opened with File > Open folder (the entry whose
+    // text holds `entry`); true when the archive window loaded.
+    demo::DemoResult makeDemoArchive(demo::DemoOptions options = demoOptions());
+    bool openArchive(const QString& entry);
 
     windows::frm_Main& main() const { return *main_; }
     // A loaded window by its form name ("FRM_ARCHIV" …), nullptr when none.
@@ -80,6 +86,8 @@ class ProgramWindowTest : public ::testing::Test {
     // <build>/screenshots/program/<name>.png; the file's path.
     QString screenshot(const QString& name);
 
+    // The program's open archive, as start-up owns it.
+    archive::ArchiveStore store_;
     // Message boxes shown so far, their texts.
     QStringList messages_;
     demo::DemoResult archive_;

@@ -27,13 +27,6 @@ constexpr int kTypeMismatch = 13;
 const QString kUsedSizeKey = QStringLiteral("Used Size");
 const QString kMarkerSuffix = QStringLiteral(".size");
 
-// The first "*.size" marker of the folder, or "".
-QString firstMarker(const QString& folder) {
-    QStringList names;
-    services::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
-    return names.isEmpty() ? QString() : names.first();
-}
-
 // A stored total: whole bytes, written as plain digits. Anything else is a
 // type mismatch, so a damaged marker is never taken for 0.
 std::int64_t parseTotal(const QString& text) {
@@ -66,8 +59,12 @@ std::int64_t ArchiveSize::Get_ArchivUsedsize(const QString& TargetIni) {
     const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
     const QString folder = folderOfIni(ini);
     std::int64_t used = 0;
-    const QString marker = firstMarker(folder);
-    if (!marker.isEmpty()) {
+    const QStringList markers = sizeMarkers(folder);
+    if (markers.size() > 1) {
+        // Two markers: neither can be trusted, the page files tell.
+        used = pageFileBytes(folder);
+    } else if (!markers.isEmpty()) {
+        const QString& marker = markers.first();
         used = parseTotal(marker.left(marker.size() - kMarkerSuffix.size()));
     } else {
         used = parseTotal(services::iniAccess().ReadText(kArchiveSettings, kUsedSizeKey,
@@ -94,7 +91,7 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
     if (TargetIni.isEmpty() && archive_.ReadOnlyArchive) {
         return UsedSize; // a read-only archive is never written
     }
-    std::int64_t total = PlusSize;
+    std::optional<std::int64_t> total;
     {
         // Every workstation reads and writes the total under this lock, so
         // none loses another's addition.
@@ -103,27 +100,67 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
             // Writing without it could undo another workstation's total.
             return TargetIni.isEmpty() ? UsedSize : 0;
         }
-        if (!SetAbsolute) {
-            try {
-                total = Get_ArchivUsedsize(TargetIni) + PlusSize;
-            } catch (const std::exception&) {
-                // The stored total cannot be read: adding to a guess would
-                // destroy it, so it stays as it is.
-                return TargetIni.isEmpty() ? UsedSize : 0;
-            }
+        settleSizeMarkers(ini);
+        total = addHeld(PlusSize, SetAbsolute, TargetIni, markChange);
+    }
+    if (!total) {
+        return TargetIni.isEmpty() ? UsedSize : 0;
+    }
+    try {
+        UpdateIndicator(0);
+    } catch (const std::exception&) {
+    }
+    return *total;
+}
+
+std::optional<std::int64_t> ArchiveSize::addHeld(std::int64_t PlusSize, bool SetAbsolute,
+                                                 const QString& TargetIni, bool markChange) {
+    const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
+    std::int64_t total = PlusSize;
+    if (!SetAbsolute) {
+        try {
+            total = Get_ArchivUsedsize(TargetIni) + PlusSize;
+        } catch (const std::exception&) {
+            // The stored total cannot be read: adding to a guess would
+            // destroy it, so it stays as it is.
+            return std::nullopt;
         }
-        if (TargetIni.isEmpty()) {
-            UsedSize = total;
+    }
+    if (TargetIni.isEmpty()) {
+        UsedSize = total;
+    }
+    // The marker first: it is what is read, and the INI is set to it
+    // when a crash came between the two.
+    writeUsedSize(ini, total);
+    if (markChange) {
+        try {
+            Update_VersionFile();
+        } catch (const std::exception&) {
+            // The pages are stored and counted; a marker that cannot be
+            // renamed only delays that watchers see the change.
         }
-        // The marker first: it is what is read, and the INI is set to it
-        // when a crash came between the two.
-        writeUsedSize(ini, total);
-        if (markChange) {
+    }
+    return total;
+}
+
+bool ArchiveSize::RewriteAndAddUsedSize(const std::function<std::int64_t()>& rewrite) {
+    if (archive_.ReadOnlyArchive) {
+        return false;
+    }
+    {
+        UsedSizeLock lock(folderOfIni(archive_.m_IniFile));
+        if (!lock.held()) {
+            return false;
+        }
+        // Measured before the files grow, so the growth counts once.
+        settleSizeMarkers(archive_.m_IniFile);
+        const std::int64_t grown = rewrite();
+        if (!addHeld(grown, false, QString(), true)) {
+            // The total cannot be read: the files are rewritten, the
+            // marker still tells the others.
             try {
                 Update_VersionFile();
             } catch (const std::exception&) {
-                // The pages are stored and counted; a marker that cannot be
-                // renamed only delays that watchers see the change.
             }
         }
     }
@@ -131,7 +168,7 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
         UpdateIndicator(0);
     } catch (const std::exception&) {
     }
-    return total;
+    return true;
 }
 
 SizeCheck ArchiveSize::Check_UsedSize(std::int64_t PlusSize) {

@@ -1,6 +1,7 @@
 #include "archive/store/SharedArchive.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/store/IndexRecordRepair.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 
@@ -20,6 +21,7 @@ using Lock = fileshare::SharedFile::Lock;
 
 constexpr std::uint64_t kSessionByte = 0;
 constexpr std::uint64_t kUsedSizeByte = 1;
+constexpr std::uint64_t kRecordChangeByte = 2;
 constexpr std::size_t kCountSize = 8;
 const QString kUsedSizeKey = QStringLiteral("Used Size");
 const QString kMarkerSuffix = QStringLiteral(".size");
@@ -167,6 +169,13 @@ void recover(const QString& iniFile, dao::Database& db, services::Notices& notic
         }
     }
     writeUsedSize(iniFile, total);
+    const int realigned = repairIndexRecords(db, folder);
+    if (realigned > 0) {
+        notices.push_back(services::Notice::warning(
+            QStringLiteral("The archive was not closed properly. The index data of %1 page "
+                           "file(s) was brought in line with the archive's records.")
+                .arg(realigned)));
+    }
     if (!setAside.isEmpty()) {
         notices.push_back(services::Notice::warning(
             QStringLiteral("The archive was not closed properly. %1 page file(s) of documents that "
@@ -186,6 +195,17 @@ UsedSizeLock::UsedSizeLock(const QString& folder, double waitSeconds) {
 UsedSizeLock::~UsedSizeLock() {
     if (held_) {
         file_->lockRange(kUsedSizeByte, 1, Lock::Unlock);
+    }
+}
+
+RecordChangeLock::RecordChangeLock(const QString& folder, double waitSeconds) {
+    file_ = openLockFile(folder);
+    held_ = file_ && file_->lockRange(kRecordChangeByte, 1, Lock::Exclusive, true, waitSeconds);
+}
+
+RecordChangeLock::~RecordChangeLock() {
+    if (held_) {
+        file_->lockRange(kRecordChangeByte, 1, Lock::Unlock);
     }
 }
 
@@ -211,6 +231,26 @@ void writeUsedSize(const QString& iniFile, std::int64_t total) {
     }
 }
 
+QStringList sizeMarkers(const QString& folder) {
+    QStringList names;
+    services::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
+    return names;
+}
+
+bool settleSizeMarkers(const QString& iniFile) {
+    const QString folder = folderOfIni(iniFile);
+    const QStringList markers = sizeMarkers(folder);
+    if (markers.size() < 2) {
+        return false;
+    }
+    const std::int64_t total = pageFileBytes(folder);
+    for (const QString& name : markers.mid(1)) {
+        QFile::remove(folder + name);
+    }
+    writeUsedSize(iniFile, total);
+    return true;
+}
+
 std::int64_t pageFileBytes(const QString& folder) {
     std::int64_t total = 0;
     forEachPageFile(folder,
@@ -232,6 +272,7 @@ std::unique_ptr<ArchiveSession> ArchiveSession::join(const QString& iniFile, dao
     if (!file->lockRange(kUsedSizeByte, 1, Lock::Exclusive, true)) {
         return nullptr;
     }
+    settleSizeMarkers(iniFile);
     int count = readCount(*file);
     if (alone) {
         if (count > 0) {

@@ -1,14 +1,18 @@
 #pragma once
 // The archive window: the work window of the open archive. Its load opens
-// the archive store and its unload closes it; it is found by its name
-// (commands::kArchiveWindow) and takes the archive commands of every other
-// window through Action. It runs the searches into the hit list, shows the
-// record of the hit list's current row in its field rows and the record's
-// pages in the image window, steps through pages and records, fills the
-// thumbnail window, and shows what the store's operations report.
+// the archive store it is handed and its unload closes it; it is found by
+// its name (commands::kArchiveWindow) and takes the archive commands of
+// every other window through Action. It runs the searches into the hit
+// list, shows the record of the hit list's current row in its field rows
+// and the record's pages in the image window, steps through pages and
+// records, fills the thumbnail window, and shows what the store's
+// operations report. Which record and page it shows is its own state; the
+// store gives it the record's page rows as values.
 
 #include "archive/config/ViewSettings.h"
+#include "archive/records/PostIndexStore.h"
 #include "archive/records/Restructure.h"
+#include "archive/store/PageList.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/windows/ArchiveWindow.h"
 #include "search/Query.h"
@@ -40,14 +44,23 @@ namespace tvx::search {
 class HitListSource;
 }
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
+namespace tvx::output {
+class RecordPages;
+struct RecordValues;
+} // namespace tvx::output
+
 namespace tvx::windows {
 
 class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     Q_OBJECT
   public:
-    // Form_Load: opens the archive named by ArchivePath. When it cannot be
-    // opened the window says so and unloads itself.
-    explicit frm_Archiv(QWidget* parent = nullptr);
+    // Form_Load: opens the archive named by ArchivePath in `store`. When it
+    // cannot be opened the window says so and unloads itself.
+    explicit frm_Archiv(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_Archiv() override;
 
     // ---- Commands -------------------------------------------------------------
@@ -71,10 +84,12 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     search::Query searchAgain() const override;
     std::int16_t SearchMode() override { return m_SearchMode; }
     std::int16_t SearchMode(std::int16_t SetSearchMode) override;
+    void setSearchRowText(std::int16_t field, const QString& text) override;
+    QString searchRowText(std::int16_t field) const override;
     kvcontrols::KVButton& cmdSearch(std::int16_t Index);
-    kvcontrols::KVMaskedText& txtSearch(std::int16_t Index) override;
-    kvcontrols::KVButton& cmd_ClearFields() override;
-    void Do_ClearFields(std::int16_t Index) override;
+    kvcontrols::KVMaskedText& txtSearch(std::int16_t Index);
+    kvcontrols::KVButton& cmd_ClearFields();
+    void Do_ClearFields(std::int16_t Index);
     // The search row's buttons: 0 search (the query searchAgain gives),
     // 1/2 record, 3 clear, 4/5 page.
     void cmdSearch_Click(std::int16_t Index);
@@ -87,24 +102,47 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void data_FullText_Reposition() override;
     void data_search_Validate(std::int16_t Index, std::int16_t& Action,
                               std::int16_t& Save) override;
-    std::int16_t Show_Record() override;
+    std::int16_t Show_Record();
     std::int16_t Show_Image(std::int16_t ImageNumber, bool SetFocus, bool LoadOnly,
                             std::int16_t Revision) override;
     std::int16_t Get_ActiveImage() override;
     std::int16_t m_AktImage() const override;
     std::int16_t m_RevisionPos() const override { return revisionPos_; }
     bool Get_ImgLoadError() override { return m_ImgLoadError; }
-    std::int32_t Get_CryptID() override { return 0; }
+    std::int32_t Get_CryptID() { return 0; }
     void Set_ImagenumberAndCaption(bool Setmode) override;
-    QString SetGet_FullArchivName() override;
-    QString SetGet_FullArchivName(const QString& NewName) override;
+    QString SetGet_FullArchivName();
+    QString SetGet_FullArchivName(const QString& NewName);
     // Enables, shows or hides the page and record buttons: -1 on, 0 off.
     void Set_ImageButtons(std::int16_t Setmode);
+    // ---- The post-index row ---------------------------------------------------
     // Shows the post-index file at the list position m_PostPos; 1 when the
     // viewer was given it.
     std::int16_t Show_Postimage();
     std::int16_t postPosition() const { return m_PostPos; }
     std::int16_t postCount() const { return m_PostCount; }
+    // The waiting pages listed, in name order.
+    const QStringList& postList() const { return lstPost_; }
+    // The post row's controls and the main window's page and view controls
+    // for a shown waiting page (True) or none (False).
+    void Set_PostImageButtons(bool Setmode);
+    // The post row's buttons: 1 stores the shown page as a new record (Enter
+    // in the last field), 2 appends it to the record shown ("+"), 3 clears
+    // the row; 0, 4 and 5 have no effect.
+    void cmdPost_Click(std::int16_t Index);
+    // The post row's keys: Enter moves on and stores from the last field;
+    // with the first field's whole text selected "+" appends the shown page
+    // and "-" hands the page stored last back into the folder.
+    void txtPost_KeyDown(std::int16_t Index, int& KeyCode, int Shift);
+    void txtPost_KeyUp(std::int16_t Index, int& KeyCode, int Shift);
+    void txtPost_KeyPress(std::int16_t Index, int& KeyAscii);
+    // The pages stored from the post-index folder, newest last.
+    const archive::PostIndexUndoList& postUndoList() const { return postUndo_; }
+    // Checks field Index (-1: all) of the work row shown: a required field
+    // holds text, a date field a date, a check-digit field its check digit.
+    // At the first failure it beeps, gives the field the focus and answers
+    // False.
+    bool Test_FieldsOK(std::int16_t Index);
     // Marks in the thumbnail window the pages of the hit rows selected in
     // the hit-list grid (a per-page full-text list); the selection is used up.
     void Tag_ZavoDuvs();
@@ -114,27 +152,29 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
 
     // ---- Work rows, layout and menus ----------------------------------------
     void cmdCommand1_Click(std::int16_t Index) override;
-    kvcontrols::KVButton& cmdCommand1(std::int16_t Index) override;
-    kvcontrols::KVContainer& KVContainer2(std::int16_t Index) override;
+    kvcontrols::KVButton& cmdCommand1(std::int16_t Index);
+    kvcontrols::KVContainer& KVContainer2(std::int16_t Index);
+    bool workRowShown(std::int16_t Index) const override;
+    bool editSwitchShown() const override;
     bool PostindexMode() override { return m_PostindexMode; }
     std::int16_t EditPos() override { return m_EditPos; }
     std::int16_t PostIndexPos() override { return m_PostIndexPos; }
-    void Set_Menue_And_Buttons() override;
-    void Set_WindowDimensions() override;
+    void Set_Menue_And_Buttons();
+    void Set_WindowDimensions();
     bool ctlRollUp1_State() const override { return rolledOut_; }
     void ctlRollUp1_SetState(bool rolledOut) override;
     archive::ViewSettings& viewSettings() override { return viewSettings_; }
     FieldRows& fieldRows() { return *rows_; }
 
     // ---- Field captions and library panes -------------------------------------
-    kvcontrols::KVLabel& lblScan(std::int16_t Index) override;
-    kvcontrols::KVLabel& lblFieldname(std::int16_t Index) override;
-    std::int16_t lst_folders_ListIndex() const override { return -1; }
-    std::int16_t lst_folders_NewIndex() const override { return -1; }
-    std::int32_t lst_folders_ItemData(std::int16_t) const override { return 0; }
-    bool opt_SearchMode_Value(std::int16_t Index) const override { return Index == 0; }
-    std::int16_t FoldersInLib() override;
-    QString SearchLibDate(const QString& DateText, std::int16_t Reverse) override;
+    kvcontrols::KVLabel& lblScan(std::int16_t Index);
+    kvcontrols::KVLabel& lblFieldname(std::int16_t Index);
+    std::int16_t lst_folders_ListIndex() const { return -1; }
+    std::int16_t lst_folders_NewIndex() const { return -1; }
+    std::int32_t lst_folders_ItemData(std::int16_t) const { return 0; }
+    bool opt_SearchMode_Value(std::int16_t Index) const { return Index == 0; }
+    std::int16_t FoldersInLib();
+    QString SearchLibDate(const QString& DateText, std::int16_t Reverse);
 
     // ---- Keyword cells ------------------------------------------------------------
     QListWidget& lst_Cells() override;
@@ -186,11 +226,40 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void stepRecord(bool forward);
     void stepPage(bool forward);
     void goToPage();
-    void openPageRows(std::int32_t connect);
+    // The database the shown record's page rows are read from: the active
+    // hit list's (the open archive's, or the personal list's).
+    dao::Database& pagesDatabase();
 
     // The post-index row: its folder, its file list, the file shown.
     QString postIndexFolder() const;
     void enterPostIndexRow();
+    void connectPostRow();
+    // The shown waiting page leaves the list (stored or deleted); the next
+    // one is shown.
+    void dropShownWaitingPage();
+    // Stores the shown waiting page as a new record or appends it to the
+    // record shown; true when it was stored.
+    bool storeShownWaitingPage(bool append);
+    void handBackStoredPage();
+    // After "+" or "-": the first field shows what it showed at key-down.
+    void restorePostText();
+    archive::IndexInput indexInput() const;
+    // Command 51 (the page shown) and 50 (the tagged thumbnails).
+    void copyShownPageToPostIndex();
+    void copyTaggedPagesToPostIndex();
+
+    // Printing and page texts (the jobs are output/'s).
+    void printCommand(commands::ArchiveCommand command);
+    void printShownPage();
+    void printPageRange();
+    void printSelectedRecords(bool copyText);
+    void printTaggedThumbnails(bool copyText);
+    void Print_HitlistContent();
+    output::RecordValues currentRecordValues() const;
+    // The page rows of record `connect` (of the record shown) for a print
+    // or page-text run.
+    output::RecordPages recordPages(std::int32_t connect);
+    output::RecordPages recordPages();
 
     // Thumbnails.
     void showThumbnails();
@@ -211,6 +280,11 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     search::HitListSource* activeSource() const;
     commands::MainWindow* mainWindow() const;
 
+    archive::ArchiveStore& store_;
+    // The record shown and its page shown, with that page's row as it was
+    // read when it was shown.
+    archive::ShownRecord shown_;
+    std::optional<archive::PageEntry> pageShown_;
     std::unique_ptr<FieldRows> rows_;
     kvcontrols::KVContainer* panText_ = nullptr;
     kvcontrols::KVContainer* panShowCells_ = nullptr;
@@ -241,6 +315,11 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     std::int16_t m_PostCount = 0;
     std::int16_t m_PostPos = 0;
     QStringList lstPost_;
+    archive::PostIndexUndoList postUndo_;
+    bool m_CtrlDown = false;
+    bool ctrlPlusTaken_ = false; // Ctrl with "+" acted at key press already
+    int m_PostSelLength = 0;
+    QString m_PostText;
     std::int16_t m_EditPos = 0;
     std::int16_t m_PostIndexPos = 0;
     bool m_Activated = false;

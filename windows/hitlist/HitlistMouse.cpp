@@ -5,7 +5,6 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"
@@ -66,7 +65,7 @@ void frm_Hitlist::showContextMenu(int slot) {
     const services::ProgramState& s = services::programState();
     const int c = grid(slot).columnAtTwips(s.LastGridMouseX);
     const bool indexList = archiveSearchMode() != 1;
-    const bool readOnly = archive::archiveStore().ReadOnlyArchive;
+    const bool readOnly = store_.ReadOnlyArchive;
     const bool personal = s.HitlistSlot == 1;
     const bool mayChangeRows =
         ((s.UserLevel >= 80 && !s.LibraryMode) || personal) && (!readOnly || personal);

@@ -2,9 +2,11 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/MainWindow.h"
+#include "commands/windows/RecordNavigator.h"
+#include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
 #include "search/HitListColumns.h"
@@ -36,20 +38,21 @@ namespace {
 constexpr std::int16_t kTextHitlist = 204;
 constexpr std::int16_t kTextPersonalHitlist = 13040;
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+template <class Role> Role* archiveWindow() {
+    return commands::findWindow<Role>(commands::kArchiveWindow);
 }
 
 } // namespace
 
-frm_Hitlist::frm_Hitlist(QWidget* parent) : QWidget(parent) {
+frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
+    : QWidget(parent), store_(store) {
     forms::registerForm(*this, commands::kHitlistWindow);
     services::ProgramState& s = services::programState();
 
     // The two slots: a data source each, bound to its grid.
     stack_ = new QStackedWidget(this);
     for (int slot = 0; slot < 2; ++slot) {
-        data_[static_cast<std::size_t>(slot)] = std::make_unique<search::HitListData>();
+        data_[static_cast<std::size_t>(slot)] = std::make_unique<search::HitListData>(&store_);
         search::HitListData& data = *data_[static_cast<std::size_t>(slot)];
         auto* grid = new HitListView(data, slot == 1, stack_);
         grid->setObjectName(QStringLiteral("tgrdHitlist%1").arg(slot));
@@ -59,6 +62,9 @@ frm_Hitlist::frm_Hitlist(QWidget* parent) : QWidget(parent) {
                 [this, slot] { data_Search_Reposition(slot); });
         connect(&data, &search::HitListData::validating, this,
                 [this, slot](std::int16_t action) { data_Search_Validate(slot, action); });
+        // A new result (another program's query among them) may hold no row,
+        // so no reposition follows: the status line follows the result.
+        connect(&data, &search::HitListData::resultChanged, this, [this] { refreshStatus(); });
         connect(grid, &HitListView::gridMouseDown, this,
                 [this, slot](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
                     gridMouseDown(slot, x, y);
@@ -209,7 +215,7 @@ void frm_Hitlist::restorePosition() {
     Get_ArchiveWindowPos(QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName,
                          services::programState().ArchiveUserPrefix +
                              QStringLiteral("HitlistWindow"),
-                         archive::archiveStore().m_IniFile, *this);
+                         store_.m_IniFile, *this);
 }
 
 void frm_Hitlist::refreshStatus() {
@@ -235,7 +241,7 @@ std::int32_t frm_Hitlist::m_RowCount() const {
 
 void frm_Hitlist::writeStatus() {
     const services::ProgramState& s = services::programState();
-    if (s.HitlistStatusSuppressed || s.RecordWriteBusy || !archive::archiveStore().IsOpen()) {
+    if (s.HitlistStatusSuppressed || s.RecordWriteBusy || !store_.IsOpen()) {
         return;
     }
     const int slot = s.HitlistSlot == 1 ? 1 : 0;
@@ -254,7 +260,8 @@ void frm_Hitlist::writeStatus() {
 
 void frm_Hitlist::data_Search_Reposition(int slot) {
     services::ProgramState& s = services::programState();
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* archive = archiveWindow<commands::RecordNavigator>();
+    auto* runner = archiveWindow<commands::SearchRunner>();
     if (s.LibraryMode) {
         if (archive != nullptr) {
             archive->data_search_Reposition(s.HitlistSlot);
@@ -264,7 +271,7 @@ void frm_Hitlist::data_Search_Reposition(int slot) {
         const Qt::FocusPolicy focus = active.focusPolicy();
         active.setFocusPolicy(Qt::NoFocus); // the record shown takes no focus from the grid
         if (archive != nullptr) {
-            if (archive->SearchMode() == 1) {
+            if (runner != nullptr && runner->SearchMode() == 1) {
                 archive->data_FullText_Reposition();
             } else {
                 archive->data_search_Reposition(static_cast<std::int16_t>(slot));
@@ -283,7 +290,7 @@ void frm_Hitlist::data_Search_Reposition(int slot) {
 }
 
 void frm_Hitlist::data_Search_Validate(int slot, std::int16_t action) {
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* archive = archiveWindow<commands::RecordNavigator>();
     if (archive == nullptr) {
         return;
     }
@@ -320,14 +327,14 @@ void frm_Hitlist::cmdData_Click(int index) {
 }
 
 void frm_Hitlist::toArchive(std::int16_t code) {
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
+    if (auto* archive = archiveWindow<commands::ArchiveCommandTarget>()) {
         archive->Action(code);
     }
 }
 
 std::int16_t frm_Hitlist::archiveSearchMode() const {
-    commands::ArchiveWindow* archive = archiveWindow();
-    return archive != nullptr ? archive->SearchMode() : std::int16_t{0};
+    auto* runner = archiveWindow<commands::SearchRunner>();
+    return runner != nullptr ? runner->SearchMode() : std::int16_t{0};
 }
 
 void frm_Hitlist::Form_Activate() {
@@ -365,7 +372,7 @@ void frm_Hitlist::DoUnload() {
 
 void frm_Hitlist::closeEvent(QCloseEvent* event) {
     services::ProgramState& s = services::programState();
-    if (!archive::archiveStore().m_IniFile.isEmpty()) {
+    if (!store_.m_IniFile.isEmpty()) {
         Save_WindowPos(QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName,
                        *this);
     }
@@ -404,9 +411,9 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void registerHitlistWindow() {
-    commands::registerWindowMaker(commands::kHitlistWindow, []() -> QWidget* {
-        frm_Hitlist& window = forms::loadForm<frm_Hitlist>();
+void registerHitlistWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kHitlistWindow, [&store]() -> QWidget* {
+        frm_Hitlist& window = forms::loadForm<frm_Hitlist>(store);
         placeInMainFrame(window);
         window.restorePosition();
         return &window;

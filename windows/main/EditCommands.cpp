@@ -3,10 +3,11 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/HitlistWindow.h"
+#include "commands/windows/KeywordCells.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "commands/windows/WorkRows.h"
 #include "controls/button/KVButton.h"
 #include "search/HitListSource.h"
 #include "services/state/ProgramState.h"
@@ -39,15 +40,15 @@ std::optional<std::string> noteOf(const search::HitListSource& rs) {
 } // namespace
 
 void frm_Main::switchWorkRow(std::int16_t row) {
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
-        archive->cmdCommand1_Click(row);
+    if (auto* rows = archiveWindow<commands::WorkRows>()) {
+        rows->cmdCommand1_Click(row);
     }
 }
 
 void frm_Main::men_edit_search_Click() {
     if (services::programState().LibraryMode) {
-        if (commands::ArchiveWindow* archive = archiveWindow()) {
-            showInFront(archive->form());
+        if (QWidget* archive = forms::findForm(commands::kArchiveWindow)) {
+            showInFront(*archive);
         }
         return;
     }
@@ -79,7 +80,7 @@ void frm_Main::cmd3_Click(std::int16_t /*Index*/) {
         return;
     }
     const services::ProgramState& s = services::programState();
-    if (s.UserLevel < 80 || archive::archiveStore().ReadOnlyArchive || s.LibraryMode) {
+    if (s.UserLevel < 80 || store_.ReadOnlyArchive || s.LibraryMode) {
         return;
     }
     QObject* list = active->findChild<QObject*>(QStringLiteral("KVFPic1"));
@@ -125,21 +126,7 @@ void frm_Main::men_search_index_Click() {
 }
 
 void frm_Main::men_search_fulltext_Click() {
-    archive::ArchiveStore& store = archive::archiveStore();
-    if (!store.FulltextPresent && store.ArchiveDatabase.IsOpen()) {
-        try {
-            store.OcrSearchView =
-                store.ArchiveDatabase.OpenRecordset("OCRSearch", dao::RecordsetType::Table);
-            store.OcrImagesView =
-                store.ArchiveDatabase.OpenRecordset("OCRImages", dao::RecordsetType::Table);
-            store.OcrSearchView.SetLockEdits(false);
-            store.OcrImagesView.SetLockEdits(false);
-            store.FulltextPresent = true;
-        } catch (const std::exception&) {
-            store.FulltextPresent = false;
-        }
-    }
-    if (store.FulltextPresent) {
+    if (store_.openFullText()) {
         if (QWidget* fulltext = commands::loadWindow(commands::kFulltextWindow)) {
             showInFront(*fulltext);
         }
@@ -178,8 +165,11 @@ void frm_Main::men_options_settings_Click() {
         showModal(*settings);
     }
     if (!services::programState().ArchivePath.isEmpty()) {
-        if (commands::ArchiveWindow* archive = archiveWindow()) {
-            archive->Refresh_Cells(*archive);
+        // The archive window's cell procedures on its own pane.
+        auto* cells = archiveWindow<commands::KeywordCells>();
+        auto* pane = archiveWindow<commands::KeywordCellPane>();
+        if (cells != nullptr && pane != nullptr) {
+            cells->Refresh_Cells(*pane);
         }
     }
 }

@@ -2,7 +2,7 @@
 // folder, print, end the program, the manuals, the plug-in programs.
 
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/PageShower.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
@@ -68,6 +68,29 @@ QString manualPath(std::int16_t language) {
     }
 }
 
+// Marks a print of the button or the print menu as running until the scope
+// ends, however it ends; a second press meanwhile is ignored.
+class PrintRunning {
+  public:
+    PrintRunning() : busy_(services::programState().PrintBusy) {
+        if (!busy_) {
+            services::programState().PrintBusy = true;
+        }
+    }
+    ~PrintRunning() {
+        if (!busy_) {
+            services::programState().PrintBusy = false;
+        }
+    }
+    PrintRunning(const PrintRunning&) = delete;
+    PrintRunning& operator=(const PrintRunning&) = delete;
+    // True when another print of these commands was running already.
+    bool refused() const { return busy_; }
+
+  private:
+    bool busy_;
+};
+
 } // namespace
 
 void frm_Main::men_file_open_archive_Click() {
@@ -80,10 +103,10 @@ void frm_Main::men_file_edit_archives_Click() {
 
 void frm_Main::men_file_print_image_Click() {
     services::ProgramState& s = services::programState();
-    if (s.PrintBusy) {
+    const PrintRunning running;
+    if (running.refused()) {
         return;
     }
-    s.PrintBusy = true;
     // The viewer of the image window shows the print dialog from the shared
     // values and leaves the answer there.
     const auto pages =
@@ -99,30 +122,25 @@ void frm_Main::men_file_print_image_Click() {
         s.PrintToPage = static_cast<std::int16_t>(answer.ToPage);
         s.PrintFromPage = static_cast<std::int16_t>(answer.FromPage);
         sendArchiveCommand(ArchiveCommand::PrintPageRange);
-        if (commands::ArchiveWindow* archive = archiveWindow()) {
-            archive->Set_ImagenumberAndCaption(true);
+        if (auto* pages = archiveWindow<commands::PageShower>()) {
+            pages->Set_ImagenumberAndCaption(true);
         }
     }
     QCoreApplication::processEvents();
-    s.PrintBusy = false;
 }
 
 void frm_Main::men_file_print_hitlist_Click() {
-    services::ProgramState& s = services::programState();
-    if (s.PrintBusy) {
-        return;
+    const PrintRunning running;
+    if (!running.refused()) {
+        sendArchiveCommand(ArchiveCommand::PrintHitlist);
     }
-    s.PrintBusy = true;
-    sendArchiveCommand(ArchiveCommand::PrintHitlist);
-    s.PrintBusy = false;
 }
 
 void frm_Main::printActiveWindow() {
-    services::ProgramState& s = services::programState();
-    if (s.PrintBusy) {
+    const PrintRunning running;
+    if (running.refused()) {
         return;
     }
-    s.PrintBusy = true;
     const QString active = upperName(ActiveForm());
     if (active == commands::kHitlistWindow.toUpper()) {
         sendArchiveCommand(ArchiveCommand::PrintSelectedRecords);
@@ -131,7 +149,6 @@ void frm_Main::printActiveWindow() {
     } else {
         sendArchiveCommand(ArchiveCommand::PrintShownPage);
     }
-    s.PrintBusy = false;
 }
 
 void frm_Main::men_file_quit_Click() {

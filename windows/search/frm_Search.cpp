@@ -2,9 +2,10 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/KeywordCells.h"
 #include "commands/windows/MainWindow.h"
+#include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
@@ -51,8 +52,12 @@ int pixels(double twips, const QWidget& w) {
     return static_cast<int>(std::lround(twips * std::max(w.logicalDpiX(), 1) / 1440.0));
 }
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+commands::SearchRunner* searchRunner() {
+    return commands::findWindow<commands::SearchRunner>(commands::kArchiveWindow);
+}
+
+commands::KeywordCells* keywordCells() {
+    return commands::findWindow<commands::KeywordCells>(commands::kArchiveWindow);
 }
 
 // The main window's search button (1) and position-reset button (2).
@@ -74,7 +79,8 @@ void setMainButtons(bool enabled, bool visible) {
 
 } // namespace
 
-frm_Search::frm_Search(QWidget* parent) : QWidget(parent) {
+frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
+    : QWidget(parent), store_(store) {
     forms::registerForm(*this, commands::kSearchWindow);
     services::ProgramState& s = services::programState();
 
@@ -177,7 +183,7 @@ bool frm_Search::Get_ArchivConfig() {
     const services::ProgramState& s = services::programState();
     try {
         services::IniAccess& ini = services::iniAccess();
-        const QString file = archive::archiveStore().m_IniFile;
+        const QString file = store_.m_IniFile;
         const QString settings = QStringLiteral("Archive Settings");
         int nextTop = 0;
         for (int i = 0; i < 5; ++i) {
@@ -203,7 +209,7 @@ bool frm_Search::Get_ArchivConfig() {
         frame_->move(frame_->x(), nextTop);
         ok_->setGeometry(kToLeft, nextTop + 8, kBoxWidth, 26);
         close_->setGeometry(kToLeft, nextTop + pixels(480, *this) + 8, kBoxWidth, 26);
-        const bool cells = archive::archiveStore().CellsInUse && !s.Settings.HideCells;
+        const bool cells = store_.CellsInUse && !s.Settings.HideCells;
         if (!cells) {
             setClientSize(
                 *this, QSize(pixels(5625, *this), frame_->height() + nextTop + pixels(570, *this)));
@@ -223,8 +229,7 @@ void frm_Search::restorePosition() {
     // Where the user left it for this archive, else the archive's default
     // place; its size is its own.
     Get_ArchiveWindowPos(QStringLiteral("SearchWindow ") + services::archiveChoice().ArchiveName,
-                         QStringLiteral("SearchWindow"), archive::archiveStore().m_IniFile, *this,
-                         false);
+                         QStringLiteral("SearchWindow"), store_.m_IniFile, *this, false);
 }
 
 std::int16_t frm_Search::ReadWindowPos(const QString& Section) {
@@ -271,7 +276,7 @@ void frm_Search::OK_CMD_Click() {
         input.to[static_cast<std::size_t>(n)] = fields_[static_cast<std::size_t>(n + 6)]->text();
     }
     input.orCombined = !options_[0]->isChecked();
-    if (archive::archiveStore().CellsInUse && s.TaggedCount >= 1 && !s.Settings.HideCells) {
+    if (store_.CellsInUse && s.TaggedCount >= 1 && !s.Settings.HideCells) {
         for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size()); ++k) {
             const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(k)];
             if (cell.Tagged == 1) {
@@ -285,8 +290,8 @@ void frm_Search::OK_CMD_Click() {
         fields_[0]->setText(QStringLiteral("*"));
     }
     s.IndexSearchSQL = search.query.sql();
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
-        archive->runSearch(search.query);
+    if (commands::SearchRunner* runner = searchRunner()) {
+        runner->runSearch(search.query);
     }
 }
 
@@ -316,10 +321,10 @@ void frm_Search::lst_Cells_Click() {
                     cells_->item(k)->isSelected() ? 1 : 0;
             }
         }
-        if (commands::ArchiveWindow* archive = archiveWindow()) {
-            archive->Show_CellStat(*this);
+        if (commands::KeywordCells* cells = keywordCells()) {
+            cells->Show_CellStat(*this);
             for (std::int16_t slot = 0; slot < 5; ++slot) {
-                archive->Color_Cells(*this, slot);
+                cells->Color_Cells(*this, slot);
             }
         }
     }
@@ -328,13 +333,13 @@ void frm_Search::lst_Cells_Click() {
 
 void frm_Search::vscr_cells_Change(int value) {
     const services::ProgramState& s = services::programState();
-    commands::ArchiveWindow* archive = archiveWindow();
+    commands::KeywordCells* cells = keywordCells();
     for (int n = value; n <= value + 4; ++n) {
         const int slot = n - value;
         kvcontrols::KVLabel& caption = *cellCaptions_[static_cast<std::size_t>(slot)];
         KVFPic& picture = *pictures_[static_cast<std::size_t>(slot)];
-        if (archive != nullptr) {
-            archive->Color_Cells(*this, static_cast<std::int16_t>(slot));
+        if (cells != nullptr) {
+            cells->Color_Cells(*this, static_cast<std::int16_t>(slot));
         }
         if (n > s.KeywordCount || n >= static_cast<int>(s.KeywordTable.size())) {
             caption.hide();
@@ -368,16 +373,16 @@ void frm_Search::closeEvent(QCloseEvent* event) {
     s.SearchWindowLoaded = false;
     unloaded_ = true;
     // The archive goes with its search window.
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
-        forms::unloadForm(&archive->form());
+    if (QWidget* archive = forms::findForm(commands::kArchiveWindow)) {
+        forms::unloadForm(archive);
     }
     setMainButtons(false, s.Settings.ShowInactiveButtons);
     event->accept();
 }
 
-void registerSearchWindow() {
-    commands::registerWindowMaker(commands::kSearchWindow, []() -> QWidget* {
-        frm_Search& window = forms::loadForm<frm_Search>();
+void registerSearchWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kSearchWindow, [&store]() -> QWidget* {
+        frm_Search& window = forms::loadForm<frm_Search>(store);
         placeInMainFrame(window);
         window.restorePosition();
         return &window;

@@ -3,8 +3,9 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/PageShower.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ArchiveChoice.h"
@@ -25,8 +26,8 @@ namespace tvx::windows {
 
 namespace {
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+template <class Role> Role* archiveWindow() {
+    return commands::findWindow<Role>(commands::kArchiveWindow);
 }
 
 QString positionSection() {
@@ -35,7 +36,8 @@ QString positionSection() {
 
 } // namespace
 
-frm_MiniPics::frm_MiniPics(QWidget* parent) : QWidget(parent), list_(new KVFPic(this)) {
+frm_MiniPics::frm_MiniPics(archive::ArchiveStore& store, QWidget* parent)
+    : QWidget(parent), store_(store), list_(new KVFPic(this)) {
     forms::registerForm(*this, commands::kThumbnailWindow);
     list_->setObjectName(QStringLiteral("KVFPic1"));
     setWindowTitle(services::Get_Text(12246));
@@ -65,8 +67,8 @@ void frm_MiniPics::Action(std::int16_t ActionNumber) {
 }
 
 void frm_MiniPics::Get_Config() {
-    Get_ArchiveWindowPos(positionSection(), QStringLiteral("MiniWindow Settings"),
-                         archive::archiveStore().m_IniFile, *this);
+    Get_ArchiveWindowPos(positionSection(), QStringLiteral("MiniWindow Settings"), store_.m_IniFile,
+                         *this);
 }
 
 void frm_MiniPics::Save_Config() {
@@ -109,7 +111,7 @@ void frm_MiniPics::listClicked() {
         return;
     }
     services::programState().ClickedThumbnail = static_cast<std::int16_t>(list_->listIndex() + 1);
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
+    if (auto* archive = archiveWindow<commands::ArchiveCommandTarget>()) {
         archive->Action(commands::ArchiveCommand::ShowClickedThumbnail);
     }
 }
@@ -119,7 +121,7 @@ void frm_MiniPics::listDropped(short& StartIndex, short& EndIndex) {
     if (state.UserLevel <= 60 || state.LibraryMode) {
         return;
     }
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
+    if (auto* archive = archiveWindow<commands::PageShower>()) {
         archive->Move_Image(static_cast<std::int16_t>(StartIndex + 1),
                             static_cast<std::int16_t>(EndIndex + 1));
     }
@@ -177,9 +179,9 @@ void frm_MiniPics::listMouseUp(short Button, short, int X, int Y) {
     popup->men_zavoduvs().popup(list_->mapToGlobal(QPoint(X, Y)));
 }
 
-void registerThumbnailWindow() {
-    commands::registerWindowMaker(commands::kThumbnailWindow, []() -> QWidget* {
-        frm_MiniPics& window = forms::loadForm<frm_MiniPics>();
+void registerThumbnailWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kThumbnailWindow, [&store]() -> QWidget* {
+        frm_MiniPics& window = forms::loadForm<frm_MiniPics>(store);
         placeInMainFrame(window);
         return &window;
     });

@@ -111,11 +111,16 @@ struct CodeReader {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::uint64_t bitOffset = 0;
+    // Set by DecodeG4Row once a row held code that valid data never holds
+    // (no valid code, an end-of-line code inside a row, a change outside
+    // the row): a reader of pages can tell a damaged page from a page.
+    bool damaged = false;
 
     void start(const std::uint8_t* code, std::size_t codeSize) {
         data = code;
         size = codeSize;
         bitOffset = 0;
+        damaged = false;
     }
     // Bytes consumed in full, and the bit offset 0-7 within the next one.
     std::size_t byteOffset() const { return static_cast<std::size_t>(bitOffset >> 3); }
@@ -124,15 +129,45 @@ struct CodeReader {
 
 // Decodes one row into the decoder-form list `current`, using the
 // decoder-form list of the row above. Damaged data gives a damaged row but
-// never a position outside 0..width, a write past either list, or a loop.
+// never a position outside 0..width, a write past either list, or a loop;
+// it sets reader.damaged.
 // Answers 1, or 0 (nothing done) when the width is out of range or a list
 // has fewer than 6 entries.
 int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width);
+
+// DecodeG4Row for a reference that this decoder made itself (or the
+// all-white preset), whose shape spares the checks; the row decoders of
+// whole strips use it. `denseReference` tells a reference with many
+// changes (a dithered picture), which is searched another way. Answers
+// the number of changes of the row, or -1 as DecodeG4Row answers 0.
+int decodeRowAfterOwn(CodeReader& reader, ChangeList current, ConstChangeList reference, int width,
+                      bool denseReference);
 
 // Clears rowBytes bytes and paints the black runs of a decoder-form list:
 // every pixel from entry 2k + 2 up to (not including) entry 2k + 3. Nothing
 // is written beyond rowBytes.
 void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
+
+// The changing elements of a decoded row as two bit rows, one bit a pixel
+// (the leftmost in the most significant bit of a word): where a black run
+// starts and where a white one does. The width closes both. Against a row
+// dense with changes, b1 is found from these in a few steps whatever the
+// number of changes a0 passed.
+struct ReferenceMasks {
+    std::vector<std::uint64_t> toBlack;
+    std::vector<std::uint64_t> toWhite;
+    // From a painted row of `width` pixels (0 bits beyond the width).
+    void build(const std::uint8_t* row, std::size_t rowBytes, int width);
+};
+
+// decodeRowAfterOwn against the masks of the row above (built from the row
+// that the reference list describes).
+int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const ReferenceMasks& masks,
+                          int width);
+
+// PaintChangeList for a list that this decoder made: its positions never
+// fall and lie within the row, and the width closes it.
+void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
 
 // One run length (make-up codes and a terminating code); -1 for no valid
 // code, -2 for an end-of-line code.
@@ -198,6 +233,9 @@ class StripDecoder {
     int width_;
     std::vector<std::int16_t> current_;
     std::vector<std::int16_t> reference_;
+    int referenceChanges_ = 0;
+    ReferenceMasks masks_;
+    bool masksValid_ = false; // the masks describe the reference row
     CodeReader reader_;
 };
 

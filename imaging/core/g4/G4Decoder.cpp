@@ -3,10 +3,15 @@
 #include "imaging/core/g4/BitIo.h"
 #include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/g4/G4Tables.h"
+#include "platform/bytes/BigEndian.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tvx::g4 {
 
@@ -40,51 +45,6 @@ using detail::BitSource;
 // stay far above any width without overflowing.
 constexpr std::int32_t kRunCeiling = 1 << 24;
 
-// One run through the table of its colour.
-template <bool Black> inline std::int32_t decodeRun(BitSource& src) {
-    const RunTable& table = Black ? BlackRunTable : WhiteRunTable;
-    std::int32_t total = 0;
-    for (;;) {
-        src.ensure(14);
-        const std::uint64_t bits = src.bits();
-        const std::uint16_t entry = table[bits >> 52];
-        src.consume(entry & kRunLengthMask);
-        if ((entry & kRunSpecial) == 0) [[likely]] {
-            if (entry & kRunTerminating) [[likely]] {
-                return total + (entry >> 8);
-            }
-            total = std::min(total + ((entry >> 8) << 6), kRunCeiling);
-            continue;
-        }
-        if (Black && (entry & kRunMakeUp13)) {
-            // The 13th bit tells the two make-up codes of this entry apart.
-            total += ((entry >> 8) << 6) + (((bits >> 51) & 1) ? 64 : 0);
-            total = std::min(total, kRunCeiling);
-            continue;
-        }
-        return (entry & kRunTerminating) ? -2 : -1;
-    }
-}
-
-template <bool Black> std::int32_t decodeRunAt(CodeReader& reader) {
-    BitSource src(reader.data, reader.size, reader.bitOffset);
-    const std::int32_t run = decodeRun<Black>(src);
-    reader.bitOffset = src.bitOffset();
-    return run;
-}
-
-} // namespace
-
-std::int32_t DecodeWhiteRun(CodeReader& reader) {
-    return decodeRunAt<false>(reader);
-}
-
-std::int32_t DecodeBlackRun(CodeReader& reader) {
-    return decodeRunAt<true>(reader);
-}
-
-namespace {
-
 // One run through the table of either colour (the 13-bit make-up entries
 // occur only in the black table).
 inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
@@ -111,19 +71,88 @@ inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
     }
 }
 
+template <bool Black> std::int32_t decodeRunAt(CodeReader& reader) {
+    BitSource src(reader.data, reader.size, reader.bitOffset);
+    const std::int32_t run = decodeRunWith(src, Black ? BlackRunTable : WhiteRunTable);
+    reader.bitOffset = src.bitOffset();
+    return run;
+}
+
+} // namespace
+
+std::int32_t DecodeWhiteRun(CodeReader& reader) {
+    return decodeRunAt<false>(reader);
+}
+
+std::int32_t DecodeBlackRun(CodeReader& reader) {
+    return decodeRunAt<true>(reader);
+}
+
+namespace {
+
+// Horizontal mode: a run of a0's colour, then one of the other, both
+// written as changes; two short codes come from one lookup. Answers where
+// the list goes on.
+inline std::int16_t* decodeHorizontal(BitSource& src, int& a0, unsigned black, int width,
+                                      std::int16_t* out, bool& damaged) {
+    if (a0 < 0) {
+        a0 = 0;
+    }
+    static constexpr const RunPairTable* kPairs[] = {&WhiteBlackPairTable, &BlackWhitePairTable};
+    const std::uint16_t pair = (*kPairs[black])[src.bits() >> 52];
+    int a1;
+    int a2;
+    if (pair != 0) [[likely]] {
+        src.consume(pair >> 12u);
+        a1 = std::min(a0 + (pair & 63), width);
+        a2 = std::min(a1 + ((pair >> 6) & 63), width);
+    } else {
+        const std::int32_t run1 = decodeRunWith(src, black ? BlackRunTable : WhiteRunTable);
+        a1 = a0 + run1;
+        if (run1 < 0 || a1 > width) [[unlikely]] {
+            a1 = std::clamp(a1, a0, width);
+            damaged = true;
+        }
+        const std::int32_t run2 = decodeRunWith(src, black ? WhiteRunTable : BlackRunTable);
+        a2 = a1 + run2;
+        if (run2 < 0 || a2 > width) [[unlikely]] {
+            a2 = std::clamp(a2, a1, width);
+            damaged = true;
+        }
+    }
+    out[0] = static_cast<std::int16_t>(a1);
+    out[1] = static_cast<std::int16_t>(a2);
+    a0 = a2;
+    return out + 2;
+}
+
 // The row decoder proper. The colour of a0 is data, not a branch of the
 // code: on pictures the modes follow each other at random, and a branch
 // on the colour would be mispredicted as often as the mode's own. It
 // chooses the run tables of horizontal mode only; the reference entries
 // that b1 is sought among follow from where the walk stands.
-class RowDecoder {
+//
+// `Checked` decodes against a reference list of any content. Without it
+// the reference must be one this decoder made (or the all-white preset): a
+// list that never falls and is closed by the width, which ends every
+// search for b1 by itself.
+template <bool Checked, bool Dense = false> class RowDecoder {
   public:
     RowDecoder(BitSource& src, std::int16_t* out, std::int16_t* outLast, const std::int16_t* ref,
                std::size_t refSize, int width)
         : src_(src), out_(out), outLast_(outLast), ref_(ref), refLast_(ref + refSize - 2),
-          width_(width) {}
+          refEnd_(ref + refSize), width_(width) {}
 
     std::int16_t* run() {
+        if constexpr (Checked) {
+            return runChecked();
+        } else {
+            return runOwn();
+        }
+    }
+
+  private:
+    std::int16_t* runChecked() {
         // Entries 2, 4, 6 ... of the reference start black runs: the b1 of
         // a white a0; rp walks the entries of the colour that b1 has. a0
         // starts on the imaginary element before the row.
@@ -147,8 +176,10 @@ class RowDecoder {
             const std::uint8_t mode = ModeTable[src_.bits() >> 57];
             const unsigned kind = mode >> 4;
             src_.consume(mode & 0x0F);
-            if (kind < ModeHorizontal) {
-                if (kind == ModeV0) {
+            if (kind <= ModeVL3) {
+                // A V0 followed by three more: the row repeats the one
+                // above here, and the run is copied at once.
+                if ((kind == ModeV0) & ((src_.bits() >> 61) == 7)) {
                     black ^= vertical0(a0, rp, b1);
                     continue;
                 }
@@ -158,6 +189,7 @@ class RowDecoder {
                 // for the clamp.
                 if (a1 <= a0 || a1 > width_) [[unlikely]] {
                     a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
+                    damaged_ = true;
                 }
                 *out_++ = static_cast<std::int16_t>(a1);
                 a0 = a1;
@@ -181,41 +213,119 @@ class RowDecoder {
             // the row; the rest keeps the colour of a0.
             src_.consume(kEndOfRowBits);
             a0 = width_;
+            damaged_ = true;
         }
         return out_;
     }
 
-  private:
+    // The same for a reference this decoder made. Vertical and pass codes
+    // take one path: on pictures they follow each other at random, and
+    // only horizontal mode (and the end of a row) leaves it. The search for
+    // the next b1 ends each path, so that it can be the kind that suits it:
+    // after a vertical or pass code b1 mostly lies where the walk stands,
+    // and a loop that is mostly not taken costs the least; after a
+    // horizontal code a0 has passed an unknown number of changes.
+    std::int16_t* runOwn() {
+        // Where a1 lies from b1, and where the walk over the reference goes
+        // on from, for the vertical codes and pass (a1 is not used there).
+        static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3, 0};
+        static constexpr int kWalk[] = {1, 1, 1, 1, -1, -1, -1, 2};
+        // rp: b1, the first reference change of the other colour right of
+        // a0; the list starts with two entries of -1, so the walk never
+        // falls below them, and it ends at the width, which ends any
+        // search while a0 lies inside the row.
+        const std::int16_t* rp = ref_ + 2;
+        int a0 = -1;
+        unsigned black = 0; // the colour of a0
+        while (a0 < width_ && out_ <= outLast_) {
+            const int b1 = rp[0];
+            const int b2 = rp[1];
+            src_.ensure(32);
+            const std::uint8_t mode = ModeTable[src_.bits() >> 57];
+            const unsigned kind = mode >> 4;
+            src_.consume(mode & 0x0F);
+            if (kind <= ModePass) [[likely]] {
+                // A V0 followed by three more: the row repeats the one
+                // above here, and the run is copied at once.
+                if ((kind == ModeV0) & ((src_.bits() >> 61) == 7)) {
+                    black ^= vertical0(a0, rp, b1);
+                } else {
+                    const unsigned pass = kind == ModePass ? 1u : 0u;
+                    int a1 = b1 + kOffsets[kind];
+                    // Valid code never leaves a0..width; only damaged
+                    // vertical codes pay for the clamp (pass leaves a1 at b1).
+                    if (a1 <= a0 || a1 > width_) [[unlikely]] {
+                        a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
+                        damaged_ |= pass == 0;
+                    }
+                    // A vertical code writes a1 and changes the colour; pass
+                    // moves a0 to b2 and writes nothing (the store is left
+                    // to be overwritten).
+                    *out_ = static_cast<std::int16_t>(a1);
+                    out_ += 1u - pass;
+                    a0 = pass ? b2 : a1;
+                    black ^= 1u - pass;
+                    // After a1 >= b1 (V0, VR) the next b1 lies at or after
+                    // rp + 1, since the entry before b1 lies left of it;
+                    // after VL at or after rp - 1; after pass at rp + 2.
+                    rp += kWalk[kind];
+                }
+                // On a reference dense with changes (a dithered picture)
+                // the walk often has more than one step to go, at random;
+                // elsewhere it mostly stands.
+                if constexpr (Dense) {
+                    if (a0 < width_) {
+                        rp = seekB1(rp, a0);
+                    }
+                } else if (rp[0] <= a0 && a0 < width_) {
+                    rp = seekB1(rp + 2, a0);
+                }
+                continue;
+            }
+            if (kind == ModeHorizontal) {
+                horizontal(a0, black);
+                if (a0 < width_) {
+                    rp = seekB1(rp, a0);
+                }
+                continue;
+            }
+            // An extension code, an end-of-line code or damaged data ends
+            // the row; the rest keeps the colour of a0.
+            src_.consume(kEndOfRowBits);
+            a0 = width_;
+            damaged_ = true;
+        }
+        return out_;
+    }
+
+    // The first of rp[0], rp[2], rp[4] ... right of a0, in a list that
+    // never falls and ends at the width. On pictures a0 passes several
+    // reference changes at once; eight entries are compared together, so
+    // the search costs no branch per entry passed.
+    const std::int16_t* seekB1(const std::int16_t* rp, int a0) const {
+#if defined(__SSE2__)
+        const __m128i limit = _mm_set1_epi16(static_cast<std::int16_t>(a0));
+        while (rp + 8 <= refEnd_) {
+            const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rp));
+            // Two mask bits per entry; those of entries 0, 2, 4 and 6.
+            const unsigned right =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(entries, limit))) & 0x1111u;
+            if (right != 0) [[likely]] {
+                return rp + std::countr_zero(right) / 2;
+            }
+            rp += 8;
+        }
+#endif
+        while (rp[0] <= a0) {
+            rp += 2;
+        }
+        return rp;
+    }
+
     // Horizontal mode: a run of a0's colour, then one of the other. Two
     // short codes come from one lookup.
     void horizontal(int& a0, unsigned black) {
-        if (a0 < 0) {
-            a0 = 0;
-        }
-        const RunPairTable& pairs = black ? BlackWhitePairTable : WhiteBlackPairTable;
-        const std::uint16_t pair = pairs[src_.bits() >> 52];
-        int a1;
-        int a2;
-        if (pair != 0) [[likely]] {
-            src_.consume(pair >> 12u);
-            a1 = std::min(a0 + (pair & 63), width_);
-            a2 = std::min(a1 + ((pair >> 6) & 63), width_);
-        } else {
-            const std::int32_t run1 = decodeRunWith(src_, black ? BlackRunTable : WhiteRunTable);
-            a1 = a0 + run1;
-            if (run1 < 0 || a1 > width_) [[unlikely]] {
-                a1 = std::clamp(a1, a0, width_);
-            }
-            const std::int32_t run2 = decodeRunWith(src_, black ? WhiteRunTable : BlackRunTable);
-            a2 = a1 + run2;
-            if (run2 < 0 || a2 > width_) [[unlikely]] {
-                a2 = std::clamp(a2, a1, width_);
-            }
-        }
-        out_[0] = static_cast<std::int16_t>(a1);
-        out_[1] = static_cast<std::int16_t>(a2);
-        out_ += 2;
-        a0 = a2;
+        out_ = decodeHorizontal(src_, a0, black, width_, out_, damaged_);
     }
 
     // V0: a1 = b1. A run of V0 codes (common where a row repeats the one
@@ -245,19 +355,32 @@ class RowDecoder {
         return (n & 1) == 0 ? 1u : 0u;
     }
 
+  public:
+    bool damaged() const {
+        return damaged_;
+    }
+
+  private:
     BitSource& src_;
     std::int16_t* out_;
     std::int16_t* const outLast_;
     const std::int16_t* const ref_;
     const std::int16_t* const refLast_; // the last entry that has one after it
+    const std::int16_t* const refEnd_;
     const int width_;
+    bool damaged_ = false;
 };
 
 } // namespace
 
-int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width) {
+namespace {
+
+// Decodes one row; answers the number of changes written, or -1 (nothing
+// done) for a width out of range or lists too short.
+template <bool Checked, bool Dense>
+int decodeRow(CodeReader& reader, ChangeList current, ConstChangeList reference, int width) {
     if (width < 1 || width > kMaxWidth || current.size() < 6 || reference.size() < 6) {
-        return 0;
+        return -1;
     }
     BitSource src(reader.data, reader.size, reader.bitOffset);
     current[0] = -1;
@@ -265,8 +388,8 @@ int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList referenc
     // Every position written lies in max(a0, 0)..width and never falls
     // behind the one before it, so a damaged row stays a rising list inside
     // the row. Each step writes at most two entries; three more close it.
-    RowDecoder decoder(src, current.data() + 2, current.data() + current.size() - 5,
-                       reference.data(), reference.size(), width);
+    RowDecoder<Checked, Dense> decoder(src, current.data() + 2, current.data() + current.size() - 5,
+                                       reference.data(), reference.size(), width);
     std::int16_t* out = decoder.run();
     // The width closes the row; written three times, it also ends the
     // painter's walk on a pair of equal positions whichever colour the row
@@ -276,109 +399,120 @@ int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList referenc
     out[1] = w;
     out[2] = w;
     reader.bitOffset = src.bitOffset();
-    return 1;
-}
-
-namespace {
-
-inline void storeWord(std::uint8_t* at, std::uint64_t bits) {
-    if constexpr (std::endian::native == std::endian::little) {
-        bits = __builtin_bswap64(bits);
-    }
-    std::memcpy(at, &bits, 8);
-}
-
-// Sets pixels s..e-1 (s < e, both within the row) one byte at a time; for
-// the last bytes of a row and for lists that do not rise.
-void paintBytes(std::uint8_t* row, std::int64_t s, std::int64_t e) {
-    for (std::int64_t x = s; x < e;) {
-        const std::int64_t byteEnd = std::min<std::int64_t>((x | 7) + 1, e);
-        const unsigned from = static_cast<unsigned>(x & 7);
-        const unsigned count = static_cast<unsigned>(byteEnd - x);
-        row[x >> 3] |= static_cast<std::uint8_t>(((0xFFu << (8 - count)) & 0xFFu) >> from);
-        x = byteEnd;
-    }
+    reader.damaged = reader.damaged || decoder.damaged();
+    return static_cast<int>(out - (current.data() + 2));
 }
 
 } // namespace
 
+int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width) {
+    return decodeRow<true, false>(reader, current, reference, width) < 0 ? 0 : 1;
+}
+
+int decodeRowAfterOwn(CodeReader& reader, ChangeList current, ConstChangeList reference, int width,
+                      bool denseReference) {
+    return denseReference ? decodeRow<false, true>(reader, current, reference, width)
+                          : decodeRow<false, false>(reader, current, reference, width);
+}
+
+void ReferenceMasks::build(const std::uint8_t* row, std::size_t rowBytes, int width) {
+    // Bits 0 .. width: the width closes both masks.
+    const std::size_t words = static_cast<std::size_t>(width) / 64 + 1;
+    toBlack.resize(words);
+    toWhite.resize(words);
+    std::uint64_t before = 0; // the pixel left of the word (white at the start)
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint8_t bytes[8] = {};
+        const std::size_t at = 8 * i;
+        if (at < rowBytes) {
+            std::memcpy(bytes, row + at, std::min<std::size_t>(8, rowBytes - at));
+        }
+        const std::uint64_t pixels = tvx::be::u64(bytes);
+        const std::uint64_t left = (pixels >> 1) | (before << 63);
+        before = pixels & 1;
+        toBlack[i] = pixels & ~left;
+        toWhite[i] = ~pixels & left;
+    }
+    // Pixels past the width may be set in the last word: changes there are
+    // never sought, since the width's bit comes first.
+    const std::uint64_t closing = std::uint64_t{1} << (63 - (width & 63));
+    toBlack[static_cast<std::size_t>(width) / 64] |= closing;
+    toWhite[static_cast<std::size_t>(width) / 64] |= closing;
+}
+
 namespace {
 
-// Stores word `index` of a row (the last one, when the row is not a
-// multiple of 8 bytes long, byte by byte).
-inline void storeRowWord(std::uint8_t* row, std::size_t rowBytes, std::size_t index,
-                         std::uint64_t bits) {
-    const std::size_t at = 8 * index;
-    if (at + 8 <= rowBytes) [[likely]] {
-        storeWord(row + at, bits);
-    } else if (at < rowBytes) {
-        std::uint8_t bytes[8];
-        storeWord(bytes, bits);
-        std::memcpy(row + at, bytes, rowBytes - at);
+// The first set bit of a mask right of `position` (-1 .. width - 1); the
+// closing bit at the width ends every search.
+inline int firstAfter(const std::uint64_t* mask, int position) {
+    const auto start = static_cast<unsigned>(position + 1);
+    std::size_t i = start >> 6;
+    const std::uint64_t word = mask[i] << (start & 63);
+    if (word != 0) [[likely]] {
+        return static_cast<int>(start) + std::countl_zero(word);
     }
+    while (mask[++i] == 0) {
+    }
+    return static_cast<int>(64 * i) + std::countl_zero(mask[i]);
 }
 
 } // namespace
 
-void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes) {
-    if (rowBytes == 0) {
-        return;
+int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const ReferenceMasks& masks,
+                          int width) {
+    const std::size_t words = static_cast<std::size_t>(width) / 64 + 1;
+    if (width < 1 || width > kMaxWidth || current.size() < 6 || masks.toBlack.size() < words ||
+        masks.toWhite.size() < words) {
+        return -1;
     }
-    // The row is cleared, then painted from left to right in 64-bit words:
-    // the runs of a word gather in a register and the word is stored once
-    // the runs have moved on, so rows of many short runs cost no call and no
-    // byte loop per run.
-    constexpr std::uint64_t kAll = ~std::uint64_t{0};
-    std::memset(row, 0, rowBytes);
-    const std::int64_t limit = static_cast<std::int64_t>(rowBytes) * 8;
-    std::size_t word = 0; // the word being gathered; those before it are stored
-    std::uint64_t acc = 0;
-    const std::int16_t* p = list.data() + 2;
-    const std::int16_t* const end = list.data() + list.size();
-    for (; p + 1 < end; p += 2) {
-        // A pair of equal positions ends the row (the closing entries).
-        if (p[0] == p[1]) {
-            break;
-        }
-        std::int64_t s = std::max<std::int64_t>(p[0], 0);
-        const std::int64_t e = std::min<std::int64_t>(p[1], limit);
-        if (s >= limit) {
-            break;
-        }
-        if (e <= s) {
-            continue; // a damaged pair
-        }
-        const auto stored = static_cast<std::int64_t>(word) * 64;
-        if (s < stored) [[unlikely]] {
-            // A list that does not rise: the words before the current one
-            // are stored already.
-            paintBytes(row, s, std::min(e, stored));
-            s = stored;
-            if (s >= e) {
-                continue;
+    BitSource src(reader.data, reader.size, reader.bitOffset);
+    current[0] = -1;
+    current[1] = -1;
+    std::int16_t* out = current.data() + 2;
+    std::int16_t* const outLast = current.data() + current.size() - 5;
+    // b1 of a white a0 is where a black run starts, and the other way round;
+    // b2 is the next change after b1, of the other kind.
+    const std::uint64_t* const startsOf[2] = {masks.toBlack.data(), masks.toWhite.data()};
+    static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3};
+    int a0 = -1;
+    unsigned black = 0;
+    bool damaged = false;
+    while (a0 < width && out <= outLast) {
+        const int b1 = firstAfter(startsOf[black], a0);
+        src.ensure(32);
+        const std::uint8_t mode = ModeTable[src.bits() >> 57];
+        const unsigned kind = mode >> 4;
+        src.consume(mode & 0x0F);
+        if (kind <= ModeVL3) [[likely]] {
+            int a1 = b1 + kOffsets[kind];
+            // Valid code never leaves a0..width; only damaged code pays
+            // for the clamp.
+            if (a1 <= a0 || a1 > width) [[unlikely]] {
+                a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width);
+                damaged = true;
             }
+            *out++ = static_cast<std::int16_t>(a1);
+            a0 = a1;
+            black ^= 1;
+        } else if (kind == ModePass) {
+            a0 = firstAfter(startsOf[black ^ 1], b1);
+        } else if (kind == ModeHorizontal) {
+            out = decodeHorizontal(src, a0, black, width, out, damaged);
+        } else {
+            // An extension code, an end-of-line code or damaged data ends
+            // the row; the rest keeps the colour of a0.
+            src.consume(kEndOfRowBits);
+            a0 = width;
+            damaged = true;
         }
-        const auto sw = static_cast<std::size_t>(s >> 6);
-        const auto ew = static_cast<std::size_t>((e - 1) >> 6);
-        if (sw != word) {
-            storeRowWord(row, rowBytes, word, acc);
-            word = sw;
-            acc = 0;
-        }
-        const std::uint64_t head = kAll >> (s & 63);
-        const std::uint64_t tail = kAll << ((64 - (e & 63)) & 63);
-        if (sw == ew) {
-            acc |= head & tail;
-            continue;
-        }
-        storeRowWord(row, rowBytes, word, acc | head);
-        for (std::size_t w = sw + 1; w < ew; ++w) {
-            storeRowWord(row, rowBytes, w, kAll);
-        }
-        word = ew;
-        acc = tail;
     }
-    storeRowWord(row, rowBytes, word, acc);
+    const auto w = static_cast<std::int16_t>(width);
+    out[0] = w;
+    out[1] = w;
+    out[2] = w;
+    reader.bitOffset = src.bitOffset();
+    reader.damaged = reader.damaged || damaged;
+    return static_cast<int>(out - (current.data() + 2));
 }
 
 } // namespace tvx::g4

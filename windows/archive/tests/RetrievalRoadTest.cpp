@@ -52,8 +52,8 @@ class RetrievalRoadTest : public StoreTest {
         s.UserLevel = 80;
         s.UserName = "Guest";
         s.ArchivePath = archive_.archivePath;
-        registerStandInWindows();
-        window_ = &forms::loadForm<windows::frm_Archiv>();
+        registerStandInWindows(*store_);
+        window_ = &forms::loadForm<windows::frm_Archiv>(*store_);
         ASSERT_TRUE(forms::isLoaded(window_));
         window_->resize(700, 420);
         window_->show();
@@ -68,13 +68,13 @@ class RetrievalRoadTest : public StoreTest {
         StoreTest::TearDown();
     }
 
-    StandInHitlist& hitlist() {
-        auto* h = dynamic_cast<StandInHitlist*>(forms::findForm("frm_Hitlist"));
+    HitlistStandIn& hitlist() {
+        auto* h = dynamic_cast<HitlistStandIn*>(forms::findForm("frm_Hitlist"));
         EXPECT_NE(h, nullptr);
         return *h;
     }
     KVView* viewer() {
-        auto* image = dynamic_cast<StandInImage*>(forms::findForm("frm_Image"));
+        auto* image = dynamic_cast<ImageStandIn*>(forms::findForm("frm_Image"));
         return image == nullptr ? nullptr : &image->KVView1();
     }
     QString pagePath(int connect, int page) const {
@@ -104,9 +104,7 @@ class RetrievalRoadTest : public StoreTest {
         return window_->txtSearch(static_cast<std::int16_t>(i)).text().trimmed();
     }
     // A change of the archive, as another workstation would make it.
-    void exec(const QString& sql) {
-        archive::archiveStore().ArchiveDatabase.Execute(sql.toStdString());
-    }
+    void exec(const QString& sql) { store_->ArchiveDatabase.Execute(sql.toStdString()); }
     // The Connects of the hit list's rows, in its order.
     std::vector<int> hitConnects() {
         std::vector<int> out;
@@ -140,7 +138,7 @@ class RetrievalRoadTest : public StoreTest {
 
 TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirstPage) {
     runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 2));
-    StandInHitlist& h = hitlist();
+    HitlistStandIn& h = hitlist();
     EXPECT_TRUE(services::programState().HitlistShown);
     EXPECT_EQ(h.data_Search(0).RecordSource(),
               "SELECT * FROM Search WHERE Pages >= 2 ORDER BY Field1 ASC, Connect");
@@ -201,7 +199,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
 
 TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
     runIndexSearch(search::Query(search::Query::Kind::Index));
-    StandInHitlist& h = hitlist();
+    HitlistStandIn& h = hitlist();
     const std::vector<int> order = hitConnects();
     ASSERT_GE(order.size(), 4u);
     window_->Action(ArchiveCommand::PreviousRecord); // before the first: back, with its message
@@ -219,7 +217,7 @@ TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
         rows.FindFirst("Connect = " + std::to_string(connect));
         return rows.Bookmark();
     };
-    StandInGrid& grid = h.grids[0];
+    HitListGridStandIn& grid = h.grids[0];
     grid.selected = {bookmarkOf(order[3]), bookmarkOf(order[1]), bookmarkOf(order[0]),
                      bookmarkOf(order[2])};
     h.data_Search(0).SetBookmark(bookmarkOf(order[0]));
@@ -255,7 +253,7 @@ TEST_F(RetrievalRoadTest, PageStepsPassOverBackSides) {
     window_->Action(ArchiveCommand::NextPage);
     EXPECT_EQ(window_->m_AktImage(), 2);
     // Without a Side column, even pages count as back sides.
-    archive::archiveStore().HasSideColumn = false;
+    store_->HasSideColumn = false;
     s.Settings.SkipBackside = true;
     window_->Action(ArchiveCommand::PreviousPage);
     EXPECT_EQ(window_->m_AktImage(), 1);
@@ -304,7 +302,7 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
         "a' UNION SELECT * FROM Search /* all */ --",
         "WHERE Note = 'X'",
     };
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = (*store_);
     // Two records carry each value (the one typed, quotes and all).
     int next = 1;
     for (const std::string& v : values) {
@@ -342,7 +340,7 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
 
 TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
     services::ProgramState& s = services::programState();
-    StandInHitlist& h = *commands::loadWindowAs<StandInHitlist>(QStringLiteral("frm_Hitlist"));
+    HitlistStandIn& h = *commands::loadWindowAs<HitlistStandIn>(QStringLiteral("frm_Hitlist"));
     runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 1));
     // A full-text list stays a full-text list when sorted.
     window_->runSearch(
@@ -437,9 +435,9 @@ TEST_F(RetrievalRoadTest, EveryCommandCodeGoesThroughAction) {
         EXPECT_TRUE(forms::isLoaded(window_)) << code;
     }
     window_->Action(ArchiveCommand::CloseArchiveDatabase);
-    EXPECT_FALSE(archive::archiveStore().IsOpen());
+    EXPECT_FALSE(store_->IsOpen());
     window_->Action(ArchiveCommand::OpenArchiveDatabase);
-    EXPECT_TRUE(archive::archiveStore().IsOpen());
+    EXPECT_TRUE(store_->IsOpen());
 }
 
 TEST_F(RetrievalRoadTest, SplitAsksFirstAndTheHitListFollows) {
@@ -496,7 +494,7 @@ TEST_F(RetrievalRoadTest, ThumbnailsFollowTheRecordWithTheirMarks) {
     runIndexSearch(indexSearch("Connect", Compare::Equal, connect));
     window_->Action(ArchiveCommand::NextPage);
     window_->Action(ArchiveCommand::ShowThumbnails);
-    auto* thumbs = dynamic_cast<StandInThumbnails*>(forms::findForm("frm_MiniPics"));
+    auto* thumbs = dynamic_cast<ThumbnailsStandIn*>(forms::findForm("frm_MiniPics"));
     ASSERT_NE(thumbs, nullptr);
     KVFPic& list = thumbs->KVFPic1();
     const QStringList files =
@@ -576,7 +574,7 @@ TEST_F(RetrievalRoadTest, UnloadingBringsAKeywordDatabaseFromElsewhereIntoTheArc
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), "keywords from elsewhere");
     EXPECT_TRUE(services::programState().KeywordListFile.isEmpty());
-    EXPECT_FALSE(archive::archiveStore().IsOpen());
+    EXPECT_FALSE(store_->IsOpen());
 }
 
 } // namespace
