@@ -12,8 +12,10 @@
 
 #include "imaging/include/KVView.h"
 #include "platform/errors/NumberedError.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/vbrt/Conversion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -51,6 +53,14 @@ void DdeTopic::MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel) 
     const QString word = (blank >= 0 ? CmdStr.left(blank) : CmdStr).toUpper();
     Cancel = 0;
     bool accepted = false;
+    if (forms::messageBoxShowing() || QApplication::activeModalWidget() != nullptr) {
+        // The user has a question or a message in front of them (one of
+        // opening an archive, say): a command now would act on a window
+        // half way through its work, or put a second box on the first.
+        refuse(QStringLiteral("The program waits for the user to answer a message."));
+        Cancel = -1;
+        return;
+    }
     try {
         accepted = run(word, CmdStr, blank);
     } catch (const errors::NumberedError& e) {
@@ -154,7 +164,8 @@ bool DdeTopic::setQuery(const QString& query) {
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-    const CheckedQuery checked = Check_HitListQuery(database, query, state.UserLevel, budget);
+    const CheckedQuery checked =
+        Check_HitListQuery(database, clientQuery(query, state.UserLevel), budget);
     if (!checked) {
         return refuse(checked.error);
     }

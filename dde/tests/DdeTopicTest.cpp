@@ -13,6 +13,7 @@
 #include "imaging/include/kvscan_io.h"
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/MessageBox.h"
 #include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
@@ -227,20 +228,47 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
     EXPECT_TRUE(hitlist_->sources[0].ReadOnly());
+    // The hidden-record condition stands in the statement's own tree.
     ClientRun query = exec(QStringLiteral("GET_SQL_QUERY"));
     EXPECT_EQ(query.exitCode, 0);
-    EXPECT_TRUE(query.output.contains(QStringLiteral("(SELECT * FROM Search ORDER BY Connect)")))
-        << query.output.toStdString();
-    EXPECT_TRUE(query.output.contains(kHiddenRecordCondition));
+    EXPECT_EQ(query.output.toStdString(), "SELECT * FROM [Search] WHERE ((LEFT([Note], 1) <> "
+                                          "'X') OR ([Note] IS NULL)) ORDER BY [Connect]");
 
     // The personal hit list when it is the active one; a second blank stays
-    // in the query.
+    // in the query, as sent above level 60.
     services::programState().HitlistSlot = 1;
     ClientRun personal =
         exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
     EXPECT_EQ(personal.exitCode, 0) << personal.errors.toStdString();
     EXPECT_EQ(hitlist_->sources[1].rows(), QList<int>({1}));
-    EXPECT_TRUE(exec(QStringLiteral("GET_SQL_QUERY")).output.contains(QStringLiteral("( SELECT")));
+    services::programState().UserLevel = 90;
+    EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search")).exitCode, 0);
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
+              QStringLiteral(" SELECT * FROM Search"));
+}
+
+// Text that tries to close the parenthesis of a wrapper early, or a part
+// united with the query, never shows a hidden record: the condition is part
+// of every SELECT of the parsed statement.
+TEST_F(DdeTopicTest, NoTextEscapesTheHiddenRecordCondition) {
+    openArchive();
+    hitlist_->sources[0].SetRecordSource(QStringLiteral("SELECT * FROM Search"));
+    ClientRun escape = exec(QStringLiteral(
+        "SET_SQL_QUERY SELECT * FROM Search WHERE Note LIKE 'X*') AS a UNION SELECT * FROM "
+        "(SELECT * FROM Search WHERE Connect < 0"));
+    EXPECT_EQ(escape.exitCode, 1);
+    EXPECT_TRUE(hitlist_->sources[0].rows().isEmpty());
+    for (const char* united :
+         {"SELECT * FROM Search WHERE Connect = 1 UNION SELECT * FROM Search WHERE Note LIKE 'X*'",
+          "SELECT * FROM Search WHERE Connect = 1 OR Note LIKE 'X*' ORDER BY Connect",
+          "SELECT * FROM (SELECT * FROM Search) AS q WHERE Note LIKE 'X*' OR 1 = 1"}) {
+        ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(united));
+        if (run.exitCode == 0) {
+            QList<int> rows = hitlist_->sources[0].rows();
+            std::sort(rows.begin(), rows.end());
+            EXPECT_FALSE(rows.contains(2)) << united;
+        }
+    }
 }
 
 TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
@@ -260,8 +288,8 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
         QStringLiteral("SET_SQL_QUERY SELECT * FROM MSysObjects"),
         QStringLiteral("SET_SQL_QUERY SELECT FROM"),
         QStringLiteral("SET_SQL_QUERY"),
-        QStringLiteral(
-            "SET_SQL_QUERY SELECT Connect FROM Search"), // no Note: hidden rows cannot be told
+        // Rows without the columns the hit list and the record shown read.
+        QStringLiteral("SET_SQL_QUERY SELECT Connect FROM Search"),
     };
     for (const QString& command : refused) {
         ClientRun run = exec(command);
@@ -341,14 +369,38 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
 }
 
+// While a box waits for the user's answer (the message of a failed
+// opening, say), a client's command is refused: it would act on a window in
+// the middle of its work or stack a second box on the first.
+TEST_F(DdeTopicTest, WhileAMessageWaitsForTheUserCommandsAreRefused) {
+    openArchive();
+    std::vector<int> duringBox;
+    const forms::MessageBoxHandler before =
+        forms::setMessageBoxHandler([&](const forms::MessageBoxRequest&) {
+            for (const char* command :
+                 {"START_SEARCH", "SET_SEARCH_MODE INDEX", "GET_OPEN_FOLDER_PATH"}) {
+                duringBox.push_back(exec(QString::fromLatin1(command)).exitCode);
+            }
+            return int(forms::vbOK);
+        });
+    forms::MsgBox(QStringLiteral("Error opening file."), forms::vbOKOnly, QString());
+    forms::setMessageBoxHandler(before);
+    EXPECT_EQ(duringBox, std::vector<int>({1, 1, 1}));
+    EXPECT_TRUE(archive_->searches.empty());
+    // Once it is answered, the commands run again.
+    EXPECT_EQ(exec(QStringLiteral("START_SEARCH")).exitCode, 0);
+    EXPECT_EQ(archive_->searches.size(), 1u);
+}
+
 TEST_F(DdeTopicTest, AboveLevelSixtyTheQueryRunsAsSent) {
     openArchive();
     services::programState().UserLevel = 99;
     const CheckedQuery checked =
-        Check_HitListQuery(database_, QStringLiteral("SELECT * FROM Search"), 99);
+        Check_HitListQuery(database_, clientQuery(QStringLiteral("SELECT * FROM Search"), 99));
     ASSERT_TRUE(checked) << checked.error.toStdString();
     EXPECT_EQ(checked.sql, QStringLiteral("SELECT * FROM Search"));
-    EXPECT_FALSE(Check_HitListQuery(database_, QStringLiteral("SELECT * FROM Secret"), 99));
+    EXPECT_FALSE(
+        Check_HitListQuery(database_, clientQuery(QStringLiteral("SELECT * FROM Secret"), 99)));
 }
 
 TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {
