@@ -218,16 +218,10 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                 return out;
             }
         }
-        try {
-            db.Idle(dao::dbFreeLocks);
-        } catch (const std::exception&) {
-        }
+        freeReadLocks(db);
         forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
     }
-    try {
-        db.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(db);
     out.pages = pages;
 
     // 6-8: the page files, each page's first row, with the used size and
@@ -277,16 +271,10 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                 out.unwrittenPages << pagePathOf(store, row->imageFile);
             }
         }
-        try {
-            Update_VersionFile();
-        } catch (const std::exception&) {
-        }
+        markArchiveChanged();
     }
     out.sizeChange = grown;
-    try {
-        db.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(db);
     if (!out.unwrittenPages.isEmpty()) {
         out.status = EditStatus::PagesPending;
         out.notices.push_back(Notice::warning(

@@ -109,6 +109,7 @@ void alignIniWithMarker(const QString& iniFile) {
                                              QString::number(*marker), iniFile);
         }
     } catch (const std::exception&) {
+        // The used size's errors are ignored: the marker keeps the total.
     }
 }
 
@@ -229,6 +230,7 @@ void writeUsedSize(const QString& iniFile, std::int64_t total) {
     try {
         services::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey, text, iniFile);
     } catch (const std::exception&) {
+        // The used size's errors are ignored: the marker keeps the total.
     }
 }
 
