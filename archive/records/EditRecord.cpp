@@ -161,7 +161,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
         }
     }
 
-    // 1-5: the row, in one transaction that also reads the page rows, so
+    // The row, in one transaction that also reads the page rows, so
     // the page files written are those the record has when it is saved.
     std::vector<PageRowWithSide> rows;
     std::int16_t pages = 0;
@@ -224,7 +224,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
     freeReadLocks(db);
     out.pages = pages;
 
-    // 6-8: the page files, each page's first row, with the used size and
+    // Then the page files, each page's first row, with the used size and
     // the change marker under the lock of the used size.
     auto rewrite = [&]() -> std::int64_t {
         std::int64_t grown = 0;
