@@ -309,10 +309,21 @@ std::vector<PageEntry> pageEntries(dao::Database& database, const std::string& s
     dao::Recordset rs = database.OpenRecordset(sql, dao::RecordsetType::Snapshot);
     const bool side = sideColumn && hasColumn(rs, "Side");
     const bool annotations = hasColumn(rs, "Annotations");
+    // A damaged row (Null, a text, a number out of range) holds no page
+    // number or page file; it is still a page of its record.
+    auto whole = [&](const char* column, std::int32_t none) -> std::int32_t {
+        try {
+            const dao::Variant value = rs.Value(column);
+            return value.isNull() ? none : value.toLong();
+        } catch (const dao::DaoError&) {
+            return none;
+        }
+    };
     for (; !rs.Eof(); rs.MoveNext()) {
         PageEntry row;
-        row.number = static_cast<std::int16_t>(longOf(rs.Value("Number")));
-        row.imageFile = longOf(rs.Value("ImageFile"));
+        const std::int32_t number = whole("Number", 0);
+        row.number = number > 0 && number <= 32767 ? static_cast<std::int16_t>(number) : 0;
+        row.imageFile = whole("ImageFile", -1);
         if (side) {
             const dao::Variant value = rs.Value("Side");
             row.side = value.isNull() ? std::int16_t{0} : static_cast<std::int16_t>(value.toLong());
@@ -336,15 +347,13 @@ PageList ArchiveStore::pageRows(std::int32_t connect, dao::Database& database) {
 
 std::optional<PageEntry> ArchiveStore::page(std::int32_t connect, std::int16_t number,
                                             dao::Database& database) {
-    std::vector<PageEntry> rows =
-        pageEntries(database,
-                    "SELECT * FROM Images WHERE Connect = " + std::to_string(connect) +
-                        " AND [Number] = " + std::to_string(number),
-                    HasSideColumn);
-    if (rows.empty()) {
-        return std::nullopt;
+    // The record's rows as they are now; a record whose numbers are damaged
+    // has its pages in the order of its rows (PageList::page).
+    const PageList rows = pageRows(connect, database);
+    if (const PageEntry* row = rows.page(number)) {
+        return *row;
     }
-    return std::move(rows.front());
+    return std::nullopt;
 }
 
 std::optional<std::array<dao::Variant, 5>> ArchiveStore::lastRecordFields() {
