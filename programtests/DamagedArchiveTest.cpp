@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <optional>
+
 namespace tvx::test {
 namespace {
 
@@ -176,6 +178,59 @@ TEST_F(DamagedArchiveTest, DamagedPageFilesSaySo) {
         EXPECT_TRUE(messages_.first().endsWith(QStringLiteral(".TIF")))
             << messages_.first().toStdString();
         screenshot(QStringLiteral("damaged-page-%1").arg(&c - cases));
+    }
+}
+
+// An archive INI that is garbage, empty or missing is never written over:
+// opening keeps it beside a repaired one that names the index fields after
+// their columns and holds the used size, tells the user, and the archive
+// opens with its fields and can be searched.
+TEST_F(DamagedArchiveTest, ADamagedArchiveIniIsKeptBesideARepairedOne) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> bytes; // nothing: no INI at all
+    };
+    const Case cases[] = {
+        {"garbage", QByteArray("\x01\x02garbage\xff[[[\n=\n", 20)},
+        {"empty", QByteArray()},
+        {"missing", std::nullopt},
+        {"only a used size", QByteArray("[Archive Settings]\r\nUsed Size=1212346\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        QString ini;
+        ASSERT_TRUE(openDamaged([&](const demo::DemoResult& a) {
+            ini = a.folder + QStringLiteral("/QBXDATA.INI");
+            if (c.bytes) {
+                replaceFile(ini, *c.bytes);
+            } else {
+                QFile::remove(ini);
+            }
+        }));
+        EXPECT_EQ(startSearch(), 0);
+        ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+        EXPECT_TRUE(messages_.first().contains(QStringLiteral("could not be read")));
+        // The damaged file, as it was, beside the repaired one.
+        QFile kept(ini + QStringLiteral(".damaged"));
+        EXPECT_EQ(kept.exists(), c.bytes.has_value());
+        if (c.bytes && kept.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(kept.readAll(), *c.bytes);
+        }
+        services::IniAccess& access = services::iniAccess();
+        const QString settings = QStringLiteral("Archive Settings");
+        EXPECT_EQ(access.ReadText(settings, QStringLiteral("Name Field0"), QString(), ini),
+                  QStringLiteral("Field1"));
+        EXPECT_EQ(access.ReadText(settings, QStringLiteral("Used Size"), QString(), ini),
+                  QString::number(archive::pageFileBytes(archive_.folder + u'/')));
+        // The archive window shows its fields, and the search shows a page.
+        QWidget* archiveWindow = window(QStringLiteral("FRM_ARCHIV"));
+        ASSERT_NE(archiveWindow, nullptr);
+        auto* label = archiveWindow->findChild<kvcontrols::KVLabel*>(QStringLiteral("lblSearch_0"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->caption(), QStringLiteral("Field1"));
+        EXPECT_GT(whatIsShown().slot, 0);
+        screenshot(QStringLiteral("damaged-ini-%1").arg(&c - cases));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "archive/store/ArchiveStore.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/store/ArchiveIniRepair.h"
 #include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
@@ -163,6 +164,12 @@ OpenOutcome ArchiveStore::Open_DB() {
     // only one and others ended without closing it, it clears up after
     // them first.
     if (!library && !pending && !ReadOnlyArchive) {
+        // A damaged archive INI is kept and a repaired one put in its place
+        // before anything writes to it.
+        if (std::optional<services::Notice> repaired =
+                repairArchiveIni(m_IniFile, ArchiveDatabase, OpenArchiveName)) {
+            out.notices.push_back(*repaired);
+        }
         session_ = ArchiveSession::join(m_IniFile, ArchiveDatabase, out.notices);
     }
 
