@@ -151,8 +151,8 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
     }
     setFont(grids_[0]->font()); // widths are measured in the grid font
     m_Activated = false;
-    cmdScratchPad_->setVisible(false);
-    cmdHitlist_->setVisible(false);
+    setUpPersonalList();
+    showPersonalListButtons();
     stack_->setCurrentIndex(0);
     resize(640, 300);
     Action(28);
@@ -163,6 +163,7 @@ frm_Hitlist::~frm_Hitlist() {
     if (!unloaded_) {
         s.HitlistShown = false;
         s.HitlistSlot = 0;
+        s.PersonalHitlistActive = false;
     }
 }
 
@@ -365,6 +366,13 @@ void frm_Hitlist::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+bool frm_Hitlist::eventFilter(QObject* watched, QEvent* event) {
+    if (rowsDropped(watched, event)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void frm_Hitlist::DoUnload() {
     m_ReallyUnload = true;
     forms::unloadForm(this);
@@ -382,8 +390,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     if (!m_ReallyUnload) {
         // Closed by the user while the archive is open: the hit list stays
         // and the window only hides; the archive window shows it again.
-        s.HitlistSlot = 0;
-        stack_->setCurrentIndex(0);
+        cmdHitlist_Click();
         if (s.Settings.SaveColumnsettings) {
             Save_ColumnSettings();
         }
@@ -397,6 +404,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     m_Activated = false;
     s.HitlistShown = false;
     s.HitlistSlot = 0;
+    s.PersonalHitlistActive = false;
     if (s.Settings.SaveColumnsettings) {
         Save_ColumnSettings();
     }
