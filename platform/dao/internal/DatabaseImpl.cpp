@@ -210,6 +210,17 @@ void WriteScope::commit() {
 
 Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool typeKnown,
                           const TextCodec& codec) {
+    if (typeKnown && (type == DataType::Text || type == DataType::Memo)) {
+        // Most values of a row: one call tells Null (no text) from a text.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        if (p == nullptr) {
+            return {};
+        }
+        std::string bytes = codec.fromUtf8(
+            std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
+        return type == DataType::Text ? Variant::ownText(std::move(bytes))
+                                      : Variant::ownMemo(std::move(bytes));
+    }
     int storage = sqlite3_column_type(stmt, column);
     if (storage == SQLITE_NULL) {
         return {};

@@ -84,6 +84,7 @@ Row RecordsetImpl::readRow(sqlite3_stmt* s) const {
     Row r;
     r.key = sqlite3_column_int64(s, 0);
     int t = static_cast<int>(terms_.size());
+    r.sortKey.reserve(terms_.size());
     for (int i = 0; i < t; ++i) {
         r.sortKey.push_back(copyValue(s, 1 + i));
     }
