@@ -45,8 +45,8 @@ void HitListData::newResult() {
     CountKey key;
     key.database = database_.Name().string();
     key.query = recordSource_;
-    key.marker = archive::versionMarkerName(
-        QString::fromStdString(database_.Name().parent_path().string()));
+    key.marker =
+        archive::versionMarkerName(QString::fromStdString(database_.Name().parent_path().string()));
     key.changes = database_.ChangeCounter();
     for (const auto& [kept, rows] : counted_) {
         if (kept == key) {

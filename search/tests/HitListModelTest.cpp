@@ -118,7 +118,8 @@ TEST_F(HitListModelTest, BookmarksFindTheirRowsAndWritesShowAtOnce) {
 // the unchanged archive, and a new search drops the count still running.
 TEST_F(HitListModelTest, CountsComeFromAnotherThreadAndHoldWhileTheArchiveStays) {
     const QString all = QStringLiteral("SELECT * FROM Search ORDER BY Field1, Connect");
-    const QString some = QStringLiteral("SELECT * FROM Search WHERE Connect > 100 ORDER BY Connect");
+    const QString some =
+        QStringLiteral("SELECT * FROM Search WHERE Connect > 100 ORDER BY Connect");
     QSignalSpy known(&data_, &HitListData::recordCountKnown);
     run(all);
     EXPECT_FALSE(data_.KnownRecordCount());

@@ -22,7 +22,8 @@ int RecordsetImpl::fieldIndex(const std::string& name) const {
 
 Variant RecordsetImpl::value(int field) {
     auto i = static_cast<std::size_t>(field);
-    if (editMode_ == EditMode::None && position_ == Position::At && current_ && isOpen()) {
+    if (editMode_ == EditMode::None && position_ == Position::At && current_ && !stream_ &&
+        isOpen()) {
         return current_->values[i]; // the common case: a field of the current row
     }
     check();
@@ -43,6 +44,10 @@ Variant RecordsetImpl::value(int field) {
         }
     }
     requireCurrent();
+    if (stream_) {
+        return variantFromColumn(stream_->get(), field, fields_[i].type, fields_[i].typeKnown,
+                                 db_->codec);
+    }
     return current_->values[i];
 }
 

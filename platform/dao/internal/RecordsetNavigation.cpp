@@ -57,6 +57,13 @@ void RecordsetImpl::moveFirstOrEmpty() {
 void RecordsetImpl::moveFirst() {
     check();
     cancelUpdate();
+    if (stream_) {
+        // Only where it stands: on its first row.
+        if (streamed_ != 0 || position_ != Position::At) {
+            requireScrollable();
+        }
+        return;
+    }
     moveFirstOrEmpty();
     if (empty_) {
         throwJet(JetError::NoCurrentRecord);
@@ -65,6 +72,7 @@ void RecordsetImpl::moveFirst() {
 
 void RecordsetImpl::moveLast() {
     check();
+    requireScrollable();
     cancelUpdate();
     noMatch_ = false;
     if (materialized_) {
@@ -97,6 +105,11 @@ void RecordsetImpl::moveNext() {
     noMatch_ = false;
     if (position_ == Position::After || position_ == Position::None || empty_) {
         throwJet(JetError::NoCurrentRecord);
+    }
+    if (stream_) {
+        ++streamed_;
+        stepStream();
+        return;
     }
     if (materialized_) {
         if (position_ == Position::Before) {
@@ -142,6 +155,7 @@ void RecordsetImpl::moveNext() {
 
 void RecordsetImpl::movePrevious() {
     check();
+    requireScrollable();
     cancelUpdate();
     firstBatchIntact_ = false;
     noMatch_ = false;
@@ -199,6 +213,9 @@ void RecordsetImpl::movePrevious() {
 
 void RecordsetImpl::move(long long rows) {
     check();
+    if (rows < 0) {
+        requireScrollable();
+    }
     if (rows == 0) {
         requireCurrent();
         return;
@@ -227,6 +244,10 @@ void RecordsetImpl::move(long long rows) {
 
 long long RecordsetImpl::recordCount() {
     check();
+    if (stream_) {
+        // The rows passed so far, as a forward-only recordset counts them.
+        return streamed_ + (position_ == Position::At ? 1 : 0);
+    }
     if (materialized_) {
         return static_cast<long long>(rows_->size());
     }
@@ -245,6 +266,7 @@ long long RecordsetImpl::recordCount() {
 
 long long RecordsetImpl::absolutePosition() {
     check();
+    requireScrollable();
     if (position_ != Position::At) {
         return -1;
     }
@@ -266,6 +288,7 @@ long long RecordsetImpl::absolutePosition() {
 
 void RecordsetImpl::setAbsolutePosition(long long position) {
     check();
+    requireScrollable();
     cancelUpdate();
     if (position < 0) {
         throwJet(JetError::InvalidArgument);
@@ -301,12 +324,14 @@ void RecordsetImpl::setAbsolutePosition(long long position) {
 }
 
 std::string RecordsetImpl::bookmark() const {
+    requireScrollable();
     requireCurrent();
     return std::to_string(current_->key);
 }
 
 void RecordsetImpl::setBookmark(const std::string& bookmark) {
     check();
+    requireScrollable();
     cancelUpdate();
     sqlite3_int64 key = 0;
     try {
@@ -344,6 +369,11 @@ void RecordsetImpl::requery() {
     cancelUpdate();
     count_.reset();
     firstRows_.reset();
+    if (type_ == RecordsetType::ForwardOnly) {
+        streamed_ = 0;
+        openStream();
+        return;
+    }
     if (materialized_) {
         materialize();
         return;
