@@ -126,8 +126,11 @@ std::int16_t frm_Archiv::Show_Record() {
     }
     try {
         const std::int32_t connect = source->Field("Connect").toLong();
-        if (!store_.pageRows(connect, pagesDatabase()).empty()) {
-            shown_.pages = static_cast<std::int16_t>(source->Field("Pages").toLong());
+        const archive::PageList rows = store_.pageRows(connect, pagesDatabase());
+        if (!rows.empty()) {
+            // The record's page count is what its rows hold; a stored count
+            // that is missing or says otherwise (Null, 30000, -5) is damaged.
+            shown_.pages = rows.count();
             shown_.connect = connect;
             shown_.page = 1;
             if (m_SearchMode != 0) {
