@@ -50,8 +50,9 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     clickCell(grid, 5, search::PagesColumn);
     EXPECT_EQ(archive_->shown.back(), rows[5]);
     QCoreApplication::processEvents(); // the status line follows the result
+    // A plain click makes the row current; it selects nothing.
     EXPECT_EQ(list.lbl_data().caption(),
-              QStringLiteral("Record: 6 of %1   Selected: 1").arg(rows.size()));
+              QStringLiteral("Record: 6 of %1   Selected: 0").arg(rows.size()));
     // A click on the current row shows its record again, once.
     const std::size_t before = archive_->shown.size();
     clickCell(grid, 5, search::PagesColumn);
@@ -74,8 +75,8 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     QTest::mouseClick(&list.cmdData(1), Qt::LeftButton);
     EXPECT_EQ(archive_->shown.back(), rows[0]);
 
-    // Selected rows are kept in the order the user picked them.
-    clickCell(grid, 3, 1);
+    // Rows selected on purpose are kept in the order the user picked them.
+    clickCell(grid, 3, 1, Qt::ControlModifier);
     clickCell(grid, 1, 1, Qt::ControlModifier);
     ASSERT_EQ(grid.SelBookmarksCount(), 2);
     EXPECT_EQ(grid.SelBookmark(0), grid.hitListModel().bookmarkOfRow(3));
@@ -239,7 +240,7 @@ TEST_F(HitlistWindowTest, Screenshot) {
     list.resize(900, 420);
     list.grid(0).setColumnWidth(1, 170); // as a user narrows the customer column
     clickHeading(list.grid(0), search::PagesColumn);
-    clickCell(list.grid(0), 3, 1);
+    clickCell(list.grid(0), 3, 1, Qt::ControlModifier);
     clickCell(list.grid(0), 6, 1, Qt::ControlModifier);
     const QString path = screenshot(list, QStringLiteral("hitlist"));
     EXPECT_TRUE(QFile::exists(path));
