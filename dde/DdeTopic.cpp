@@ -6,6 +6,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "commands/windows/WindowMakers.h"
 #include "dde/HitListQuery.h"
 #include "services/state/ProgramState.h"
 #include "windows/common/WindowServices.h"
@@ -24,13 +25,33 @@ commands::ArchiveWindow* archiveWindow() {
     return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
 }
 
+commands::HitlistWindow* hitlistWindow() {
+    // Like any use of the hit-list window, a command that needs it loads it
+    // while an archive is open.
+    if (!archive::archiveStore().IsOpen()) {
+        return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+    }
+    return commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
+}
+
 search::HitListSource* activeHitList() {
-    auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+    commands::HitlistWindow* hitlist = hitlistWindow();
     const std::int16_t slot = services::programState().HitlistSlot;
     if (hitlist == nullptr || slot < 0 || slot > 1) {
         return nullptr;
     }
     return &hitlist->data_Search(slot);
+}
+
+// The main image window: the first one that is not a working copy.
+commands::ImageWindow* mainImageWindow() {
+    for (commands::ImageWindow* image :
+         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
+        if (!image->CopyMode()) {
+            return image;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -73,7 +94,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
             return refuse(QStringLiteral("No archive is open."));
         }
         const bool handle = word == QLatin1String("GET_IMAGE_HANDLE");
-        commands::ImageWindow* image = commands::Get_ImageForm();
+        commands::ImageWindow* image = mainImageWindow();
         QObject* viewer = image != nullptr ? windows::viewerOf(image->form()) : nullptr;
         if (viewer == nullptr) {
             reply_ = handle ? QStringLiteral("0") : QString(); // nothing shown
@@ -126,8 +147,14 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         if (source == nullptr) {
             return refuse(QStringLiteral("The hit-list window is not loaded."));
         }
+        const std::size_t slot = state.HitlistSlot == 1 ? 1 : 0;
         if (word == QLatin1String("GET_SQL_QUERY")) {
-            reply_ = source->RecordSource();
+            // A query a client set reads back as it was sent, not in the
+            // form the hit list runs it.
+            const ClientQuery& set = clientQueries_[slot];
+            reply_ = !set.ran.isEmpty() && source->RecordSource() == set.ran
+                         ? set.sent
+                         : source->RecordSource();
             return true;
         }
         if (state.ArchivePath.isEmpty()) {
@@ -141,6 +168,14 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         source->SetReadOnly(true);
         source->SetRecordSource(checked.sql);
         source->Refresh();
+        clientQueries_[slot] = {argument, source->RecordSource()};
+        // The query's rows are shown, as after a search.
+        if (commands::ArchiveWindow* archive = archiveWindow(); archive && !state.HitlistShown) {
+            archive->Action(commands::ArchiveCommand::ShowHitlist);
+        } else if (commands::HitlistWindow* hitlist = hitlistWindow()) {
+            hitlist->form().show();
+            hitlist->form().raise();
+        }
         return true;
     }
     return refuse(QStringLiteral("Unknown command ") + word);

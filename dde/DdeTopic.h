@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -22,8 +23,11 @@ class DdeTopic {
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
     // SELECT over table Search or that the database rejects, and every
-    // command whose window is not loaded. A refused command changes nothing
-    // and leaves the reply as it was.
+    // command whose window is not loaded (the hit-list window is loaded by
+    // the commands that need it while an archive is open). A refused command
+    // changes nothing and leaves the reply as it was. The image queries
+    // answer for the main image window, not for a working copy; a query a
+    // client set reads back as it was sent.
     void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
     // The same, True when accepted.
     bool Execute(const QString& CmdStr);
@@ -40,8 +44,16 @@ class DdeTopic {
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
     bool refuse(const QString& why);
 
+    // The query a client set into a hit-list slot, and the record source
+    // the hit list runs for it.
+    struct ClientQuery {
+        QString sent;
+        QString ran;
+    };
+
     QString reply_;
     QString refusal_;
+    std::array<ClientQuery, 2> clientQueries_;
 };
 
 } // namespace tvx::dde

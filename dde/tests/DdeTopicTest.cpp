@@ -214,11 +214,15 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
     EXPECT_TRUE(hitlist_->readOnly(0));
+    // The hit list runs it without the hidden records; the client reads
+    // back the query it sent.
+    const QString runs = hitlist_->data_Search(0).RecordSource();
+    EXPECT_TRUE(runs.contains(QStringLiteral("(SELECT * FROM Search ORDER BY Connect)")))
+        << runs.toStdString();
+    EXPECT_TRUE(runs.contains(kHiddenRecordCondition));
     ClientRun query = exec(QStringLiteral("GET_SQL_QUERY"));
     EXPECT_EQ(query.exitCode, 0);
-    EXPECT_TRUE(query.output.contains(QStringLiteral("(SELECT * FROM Search ORDER BY Connect)")))
-        << query.output.toStdString();
-    EXPECT_TRUE(query.output.contains(kHiddenRecordCondition));
+    EXPECT_EQ(query.output, QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
 
     // The personal hit list when it is the active one; a second blank stays
     // in the query.
@@ -227,7 +231,13 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
         exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
     EXPECT_EQ(personal.exitCode, 0) << personal.errors.toStdString();
     EXPECT_EQ(hitlist_->rows(1), QList<int>({1}));
-    EXPECT_TRUE(exec(QStringLiteral("GET_SQL_QUERY")).output.contains(QStringLiteral("( SELECT")));
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
+              QStringLiteral(" SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
+    // A query the hit list runs afterwards (a search) is answered as it
+    // stands.
+    hitlist_->setRecordSource(1, QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
+              QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
 }
 
 TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {

@@ -148,6 +148,13 @@ frm_Hitlist::frm_Hitlist(QWidget* parent) : QWidget(parent) {
     cmdScratchPad_->setVisible(false);
     cmdHitlist_->setVisible(false);
     stack_->setCurrentIndex(0);
+    // The normal hit list runs on the open archive's database from the
+    // start, whoever loads the window first (a search, DDE, a menu).
+    const archive::ArchiveStore& store = archive::archiveStore();
+    if (store.IsOpen() && !store.m_AktDatabaseName.isEmpty()) {
+        data_[0]->SetReadOnly(store.ReadOnlyArchive);
+        data_[0]->SetDatabaseName(store.m_AktDatabaseName);
+    }
     resize(640, 300);
     Action(28);
 }
