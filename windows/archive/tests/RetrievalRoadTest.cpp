@@ -379,13 +379,15 @@ TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString() << "#";
 }
 
-TEST_F(RetrievalRoadTest, ARefusedQueryIsAnErrorAndLeavesTheProgramUsable) {
+TEST_F(RetrievalRoadTest, ARefusedQueryFindsNothingAndLeavesTheProgramUsable) {
     QWidget main;
     forms::registerForm(main, "frm_Main");
+    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 3));
+    ASSERT_NE(window_->m_AktConnect(), 0);
     runIndexSearch(indexSearch("NoSuchColumn", Compare::Equal, 1));
-    EXPECT_EQ(messagesWith(12328), 0); // not "No matches found."
-    ASSERT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_[0].contains("could not be run")) << messages_[0].toStdString();
+    EXPECT_EQ(messages_.size(), 1) << messages_.join("|").toStdString();
+    EXPECT_EQ(messagesWith(12328), 1); // "No matches found."
+    EXPECT_EQ(window_->m_AktConnect(), 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // An empty result is "No matches found." and clears the record shown.
