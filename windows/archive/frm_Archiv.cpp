@@ -53,6 +53,7 @@ constexpr std::int16_t kTextErrorOpening = 89;
 constexpr std::int16_t kTextFolderNotOpened = 13250;
 constexpr std::int16_t kTextSplitNotPossible = 12459;
 constexpr std::int16_t kTextSplitQuestion = 12458;
+constexpr std::int16_t kTextWriteProtected = 12953; // "Media is write protected. ..."
 constexpr std::int16_t kRightsLevel = 80;
 
 // The short name of an archive path: after its first separator, cut before
@@ -475,9 +476,12 @@ bool frm_Archiv::mayChangeArchive() {
     if (s.UserLevel >= kRightsLevel && !store.ReadOnlyArchive && !s.LibraryMode && store.IsOpen()) {
         return true;
     }
-    showNotices({services::Notice::warning(
-        store.ReadOnlyArchive ? QStringLiteral("This folder is open read-only.")
-                              : QStringLiteral("Your user level does not allow this change."))});
+    // The commands that change records are offered only to the levels that
+    // may use them (the menus' states); a write-protected folder is what a
+    // user can meet here, and is told.
+    if (store.ReadOnlyArchive) {
+        showNotices({services::Notice::warning(services::Get_Text(kTextWriteProtected))});
+    }
     return false;
 }
 
