@@ -123,7 +123,7 @@ int removeTemporaryIniCopies(const QString& iniFile) {
 }
 
 // Clears up after workstations that ended without closing the archive.
-void recover(const QString& iniFile, dao::Database& db, services::Notices& notices) {
+void recover(const QString& iniFile, dao::Database& db) {
     const QString folder = folderOfIni(iniFile);
     removeTemporaryIniCopies(iniFile);
     std::set<std::int32_t> named;
@@ -167,12 +167,14 @@ void recover(const QString& iniFile, dao::Database& db, services::Notices& notic
         }
     }
     writeUsedSize(iniFile, total);
+    // Nothing the user saw is gone (no record names these files), so the
+    // user is not asked to act; whoever looks after the archive finds them
+    // there and in the log.
     if (!setAside.isEmpty()) {
-        notices.push_back(services::Notice::warning(
-            QStringLiteral("The archive was not closed properly. %1 page file(s) of documents that "
-                           "were not finished were set aside in %2.")
-                .arg(setAside.size())
-                .arg(QDir::toNativeSeparators(aside))));
+        qWarning("The archive %s was not closed properly: %d page file(s) of documents that were "
+                 "not finished were set aside in %s.",
+                 qUtf8Printable(folder), static_cast<int>(setAside.size()),
+                 qUtf8Printable(QDir::toNativeSeparators(aside)));
     }
 }
 
@@ -236,7 +238,7 @@ std::unique_ptr<ArchiveSession> ArchiveSession::join(const QString& iniFile, dao
     if (alone) {
         if (count > 0) {
             try {
-                recover(iniFile, db, notices);
+                recover(iniFile, db);
             } catch (const std::exception& e) {
                 notices.push_back(services::Notice::warning(QStringLiteral("Error: ") +
                                                             QString::fromLocal8Bit(e.what())));
