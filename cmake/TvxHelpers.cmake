@@ -80,9 +80,17 @@ function(tvx_add_fuzzer name)
     tvx_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    if(TVX_BUILD_TESTS AND NOT TVX_FUZZ)
-        add_test(NAME fuzz_corpus.${name} COMMAND ${name} ${ARG_CORPUS})
-        set_tests_properties(fuzz_corpus.${name} PROPERTIES TIMEOUT 900)
+    set_property(GLOBAL APPEND PROPERTY TVX_FUZZ_TARGETS ${name})
+    if(TVX_BUILD_TESTS)
+        # The corpus as a test: once through the runner, or in a fuzz build
+        # once through libFuzzer (-runs=0 runs the corpus and stops), where
+        # the sanitizers turn a finding into a failure.
+        if(TVX_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            add_test(NAME fuzz_corpus.${name} COMMAND ${name} -runs=0 -timeout=120 ${ARG_CORPUS})
+        else()
+            add_test(NAME fuzz_corpus.${name} COMMAND ${name} ${ARG_CORPUS})
+        endif()
+        set_tests_properties(fuzz_corpus.${name} PROPERTIES TIMEOUT 900 LABELS fuzz)
     endif()
 endfunction()
 

@@ -16,7 +16,13 @@
 #include "platform/errors/NumberedError.h"
 #include "platform/vbrt/Conversion.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QVariant>
+
+#include <filesystem>
+#include <optional>
 
 namespace tvx::dde {
 namespace {
@@ -72,7 +78,10 @@ void DdeTopic::MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel) 
     } catch (const errors::NumberedError& e) {
         // A failure of the window the command acts on refuses the command;
         // it must not end the program another program drives.
-        accepted = refuse(QString::fromStdString(e.description()));
+        accepted = refuse(QString::number(e.number()) + QStringLiteral(": ") +
+                          QString::fromStdString(e.description()));
+    } catch (const std::exception& e) {
+        accepted = refuse(QString::fromLocal8Bit(e.what()));
     }
     if (!accepted) {
         Cancel = -1;
@@ -157,28 +166,61 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
                          : source->RecordSource();
             return true;
         }
-        if (state.ArchivePath.isEmpty()) {
-            return refuse(QStringLiteral("No archive is open."));
-        }
-        const CheckedQuery checked =
-            Check_HitListQuery(source->DatabaseName(), argument, state.UserLevel);
-        if (!checked) {
-            return refuse(checked.error);
-        }
-        source->SetReadOnly(true);
-        source->SetRecordSource(checked.sql);
-        source->Refresh();
-        clientQueries_[slot] = {argument, source->RecordSource()};
-        // The query's rows are shown, as after a search.
-        if (commands::ArchiveWindow* archive = archiveWindow(); archive && !state.HitlistShown) {
-            archive->Action(commands::ArchiveCommand::ShowHitlist);
-        } else if (commands::HitlistWindow* hitlist = hitlistWindow()) {
-            hitlist->form().show();
-            hitlist->form().raise();
-        }
-        return true;
+        return setQuery(argument, slot);
     }
     return refuse(QStringLiteral("Unknown command ") + word);
+}
+
+// SET_SQL_QUERY: the query is checked by running it within the budget while
+// the windows stay live, then the active hit list runs it.
+bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
+    const services::ProgramState& state = services::programState();
+    if (state.ArchivePath.isEmpty()) {
+        return refuse(QStringLiteral("No archive is open."));
+    }
+    const QString archivePath = state.ArchivePath;
+    const QString database = activeHitList()->DatabaseName();
+    dao::StatementBudget budget;
+    budget.limit = queryBudget_;
+    budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+    const CheckedQuery checked = Check_HitListQuery(database, query, state.UserLevel, budget);
+    if (!checked) {
+        return refuse(checked.error);
+    }
+    // The user may have closed the archive or its hit list while the check
+    // ran.
+    search::HitListSource* source = activeHitList();
+    if (source == nullptr || state.ArchivePath != archivePath ||
+        source->DatabaseName() != database) {
+        return refuse(QStringLiteral("The archive or its hit list changed while the query was "
+                                     "checked."));
+    }
+    source->SetReadOnly(true);
+    source->SetRecordSource(checked.sql);
+    // The hit list runs on the open archive's own connection, which nothing
+    // else may use while a statement runs: the budget holds there too, only
+    // without the windows' events.
+    {
+        dao::Database archiveDb = archive::archiveStore().ArchiveDatabase;
+        std::error_code ec;
+        std::optional<dao::StatementBudgetScope> bounded;
+        if (archiveDb.IsOpen() &&
+            std::filesystem::equivalent(archiveDb.Name(), QFile::encodeName(database).toStdString(),
+                                        ec)) {
+            bounded.emplace(archiveDb, dao::StatementBudget{queryBudget_, {}});
+        }
+        source->Refresh();
+    }
+    clientQueries_[slot] = {query, source->RecordSource()};
+    // The query's rows are shown, as after a search.
+    if (commands::ArchiveWindow* archive = archiveWindow();
+        archive != nullptr && !state.HitlistShown) {
+        archive->Action(commands::ArchiveCommand::ShowHitlist);
+    } else if (commands::HitlistWindow* hitlist = hitlistWindow()) {
+        hitlist->form().show();
+        hitlist->form().raise();
+    }
+    return true;
 }
 
 std::optional<QString> DdeTopic::Request(const QString& item) const {

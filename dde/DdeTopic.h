@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -17,17 +18,22 @@ namespace tvx::dde {
 inline const QString kDdeTopic = QStringLiteral("Quillbox_Archiv");
 inline const QString kDdeItem = QStringLiteral("DDE_Link");
 
+// How long a query that another program hands over may run before it is
+// refused; the program's windows stay live while it runs.
+inline constexpr std::chrono::milliseconds kClientQueryBudget{5000};
+
 class DdeTopic {
   public:
     // Carries out one command; Cancel becomes True (-1) when it is refused:
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
-    // SELECT over table Search or that the database rejects, and every
-    // command whose window is not loaded (the hit-list window is loaded by
-    // the commands that need it while an archive is open). A refused command
-    // changes nothing and leaves the reply as it was. The image queries
-    // answer for the main image window, not for a working copy; a query a
-    // client set reads back as it was sent.
+    // SELECT over table Search, that the database rejects or that runs past
+    // the query budget, and every command whose window is not loaded (the
+    // hit-list window is loaded by the commands that need it while an
+    // archive is open). A refused command changes nothing and leaves the
+    // reply as it was. Nothing a client sends ends the program or shows a
+    // message box. The image queries answer for the main image window, not
+    // for a working copy; a query a client set reads back as it was sent.
     void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
     // The same, True when accepted.
     bool Execute(const QString& CmdStr);
@@ -40,9 +46,14 @@ class DdeTopic {
     // Why the last refused command was refused (for the program's log).
     const QString& lastRefusal() const { return refusal_; }
 
+    // The time a client's query may take (kClientQueryBudget).
+    void setQueryBudget(std::chrono::milliseconds budget) { queryBudget_ = budget; }
+
   private:
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
     bool refuse(const QString& why);
+
+    bool setQuery(const QString& query, std::size_t slot);
 
     // The query a client set into a hit-list slot, and the record source
     // the hit list runs for it.
@@ -53,6 +64,7 @@ class DdeTopic {
 
     QString reply_;
     QString refusal_;
+    std::chrono::milliseconds queryBudget_ = kClientQueryBudget;
     std::array<ClientQuery, 2> clientQueries_;
 };
 

@@ -62,7 +62,7 @@ bool startsWithSelect(const QString& query) {
 } // namespace
 
 CheckedQuery Check_HitListQuery(const QString& databasePath, const QString& query,
-                                std::int16_t userLevel) {
+                                std::int16_t userLevel, const dao::StatementBudget& budget) {
     CheckedQuery result;
     if (!startsWithSelect(query)) {
         result.error = QStringLiteral("Only a SELECT over table Search is accepted.");
@@ -91,11 +91,22 @@ CheckedQuery Check_HitListQuery(const QString& databasePath, const QString& quer
             result.error = QStringLiteral("The query holds characters the archive cannot store.");
             return result;
         }
+        // The whole query runs here, on a connection of its own, so one
+        // that would hold the program for long is stopped by the budget
+        // before the hit list runs it.
+        db.SetStatementBudget(budget);
         dao::Recordset rows = db.OpenRecordset(bytes, dao::RecordsetType::Snapshot);
+        rows.RecordCount();
         rows.Close();
         db.Close();
     } catch (const errors::NumberedError& e) {
-        result.error = QString::fromStdString(e.description());
+        result.error = QString::number(e.number()) + QStringLiteral(": ") +
+                       QString::fromStdString(e.description());
+        return result;
+    } catch (const std::exception& e) {
+        // Not expected of the database layer; still a refusal, never the
+        // end of the program another program drives.
+        result.error = QString::fromLocal8Bit(e.what());
         return result;
     }
     result.sql = sql;

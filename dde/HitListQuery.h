@@ -9,6 +9,8 @@
 
 #include "search/Query.h"
 
+#include "platform/dao/Database.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -26,10 +28,14 @@ struct CheckedQuery {
 // note is not hidden).
 inline const QString kHiddenRecordCondition = search::hiddenRecordCondition();
 
-// Checks `query` against the archive database `databasePath`. With
-// `userLevel` 60 or below the result selects the query's rows that are not
-// hidden: SELECT * FROM (query) AS ... WHERE <hidden-record condition>.
+// Checks `query` against the archive database `databasePath` by running
+// it whole, within `budget` (a query that takes longer is refused; the
+// budget's callback keeps the windows live meanwhile). With `userLevel` 60
+// or below the result selects the query's rows that are not hidden:
+// SELECT * FROM (query) AS ... WHERE <hidden-record condition>. Whatever
+// goes wrong is a refusal with the engine's numbered error; nothing is
+// thrown.
 CheckedQuery Check_HitListQuery(const QString& databasePath, const QString& query,
-                                std::int16_t userLevel);
+                                std::int16_t userLevel, const dao::StatementBudget& budget = {});
 
 } // namespace tvx::dde

@@ -1,6 +1,7 @@
 #include "archive/store/SharedArchive.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/store/IndexRecordRepair.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 
@@ -167,9 +168,15 @@ void recover(const QString& iniFile, dao::Database& db) {
         }
     }
     writeUsedSize(iniFile, total);
-    // Nothing the user saw is gone (no record names these files), so the
-    // user is not asked to act; whoever looks after the archive finds them
-    // there and in the log.
+    // Nothing the user saw is gone or wrong now (the page files follow the
+    // records, and no record names the files set aside), so the user is not
+    // asked to act; whoever looks after the archive finds it in the log.
+    const int realigned = repairIndexRecords(db, folder);
+    if (realigned > 0) {
+        qWarning("The archive %s was not closed properly: the index data of %d page file(s) was "
+                 "brought in line with the archive's records.",
+                 qUtf8Printable(folder), realigned);
+    }
     if (!setAside.isEmpty()) {
         qWarning("The archive %s was not closed properly: %d page file(s) of documents that were "
                  "not finished were set aside in %s.",

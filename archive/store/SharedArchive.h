@@ -14,7 +14,8 @@
 // alone sees it and recovers: it removes the temporary copies a killed INI
 // write left, sets aside page files that no page row names (pages of a
 // document that was never committed), measures the used size from the page
-// files anew and writes it.
+// files anew and writes it, and brings the index record of every page file
+// back in line with its page row (IndexRecordRepair.h).
 //
 // The used size is written marker first, INI second: the marker is what is
 // read, and an INI that a crash left behind the marker is set to the

@@ -123,7 +123,9 @@ class Decoder {
     int locate(int wanted, uint32_t from, int& status);
     bool spoolWrite(uint64_t offset, const uint8_t* data, size_t count);
     void detectWholeFile();
-    int deliverLines(int lines, const std::function<void(int, uint8_t*)>& makeLine);
+    // Hands `lines` lines of `lineBytes` bytes each over in buffers of
+    // property 7 bytes, a line every property 25 bytes; makeLine fills line j.
+    int deliverLines(int lines, int lineBytes, const std::function<void(int, uint8_t*)>& makeLine);
     uint64_t highestDirectory = 0;
 };
 

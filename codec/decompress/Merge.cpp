@@ -163,7 +163,7 @@ int Decoder::merge(bool useMask, bool useFore, bool useBack, int32_t num, int32_
                           : m && f    ? Layers::MaskFore
                           : m         ? Layers::MaskOnly
                                       : Layers::BackOnly;
-    rc = deliverLines(lines, [&](int j, uint8_t* out) {
+    rc = deliverLines(lines, lineBytes, [&](int j, uint8_t* out) {
         const uint8_t* ml = m ? Resampler_Line(&rm, j) : nullptr;
         const uint8_t* fl = f ? Resampler_Line(&rf, j) : nullptr;
         const uint8_t* bl = b ? Resampler_Line(&rb, j) : nullptr;

@@ -7,19 +7,25 @@
 
 namespace pvc {
 
-int Decoder::deliverLines(int lines, const std::function<void(int, uint8_t*)>& makeLine) {
+int Decoder::deliverLines(int lines, int lineBytes,
+                          const std::function<void(int, uint8_t*)>& makeLine) {
     const int32_t capacity = props[IPV_Prop_BufferSize];
     const int32_t stride = props[IPV_Prop_LineStride];
     int rc = outputBuffer.allocate(static_cast<size_t>(capacity));
     if (rc != 0) {
         return rc;
     }
+    // The buffer is all zero between hand-overs. Only the lines' own bytes
+    // are ever written, so only they are cleared again: a stride far wider
+    // than the lines costs nothing per line.
     int64_t fill = 0;
     auto handOver = [&] {
         if (fill > 0 && output != nullptr) {
             output(outputBuffer.data(), static_cast<int32_t>(fill), outputUser);
         }
-        outputBuffer.zero();
+        for (int64_t at = 0; at < fill; at += stride) {
+            std::memset(outputBuffer.data() + at, 0, static_cast<size_t>(lineBytes));
+        }
         fill = 0;
     };
     for (int j = 0; j < lines; ++j) {
@@ -95,7 +101,7 @@ int Decoder::thumbnail(int& status) {
     };
     AbortPoll saved = abort;
     abort = AbortPoll{};
-    rc = deliverLines(outH, [&](int j, uint8_t* line) {
+    rc = deliverLines(outH, lineBytes, [&](int j, uint8_t* line) {
         for (int i = 0; i < outW; ++i) {
             const uint8_t* p = pixelAt(j, i);
             if (type == IPV_Colour_Bitonal) {

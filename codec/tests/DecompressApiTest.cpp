@@ -473,6 +473,53 @@ TEST(DecompressApi, MergeArgumentsAndAbort) {
     EXPECT_EQ(flags, 0);
 }
 
+// Lines sit a stride apart in the output buffer; what lies past a line's own
+// bytes is zero in every hand-over, also after a wider merge at the same
+// stride, and a wide stride changes no line.
+TEST(DecompressApi, BytesPastEachLineStayZeroAtAWideStride) {
+    Session s(greyFile(64, 40));
+    int status = 0;
+    ASSERT_EQ(IPV_Decompress_SetPage(s.h, 0, &status), 0);
+    auto mergeAt = [&](int type, int stride, int num, int den) {
+        s.set(IPV_Prop_ColourType, type);
+        s.set(IPV_Prop_BufferSize, 1 << 16);
+        s.set(IPV_Prop_LineStride, stride);
+        s.set(IPV_Prop_BufferSize, stride * 3);
+        s.lines = Lines{};
+        EXPECT_EQ(s.mergeAll(num, den), 0);
+        return s.lines.bytes;
+    };
+    struct Case {
+        int type;
+        int num;
+        int den;
+        int lineBytes;
+    };
+    const Case cases[] = {
+        {IPV_Colour_RGB, 1, 1, 192},
+        {IPV_Colour_Grey, 1, 1, 64},
+        {IPV_Colour_Bitonal, 1, 2, 4},
+    };
+    constexpr int kWide = 250;
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> tight = mergeAt(c.type, c.lineBytes, c.num, c.den);
+        const std::vector<uint8_t> wide = mergeAt(c.type, kWide, c.num, c.den);
+        const std::size_t lines = tight.size() / static_cast<std::size_t>(c.lineBytes);
+        ASSERT_GT(lines, 0u) << c.type;
+        ASSERT_EQ(wide.size(), lines * kWide) << c.type;
+        for (std::size_t j = 0; j < lines; ++j) {
+            const uint8_t* line = wide.data() + j * kWide;
+            ASSERT_EQ(std::memcmp(line, tight.data() + j * c.lineBytes,
+                                  static_cast<std::size_t>(c.lineBytes)),
+                      0)
+                << c.type << " line " << j;
+            for (int k = c.lineBytes; k < kWide; ++k) {
+                ASSERT_EQ(line[k], 0) << c.type << " line " << j << " byte " << k;
+            }
+        }
+    }
+}
+
 namespace {
 
 struct Countdown {

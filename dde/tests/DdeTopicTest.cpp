@@ -15,7 +15,9 @@
 #include "testsupport/WindowDoubles.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +269,75 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
     }
     EXPECT_EQ(searchRows(), 3);
     EXPECT_TRUE(hitlist_->rows(0).isEmpty());
+}
+
+// Nothing a client sends ends the program or shows a box: a query the
+// engine cannot read is refused with its numbered error, and the program
+// answers the next command.
+TEST_F(DdeTopicTest, AQueryThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
+    openArchive();
+    const QString before = QStringLiteral("SELECT * FROM Search");
+    hitlist_->setRecordSource(0, before);
+    for (const char* query : {"SELECT TOP 9999999999999999999 * FROM Search",
+                              "SELECT TOP 99999999999999999999999999999999 * FROM Search",
+                              "SELECT TOP 1.5 * FROM Search"}) {
+        ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(query));
+        EXPECT_EQ(run.exitCode, 1) << query << run.errors.toStdString();
+        EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output, before) << query;
+        EXPECT_TRUE(server_.topic().lastRefusal().startsWith(QStringLiteral("33")) ||
+                    server_.topic().lastRefusal().startsWith(QStringLiteral("30")))
+            << server_.topic().lastRefusal().toStdString();
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
+    EXPECT_EQ(
+        exec(QStringLiteral("SET_SQL_QUERY SELECT TOP 1 * FROM Search ORDER BY Connect")).exitCode,
+        0);
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1}));
+}
+
+// A query that would hold the program for hours is stopped when its budget
+// is spent and refused; the program's windows keep running meanwhile.
+TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
+    openArchive();
+    server_.topic().setQueryBudget(std::chrono::milliseconds(1500));
+    const QString before = QStringLiteral("SELECT * FROM Search");
+    hitlist_->setRecordSource(0, before);
+    // Three records joined with themselves 18 times: hundreds of millions
+    // of rows, minutes of work.
+    QString from = QStringLiteral("Search a0");
+    for (int i = 1; i < 18; ++i) {
+        from += QStringLiteral(", Search a%1").arg(i);
+    }
+    const QString slow = QStringLiteral("SET_SQL_QUERY SELECT * FROM Search WHERE (SELECT "
+                                        "Count(*) FROM %1 WHERE a0.Field1 & a1.Field1 & "
+                                        "a17.Field1 = 'zzz') = 0")
+                             .arg(from);
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) {
+            longestGap = std::max(longestGap, now - last);
+        }
+        last = now;
+    });
+    clock.start();
+    tick.start();
+    ClientRun run = exec(slow);
+    tick.stop();
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_LT(longestGap, 750) << "the windows stood still for " << longestGap << " ms";
+    EXPECT_TRUE(server_.topic().lastRefusal().contains(QStringLiteral("within 1.5 seconds")))
+        << server_.topic().lastRefusal().toStdString();
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output, before);
+    // A query inside the budget runs as always.
+    EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect")).exitCode,
+              0);
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
 }
 
 TEST_F(DdeTopicTest, AboveLevelSixtyTheQueryRunsAsSent) {

@@ -36,8 +36,8 @@ TEST(GetLangText, EmptyRowsAreNullInEveryColumn) {
             EXPECT_EQ(GetLangText(row * 9 + column), nullptr) << row << "/" << column;
         }
     }
-    EXPECT_NE(GetLangText(467 * 9), nullptr);
-    EXPECT_NE(GetLangText(471 * 9 + 8), nullptr);
+    EXPECT_NE(tvx::BStrPtr(GetLangText(467 * 9)), nullptr);
+    EXPECT_NE(tvx::BStrPtr(GetLangText(471 * 9 + 8)), nullptr);
 }
 
 TEST(GetLangText, EveryCallHandsOutItsOwnCopy) {

@@ -28,6 +28,7 @@ std::string jetErrorText(int number, const std::string& insert) {
         {3050, "Could not lock file."},
         {3051, "The database engine cannot open the file '|'. It is already opened exclusively "
                "by another user, or you need permission to view its data."},
+        {3059, "Operation canceled by user."},
         {3061, "Too few parameters. Expected 1. |"},
         {3065, "Cannot execute a select query."},
         {3075, "Syntax error in query expression '|'."},

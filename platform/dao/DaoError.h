@@ -26,6 +26,7 @@ inline constexpr int FileInUse = 3045;
 inline constexpr int CorruptDatabase = 3049;
 inline constexpr int CouldNotLockFile = 3050;
 inline constexpr int CannotOpenFile = 3051;
+inline constexpr int OperationCanceled = 3059;
 inline constexpr int TooFewParameters = 3061;
 inline constexpr int CannotExecuteSelect = 3065;
 inline constexpr int SyntaxErrorInExpression = 3075;

@@ -380,6 +380,26 @@ void Database::SetBusyTimeout(int milliseconds) {
     impl().connection().setBusyTimeout(milliseconds);
 }
 
+void Database::SetStatementBudget(StatementBudget budget) {
+    impl().connection().setStatementBudget(budget.limit, std::move(budget.whileRunning));
+}
+
+StatementBudget Database::GetStatementBudget() const {
+    const internal::Connection& conn = impl().connection();
+    return {conn.statementBudget(), conn.whileRunning()};
+}
+
+StatementBudgetScope::StatementBudgetScope(Database& db, StatementBudget budget) : db_(db) {
+    previous_ = db_.GetStatementBudget();
+    db_.SetStatementBudget(std::move(budget));
+}
+
+StatementBudgetScope::~StatementBudgetScope() {
+    if (db_.IsOpen()) {
+        db_.SetStatementBudget(std::move(previous_));
+    }
+}
+
 sqlite3* Database::NativeHandle() const {
     return impl().connection().handle();
 }

@@ -34,7 +34,9 @@
 #include "platform/dao/TableDef.h"
 #include "platform/dao/Variant.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +45,17 @@
 struct sqlite3;
 
 namespace tvx::dao {
+
+// A time budget for each statement a database runs (for a query that
+// another program hands over): a statement still running after `limit`,
+// counted from its first step, stops with error 3059 and a text that says
+// so. While a statement runs, `whileRunning` is called about every 50 ms, so
+// the caller can keep its windows live; it must not use the same database.
+// A zero limit and no callback: no budget, the default.
+struct StatementBudget {
+    std::chrono::milliseconds limit{0};
+    std::function<void()> whileRunning;
+};
 
 struct OpenOptions {
     bool exclusive = false; // nobody else may open the file meanwhile
@@ -107,6 +120,8 @@ class Database {
     // ahead are read again, so changes of other workstations show.
     void Idle(int options = dbFreeLocks);
     void SetBusyTimeout(int milliseconds);
+    void SetStatementBudget(StatementBudget budget);
+    StatementBudget GetStatementBudget() const;
 
     // For tests and tools that must look at the file beneath.
     sqlite3* NativeHandle() const;
@@ -115,6 +130,20 @@ class Database {
     explicit Database(std::shared_ptr<internal::DatabaseImpl> impl) : impl_(std::move(impl)) {}
     internal::DatabaseImpl& impl() const;
     std::shared_ptr<internal::DatabaseImpl> impl_;
+};
+
+// A statement budget for as long as the object lives; the budget the
+// database had before comes back after it.
+class StatementBudgetScope {
+  public:
+    StatementBudgetScope(Database& db, StatementBudget budget);
+    ~StatementBudgetScope();
+    StatementBudgetScope(const StatementBudgetScope&) = delete;
+    StatementBudgetScope& operator=(const StatementBudgetScope&) = delete;
+
+  private:
+    Database db_;
+    StatementBudget previous_;
 };
 
 // Idle for every open database of the process (DBEngine.Idle).

@@ -27,6 +27,11 @@ namespace tvx::dde {
 // the connection.
 inline constexpr qsizetype kMaxLineBytes = 1 << 20;
 
+// The most the server holds for one client: lines read and not yet
+// answered, and answers the client has not yet taken. A client that leaves
+// more (it sends and never reads) is dropped.
+inline constexpr qsizetype kMaxHeldBytes = 8 * kMaxLineBytes;
+
 // "\\" for a backslash, "\n" and "\r" for the line breaks. Reading also
 // takes "\s" for a blank (the names of HELLO are separated by one).
 QByteArray escapeLine(const QString& text);

@@ -13,7 +13,33 @@ namespace tvx::dde {
 
 struct DdeServer::Connection {
     QPointer<QLocalSocket> socket;
-    QByteArray pending;  // bytes read and not yet answered
+    QByteArray pending;     // bytes read; those from `readPos` on are not yet answered
+    qsizetype readPos = 0;  // where the next line starts in `pending`
+    qsizetype openLine = 0; // bytes of the last, unfinished line in `pending`
+
+    qsizetype unanswered() const { return pending.size() - readPos; }
+    // The next whole line, without its line break; nullopt when none is in.
+    std::optional<QByteArray> nextLine() {
+        const qsizetype end = pending.indexOf('\n', readPos);
+        if (end < 0) {
+            return std::nullopt;
+        }
+        QByteArray line = pending.mid(readPos, end - readPos);
+        readPos = end + 1;
+        // Answered bytes go once they are half of what is kept, so a client
+        // that sends many lines at once costs no copying per line.
+        if (readPos == pending.size()) {
+            pending.clear();
+            readPos = 0;
+        } else if (readPos > pending.size() / 2) {
+            pending.remove(0, readPos);
+            readPos = 0;
+        }
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        return line;
+    }
     bool opened = false; // HELLO named this topic
 };
 
@@ -87,6 +113,9 @@ void DdeServer::accept() {
         }
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
+        // Qt's own buffer stays bounded too: it reads no further than the
+        // server would hold.
+        socket->setReadBufferSize(kMaxHeldBytes);
         connections_.push_back(std::move(connection));
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
@@ -99,23 +128,70 @@ void DdeServer::accept() {
 void DdeServer::readFrom(QLocalSocket* socket) {
     for (auto& c : connections_) {
         if (c->socket == socket) {
-            c->pending += socket->readAll();
-            if (c->pending.size() > kMaxLineBytes && !c->pending.contains('\n')) {
-                drop(socket);
+            if (!take(*c)) {
                 return;
             }
             break;
         }
     }
-    serveQueue();
+    // Served from the event loop, not from inside this notification: a
+    // handler that turns the event loop must not keep this socket's next
+    // notification from coming.
+    scheduleServing();
+}
+
+bool DdeServer::take(Connection& c) {
+    const QByteArray chunk = c.socket->readAll();
+    // Every line is measured as it comes, whether it arrives in pieces or
+    // with others in one read.
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = chunk.indexOf('\n', start);
+        const qsizetype piece = (end < 0 ? chunk.size() : end) - start;
+        if (c.openLine + piece > kMaxLineBytes) {
+            ++droppedClients_;
+            drop(c.socket);
+            return false;
+        }
+        if (end < 0) {
+            c.openLine += piece;
+            break;
+        }
+        c.openLine = 0;
+        start = end + 1;
+    }
+    c.pending += chunk;
+    return withinLimits(c);
+}
+
+bool DdeServer::withinLimits(Connection& c) {
+    if (c.socket && c.unanswered() + c.socket->bytesToWrite() > kMaxHeldBytes) {
+        ++droppedClients_;
+        drop(c.socket);
+        return false;
+    }
+    return true;
+}
+
+qsizetype DdeServer::heldBytes() const {
+    qsizetype held = 0;
+    for (const auto& c : connections_) {
+        held += c->unanswered() + (c->socket ? c->socket->bytesToWrite() : 0);
+    }
+    return held;
 }
 
 void DdeServer::drop(QLocalSocket* socket) {
+    if (socket == nullptr) {
+        return;
+    }
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         if ((*it)->socket == socket) {
             // While a handler runs, its connection stays in the list; the
             // null socket marks it for removal once the handler returns.
             (*it)->socket = nullptr;
+            (*it)->pending.clear();
+            (*it)->readPos = 0;
             break;
         }
     }
@@ -127,7 +203,15 @@ void DdeServer::drop(QLocalSocket* socket) {
     }
 }
 
+void DdeServer::scheduleServing() {
+    if (!scheduled_) {
+        scheduled_ = true;
+        QMetaObject::invokeMethod(this, &DdeServer::serveQueue, Qt::QueuedConnection);
+    }
+}
+
 void DdeServer::serveQueue() {
+    scheduled_ = false;
     if (serving_) {
         return; // the running handler's loop comes back here when it is done
     }
@@ -135,27 +219,26 @@ void DdeServer::serveQueue() {
     bool answered = true;
     while (answered) {
         answered = false;
+        // The clients take turns, one line each.
         for (std::size_t i = 0; i < connections_.size(); ++i) {
             Connection& c = *connections_[i];
-            const qsizetype end = c.pending.indexOf('\n');
-            if (!c.socket || end < 0) {
+            if (!c.socket || (c.socket->bytesAvailable() > 0 && !take(c))) {
                 continue;
             }
-            QByteArray line = c.pending.left(end);
-            c.pending.remove(0, end + 1);
-            if (line.endsWith('\r')) {
-                line.chop(1);
+            std::optional<QByteArray> line = c.nextLine();
+            if (!line) {
+                continue;
             }
-            const QByteArray reply = answer(c, line);
+            const QByteArray reply = answer(c, *line);
             // The connection may have gone while the handler ran.
             Connection& after = *connections_[i];
             if (after.socket) {
                 if (reply.isEmpty()) {
-                    after.socket->abort();
-                    after.socket = nullptr;
+                    drop(after.socket);
                 } else {
                     after.socket->write(reply + '\n');
                     after.socket->flush();
+                    withinLimits(after);
                 }
             }
             answered = true;
@@ -184,12 +267,16 @@ QByteArray DdeServer::answer(Connection& connection, const QByteArray& line) {
     if (!text) {
         return "NACK";
     }
-    if (verb == "EXECUTE") {
-        return execute_ && execute_(*text) ? "ACK" : "NACK";
-    }
-    if (verb == "REQUEST") {
-        std::optional<QString> data = request_ ? request_(*text) : std::nullopt;
-        return data ? "DATA " + escapeLine(*data) : QByteArray("NACK");
+    // A handler that fails refuses; it never takes the server down.
+    try {
+        if (verb == "EXECUTE") {
+            return execute_ && execute_(*text) ? "ACK" : "NACK";
+        }
+        if (verb == "REQUEST") {
+            std::optional<QString> data = request_ ? request_(*text) : std::nullopt;
+            return data ? "DATA " + escapeLine(*data) : QByteArray("NACK");
+        }
+    } catch (...) {
     }
     return "NACK";
 }

@@ -5,6 +5,7 @@
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/SharedArchive.h"
+#include "pages/PageIndexRecord.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 
@@ -49,12 +50,18 @@ CheckResult checkArchive(const QString& archivePath) {
         dao::Recordset rs =
             db.OpenRecordset("SELECT Connect, Pages FROM Search", dao::RecordsetType::Snapshot);
         for (; !rs.Eof(); rs.MoveNext()) {
-            pagesOf[longOf(rs.Value("Connect"))] = longOf(rs.Value("Pages"));
+            try {
+                pagesOf[longOf(rs.Value("Connect"))] = longOf(rs.Value("Pages"));
+            } catch (const errors::NumberedError& e) {
+                problems << QStringLiteral("a record holds a value that is no number (%1)")
+                                .arg(QString::fromStdString(e.description()));
+            }
         }
     }
     result.records = static_cast<int>(pagesOf.size());
     std::map<std::int32_t, std::vector<std::int32_t>> numbersOf;
     std::map<std::int32_t, int> rowsOfFile;
+    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> rowOfFile; // (Connect, Number)
     std::int32_t highestFile = 0;
     {
         dao::Recordset rs =
@@ -62,12 +69,23 @@ CheckResult checkArchive(const QString& archivePath) {
                              "[Number]",
                              dao::RecordsetType::Snapshot);
         for (; !rs.Eof(); rs.MoveNext()) {
-            const std::int32_t connect = longOf(rs.Value("Connect"));
-            const std::int32_t file = longOf(rs.Value("ImageFile"));
-            numbersOf[connect].push_back(longOf(rs.Value("Number")));
-            ++rowsOfFile[file];
-            highestFile = std::max(highestFile, file);
             ++result.pageRows;
+            std::int32_t connect = 0;
+            std::int32_t number = 0;
+            std::int32_t file = 0;
+            try {
+                connect = longOf(rs.Value("Connect"));
+                number = longOf(rs.Value("Number"));
+                file = longOf(rs.Value("ImageFile"));
+            } catch (const errors::NumberedError& e) {
+                problems << QStringLiteral("a page row holds a value that is no number (%1)")
+                                .arg(QString::fromStdString(e.description()));
+                continue;
+            }
+            numbersOf[connect].push_back(number);
+            ++rowsOfFile[file];
+            rowOfFile[file] = {connect, number};
+            highestFile = std::max(highestFile, file);
         }
     }
     for (const auto& [connect, pages] : pagesOf) {
@@ -98,8 +116,30 @@ CheckResult checkArchive(const QString& archivePath) {
         if (rows > 1) {
             problems << QStringLiteral("page file %1 is named by %2 rows").arg(file).arg(rows);
         }
-        if (!QFileInfo::exists(archive::Get_ImagePath(folder, file))) {
+        const QString path = archive::Get_ImagePath(folder, file);
+        if (!QFileInfo::exists(path)) {
             problems << QStringLiteral("page file %1 of a row is missing").arg(file);
+            continue;
+        }
+        // The page file's index record names its row's record and place.
+        if (rows != 1) {
+            continue;
+        }
+        const auto [connect, number] = rowOfFile[file];
+        pages::ImageIndexData record;
+        if (pages::readPageIndex(path, record) != 1) {
+            problems << QStringLiteral("the index record of page file %1 cannot be read").arg(file);
+        } else if (record.Connect != connect || record.Number != number ||
+                   record.ImageFile != file) {
+            ++result.recordMismatches;
+            problems << QStringLiteral("the index record of page file %1 names record %2 page %3 "
+                                       "(file %4), its row record %5 page %6")
+                            .arg(file)
+                            .arg(record.Connect)
+                            .arg(record.Number)
+                            .arg(record.ImageFile)
+                            .arg(connect)
+                            .arg(number);
         }
     }
 

@@ -16,12 +16,15 @@ struct CheckResult {
     int records = 0;
     int pageRows = 0;
     std::int64_t usedSize = 0;
-    QStringList notices; // what opening the archive reported
+    int recordMismatches = 0; // page files whose index record is not their row's
+    QStringList notices;      // what opening the archive reported
 };
 
 // Checks the archive at `archivePath` (the path without ".QBX"):
 // - every record's page rows are numbered 1 .. Pages;
 // - no page file is named by two rows, and every row's page file exists;
+// - every page file's index record names its row's Connect, page number
+//   and page-file number;
 // - the page counter is past every page-file number in use;
 // - the folder has one size marker, equal to the INI's Used Size and to the
 //   bytes of the page files;

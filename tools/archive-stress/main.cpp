@@ -16,7 +16,8 @@
 // ask a user gets its default answer (OK: try again). With --kills, random
 // workers are killed (SIGKILL) at random moments and replaced by fresh
 // ones. When all workers have ended, the archive is opened as a user would
-// (clearing up after killed workstations) and checked. One summary line;
+// (clearing up after killed workstations) and checked, every page file's
+// index record against its page row among the rest. One summary line;
 // the exit code is 0 when the archive is consistent, 1 when not, 2 for a
 // wrong command line.
 
@@ -396,8 +397,9 @@ int main(int argc, char** argv) {
     if (o.checkOnly) {
         const stress::CheckResult r = stress::checkArchive(o.archivePath);
         report(r);
-        std::printf("archive-stress: %d records, %d page rows, %lld bytes; %s\n", r.records,
-                    r.pageRows, static_cast<long long>(r.usedSize),
+        std::printf("archive-stress: %d records, %d page rows, %lld bytes, %d index records "
+                    "unlike their rows; %s\n",
+                    r.records, r.pageRows, static_cast<long long>(r.usedSize), r.recordMismatches,
                     r.problems.isEmpty() ? "consistent" : "INCONSISTENT");
         return r.problems.isEmpty() ? 0 : 1;
     }
@@ -485,10 +487,11 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("archive-stress: %d writers, %d splitters, %d movers, %d kills: %d documents "
                 "(%d failed), %d splits (%d refused, %d failed), %d moves (%d refused, %d "
-                "failed); %d records, %d page rows, %lld bytes; %.1f s; %s\n",
+                "failed); %d records, %d page rows, %lld bytes, %d index records unlike their "
+                "rows; %.1f s; %s\n",
                 o.writers, o.splitters, o.movers, killed, w.done, w.failed, s.done, s.refused,
                 s.failed, m.done, m.refused, m.failed, after.records, after.pageRows,
-                static_cast<long long>(after.usedSize), seconds,
+                static_cast<long long>(after.usedSize), after.recordMismatches, seconds,
                 after.problems.isEmpty() ? "consistent" : "INCONSISTENT");
     return after.problems.isEmpty() ? 0 : 1;
 }

@@ -152,6 +152,15 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     case ArchiveCommand::SplitRecord:
         splitRecordCommand();
         break;
+    case ArchiveCommand::PrintShownPage:
+    case ArchiveCommand::PrintPageRange:
+    case ArchiveCommand::PrintSelectedRecords:
+    case ArchiveCommand::CopySelectedRecordsText:
+    case ArchiveCommand::PrintTaggedThumbnails:
+    case ArchiveCommand::CopyTaggedThumbnailsText:
+    case ArchiveCommand::PrintHitlist:
+        printCommand(command);
+        break;
     case ArchiveCommand::ReloadArchiveSettings:
         store.Get_ArchivConfig(s.LibraryMode);
         applyConfiguration();

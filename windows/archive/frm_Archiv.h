@@ -40,6 +40,10 @@ namespace tvx::search {
 class HitListSource;
 }
 
+namespace tvx::output {
+struct RecordValues;
+}
+
 namespace tvx::windows {
 
 class frm_Archiv : public QWidget, public commands::ArchiveWindow {
@@ -191,6 +195,15 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     // The post-index row: its folder, its file list, the file shown.
     QString postIndexFolder() const;
     void enterPostIndexRow();
+
+    // Printing and page texts (the jobs are output/'s).
+    void printCommand(commands::ArchiveCommand command);
+    void printShownPage();
+    void printPageRange();
+    void printSelectedRecords(bool copyText);
+    void printTaggedThumbnails(bool copyText);
+    void Print_HitlistContent();
+    output::RecordValues currentRecordValues() const;
 
     // Thumbnails.
     void showThumbnails();

@@ -68,6 +68,29 @@ QString manualPath(std::int16_t language) {
     }
 }
 
+// Marks a print of the button or the print menu as running until the scope
+// ends, however it ends; a second press meanwhile is ignored.
+class PrintRunning {
+  public:
+    PrintRunning() : busy_(services::programState().PrintBusy) {
+        if (!busy_) {
+            services::programState().PrintBusy = true;
+        }
+    }
+    ~PrintRunning() {
+        if (!busy_) {
+            services::programState().PrintBusy = false;
+        }
+    }
+    PrintRunning(const PrintRunning&) = delete;
+    PrintRunning& operator=(const PrintRunning&) = delete;
+    // True when another print of these commands was running already.
+    bool refused() const { return busy_; }
+
+  private:
+    bool busy_;
+};
+
 } // namespace
 
 void frm_Main::men_file_open_archive_Click() {
@@ -80,10 +103,10 @@ void frm_Main::men_file_edit_archives_Click() {
 
 void frm_Main::men_file_print_image_Click() {
     services::ProgramState& s = services::programState();
-    if (s.PrintBusy) {
+    const PrintRunning running;
+    if (running.refused()) {
         return;
     }
-    s.PrintBusy = true;
     // The viewer of the image window shows the print dialog from the shared
     // values and leaves the answer there.
     const auto pages =
@@ -104,25 +127,20 @@ void frm_Main::men_file_print_image_Click() {
         }
     }
     QCoreApplication::processEvents();
-    s.PrintBusy = false;
 }
 
 void frm_Main::men_file_print_hitlist_Click() {
-    services::ProgramState& s = services::programState();
-    if (s.PrintBusy) {
-        return;
+    const PrintRunning running;
+    if (!running.refused()) {
+        sendArchiveCommand(ArchiveCommand::PrintHitlist);
     }
-    s.PrintBusy = true;
-    sendArchiveCommand(ArchiveCommand::PrintHitlist);
-    s.PrintBusy = false;
 }
 
 void frm_Main::printActiveWindow() {
-    services::ProgramState& s = services::programState();
-    if (s.PrintBusy) {
+    const PrintRunning running;
+    if (running.refused()) {
         return;
     }
-    s.PrintBusy = true;
     const QString active = upperName(ActiveForm());
     if (active == commands::kHitlistWindow.toUpper()) {
         sendArchiveCommand(ArchiveCommand::PrintSelectedRecords);
@@ -131,7 +149,6 @@ void frm_Main::printActiveWindow() {
     } else {
         sendArchiveCommand(ArchiveCommand::PrintShownPage);
     }
-    s.PrintBusy = false;
 }
 
 void frm_Main::men_file_quit_Click() {

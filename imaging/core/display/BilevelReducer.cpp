@@ -305,6 +305,11 @@ void BilevelReducer::reduceByColumnCounts(std::span<const uint8_t* const> rows, 
             }
         }
     }
+    // The level rows of the table for the cell widths at this row count.
+    const uint8_t* levelOf[9];
+    for (uint32_t c = 0; c <= 8; ++c) {
+        levelOf[c] = table[c * n].data();
+    }
     uint32_t next = 0; // cells before it are done
     const auto words = static_cast<uint32_t>(wordHasBlack_.size());
     for (uint32_t w = 0; w < words; ++w) {
@@ -313,12 +318,11 @@ void BilevelReducer::reduceByColumnCounts(std::span<const uint8_t* const> rows, 
         }
         const uint32_t wordEnd = base_ + 64 * (w + 1);
         uint32_t j = std::max(next, firstCellOfWord_[w]);
+        // White cells among black ones are written too (level 0 of the
+        // table): a test per cell would go either way at random.
         for (; j < inside_ && cells_[j].start < wordEnd; ++j) {
             const CellWindow& c = windows_[j];
-            const uint32_t black = sumOfLanes(load64(counts + c.offset) & c.mask);
-            if (black != 0) {
-                levels[j] = table[c.counted * n][black];
-            }
+            levels[j] = levelOf[c.counted][sumOfLanes(load64(counts + c.offset) & c.mask)];
         }
         next = j;
     }

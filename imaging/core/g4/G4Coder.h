@@ -129,10 +129,24 @@ struct CodeReader {
 // has fewer than 6 entries.
 int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width);
 
+// DecodeG4Row for a reference that this decoder made itself (or the
+// all-white preset), whose shape spares the checks; the row decoders of
+// whole strips use it. `denseReference` tells a reference with many
+// changes (a dithered picture), which is searched another way. Answers
+// the number of changes of the row, or -1 as DecodeG4Row answers 0.
+int decodeRowAfterOwn(CodeReader& reader, ChangeList current, ConstChangeList reference, int width,
+                      bool denseReference);
+
 // Clears rowBytes bytes and paints the black runs of a decoder-form list:
 // every pixel from entry 2k + 2 up to (not including) entry 2k + 3. Nothing
 // is written beyond rowBytes.
 void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
+
+// PaintChangeList for a list that this decoder made: its positions never
+// fall and lie within the row, and the width closes it. `toggles` is
+// scratch space the caller keeps from row to row.
+void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes,
+                        std::vector<std::uint64_t>& toggles);
 
 // One run length (make-up codes and a terminating code); -1 for no valid
 // code, -2 for an end-of-line code.
@@ -198,6 +212,8 @@ class StripDecoder {
     int width_;
     std::vector<std::int16_t> current_;
     std::vector<std::int16_t> reference_;
+    std::vector<std::uint64_t> toggles_;
+    int referenceChanges_ = 0;
     CodeReader reader_;
 };
 

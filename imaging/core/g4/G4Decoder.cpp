@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tvx::g4 {
 
 void BuildRunTables() {
@@ -116,14 +120,28 @@ inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
 // on the colour would be mispredicted as often as the mode's own. It
 // chooses the run tables of horizontal mode only; the reference entries
 // that b1 is sought among follow from where the walk stands.
-class RowDecoder {
+//
+// `Checked` decodes against a reference list of any content. Without it
+// the reference must be one this decoder made (or the all-white preset): a
+// list that never falls and is closed by the width, which ends every
+// search for b1 by itself.
+template <bool Checked, bool Dense = false> class RowDecoder {
   public:
     RowDecoder(BitSource& src, std::int16_t* out, std::int16_t* outLast, const std::int16_t* ref,
                std::size_t refSize, int width)
         : src_(src), out_(out), outLast_(outLast), ref_(ref), refLast_(ref + refSize - 2),
-          width_(width) {}
+          refEnd_(ref + refSize), width_(width) {}
 
     std::int16_t* run() {
+        if constexpr (Checked) {
+            return runChecked();
+        } else {
+            return runOwn();
+        }
+    }
+
+  private:
+    std::int16_t* runChecked() {
         // Entries 2, 4, 6 ... of the reference start black runs: the b1 of
         // a white a0; rp walks the entries of the colour that b1 has. a0
         // starts on the imaginary element before the row.
@@ -147,8 +165,10 @@ class RowDecoder {
             const std::uint8_t mode = ModeTable[src_.bits() >> 57];
             const unsigned kind = mode >> 4;
             src_.consume(mode & 0x0F);
-            if (kind < ModeHorizontal) {
-                if (kind == ModeV0) {
+            if (kind <= ModeVL3) {
+                // A V0 followed by three more: the row repeats the one
+                // above here, and the run is copied at once.
+                if ((kind == ModeV0) & ((src_.bits() >> 61) == 7)) {
                     black ^= vertical0(a0, rp, b1);
                     continue;
                 }
@@ -185,15 +205,117 @@ class RowDecoder {
         return out_;
     }
 
-  private:
+    // The same for a reference this decoder made. Vertical and pass codes
+    // take one path: on pictures they follow each other at random, and
+    // only horizontal mode (and the end of a row) leaves it. The search for
+    // the next b1 ends each path, so that it can be the kind that suits it:
+    // after a vertical or pass code b1 mostly lies where the walk stands,
+    // and a loop that is mostly not taken costs the least; after a
+    // horizontal code a0 has passed an unknown number of changes.
+    std::int16_t* runOwn() {
+        // Where a1 lies from b1, and where the walk over the reference goes
+        // on from, for the vertical codes and pass (a1 is not used there).
+        static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3, 0};
+        static constexpr int kWalk[] = {1, 1, 1, 1, -1, -1, -1, 2};
+        // rp: b1, the first reference change of the other colour right of
+        // a0; the list starts with two entries of -1, so the walk never
+        // falls below them, and it ends at the width, which ends any
+        // search while a0 lies inside the row.
+        const std::int16_t* rp = ref_ + 2;
+        int a0 = -1;
+        unsigned black = 0; // the colour of a0
+        while (a0 < width_ && out_ <= outLast_) {
+            const int b1 = rp[0];
+            const int b2 = rp[1];
+            src_.topUp();
+            const std::uint8_t mode = ModeTable[src_.bits() >> 57];
+            const unsigned kind = mode >> 4;
+            src_.consume(mode & 0x0F);
+            if (kind <= ModePass) [[likely]] {
+                // A V0 followed by three more: the row repeats the one
+                // above here, and the run is copied at once.
+                if ((kind == ModeV0) & ((src_.bits() >> 61) == 7)) {
+                    black ^= vertical0(a0, rp, b1);
+                } else {
+                    const unsigned pass = kind == ModePass ? 1u : 0u;
+                    int a1 = b1 + kOffsets[kind];
+                    // Valid code never leaves a0..width; only damaged
+                    // vertical codes pay for the clamp (pass leaves a1 at b1).
+                    if (a1 <= a0 || a1 > width_) [[unlikely]] {
+                        a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
+                    }
+                    // A vertical code writes a1 and changes the colour; pass
+                    // moves a0 to b2 and writes nothing (the store is left
+                    // to be overwritten).
+                    *out_ = static_cast<std::int16_t>(a1);
+                    out_ += 1u - pass;
+                    a0 = pass ? b2 : a1;
+                    black ^= 1u - pass;
+                    // After a1 >= b1 (V0, VR) the next b1 lies at or after
+                    // rp + 1, since the entry before b1 lies left of it;
+                    // after VL at or after rp - 1; after pass at rp + 2.
+                    rp += kWalk[kind];
+                }
+                // On a reference dense with changes (a dithered picture)
+                // the walk often has more than one step to go, at random;
+                // elsewhere it mostly stands.
+                if constexpr (Dense) {
+                    if (a0 < width_) {
+                        rp = seekB1(rp, a0);
+                    }
+                } else if (rp[0] <= a0 && a0 < width_) {
+                    rp = seekB1(rp + 2, a0);
+                }
+                continue;
+            }
+            if (kind == ModeHorizontal) {
+                horizontal(a0, black);
+                if (a0 < width_) {
+                    rp = seekB1(rp, a0);
+                }
+                continue;
+            }
+            // An extension code, an end-of-line code or damaged data ends
+            // the row; the rest keeps the colour of a0.
+            src_.consume(kEndOfRowBits);
+            a0 = width_;
+        }
+        return out_;
+    }
+
+    // The first of rp[0], rp[2], rp[4] ... right of a0, in a list that
+    // never falls and ends at the width. On pictures a0 passes several
+    // reference changes at once; eight entries are compared together, so
+    // the search costs no branch per entry passed.
+    const std::int16_t* seekB1(const std::int16_t* rp, int a0) const {
+#if defined(__SSE2__)
+        const __m128i limit = _mm_set1_epi16(static_cast<std::int16_t>(a0));
+        while (rp + 8 <= refEnd_) {
+            const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rp));
+            // Two mask bits per entry; those of entries 0, 2, 4 and 6.
+            const unsigned right =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(entries, limit))) & 0x1111u;
+            if (right != 0) [[likely]] {
+                return rp + std::countr_zero(right) / 2;
+            }
+            rp += 8;
+        }
+#endif
+        while (rp[0] <= a0) {
+            rp += 2;
+        }
+        return rp;
+    }
+
     // Horizontal mode: a run of a0's colour, then one of the other. Two
     // short codes come from one lookup.
     void horizontal(int& a0, unsigned black) {
         if (a0 < 0) {
             a0 = 0;
         }
-        const RunPairTable& pairs = black ? BlackWhitePairTable : WhiteBlackPairTable;
-        const std::uint16_t pair = pairs[src_.bits() >> 52];
+        static constexpr const RunPairTable* kPairs[] = {&WhiteBlackPairTable,
+                                                         &BlackWhitePairTable};
+        const std::uint16_t pair = (*kPairs[black])[src_.bits() >> 52];
         int a1;
         int a2;
         if (pair != 0) [[likely]] {
@@ -250,14 +372,20 @@ class RowDecoder {
     std::int16_t* const outLast_;
     const std::int16_t* const ref_;
     const std::int16_t* const refLast_; // the last entry that has one after it
+    const std::int16_t* const refEnd_;
     const int width_;
 };
 
 } // namespace
 
-int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width) {
+namespace {
+
+// Decodes one row; answers the number of changes written, or -1 (nothing
+// done) for a width out of range or lists too short.
+template <bool Checked, bool Dense>
+int decodeRow(CodeReader& reader, ChangeList current, ConstChangeList reference, int width) {
     if (width < 1 || width > kMaxWidth || current.size() < 6 || reference.size() < 6) {
-        return 0;
+        return -1;
     }
     BitSource src(reader.data, reader.size, reader.bitOffset);
     current[0] = -1;
@@ -265,8 +393,8 @@ int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList referenc
     // Every position written lies in max(a0, 0)..width and never falls
     // behind the one before it, so a damaged row stays a rising list inside
     // the row. Each step writes at most two entries; three more close it.
-    RowDecoder decoder(src, current.data() + 2, current.data() + current.size() - 5,
-                       reference.data(), reference.size(), width);
+    RowDecoder<Checked, Dense> decoder(src, current.data() + 2, current.data() + current.size() - 5,
+                                       reference.data(), reference.size(), width);
     std::int16_t* out = decoder.run();
     // The width closes the row; written three times, it also ends the
     // painter's walk on a pair of equal positions whichever colour the row
@@ -276,109 +404,19 @@ int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList referenc
     out[1] = w;
     out[2] = w;
     reader.bitOffset = src.bitOffset();
-    return 1;
-}
-
-namespace {
-
-inline void storeWord(std::uint8_t* at, std::uint64_t bits) {
-    if constexpr (std::endian::native == std::endian::little) {
-        bits = __builtin_bswap64(bits);
-    }
-    std::memcpy(at, &bits, 8);
-}
-
-// Sets pixels s..e-1 (s < e, both within the row) one byte at a time; for
-// the last bytes of a row and for lists that do not rise.
-void paintBytes(std::uint8_t* row, std::int64_t s, std::int64_t e) {
-    for (std::int64_t x = s; x < e;) {
-        const std::int64_t byteEnd = std::min<std::int64_t>((x | 7) + 1, e);
-        const unsigned from = static_cast<unsigned>(x & 7);
-        const unsigned count = static_cast<unsigned>(byteEnd - x);
-        row[x >> 3] |= static_cast<std::uint8_t>(((0xFFu << (8 - count)) & 0xFFu) >> from);
-        x = byteEnd;
-    }
+    return static_cast<int>(out - (current.data() + 2));
 }
 
 } // namespace
 
-namespace {
-
-// Stores word `index` of a row (the last one, when the row is not a
-// multiple of 8 bytes long, byte by byte).
-inline void storeRowWord(std::uint8_t* row, std::size_t rowBytes, std::size_t index,
-                         std::uint64_t bits) {
-    const std::size_t at = 8 * index;
-    if (at + 8 <= rowBytes) [[likely]] {
-        storeWord(row + at, bits);
-    } else if (at < rowBytes) {
-        std::uint8_t bytes[8];
-        storeWord(bytes, bits);
-        std::memcpy(row + at, bytes, rowBytes - at);
-    }
+int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width) {
+    return decodeRow<true, false>(reader, current, reference, width) < 0 ? 0 : 1;
 }
 
-} // namespace
-
-void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes) {
-    if (rowBytes == 0) {
-        return;
-    }
-    // The row is cleared, then painted from left to right in 64-bit words:
-    // the runs of a word gather in a register and the word is stored once
-    // the runs have moved on, so rows of many short runs cost no call and no
-    // byte loop per run.
-    constexpr std::uint64_t kAll = ~std::uint64_t{0};
-    std::memset(row, 0, rowBytes);
-    const std::int64_t limit = static_cast<std::int64_t>(rowBytes) * 8;
-    std::size_t word = 0; // the word being gathered; those before it are stored
-    std::uint64_t acc = 0;
-    const std::int16_t* p = list.data() + 2;
-    const std::int16_t* const end = list.data() + list.size();
-    for (; p + 1 < end; p += 2) {
-        // A pair of equal positions ends the row (the closing entries).
-        if (p[0] == p[1]) {
-            break;
-        }
-        std::int64_t s = std::max<std::int64_t>(p[0], 0);
-        const std::int64_t e = std::min<std::int64_t>(p[1], limit);
-        if (s >= limit) {
-            break;
-        }
-        if (e <= s) {
-            continue; // a damaged pair
-        }
-        const auto stored = static_cast<std::int64_t>(word) * 64;
-        if (s < stored) [[unlikely]] {
-            // A list that does not rise: the words before the current one
-            // are stored already.
-            paintBytes(row, s, std::min(e, stored));
-            s = stored;
-            if (s >= e) {
-                continue;
-            }
-        }
-        const auto sw = static_cast<std::size_t>(s >> 6);
-        const auto ew = static_cast<std::size_t>((e - 1) >> 6);
-        if (sw != word) {
-            storeRowWord(row, rowBytes, word, acc);
-            word = sw;
-            acc = 0;
-        }
-        const std::uint64_t head = kAll >> (s & 63);
-        const std::uint64_t tail = kAll << ((64 - (e & 63)) & 63);
-        if (sw == ew) {
-            acc |= head & tail;
-            continue;
-        }
-        storeRowWord(row, rowBytes, word, acc | head);
-        for (std::size_t w = sw + 1; w < ew; ++w) {
-            storeRowWord(row, rowBytes, w, kAll);
-        }
-        word = ew;
-        acc = tail;
-    }
-    storeRowWord(row, rowBytes, word, acc);
+int decodeRowAfterOwn(CodeReader& reader, ChangeList current, ConstChangeList reference, int width,
+                      bool denseReference) {
+    return denseReference ? decodeRow<false, true>(reader, current, reference, width)
+                          : decodeRow<false, false>(reader, current, reference, width);
 }
 
 } // namespace tvx::g4

@@ -76,12 +76,21 @@ StripDecoder::StripDecoder(int width)
 void StripDecoder::start(std::span<const std::uint8_t> code) {
     presetDecoderCurrent(current_);
     presetDecoderReference(reference_, width_);
+    referenceChanges_ = 0;
     reader_.start(code.data(), code.size());
 }
 
 void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
-    DecodeG4Row(reader_, current_, reference_, width_);
-    PaintChangeList(current_, row, rowBytes);
+    // A reference with a change every three pixels or more is dense.
+    referenceChanges_ =
+        decodeRowAfterOwn(reader_, current_, reference_, width_, 3 * referenceChanges_ > width_);
+    // Runs are painted one by one where they are few, by marking the
+    // changes where they are many.
+    if (referenceChanges_ * 16 > width_) {
+        paintOwnChangeList(current_, row, rowBytes, toggles_);
+    } else {
+        PaintChangeList(current_, row, rowBytes);
+    }
     std::swap(current_, reference_);
 }
 

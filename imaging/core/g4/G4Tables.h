@@ -173,8 +173,8 @@ enum Mode : std::uint8_t {
     ModeVL1,
     ModeVL2,
     ModeVL3,
-    ModeHorizontal,
     ModePass,
+    ModeHorizontal,
     ModeEndOfRow,
 };
 

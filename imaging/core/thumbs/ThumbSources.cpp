@@ -388,7 +388,16 @@ int16_t paintBilevelCell(const uint8_t* source, std::size_t bytes, Cell& cell) {
     bool sawLow = false;
     bool mark = false;
     std::size_t at = 0;
+    // A chain that comes back to a directory it has read is damaged; without
+    // this it would be followed for ever.
+    std::vector<bool> visited(b.size(), false);
     for (;;) {
+        if (at < visited.size()) {
+            if (visited[at]) {
+                return rc::BadFileStructure;
+            }
+            visited[at] = true;
+        }
         const std::optional<Directory> d = readDirectory(b, at, order);
         if (!d) {
             return rc::BadFileStructure;

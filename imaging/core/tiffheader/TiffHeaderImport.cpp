@@ -18,6 +18,10 @@ constexpr std::size_t kReadBytes = 1024;
 constexpr std::size_t kDateTimeChars = 63;
 
 void putField(uint8_t* record, int field, std::span<const uint8_t> value) {
+    // An empty value (no date and no time) may have no bytes at all behind it.
+    if (value.empty()) {
+        return;
+    }
     std::memcpy(record + static_cast<std::size_t>(field) * kFieldBytes, value.data(),
                 std::min(value.size(), kFieldBytes));
 }

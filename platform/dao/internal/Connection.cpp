@@ -3,6 +3,7 @@
 #include "platform/dao/DaoError.h"
 #include "platform/dao/internal/SqlFunctions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -32,7 +33,20 @@ Statement::~Statement() {
 }
 
 bool Statement::step() {
+    Connection& conn = *conn_;
+    const bool timed = conn.budget_.count() > 0 || conn.whileRunning_;
+    if (timed && sqlite3_stmt_busy(stmt_) == 0) {
+        // The statement's first step: its budget starts now.
+        conn.runningSince_ = std::chrono::steady_clock::now();
+        conn.lastCall_ = conn.runningSince_;
+        conn.overBudget_ = false;
+    }
+    const bool outer = !conn.stepping_;
+    conn.stepping_ = true;
     int rc = sqlite3_step(stmt_);
+    if (outer) {
+        conn.stepping_ = false;
+    }
     if (rc == SQLITE_ROW) {
         return true;
     }
@@ -102,6 +116,14 @@ int jetNumberOf(int code, const std::string& message) {
 }
 
 void Connection::raise(int rc) const {
+    if ((rc & 0xFF) == SQLITE_INTERRUPT && overBudget_) {
+        const long long tenths = (budget_.count() + 99) / 100;
+        const std::string seconds = std::to_string(tenths / 10) +
+                                    (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+        throw DaoError(JetError::OperationCanceled, "The query did not finish within " + seconds +
+                                                        (tenths == 10 ? " second" : " seconds") +
+                                                        " and was stopped.");
+    }
     std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     int ext = db_ != nullptr ? sqlite3_extended_errcode(db_) : rc;
     if ((ext & 0xFF) != (rc & 0xFF)) {
@@ -259,6 +281,39 @@ void Connection::execute(const std::string& sql) {
 int Connection::schemaVersion() {
     Statement s = prepare("PRAGMA schema_version");
     return s.step() ? sqlite3_column_int(s.get(), 0) : 0;
+}
+
+void Connection::setStatementBudget(std::chrono::milliseconds limit,
+                                    std::function<void()> whileRunning) {
+    budget_ = std::max(limit, std::chrono::milliseconds(0));
+    whileRunning_ = std::move(whileRunning);
+    overBudget_ = false;
+    const bool on = budget_.count() > 0 || whileRunning_;
+    // Called every so many steps of the engine's machine: often enough to
+    // see the time, rarely enough to cost nothing worth measuring.
+    sqlite3_progress_handler(db_, on ? 4000 : 0, on ? &Connection::progressHandler : nullptr,
+                             on ? this : nullptr);
+}
+
+int Connection::progressHandler(void* self) {
+    auto* conn = static_cast<Connection*>(self);
+    if (!conn->stepping_) {
+        return 0; // the layer's own setup statements run without a budget
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (conn->whileRunning_ && now - conn->lastCall_ >= std::chrono::milliseconds(50)) {
+        conn->lastCall_ = now;
+        try {
+            conn->whileRunning_();
+        } catch (...) {
+            // Nothing may unwind through the engine.
+        }
+    }
+    if (conn->budget_.count() > 0 && now - conn->runningSince_ > conn->budget_) {
+        conn->overBudget_ = true;
+        return 1;
+    }
+    return 0;
 }
 
 int Connection::busyHandler(void* self, int count) {

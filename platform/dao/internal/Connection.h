@@ -10,7 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -61,6 +63,14 @@ class Connection {
     // Throws the DaoError that matches SQLite's result code.
     [[noreturn]] void raise(int rc) const;
 
+    // A time budget for each statement: a statement still running after
+    // `limit` (counted from its first step) stops with error 3059; while one
+    // runs, `whileRunning` is called about every 50 ms. A zero limit and no
+    // callback switch it off. See Database::SetStatementBudget.
+    void setStatementBudget(std::chrono::milliseconds limit, std::function<void()> whileRunning);
+    std::chrono::milliseconds statementBudget() const { return budget_; }
+    const std::function<void()>& whileRunning() const { return whileRunning_; }
+
     void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
     int busyTimeout() const { return busyTimeoutMs_; }
 
@@ -77,7 +87,17 @@ class Connection {
     void layoutChanged() { ++layoutEpoch_; }
 
   private:
+    friend class Statement;
     static int busyHandler(void* self, int count);
+    static int progressHandler(void* self);
+
+    // The budget of the statement that is stepping.
+    std::chrono::milliseconds budget_{0};
+    std::function<void()> whileRunning_;
+    std::chrono::steady_clock::time_point runningSince_;
+    std::chrono::steady_clock::time_point lastCall_;
+    bool stepping_ = false;
+    bool overBudget_ = false;
 
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;

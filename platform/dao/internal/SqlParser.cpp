@@ -5,6 +5,7 @@
 #include "platform/dao/internal/SqlLexer.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace tvx::dao::internal {
 namespace {
@@ -192,6 +193,20 @@ class Parser {
         throwJet(error_, std::string(sql_));
     }
 
+    // The row count of TOP: digits only, and no more than a row count can
+    // be (a statement from another program may carry any number).
+    long long topCount(const std::string& digits) const {
+        long long value = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec == std::errc::result_out_of_range) {
+            throwJet(JetError::NumericOverflow);
+        }
+        if (ec != std::errc() || end != digits.data() + digits.size()) {
+            fail();
+        }
+        return value;
+    }
+
     std::string name() {
         const Token& t = peek();
         if (t.kind == Token::Kind::Bracketed || (t.kind == Token::Kind::Name && !isClauseWord(t))) {
@@ -230,7 +245,7 @@ class Parser {
             if (peek().kind != Token::Kind::Number) {
                 fail();
             }
-            s->top = std::stoll(next().text);
+            s->top = topCount(next().text);
             s->topPercent = accept("PERCENT");
         }
         do {

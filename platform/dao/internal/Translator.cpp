@@ -521,9 +521,7 @@ std::string realTableName(SchemaCache& schema, const std::string& name) {
     return info != nullptr ? info->name : name;
 }
 
-} // namespace
-
-Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema) {
+Translation translateUnguarded(std::string_view utf8Sql, SchemaCache& schema) {
     SqlStatement st = parseStatement(utf8Sql);
     Translation t;
     t.kind = st.kind;
@@ -585,11 +583,39 @@ Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema) {
     return t;
 }
 
-std::string translateCriterion(std::string_view utf8Criterion, int firstParam,
-                               std::vector<BoundParam>& params) {
+std::string translateCriterionUnguarded(std::string_view utf8Criterion, int firstParam,
+                                        std::vector<BoundParam>& params) {
     ExprPtr e = parseExpression(utf8Criterion);
     Emitter em(nullptr, params, firstParam);
     return em.expr(*e);
+}
+
+// Statements arrive from other programs too: whatever goes wrong in reading
+// one is the engine's numbered error, never another kind of exception that
+// a caller does not expect.
+template <typename Translate> auto asEngineError(std::string_view text, Translate&& translate) {
+    try {
+        return translate();
+    } catch (const errors::NumberedError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        throwJet(JetError::SyntaxErrorInExpression, std::string(text));
+    }
+}
+
+} // namespace
+
+Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema) {
+    return asEngineError(utf8Sql, [&] { return translateUnguarded(utf8Sql, schema); });
+}
+
+std::string translateCriterion(std::string_view utf8Criterion, int firstParam,
+                               std::vector<BoundParam>& params) {
+    return asEngineError(utf8Criterion, [&] {
+        return translateCriterionUnguarded(utf8Criterion, firstParam, params);
+    });
 }
 
 } // namespace tvx::dao::internal

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace tvx::dao;
@@ -179,6 +180,9 @@ TEST_F(TranslatorTest, ErrorsCarryTheEngineNumbers) {
         {"SELECT * FROM Search WHERE Field1 LIKE '[abc'", JetError::SyntaxErrorInExpression},
         {"SELECT * FROM Search WHERE Frobnicate(Field1) = 1", JetError::UndefinedFunction},
         {"SELECT * FROM Search ORDER BY Field7, Connect", JetError::TooFewParameters},
+        // A row count past what any count can hold.
+        {"SELECT TOP 9999999999999999999 * FROM Search", JetError::NumericOverflow},
+        {"SELECT TOP 2.5 * FROM Search", JetError::SyntaxErrorInExpression},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -189,6 +193,41 @@ TEST_F(TranslatorTest, ErrorsCarryTheEngineNumbers) {
             EXPECT_EQ(e.number(), c.number) << e.what();
         }
     }
+}
+
+// A statement from another program may run for hours: under a budget it
+// stops when the budget is spent, with the engine's number and a text that
+// says why, and the caller's callback runs meanwhile.
+TEST_F(TranslatorTest, AStatementOverItsBudgetStopsAndTheCallerRunsMeanwhile) {
+    // Seven rows joined with themselves nine times: some 40 million rows.
+    std::string from = "Search a0";
+    for (int i = 1; i < 9; ++i) {
+        from += ", Search a" + std::to_string(i);
+    }
+    const std::string slow = "SELECT * FROM Search WHERE (SELECT Count(*) FROM " + from +
+                             " WHERE a0.Field1 & a1.Field1 "
+                             "& a8.Field1 = 'zzz') = 0";
+    int calls = 0;
+    {
+        StatementBudgetScope budget(db_, {std::chrono::milliseconds(300), [&] { ++calls; }});
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            Recordset rs = db_.OpenRecordset(slow, RecordsetType::Snapshot);
+            rs.RecordCount();
+            ADD_FAILURE() << "no error";
+        } catch (const DaoError& e) {
+            EXPECT_EQ(e.number(), JetError::OperationCanceled);
+            EXPECT_NE(e.description().find("within 0.3 seconds"), std::string::npos)
+                << e.description();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_GE(calls, 3);
+        // A statement inside the budget runs as always.
+        EXPECT_EQ(connectsOf(db_, "SELECT * FROM Search WHERE Pages = 3"), (std::vector<int>{3}));
+    }
+    // The budget ends with its scope.
+    EXPECT_EQ(db_.GetStatementBudget().limit.count(), 0);
+    EXPECT_FALSE(db_.GetStatementBudget().whileRunning);
 }
 
 // Statements arrive from other programs: one nested deeper than any real

@@ -1,5 +1,6 @@
 #include "platform/dde/DdeServer.h"
 
+#include "platform/dde/DdeClient.h"
 #include "platform/dde/DdeProtocol.h"
 #include "platform/dde/tests/DdeClientRun.h"
 #include "testsupport/OffscreenApp.h"
@@ -21,8 +22,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace tvx::dde {
 namespace {
@@ -148,6 +153,178 @@ TEST_F(DdeServerTest, HandlersRunOneAtATimeEvenWhenTheyWaitWithEventsRunning) {
     EXPECT_EQ(a.exitCode(), 0);
     EXPECT_EQ(b.exitCode(), 0);
     EXPECT_EQ(deepest, 1);
+}
+
+// Turns the event loop as long as `busy` says, up to `ms`.
+template <typename Busy> void serveWhile(Busy busy, int ms = 60000) {
+    QDeadlineTimer deadline(ms);
+    while (busy() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// Several programs drive the topic at once, each an execute whose handler
+// turns the event loop and then a request, in turn: every client gets every
+// answer, in the order it asked, whatever the others do.
+TEST_F(DdeServerTest, ConcurrentClientsEachGetEveryAnswerInOrder) {
+    server_.setExecuteHandler([](const QString&) {
+        QEventLoop wait;
+        QTimer::singleShot(15, &wait, &QEventLoop::quit);
+        wait.exec(); // as a search that shows its progress does
+        return true;
+    });
+    server_.setRequestHandler([](const QString& item) -> std::optional<QString> { return item; });
+    ASSERT_TRUE(server_.listen());
+    constexpr int kClients = 8;
+    constexpr int kRounds = 6;
+    std::atomic<int> finished = 0;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> clients;
+    for (int n = 0; n < kClients; ++n) {
+        clients.emplace_back([&, n] {
+            DdeClient client;
+            if (!client.connectTo(kApp, kTopic, QString(), 5000)) {
+                wrong += kRounds;
+            } else {
+                for (int round = 0; round < kRounds; ++round) {
+                    const QString name = QStringLiteral("client %1 round %2").arg(n).arg(round);
+                    if (client.execute(QStringLiteral("SET ") + name, 5000) !=
+                            DdeClient::Outcome::Accepted ||
+                        client.request(name, 5000) != name) {
+                        ++wrong;
+                    }
+                }
+            }
+            ++finished;
+        });
+    }
+    serveWhile([&] { return finished < kClients; });
+    for (std::thread& t : clients) {
+        t.join();
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A raw client of the socket, for what the client library never does.
+class RawClient {
+  public:
+    explicit RawClient(const QString& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray local = QFile::encodeName(path);
+        std::strncpy(address.sun_path, local.constData(), sizeof address.sun_path - 1);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() {
+        if (writer_.joinable()) {
+            writer_.join();
+        }
+        ::close(fd_);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+    bool connected() const { return connected_; }
+
+    // Sends the bytes from a thread of its own (the server answers in this
+    // one); never reads.
+    void sendInBackground(QByteArray bytes) {
+        writer_ = std::thread([this, bytes = std::move(bytes)] {
+            qsizetype sent = 0;
+            while (sent < bytes.size()) {
+                const ssize_t n = ::send(fd_, bytes.constData() + sent,
+                                         static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0) {
+                    break; // the server ended the connection
+                }
+                sent += n;
+            }
+            done_ = true;
+        });
+    }
+    bool done() const { return done_; }
+    // True once the server has ended the connection (what it sent before
+    // is skipped).
+    bool endedByServer() {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+                return true;
+            }
+            if (n < 0) {
+                return false;
+            }
+        }
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::thread writer_;
+    std::atomic<bool> done_ = false;
+};
+
+// A client that sends and never reads is dropped once it holds more than
+// the bound, and the server's memory for it stays within the bound.
+TEST_F(DdeServerTest, AClientThatNeverReadsIsDroppedAtTheBound) {
+    const QString answer(200, u'a');
+    server_.setRequestHandler([&](const QString&) -> std::optional<QString> { return answer; });
+    ASSERT_TRUE(server_.listen());
+    RawClient greedy(server_.socketPath());
+    ASSERT_TRUE(greedy.connected());
+    QByteArray requests = "HELLO Torvanex2000 Quillbox_Archiv\n";
+    for (int i = 0; i < 200000; ++i) {
+        requests += "REQUEST DDE_Link\n";
+    }
+    greedy.sendInBackground(requests);
+    qsizetype mostHeld = 0;
+    serveWhile([&] {
+        mostHeld = std::max(mostHeld, server_.heldBytes());
+        return !greedy.done() || server_.droppedClients() == 0;
+    });
+    EXPECT_EQ(server_.droppedClients(), 1);
+    EXPECT_LE(mostHeld, kMaxHeldBytes);
+    serveWhile([&] { return !greedy.endedByServer(); }, 5000);
+    EXPECT_TRUE(greedy.endedByServer());
+    EXPECT_EQ(server_.heldBytes(), 0);
+
+    // Others are served as before.
+    test::ClientRun run =
+        test::runDdeClient({QStringLiteral("execute"), QStringLiteral("ECHO still here")});
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+// A line longer than the limit ends the connection unread, however it
+// arrives: with others in one read, or while a handler of the same client
+// turns the event loop.
+TEST_F(DdeServerTest, ALineOverTheLimitEndsTheConnectionHoweverItArrives) {
+    server_.setExecuteHandler([this](const QString& command) {
+        executed_.append(command.left(20));
+        if (command == QLatin1String("WAIT")) {
+            QEventLoop wait;
+            QTimer::singleShot(300, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        return true;
+    });
+    ASSERT_TRUE(server_.listen());
+    const QByteArray hello = "HELLO Torvanex2000 Quillbox_Archiv\n";
+    const QByteArray longLine = "EXECUTE ECHO " + QByteArray(kMaxLineBytes, 'x') + '\n';
+    for (const QByteArray& sent : {hello + "EXECUTE WAIT\n" + longLine + "EXECUTE AFTER\n",
+                                   hello + longLine + "EXECUTE AFTER\n"}) {
+        executed_.clear();
+        const int droppedBefore = server_.droppedClients();
+        RawClient client(server_.socketPath());
+        ASSERT_TRUE(client.connected());
+        client.sendInBackground(sent);
+        serveWhile([&] { return server_.droppedClients() == droppedBefore; }, 20000);
+        EXPECT_EQ(server_.droppedClients(), droppedBefore + 1);
+        serveWhile([&] { return !client.endedByServer(); }, 5000);
+        for (const QString& command : executed_) {
+            EXPECT_EQ(command, QStringLiteral("WAIT")) << command.toStdString();
+        }
+    }
 }
 
 TEST_F(DdeServerTest, AConversationThatDoesNotOpenTheTopicIsEnded) {

@@ -5,9 +5,15 @@
 
 #include "testsupport/StoreTest.h"
 
+#include "archive/location/PagePaths.h"
+#include "archive/store/SharedArchive.h"
+#include "pages/PageIndexRecord.h"
 #include "tools/archive-stress/ArchiveCheck.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <sqlite3.h>
 
 namespace tvx::test {
 namespace {
@@ -69,6 +75,52 @@ TEST_F(ArchiveStressTest, WorkstationsKilledAtRandomMomentsLeaveNothingHalfWritt
     EXPECT_TRUE(run({"--check"}, &code).contains("; consistent"));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(errors_.isEmpty()) << errors_.toStdString();
+}
+
+// The check reads every page file's index record against its row: one left
+// naming another record is found; once a killed workstation's session is
+// still counted, the opening before the check rewrites it from its row.
+TEST_F(ArchiveStressTest, TheCheckComparesEveryPageFilesIndexRecordWithItsRow) {
+    const QString file = sqlite(archive_.folder + "/QBXDATA.mdb",
+                                "SELECT ImageFile FROM Images ORDER BY ImageFile LIMIT 1");
+    const QString path = archive::Get_ImagePath(archive_.folder, file.toInt());
+    pages::ImageIndexData record;
+    ASSERT_EQ(pages::readPageIndex(path, record), 1);
+    record.Connect += 1000;
+    ASSERT_EQ(pages::writePageIndex(path, record), 1);
+
+    stress::CheckResult r = stress::checkArchive(archive_.archivePath);
+    EXPECT_EQ(r.recordMismatches, 1);
+    ASSERT_EQ(r.problems.filter("index record of page file " + file).size(), 1)
+        << r.problems.join('\n').toStdString();
+    int code = 0;
+    EXPECT_TRUE(run({"--check"}, &code).contains("1 index records unlike their rows"));
+    EXPECT_EQ(code, 1);
+
+    QFile lock(archive_.folder + "/" + archive::kArchiveLockName);
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    lock.write("1       ");
+    lock.close();
+    r = stress::checkArchive(archive_.archivePath);
+    EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
+    EXPECT_EQ(r.recordMismatches, 0);
+}
+
+// A damaged row is a problem the check names, not the end of the check.
+TEST_F(ArchiveStressTest, TheCheckNamesARowThatHoldsNoNumber) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archive_.folder + "/QBXDATA.mdb").constData(), &db),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE Images SET ImageFile = 'page one' WHERE rowid = (SELECT "
+                           "min(rowid) FROM Images)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    int code = 0;
+    const QString summary = run({"--check"}, &code);
+    EXPECT_EQ(code, 1) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("no number")) << summary.toStdString();
 }
 
 TEST_F(ArchiveStressTest, AWrongCommandLineIsRefused) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -34,19 +35,37 @@ struct GuardedList {
     std::size_t size;
 };
 
-// Decodes `rows` rows of `code` and checks every row's list and pixels.
+// One way through a strip: the checked row decoder with the plain painter,
+// or the decoder and painter that trust the lists they made themselves (as
+// whole strips are decoded), searching a dense or a sparse reference.
+struct Path {
+    explicit Path(std::size_t entries, std::size_t rowBytes)
+        : a(entries), b(entries), current(a.span()), reference(b.span()),
+          row(rowBytes + 2 * kSlack, kRowGuard) {}
+    GuardedList a, b;
+    ChangeList current, reference;
+    std::vector<std::uint8_t> row;
+    std::vector<std::uint64_t> toggles;
+    CodeReader reader;
+};
+
+// Decodes `rows` rows of `code` and checks every row's list and pixels; the
+// trusting decoders must give the very lists and pixels the checked one
+// gives.
 void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
                    std::size_t entries) {
-    GuardedList a(entries), b(entries);
-    ChangeList current = a.span(), reference = b.span();
-    presetDecoderReference(reference, width);
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
-    std::vector<std::uint8_t> row(rowBytes + 2 * kSlack, kRowGuard);
-    CodeReader reader;
-    reader.start(code.data(), code.size());
+    Path checked(entries, rowBytes), own(entries, rowBytes), dense(entries, rowBytes);
+    for (Path* p : {&checked, &own, &dense}) {
+        presetDecoderReference(p->reference, width);
+        p->reader.start(code.data(), code.size());
+    }
     for (int y = 0; y < rows; ++y) {
-        ASSERT_EQ(DecodeG4Row(reader, current, reference, width), 1);
+        ASSERT_EQ(DecodeG4Row(checked.reader, checked.current, checked.reference, width), 1);
+        ASSERT_GE(decodeRowAfterOwn(own.reader, own.current, own.reference, width, false), 0);
+        ASSERT_GE(decodeRowAfterOwn(dense.reader, dense.current, dense.reference, width, true), 0);
         // A rising list inside the row, closed by the width.
+        const ChangeList current = checked.current;
         int last = 0;
         std::size_t i = 2;
         for (; i < current.size() && current[i] != width; ++i) {
@@ -55,14 +74,28 @@ void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
             last = current[i];
         }
         ASSERT_LT(i, current.size());
-        PaintChangeList(current, row.data() + kSlack, rowBytes);
-        std::swap(current, reference);
+        for (const Path* p : {&own, &dense}) {
+            ASSERT_TRUE(std::equal(current.begin(), current.begin() + static_cast<long>(i) + 1,
+                                   p->current.begin()))
+                << "row " << y;
+            ASSERT_EQ(p->reader.bitOffset, checked.reader.bitOffset) << "row " << y;
+        }
+        PaintChangeList(current, checked.row.data() + kSlack, rowBytes);
+        for (Path* p : {&own, &dense}) {
+            paintOwnChangeList(p->current, p->row.data() + kSlack, rowBytes, p->toggles);
+            ASSERT_EQ(p->row, checked.row) << "row " << y;
+        }
+        for (Path* p : {&checked, &own, &dense}) {
+            std::swap(p->current, p->reference);
+        }
     }
-    EXPECT_TRUE(a.guardsIntact());
-    EXPECT_TRUE(b.guardsIntact());
-    for (std::size_t i = 0; i < kSlack; ++i) {
-        EXPECT_EQ(row[i], kRowGuard);
-        EXPECT_EQ(row[row.size() - 1 - i], kRowGuard);
+    for (const Path* p : {&checked, &own, &dense}) {
+        EXPECT_TRUE(p->a.guardsIntact());
+        EXPECT_TRUE(p->b.guardsIntact());
+        for (std::size_t i = 0; i < kSlack; ++i) {
+            EXPECT_EQ(p->row[i], kRowGuard);
+            EXPECT_EQ(p->row[p->row.size() - 1 - i], kRowGuard);
+        }
     }
 }
 

@@ -259,6 +259,8 @@ TEST_F(PageThumbnailTest, DamagedDirectoriesAnswerBadStructure) {
          }},
         {"next directory far away",
          [&](th::CellBuffer& b) { le::put32(b.data() + 6 + 12 * count, base + 58501); }},
+        {"next directory back at itself",
+         [&](th::CellBuffer& b) { le::put32(b.data() + 6 + 12 * count, base); }},
     };
     for (const Damage& d : damages) {
         th::CellBuffer copy(buffer.begin(), buffer.begin() + th::kBilevelSourceBytes);

@@ -1,0 +1,124 @@
+// After a workstation was killed between committing a split or a move and
+// rewriting the page files, the next opening brings the page files' index
+// records back in line with their rows.
+
+#include "testsupport/StoreTest.h"
+
+#include "archive/location/PagePaths.h"
+#include "archive/store/SharedArchive.h"
+#include "pages/PageIndexRecord.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace tvx::test {
+namespace {
+
+struct Row {
+    std::int32_t connect = 0;
+    std::int16_t number = 0;
+    std::int32_t file = 0;
+};
+
+class IndexRecordRepairTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        archive_ = makeArchive();
+        const QStringList lines =
+            sqlite(archive_.folder + "/QBXDATA.mdb",
+                   "SELECT Connect || ' ' || Number || ' ' || ImageFile FROM Images ORDER BY "
+                   "ImageFile")
+                .split('\n');
+        for (const QString& line : lines) {
+            const QStringList parts = line.split(' ');
+            rows_.push_back(
+                {parts[0].toInt(), static_cast<std::int16_t>(parts[1].toInt()), parts[2].toInt()});
+        }
+        ASSERT_GE(rows_.size(), 3u);
+    }
+    QString pathOf(std::int32_t file) const {
+        return archive::Get_ImagePath(archive_.folder, file);
+    }
+    pages::ImageIndexData recordOf(std::int32_t file) const {
+        pages::ImageIndexData r;
+        EXPECT_EQ(pages::readPageIndex(pathOf(file), r), 1);
+        return r;
+    }
+    // What a workstation killed between the commit and the page files
+    // leaves: records that still name the old record and place, and its
+    // session still counted.
+    void killedMidway(const std::vector<Row>& stale) {
+        for (const Row& s : stale) {
+            pages::ImageIndexData r = recordOf(s.file);
+            r.Connect = s.connect;
+            r.Number = s.number;
+            ASSERT_EQ(pages::writePageIndex(pathOf(s.file), r), 1);
+        }
+        QFile lock(archive_.folder + "/" + archive::kArchiveLockName);
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        lock.write("1       ");
+    }
+
+    demo::DemoResult archive_;
+    std::vector<Row> rows_;
+};
+
+TEST_F(IndexRecordRepairTest, OpeningAfterAKillRewritesTheRecordsFromTheRows) {
+    const Row split = rows_[0]; // its file still names another record
+    const Row moved = rows_[1]; // its file still names another page
+    const pages::ImageIndexData before = recordOf(split.file);
+    killedMidway({{split.connect + 1000, split.number, split.file},
+                  {moved.connect, static_cast<std::int16_t>(moved.number + 1), moved.file}});
+
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    for (const Row& r : rows_) {
+        const pages::ImageIndexData record = recordOf(r.file);
+        EXPECT_EQ(record.Connect, r.connect) << "file " << r.file;
+        EXPECT_EQ(record.Number, r.number) << "file " << r.file;
+        EXPECT_EQ(record.ImageFile, r.file);
+    }
+    // Only the place changes; the rest of the record stays.
+    const pages::ImageIndexData after = recordOf(split.file);
+    EXPECT_EQ(after.Fields, before.Fields);
+    EXPECT_EQ(after.Identification, before.Identification);
+    EXPECT_EQ(after.ScanDay, before.ScanDay);
+    EXPECT_EQ(after.Side, before.Side);
+    // The user has nothing to do about it: no message.
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
+
+    // A clean close: the next opening finds nothing to do.
+    store_->Close_DB();
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
+}
+
+TEST_F(IndexRecordRepairTest, APageFileOfTwoRowsOrWithoutARecordIsLeftAlone) {
+    // Two rows name one page file: the record cannot follow both.
+    const Row shared = rows_[0];
+    const Row other = rows_[1];
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archive_.folder + "/QBXDATA.mdb").constData(), &db),
+              SQLITE_OK);
+    const std::string sql = "UPDATE Images SET ImageFile = " + std::to_string(shared.file) +
+                            " WHERE ImageFile = " + std::to_string(other.file);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    // A page file whose record cannot be read.
+    const Row unreadable = rows_[2];
+    QFile cut(pathOf(unreadable.file));
+    ASSERT_TRUE(cut.resize(100));
+    const pages::ImageIndexData sharedBefore = recordOf(shared.file);
+    killedMidway({});
+
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_EQ(recordOf(shared.file).toBytes(), sharedBefore.toBytes());
+    EXPECT_EQ(QFile(pathOf(unreadable.file)).size(), 100);
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
+}
+
+} // namespace
+} // namespace tvx::test

@@ -1,0 +1,155 @@
+// Group 4 painting: a decoder-form change list into a row of pixels.
+
+#include "imaging/core/g4/G4Coder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace tvx::g4 {
+
+namespace {
+
+inline void storeWord(std::uint8_t* at, std::uint64_t bits) {
+    if constexpr (std::endian::native == std::endian::little) {
+        bits = __builtin_bswap64(bits);
+    }
+    std::memcpy(at, &bits, 8);
+}
+
+// Sets pixels s..e-1 (s < e, both within the row) one byte at a time; for
+// the last bytes of a row and for lists that do not rise.
+void paintBytes(std::uint8_t* row, std::int64_t s, std::int64_t e) {
+    for (std::int64_t x = s; x < e;) {
+        const std::int64_t byteEnd = std::min<std::int64_t>((x | 7) + 1, e);
+        const unsigned from = static_cast<unsigned>(x & 7);
+        const unsigned count = static_cast<unsigned>(byteEnd - x);
+        row[x >> 3] |= static_cast<std::uint8_t>(((0xFFu << (8 - count)) & 0xFFu) >> from);
+        x = byteEnd;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Stores word `index` of a row (the last one, when the row is not a
+// multiple of 8 bytes long, byte by byte).
+inline void storeRowWord(std::uint8_t* row, std::size_t rowBytes, std::size_t index,
+                         std::uint64_t bits) {
+    const std::size_t at = 8 * index;
+    if (at + 8 <= rowBytes) [[likely]] {
+        storeWord(row + at, bits);
+    } else if (at < rowBytes) {
+        std::uint8_t bytes[8];
+        storeWord(bytes, bits);
+        std::memcpy(row + at, bytes, rowBytes - at);
+    }
+}
+
+} // namespace
+
+void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes) {
+    if (rowBytes == 0) {
+        return;
+    }
+    // The row is cleared, then painted from left to right in 64-bit words:
+    // the runs of a word gather in a register and the word is stored once
+    // the runs have moved on, so rows of many short runs cost no call and no
+    // byte loop per run.
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    std::memset(row, 0, rowBytes);
+    const std::int64_t limit = static_cast<std::int64_t>(rowBytes) * 8;
+    std::size_t word = 0; // the word being gathered; those before it are stored
+    std::uint64_t acc = 0;
+    const std::int16_t* p = list.data() + 2;
+    const std::int16_t* const end = list.data() + list.size();
+    for (; p + 1 < end; p += 2) {
+        // A pair of equal positions ends the row (the closing entries).
+        if (p[0] == p[1]) {
+            break;
+        }
+        std::int64_t s = std::max<std::int64_t>(p[0], 0);
+        const std::int64_t e = std::min<std::int64_t>(p[1], limit);
+        if (s >= limit) {
+            break;
+        }
+        if (e <= s) {
+            continue; // a damaged pair
+        }
+        const auto stored = static_cast<std::int64_t>(word) * 64;
+        if (s < stored) [[unlikely]] {
+            // A list that does not rise: the words before the current one
+            // are stored already.
+            paintBytes(row, s, std::min(e, stored));
+            s = stored;
+            if (s >= e) {
+                continue;
+            }
+        }
+        const auto sw = static_cast<std::size_t>(s >> 6);
+        const auto ew = static_cast<std::size_t>((e - 1) >> 6);
+        if (sw != word) {
+            storeRowWord(row, rowBytes, word, acc);
+            word = sw;
+            acc = 0;
+        }
+        const std::uint64_t head = kAll >> (s & 63);
+        const std::uint64_t tail = kAll << ((64 - (e & 63)) & 63);
+        if (sw == ew) {
+            acc |= head & tail;
+            continue;
+        }
+        storeRowWord(row, rowBytes, word, acc | head);
+        for (std::size_t w = sw + 1; w < ew; ++w) {
+            storeRowWord(row, rowBytes, w, kAll);
+        }
+        word = ew;
+        acc = tail;
+    }
+    storeRowWord(row, rowBytes, word, acc);
+}
+
+void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes,
+                        std::vector<std::uint64_t>& toggles) {
+    // Every change flips the colour of the pixels from it to the row's end.
+    // The changes are marked as single bits, a word of 64 pixels at a time
+    // the marks become runs by a prefix parity (six shifts), and the colour
+    // at a word's end carries into the next: a pass over the list with no
+    // branch per run, then one over the words.
+    const std::size_t words = (rowBytes + 7) / 8;
+    if (toggles.size() < words + 1) {
+        toggles.resize(words + 1);
+    }
+    std::uint64_t* t = toggles.data();
+    std::fill_n(t, words + 1, 0);
+    // Held to the row, should a caller pass fewer bytes than the width.
+    const int limit = static_cast<int>(std::min<std::size_t>(rowBytes * 8, 32767));
+    for (const std::int16_t* p = list.data() + 2;; p += 2) {
+        const int s = std::min<int>(p[0], limit);
+        const int e = std::min<int>(p[1], limit);
+        // A pair of equal positions ends the row (the closing entries).
+        if (s == e) {
+            break;
+        }
+        t[s >> 6] ^= std::uint64_t{1} << (63 - (s & 63));
+        t[e >> 6] ^= std::uint64_t{1} << (63 - (e & 63));
+    }
+    std::uint64_t carry = 0; // all ones when the pixel before the word is black
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t x = t[i];
+        if (x != 0) {
+            x ^= x >> 1;
+            x ^= x >> 2;
+            x ^= x >> 4;
+            x ^= x >> 8;
+            x ^= x >> 16;
+            x ^= x >> 32;
+        }
+        x ^= carry;
+        carry = std::uint64_t{0} - (x & 1);
+        storeRowWord(row, rowBytes, i, x);
+    }
+}
+
+} // namespace tvx::g4

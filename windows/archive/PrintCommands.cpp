@@ -1,0 +1,391 @@
+// The archive window's print and page-text commands: the page shown (6), a
+// page range of the current record (25), the selected records of the hit
+// list (21, and 74 for their texts), the tagged thumbnails (43, and 75 for
+// their texts) and the hit-list printout (52). The window gathers what the
+// user chose; the jobs of output/ print it and hand back what to tell.
+
+#include "archive/config/LibraryConfig.h"
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/ThumbnailWindow.h"
+#include "commands/windows/WindowMakers.h"
+#include "output/HitlistPrintout.h"
+#include "output/PagePrint.h"
+#include "output/PageText.h"
+#include "output/ViewerPrintTarget.h"
+#include "search/ArchiveSearch.h"
+#include "search/HitListColumns.h"
+#include "services/state/ProgramState.h"
+#include "services/text/AnsiText.h"
+#include "services/text/TextLookup.h"
+#include "windows/archive/FieldRows.h"
+#include "windows/archive/FormBusy.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/common/ProgramMessage.h"
+
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
+#include "platform/forms/BusyCursor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPrinter>
+
+namespace tvx::windows {
+
+using commands::ArchiveCommand;
+
+namespace {
+
+constexpr std::int16_t kTextNotWhilePostIndexing = 13258;
+
+archive::ArchiveStore& store() {
+    return archive::archiveStore();
+}
+
+QString pageTree() {
+    return store().m_FullArchivName + QStringLiteral(".QBX");
+}
+
+// The values of the hit list's row that a printed page carries: fields 1 to
+// 5 (by position) under the captions of grid columns 1 to 5, and the memo.
+output::RecordValues recordValues(const dao::Recordset& row, commands::HitListGrid* grid) {
+    output::RecordValues values;
+    if (!row.IsOpen() || row.Eof() || row.Bof()) {
+        return values;
+    }
+    for (int i = 0; i < 5; ++i) {
+        output::IndexItem& item = values.items.at(static_cast<std::size_t>(i));
+        if (i < row.FieldCount()) {
+            item.value = services::fromAnsi(row.Fields(i).Value().toText());
+        }
+        if (grid != nullptr) {
+            item.caption = grid->ColumnCaption(static_cast<std::int16_t>(i + 1));
+        }
+    }
+    try {
+        values.memo = services::fromAnsi(row.Value("Memo").toText());
+    } catch (const std::exception&) {
+        // an archive of the oldest layout has no memo
+    }
+    return values;
+}
+
+// The page rows of a record: from the personal hit list's own database
+// while that list is active.
+dao::Recordset pageRowsOf(std::int32_t connect, search::HitListSource* source) {
+    dao::Database* db = &store().ArchiveDatabase;
+    if (services::programState().HitlistSlot == 1 && source != nullptr) {
+        db = &source->Database();
+    }
+    dao::Recordset rows = db->OpenRecordset(search::pageRowsQuery(connect).toStdString(),
+                                            dao::RecordsetType::Snapshot);
+    return rows;
+}
+
+// The main image window's viewer (the window loaded when it is not).
+KVView* imageViewer() {
+    auto* image = commands::loadWindowAs<commands::ImageWindow>(commands::kImageWindow);
+    return image != nullptr ? &image->KVView1() : nullptr;
+}
+
+// The image window activated last (a working copy too), else the main one.
+commands::ImageWindow* activeImageWindow() {
+    if (auto* active = dynamic_cast<commands::ImageWindow*>(
+            services::programState().ActiveImageWindow.data())) {
+        return active;
+    }
+    return commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
+}
+
+output::PrintOptions printOptions() {
+    return output::PrintOptions::of(services::programState().Settings);
+}
+
+// Keeps the hit list from showing the rows a command walks through.
+class RowChangesSuppressed {
+  public:
+    RowChangesSuppressed() : was_(services::programState().SuppressReposition) {
+        services::programState().SuppressReposition = true;
+    }
+    ~RowChangesSuppressed() { services::programState().SuppressReposition = was_; }
+    RowChangesSuppressed(const RowChangesSuppressed&) = delete;
+    RowChangesSuppressed& operator=(const RowChangesSuppressed&) = delete;
+
+  private:
+    bool was_;
+};
+
+void toClipboard(const QString& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->setText(text);
+    }
+}
+
+} // namespace
+
+void frm_Archiv::printCommand(ArchiveCommand command) {
+    switch (command) {
+    case ArchiveCommand::PrintShownPage:
+        printShownPage();
+        break;
+    case ArchiveCommand::PrintPageRange:
+        printPageRange();
+        break;
+    case ArchiveCommand::PrintSelectedRecords:
+    case ArchiveCommand::CopySelectedRecordsText:
+        printSelectedRecords(command == ArchiveCommand::CopySelectedRecordsText);
+        break;
+    case ArchiveCommand::PrintTaggedThumbnails:
+    case ArchiveCommand::CopyTaggedThumbnailsText:
+        printTaggedThumbnails(command == ArchiveCommand::CopyTaggedThumbnailsText);
+        break;
+    case ArchiveCommand::PrintHitlist:
+        Print_HitlistContent();
+        break;
+    default:
+        break;
+    }
+}
+
+// The values of the active hit list's current row.
+output::RecordValues frm_Archiv::currentRecordValues() const {
+    search::HitListSource* source = activeSource();
+    commands::HitlistWindow* h = hitlist();
+    if (source == nullptr || !source->HasRecordset() || h == nullptr) {
+        return {};
+    }
+    if (source->Eof() || source->Bof()) {
+        return {};
+    }
+    dao::Recordset current = source->Clone();
+    current.SetBookmark(source->Bookmark());
+    return recordValues(current, &h->tgrdHitlist(services::programState().HitlistSlot));
+}
+
+void frm_Archiv::printShownPage() {
+    commands::ImageWindow* image = activeImageWindow();
+    if (image == nullptr) {
+        showNotices({services::Notice::information(
+            QStringLiteral("No page is shown that could be printed."))});
+        return;
+    }
+    KVView& viewer = image->KVView1();
+    std::optional<std::int16_t> side;
+    if (store().HasSideColumn && !m_PostindexMode && store().PageRows.IsOpen()) {
+        output::RecordPages pages(store().PageRows.Clone(), pageTree(), true);
+        side = pages.side(store().m_AktImage);
+    }
+    forms::BusyCursor hourglass;
+    output::ViewerPrintTarget target(viewer);
+    const output::PrintOutcome out =
+        output::printShownPage(target, viewer.hBmp(), side, m_PostindexMode,
+                               m_PostindexMode ? output::RecordValues{} : currentRecordValues(),
+                               printOptions(), output::PrintStamp::now());
+    showNotices(out.notices);
+}
+
+void frm_Archiv::printPageRange() {
+    KVView* viewer = imageViewer();
+    if (viewer == nullptr || !store().PageRows.IsOpen()) {
+        showNotices({services::Notice::information(
+            QStringLiteral("No record is shown whose pages could be printed."))});
+        return;
+    }
+    const services::ProgramState& s = services::programState();
+    output::RecordPages pages(store().PageRows.Clone(), pageTree(), store().HasSideColumn);
+    const output::RecordValues values = currentRecordValues();
+    output::ViewerPrintTarget target(*viewer);
+    output::PagePrintRun run(target, printOptions(), output::PrintStamp::now());
+    FormBusy busy;
+    if (run.start()) {
+        for (int page = s.PrintFromPage; page <= s.PrintToPage; ++page) {
+            run.printPage(pages, static_cast<std::int16_t>(page), store().ShownPages, values);
+        }
+    }
+    showNotices(run.finish().notices);
+}
+
+void frm_Archiv::printSelectedRecords(bool copyText) {
+    if (m_PostindexMode) {
+        Show_Message(services::Get_Text(kTextNotWhilePostIndexing),
+                     forms::vbOKOnly | forms::vbInformation);
+        return;
+    }
+    services::ProgramState& s = services::programState();
+    commands::HitlistWindow* h = hitlist();
+    search::HitListSource* source = activeSource();
+    if (h == nullptr || source == nullptr || !source->HasRecordset() || source->Eof() ||
+        source->Bof()) {
+        showNotices({services::Notice::information(
+            QStringLiteral("The hit list has no record that could be printed."))});
+        return;
+    }
+    commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+    std::vector<std::string> bookmarks;
+    for (std::int32_t i = 0; i < grid.SelBookmarksCount(); ++i) {
+        bookmarks.push_back(grid.SelBookmark(i));
+    }
+    if (bookmarks.empty()) {
+        bookmarks.push_back(source->Bookmark());
+    }
+
+    services::Notices notices;
+    {
+        RowChangesSuppressed suppressed;
+        FormBusy busy;
+        std::unique_ptr<output::ViewerPrintTarget> target;
+        std::unique_ptr<output::PagePrintRun> run;
+        output::PageTextRun texts;
+        bool printing = false;
+        if (!copyText) {
+            KVView* viewer = imageViewer();
+            if (viewer != nullptr) {
+                target = std::make_unique<output::ViewerPrintTarget>(*viewer);
+                run = std::make_unique<output::PagePrintRun>(*target, printOptions(),
+                                                             output::PrintStamp::now());
+                printing = run->start();
+            }
+        }
+        if (copyText || printing) {
+            dao::Recordset row = source->Clone();
+            for (const std::string& bookmark : bookmarks) {
+                row.SetBookmark(bookmark);
+                const output::RecordValues values = recordValues(row, &grid);
+                output::RecordPages pages(pageRowsOf(row.Value("Connect").toLong(), source),
+                                          pageTree(), store().HasSideColumn);
+                const std::int16_t count = pages.count();
+                for (std::int16_t page = 1; page <= count; ++page) {
+                    if (copyText) {
+                        texts.addPage(pages, page, count);
+                    } else {
+                        run->printPage(pages, page, count, values);
+                    }
+                }
+            }
+        }
+        if (copyText) {
+            toClipboard(texts.text());
+            notices = texts.notices();
+        } else if (run != nullptr) {
+            notices = run->finish().notices;
+        }
+        // The last record handled becomes the hit list's current row.
+        source->SetBookmark(bookmarks.back());
+    }
+    Show_Record();
+    commands::Clear_GridSelection(grid);
+    showNotices(notices);
+}
+
+void frm_Archiv::printTaggedThumbnails(bool copyText) {
+    if (m_PostindexMode) {
+        Show_Message(services::Get_Text(kTextNotWhilePostIndexing),
+                     forms::vbOKOnly | forms::vbInformation);
+        return;
+    }
+    services::ProgramState& s = services::programState();
+    auto* thumbnails = commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
+    KVFPic* list = thumbnails != nullptr ? &thumbnails->KVFPic1() : nullptr;
+    commands::HitlistWindow* h = hitlist();
+    QWidget* grid =
+        s.HitlistShown && h != nullptr ? &h->tgrdHitlist(s.HitlistSlot).widget() : nullptr;
+    services::Notices notices;
+    if (list == nullptr || list->selectCount() <= 0) {
+        notices.push_back(services::Notice::information(
+            QStringLiteral("No thumbnail is tagged: tag the pages to print first.")));
+    } else {
+        if (grid != nullptr) {
+            grid->setEnabled(false);
+        }
+        FormBusy busy;
+        output::RecordPages pages(store().PageRows.Clone(), pageTree(), store().HasSideColumn);
+        const std::int16_t count = store().ShownPages;
+        std::vector<std::int16_t> tagged;
+        for (int i = 0; i < count; ++i) {
+            if (list->SelectList(i) != 0) {
+                tagged.push_back(static_cast<std::int16_t>(i + 1));
+            }
+        }
+        try {
+            if (copyText) {
+                output::PageTextRun texts;
+                for (std::int16_t page : tagged) {
+                    texts.addPage(pages, page, count);
+                }
+                toClipboard(texts.text());
+                notices = texts.notices();
+            } else if (KVView* viewer = imageViewer()) {
+                output::ViewerPrintTarget target(*viewer);
+                output::PagePrintRun run(target, printOptions(), output::PrintStamp::now());
+                const output::RecordValues values = currentRecordValues();
+                if (run.start()) {
+                    for (std::int16_t page : tagged) {
+                        run.printPage(pages, page, count, values);
+                    }
+                }
+                notices = run.finish().notices;
+            }
+        } catch (...) {
+            if (grid != nullptr) {
+                grid->setEnabled(true);
+            }
+            list->setSelectCount(0);
+            throw;
+        }
+    }
+    if (grid != nullptr) {
+        grid->setEnabled(true);
+    }
+    if (list != nullptr) {
+        list->setSelectCount(0);
+    }
+    Set_ImagenumberAndCaption(true);
+    showNotices(notices);
+}
+
+void frm_Archiv::Print_HitlistContent() {
+    std::unique_ptr<QPrinter> printer = output::hitlistPrinter();
+    if (printer == nullptr) {
+        showNotices({services::Notice::warning(output::noPrinterText())});
+        return;
+    }
+    const services::ProgramState& s = services::programState();
+    commands::HitlistWindow* h = hitlist();
+    search::HitListSource* source = activeSource();
+    if (h == nullptr || source == nullptr || !source->HasRecordset()) {
+        showNotices({services::Notice::information(
+            QStringLiteral("There is no hit list that could be printed."))});
+        return;
+    }
+    commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+    output::HitlistPrintRequest request;
+    request.rows = source->Clone();
+    for (std::int32_t i = 0; i < grid.SelBookmarksCount(); ++i) {
+        request.selected.push_back(grid.SelBookmark(i));
+    }
+    const std::vector<search::ColumnSpec> specs = search::hitlistColumns(s.HitlistSlot == 1);
+    for (std::int16_t c = 0; c < grid.ColumnCount(); ++c) {
+        if (grid.ColumnVisible(c)) {
+            const std::string field = static_cast<std::size_t>(c) < specs.size()
+                                          ? specs[static_cast<std::size_t>(c)].field
+                                          : std::string();
+            request.layout.columns.push_back({c, grid.ColumnCaption(c), field});
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        request.layout.fieldLengths.at(static_cast<std::size_t>(i)) = rows_->fieldLength(i);
+    }
+    request.layout.libraryList = s.LibraryMode && s.HitlistSlot == 0;
+    for (const archive::LibraryMemberConfig& member : archive::LibraryMembers()) {
+        request.layout.folderNames.insert(member.memberId.trimmed().toUpper(), member.displayName);
+    }
+    request.language = s.CurrentLanguage;
+    forms::BusyCursor hourglass;
+    showNotices(output::printHitlist(*printer, request).notices);
+}
+
+} // namespace tvx::windows
