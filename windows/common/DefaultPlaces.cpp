@@ -12,9 +12,20 @@ DefaultPlaces defaultPlaces(QSize area, const OwnSizes& own) {
     const bool stacked = own.archive.height() + own.search.height() + kLeastHitlistHeight <= h;
     const int thumbnailsWidth = std::max(kLeastThumbnailsWidth, own.thumbnailsTitleWidth);
     if (stacked) {
+        // The column is as wide as the thumbnails beside the search window
+        // need, at their own width where the image window keeps its least
+        // width, else at the width of their title, else as wide as the
+        // archive and search windows.
         const int narrow = std::max(own.archive.width(), own.search.width());
-        const int wide = std::max(narrow, own.search.width() + thumbnailsWidth);
-        const int column = w - wide >= kLeastImageWidth ? wide : narrow;
+        int column = narrow;
+        for (int thumbnails :
+             {std::max(thumbnailsWidth, own.thumbnails.width()), thumbnailsWidth}) {
+            const int wide = std::max(narrow, own.search.width() + thumbnails);
+            if (w - wide >= kLeastImageWidth) {
+                column = wide;
+                break;
+            }
+        }
         const int listTop = own.archive.height() + own.search.height();
         p.search = QRect(QPoint(0, own.archive.height()), own.search);
         p.hitlist = QRect(0, listTop, column, h - listTop);

@@ -5,7 +5,8 @@
 // top left with the search window under it and the hit list under that down
 // to the bottom edge; the image window takes the rest of the width at full
 // height. The thumbnails fill the room beside the search window, which the
-// column keeps for them while the image window keeps its least width. A search
+// column keeps for them (at their own width, else at least their title's)
+// while the image window keeps its least width. A search
 // window too tall for that column (keyword cells) stands beside the archive
 // window instead, with the image window under it. Only where the frame is too
 // small for the image window beside the column does it keep its own size at
@@ -34,6 +35,10 @@ struct DefaultPlaces {
     QRect image;
     QRect thumbnails;
 };
+
+// The thumbnail window's own client size: two columns of thumbnails, three
+// rows.
+inline constexpr QSize kThumbnailWindowSize{300, 600};
 
 // The least room that is worth a window of its own, in pixels.
 inline constexpr int kLeastHitlistHeight = 150; // a heading, five rows and the status line

@@ -94,6 +94,9 @@ void placeByDefault(QWidget& window) {
                  sizeOf(commands::kThumbnailWindow)};
     // The column keeps room for the thumbnails beside the search window,
     // whether or not they are open yet.
+    if (own.thumbnails.isEmpty()) {
+        own.thumbnails = kThumbnailWindowSize + (frame->size() - window.size());
+    }
     own.thumbnailsTitleWidth = widthForTitle(*frame, thumbnailsTitle());
     QRect place(QPoint(0, 0), frame->size());
     if (is(window, commands::kArchiveWindow)) {

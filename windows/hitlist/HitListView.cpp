@@ -246,7 +246,12 @@ void HitListView::followSource() {
         column = firstVisibleColumn();
     }
     selectionModel()->setCurrentIndex(model_.index(row, column), QItemSelectionModel::NoUpdate);
+    // The row comes into view; the columns stay where the user scrolled them
+    // (a cell wider than the grid would otherwise push the first columns
+    // out of sight).
+    const int across = horizontalScrollBar()->value();
     scrollTo(model_.index(row, column));
+    horizontalScrollBar()->setValue(across);
     following_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/common/DefaultPlaces.h"
 #include "windows/common/MdiChild.h"
 #include "windows/common/WindowPositions.h"
 
@@ -39,7 +40,7 @@ frm_MiniPics::frm_MiniPics(QWidget* parent) : QWidget(parent), list_(new KVFPic(
     forms::registerForm(*this, commands::kThumbnailWindow);
     list_->setObjectName(QStringLiteral("KVFPic1"));
     setWindowTitle(services::Get_Text(12246));
-    resize(300, 600);
+    resize(kThumbnailWindowSize);
     list_->setSelectMode(true);
     list_->setDragEnabled(!services::programState().LibraryMode);
     list_->installEventFilter(this);
