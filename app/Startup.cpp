@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/SingleInstance.h"
+#include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/WindowMakers.h"
 #include "dde/ProgramDdeServer.h"
@@ -198,12 +199,12 @@ void Set_ImagingLanguage(std::int16_t Language) {
                                   s.LanguageCharSet);
 }
 
-void Register_Windows() {
-    windows::registerHitlistWindow();
-    windows::registerSearchWindow();
-    windows::registerImageWindow();
-    windows::registerThumbnailWindow();
-    windows::registerPopupWindow();
+void Register_Windows(archive::ArchiveStore& store) {
+    windows::registerHitlistWindow(store);
+    windows::registerSearchWindow(store);
+    windows::registerImageWindow(store);
+    windows::registerThumbnailWindow(store);
+    windows::registerPopupWindow(store);
     windows::registerSettingsWindow();
     windows::registerLanguageWindow();
     windows::registerWaitWindow();
@@ -211,16 +212,16 @@ void Register_Windows() {
     windows::registerCopyOptionWindow();
     windows::registerAboutWindow();
     windows::registerBackgroundWindow();
-    windows::registerMemoWindow();
-    windows::registerAscentWindow();
+    windows::registerMemoWindow(store);
+    windows::registerAscentWindow(store);
 }
 
-windows::frm_Main& Show_MainWindow() {
+windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store) {
     services::ProgramState& s = services::programState();
     s.UserName = QStringLiteral("Guest");
     s.UserLevel = 60;
-    Register_Windows();
-    windows::frm_Main& main = forms::loadForm<windows::frm_Main>();
+    Register_Windows(store);
+    windows::frm_Main& main = forms::loadForm<windows::frm_Main>(store);
     main.show();
     return main;
 }
@@ -237,7 +238,18 @@ int Main(QApplication& app) {
         return 1;
     }
 
-    windows::frm_Main& main = Show_MainWindow();
+    // The open archive of the run: the windows and the DDE topic are handed
+    // it, and every window is gone before it goes.
+    archive::ArchiveStore store;
+    struct UnloadWindows {
+        ~UnloadWindows() {
+            for (QWidget* form : forms::loadedForms()) {
+                forms::unloadForm(form);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    } unloadWindows;
+    windows::frm_Main& main = Show_MainWindow(store);
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {
         qInfo("Another start of the program asked this one to come to the front.");
         main.Bring_ToFront();
@@ -245,7 +257,7 @@ int Main(QApplication& app) {
 
     // From here other programs on the computer drive the program through its
     // DDE topic; without it the program runs on.
-    dde::ProgramDdeServer ddeServer(services::kExeName);
+    dde::ProgramDdeServer ddeServer(services::kExeName, store);
     if (!ddeServer.start()) {
         qWarning("The DDE topic is not served: %s", qUtf8Printable(ddeServer.errorString()));
     }

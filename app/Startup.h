@@ -8,6 +8,10 @@
 
 class QApplication;
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 class frm_Main;
 }
@@ -31,12 +35,14 @@ int Main(QApplication& app);
 // through to the caller.
 bool Init_Program(const StartupEnvironment& environment);
 
-// The windows loaded on first use, each registered under its name.
-void Register_Windows();
+// The windows loaded on first use, each registered under its name; those
+// that work on the open archive are handed `store`.
+void Register_Windows(archive::ArchiveStore& store);
 
 // What follows a good Init_Program: the run's user (Guest, level 60), the
-// windows' makers, and the main window loaded and shown.
-windows::frm_Main& Show_MainWindow();
+// windows' makers, and the main window loaded and shown, all on the
+// program's open archive `store` (which must outlive them).
+windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store);
 
 // Fonts of the Asian languages for the language, then the language and the
 // fonts to the imaging library.

@@ -31,17 +31,17 @@ commands::ArchiveWindow* archiveWindow() {
     return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
 }
 
-commands::HitlistWindow* hitlistWindow() {
+commands::HitlistWindow* hitlistWindow(const archive::ArchiveStore& openArchive) {
     // Like any use of the hit-list window, a command that needs it loads it
     // while an archive is open.
-    if (!archive::archiveStore().IsOpen()) {
+    if (!openArchive.IsOpen()) {
         return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
     }
     return commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
 }
 
-search::HitListSource* activeHitList() {
-    commands::HitlistWindow* hitlist = hitlistWindow();
+search::HitListSource* activeHitList(const archive::ArchiveStore& openArchive) {
+    commands::HitlistWindow* hitlist = hitlistWindow(openArchive);
     const std::int16_t slot = services::programState().HitlistSlot;
     if (hitlist == nullptr || slot < 0 || slot > 1) {
         return nullptr;
@@ -119,7 +119,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_OPEN_FOLDER_NAME")) {
-        reply_ = archive::archiveStore().OpenArchiveName;
+        reply_ = openArchive_.OpenArchiveName;
         return true;
     }
     if (word == QLatin1String("GET_SEARCH_MODE") || word == QLatin1String("SET_SEARCH_MODE") ||
@@ -152,7 +152,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_SQL_QUERY") || word == QLatin1String("SET_SQL_QUERY")) {
-        search::HitListSource* source = activeHitList();
+        search::HitListSource* source = activeHitList(openArchive_);
         if (source == nullptr) {
             return refuse(QStringLiteral("The hit-list window is not loaded."));
         }
@@ -179,7 +179,7 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
         return refuse(QStringLiteral("No archive is open."));
     }
     const QString archivePath = state.ArchivePath;
-    const QString database = activeHitList()->DatabaseName();
+    const QString database = activeHitList(openArchive_)->DatabaseName();
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
@@ -189,7 +189,7 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
     }
     // The user may have closed the archive or its hit list while the check
     // ran.
-    search::HitListSource* source = activeHitList();
+    search::HitListSource* source = activeHitList(openArchive_);
     if (source == nullptr || state.ArchivePath != archivePath ||
         source->DatabaseName() != database) {
         return refuse(QStringLiteral("The archive or its hit list changed while the query was "
@@ -201,7 +201,7 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
     // else may use while a statement runs: the budget holds there too, only
     // without the windows' events.
     {
-        dao::Database archiveDb = archive::archiveStore().ArchiveDatabase;
+        dao::Database archiveDb = openArchive_.ArchiveDatabase;
         std::error_code ec;
         std::optional<dao::StatementBudgetScope> bounded;
         if (archiveDb.IsOpen() &&
@@ -216,7 +216,7 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
     if (commands::ArchiveWindow* archive = archiveWindow();
         archive != nullptr && !state.HitlistShown) {
         archive->Action(commands::ArchiveCommand::ShowHitlist);
-    } else if (commands::HitlistWindow* hitlist = hitlistWindow()) {
+    } else if (commands::HitlistWindow* hitlist = hitlistWindow(openArchive_)) {
         hitlist->form().show();
         hitlist->form().raise();
     }

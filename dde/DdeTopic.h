@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::dde {
 
 inline const QString kDdeTopic = QStringLiteral("Quillbox_Archiv");
@@ -24,6 +28,9 @@ inline constexpr std::chrono::milliseconds kClientQueryBudget{5000};
 
 class DdeTopic {
   public:
+    // `openArchive`: the program's open archive, whose name the topic gives.
+    explicit DdeTopic(const archive::ArchiveStore& openArchive) : openArchive_(openArchive) {}
+
     // Carries out one command; Cancel becomes True (-1) when it is refused:
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
@@ -62,6 +69,7 @@ class DdeTopic {
         QString ran;
     };
 
+    const archive::ArchiveStore& openArchive_;
     QString reply_;
     QString refusal_;
     std::chrono::milliseconds queryBudget_ = kClientQueryBudget;

@@ -2,8 +2,9 @@
 
 namespace tvx::dde {
 
-ProgramDdeServer::ProgramDdeServer(const QString& application, QObject* parent)
-    : QObject(parent), server_(application, kDdeTopic) {
+ProgramDdeServer::ProgramDdeServer(const QString& application,
+                                   const archive::ArchiveStore& openArchive, QObject* parent)
+    : QObject(parent), topic_(openArchive), server_(application, kDdeTopic) {
     server_.setExecuteHandler([this](const QString& command) {
         const bool accepted = topic_.Execute(command);
         if (!accepted) {

@@ -13,8 +13,10 @@ namespace tvx::dde {
 class ProgramDdeServer : public QObject {
     Q_OBJECT
   public:
-    // `application`: the program's file name without extension.
-    explicit ProgramDdeServer(const QString& application, QObject* parent = nullptr);
+    // `application`: the program's file name without extension;
+    // `openArchive`: the program's open archive.
+    ProgramDdeServer(const QString& application, const archive::ArchiveStore& openArchive,
+                     QObject* parent = nullptr);
 
     // Starts serving; False (with the reason in errorString) when the topic
     // cannot be served: the program then runs without it.

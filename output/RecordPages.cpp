@@ -6,8 +6,6 @@
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 
-#include <string>
-
 namespace tvx::output {
 
 namespace {
@@ -16,45 +14,35 @@ constexpr std::int16_t kTextErrorOpening = 89;
 
 } // namespace
 
-RecordPages::RecordPages(dao::Recordset rows, QString pageTree, bool sideColumn)
+RecordPages::RecordPages(archive::PageList rows, QString pageTree, bool sideColumn)
     : rows_(std::move(rows)), pageTree_(std::move(pageTree)), sideColumn_(sideColumn) {}
 
-std::int16_t RecordPages::count() {
-    if (!rows_.IsOpen()) {
-        return 0;
-    }
-    return static_cast<std::int16_t>(rows_.RecordCount());
+std::int16_t RecordPages::count() const {
+    return static_cast<std::int16_t>(rows_.rows().size());
 }
 
-bool RecordPages::find(std::int16_t number) {
-    if (!rows_.IsOpen() || rows_.RecordCount() == 0) {
-        return false;
-    }
-    rows_.FindFirst("Number = " + std::to_string(number));
-    return !rows_.NoMatch();
-}
-
-std::optional<std::int16_t> RecordPages::currentSide() const {
+std::optional<std::int16_t> RecordPages::sideOf(const archive::PageEntry& row) const {
     if (!sideColumn_) {
         return std::nullopt;
     }
-    const dao::Variant v = rows_.Value("Side");
     // Null counts as a back side, as any value but 1 does.
-    return v.isNull() ? std::int16_t{0} : static_cast<std::int16_t>(v.toLong());
+    return row.side;
 }
 
-std::optional<std::int16_t> RecordPages::side(std::int16_t number) {
-    if (!find(number)) {
+std::optional<std::int16_t> RecordPages::side(std::int16_t number) const {
+    const archive::PageEntry* row = rows_.page(number);
+    if (row == nullptr) {
         return std::nullopt;
     }
-    return currentSide();
+    return sideOf(*row);
 }
 
 LoadedPage RecordPages::load(std::int16_t number, services::Notices& notices) {
     LoadedPage page;
-    if (find(number)) {
-        page.path = archive::Get_ImagePath(pageTree_, rows_.Value("ImageFile").toLong());
-        page.side = currentSide();
+    const archive::PageEntry* row = rows_.page(number);
+    if (row != nullptr) {
+        page.path = archive::Get_ImagePath(pageTree_, row->imageFile);
+        page.side = sideOf(*row);
         page.slot = pages::loadPageSlot(page.path, 1);
     }
     if (!page.loaded()) {
@@ -64,7 +52,7 @@ LoadedPage RecordPages::load(std::int16_t number, services::Notices& notices) {
         return page;
     }
     if (page.slot != LoadedPage::kEmbeddedDocument) {
-        pages::Set_Annotations(page.slot, rows_);
+        pages::Set_Annotations(page.slot, row->annotations);
     }
     return page;
 }

@@ -3,9 +3,8 @@
 // n loaded into an image slot of the run's own, with the annotations stored
 // in its row, and the side its row names.
 
+#include "archive/store/PageList.h"
 #include "services/messages/Notice.h"
-
-#include "platform/dao/Recordset.h"
 
 #include <QString>
 
@@ -28,24 +27,24 @@ struct LoadedPage {
 
 class RecordPages {
   public:
-    // rows: the record's rows of table Images (a cursor of the run's own);
-    // pageTree: the folder of the archive's page files (<archive>.QBX).
-    RecordPages(dao::Recordset rows, QString pageTree, bool sideColumn);
+    // rows: the record's rows of table Images, as the open archive gives
+    // them (ArchiveStore::pageRows); pageTree: the folder of the archive's
+    // page files (<archive>.QBX).
+    RecordPages(archive::PageList rows, QString pageTree, bool sideColumn);
 
     // The number of page rows.
-    std::int16_t count();
+    std::int16_t count() const;
     // Loads page `number` (from 1) into a new slot and attaches the
     // annotations of its row. A page without a row, or whose file cannot
     // be read, is not loaded and adds its message to `notices`.
     LoadedPage load(std::int16_t number, services::Notices& notices);
     // The side of page `number` as its row names it, without loading it.
-    std::optional<std::int16_t> side(std::int16_t number);
+    std::optional<std::int16_t> side(std::int16_t number) const;
 
   private:
-    bool find(std::int16_t number);
-    std::optional<std::int16_t> currentSide() const;
+    std::optional<std::int16_t> sideOf(const archive::PageEntry& row) const;
 
-    dao::Recordset rows_;
+    archive::PageList rows_;
     QString pageTree_;
     bool sideColumn_;
 };

@@ -21,15 +21,14 @@ std::string emptyBlock() {
 
 } // namespace
 
-void Set_Annotations(std::int16_t Slot, const dao::Recordset& PageRows) {
-    const dao::Field field = PageRows.Fields("Annotations");
-    const dao::Variant value = field.Value();
+void Set_Annotations(std::int16_t Slot, const dao::Variant& annotations) {
+    const dao::Variant& value = annotations;
     if (value.isNull() || (value.isText() && value.rawText().empty()) ||
         (value.type() == dao::VarType::Binary && value.bytes().empty())) {
         KVSetAnnotations(Slot, nullptr);
         return;
     }
-    if (field.Type() != dao::DataType::Binary) {
+    if (value.type() != dao::VarType::Binary) {
         const std::string bytes = value.toText(); // the text holds the block's bytes one by one
         KVSetAnnotations(Slot, bytes.data());
         return;

@@ -3,7 +3,7 @@
 // Annotations of table Images, what every display and print reads), the
 // image slot the viewer shows, and the annotation record of the page file.
 
-#include "platform/dao/Recordset.h"
+#include "platform/dao/Variant.h"
 
 #include <QString>
 
@@ -12,9 +12,10 @@
 
 namespace tvx::pages {
 
-// Hands the current page row's block to the slot (no block: the slot's
-// annotations are removed).
-void Set_Annotations(std::int16_t Slot, const dao::Recordset& PageRows);
+// Hands a page row's block (its column Annotations, binary or text holding
+// the bytes one by one) to the slot; Null or empty: the slot's annotations
+// are removed.
+void Set_Annotations(std::int16_t Slot, const dao::Variant& annotations);
 
 // The slot's whole annotation block, however long ("" when it has none).
 std::string slotAnnotations(std::int16_t Slot);

@@ -4,6 +4,7 @@
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 
+#include "platform/bstr/BStr.h"
 #include "platform/vbrt/OleDate.h"
 
 namespace tvx::pages {
@@ -154,7 +155,21 @@ std::int16_t writePageIndex(const QString& pagePath, const ImageIndexData& recor
 
 std::int16_t writePageCells(const QString& pagePath, const std::string& cells) {
     const std::string path = services::pathBytes(pagePath);
-    return KVUpdateImageCellData(path.c_str(), cells.c_str());
+    if (!cells.empty()) {
+        return KVUpdateImageCellData(path.c_str(), cells.c_str());
+    }
+    if (readPageCells(pagePath).empty()) {
+        return 1; // nothing to clear
+    }
+    constexpr char kNoKeyword = '\0';
+    return PutImageExtraData(path.c_str(), &kNoKeyword, 'C', 1);
+}
+
+std::string readPageCells(const QString& pagePath) {
+    const std::string path = services::pathBytes(pagePath);
+    BStrPtr held(KVGetImageCellData(path.c_str()));
+    const std::string bytes = bstrBytes(held.get());
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 QString programIdentification(const QString& tag) {

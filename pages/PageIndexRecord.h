@@ -66,8 +66,14 @@ std::int16_t readPageIndex(const QString& pagePath, ImageIndexData& record);
 std::int16_t writePageIndex(const QString& pagePath, const ImageIndexData& record);
 
 // Writes the keyword cells of a page's record ("@3@17@", code page 1252
-// bytes) into the page file; the imaging library's result.
+// bytes) into the page file; the imaging library's result. An empty text
+// clears a cell text the page file holds (the library keeps no empty text,
+// so the record is written as a single NUL, which every reader takes for
+// no keyword); a page file without one is left as it is.
 std::int16_t writePageCells(const QString& pagePath, const std::string& cells);
+// The keyword-cell text of a page file (up to its first NUL); empty when it
+// has none.
+std::string readPageCells(const QString& pagePath);
 
 // The program's identification text with a tag.
 QString programIdentification(const QString& tag);

@@ -62,6 +62,7 @@ class ProgramCommandCodesTest : public ProgramWindowTest {
     using ProgramWindowTest::frameOf;
     using ProgramWindowTest::main;
     using ProgramWindowTest::messages_;
+    using ProgramWindowTest::store_;
     using ProgramWindowTest::window;
 
     void SetUp() override {
@@ -94,16 +95,16 @@ class ProgramCommandCodesTest : public ProgramWindowTest {
     Seen seen() {
         windows::frm_Hitlist* list = hitlist();
         QWidget* archive = window(QStringLiteral("frm_Archiv"));
-        return Seen{archive::archiveStore().m_AktImage,
+        return Seen{shownPage(),
                     main().txt_image().text(),
                     main().lblImage().caption(),
-                    archive::archiveStore().ShownConnect,
+                    shownRecord(),
                     list != nullptr ? list->grid(0).currentIndex().row() : -1,
                     list != nullptr && list->isVisible(),
                     window(QStringLiteral("frm_MiniPics")) != nullptr,
                     archive != nullptr ? archive->windowTitle() : QString(),
                     nextPageButton().buttonEnabled(),
-                    archive::archiveStore().IsOpen()};
+                    store_.IsOpen()};
     }
     std::int32_t connectOfRow(int row) {
         windows::frm_Hitlist* list = hitlist();
@@ -121,7 +122,7 @@ class ProgramCommandCodesTest : public ProgramWindowTest {
         }
         return pages;
     }
-    QString& archiveIni() { return archive::archiveStore().m_IniFile; }
+    QString& archiveIni() { return store_.m_IniFile; }
 };
 
 using commands::ArchiveCommand;
@@ -134,9 +135,9 @@ struct CodeRow {
     std::function<void(ProgramCommandCodesTest&, const Seen& before, const Seen& after)> check;
 };
 
-// Codes whose handlers other work is building (printing and page texts,
-// the post-index copy, saving the edit row). Their rows belong in the table
-// below when their handlers come:
+// Codes whose rows belong to the work on their handlers (printing and page
+// texts, the post-index copy, saving the edit row), which tests them in its
+// own program tests; their rows go into the table below from there:
 //   6 print the shown page, 21 print the selected records, 25 print a page
 //   range, 43 print the tagged thumbnails, 52 print the hit list, 74 and 75
 //   copy page texts, 51 copy the shown page to post-indexing, 27 save the
@@ -234,7 +235,7 @@ TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
                                               QStringLiteral("Client"), t.archiveIni());
          },
          [](Fixture& t, const Seen&, const Seen& after) {
-             EXPECT_EQ(after.archiveTitle, archive::archiveStore().OpenArchiveName);
+             EXPECT_EQ(after.archiveTitle, t.store_.OpenArchiveName);
              EXPECT_EQ(
                  t.find<kvcontrols::KVLabel>(*t.window("frm_Search"), "TPLName_pnl0")->caption(),
                  QStringLiteral("Client"));

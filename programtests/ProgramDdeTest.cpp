@@ -33,7 +33,7 @@ class ProgramDdeTest : public ProgramWindowTest {
   protected:
     // The topic served as start-up serves it.
     void startServing() {
-        server_ = std::make_unique<dde::ProgramDdeServer>(services::kExeName);
+        server_ = std::make_unique<dde::ProgramDdeServer>(services::kExeName, store_);
         ASSERT_TRUE(server_->start()) << server_->errorString().toStdString();
     }
     ClientRun exec(const QString& command) {
@@ -70,7 +70,7 @@ TEST_F(ProgramDdeTest, AQuerySetRightAfterOpeningShowsItsRowsAndReadsBackAsSent)
     // The first row's record and page are shown.
     dao::Recordset first = list->source(0).Clone();
     first.SetBookmark(rows.bookmarkOfRow(0));
-    EXPECT_EQ(archive::archiveStore().ShownConnect, first.Value("Connect").toLong());
+    EXPECT_EQ(shownRecord(), first.Value("Connect").toLong());
     QWidget* image = window(QStringLiteral("frm_Image"));
     ASSERT_NE(image, nullptr);
     EXPECT_GT(find<KVView>(*image, QStringLiteral("KVView1"))->hBmp(), 0);

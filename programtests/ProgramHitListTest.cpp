@@ -48,7 +48,7 @@ class ProgramHitListTest : public ProgramWindowTest {
         rs.SetBookmark(list.grid(0).hitListModel().bookmarkOfRow(row));
         return rs.Value("Connect").toLong();
     }
-    static std::int32_t shown() { return archive::archiveStore().ShownConnect; }
+    static std::int32_t shown() { return shownRecord(); }
     static int current(windows::frm_Hitlist& list) { return list.grid(0).currentIndex().row(); }
 };
 

@@ -58,7 +58,7 @@ class ProgramMemoAndCaptureTest : public ProgramWindowTest {
     std::int32_t current() { return rows().Field("Connect").toLong(); }
     // A column of a record, read afresh from the archive database.
     QString column(std::int32_t connect, const char* name) {
-        dao::Recordset r = archive::archiveStore().ArchiveDatabase.OpenRecordset(
+        dao::Recordset r = store_.ArchiveDatabase.OpenRecordset(
             "SELECT * FROM Search WHERE Connect = " + std::to_string(connect),
             dao::RecordsetType::Snapshot);
         if (r.Eof()) {
@@ -144,8 +144,7 @@ TEST_F(ProgramMemoAndCaptureTest, TheMemoIsSavedOnlyWithSaveToTheRecordItWasOpen
     // Save writes nothing and says why.
     withModal<QDialog>([&] { menu(QStringLiteral("men_options_memo")); },
                        [&](QDialog& memo) {
-                           archive::archiveStore().ArchiveDatabase.Execute(
-                               "DELETE FROM Search WHERE Connect = 2");
+                           store_.ArchiveDatabase.Execute("DELETE FROM Search WHERE Connect = 2");
                            QTest::keyClicks(find<QPlainTextEdit>(memo, QStringLiteral("txt_memo")),
                                             QStringLiteral("late"));
                            click(button(memo, QStringLiteral("Command1(0)")));
@@ -157,16 +156,30 @@ TEST_F(ProgramMemoAndCaptureTest, TheMemoIsSavedOnlyWithSaveToTheRecordItWasOpen
 
 TEST_F(ProgramMemoAndCaptureTest, AGuestAndAReadOnlyArchiveGetNoMemoWritten) {
     goToRecord([](std::int32_t c) { return c == 5; });
-    services::programState().UserLevel = 60;
+    services::ProgramState& s = services::programState();
+    s.Settings.AutoDate = true;
+    // A user who may write gets a dated line to write on, after the memo.
+    withModal<QDialog>(
+        [&] { menu(QStringLiteral("men_options_memo")); },
+        [&](QDialog& memo) {
+            const QString text =
+                find<QPlainTextEdit>(memo, QStringLiteral("txt_memo"))->toPlainText();
+            EXPECT_TRUE(text.endsWith(" - " + s.UserName + "\n")) << text.toStdString();
+            click(button(memo, QStringLiteral("Command1(2)")));
+        });
+    s.UserLevel = 60;
     withModal<QDialog>([&] { menu(QStringLiteral("men_options_memo")); },
                        [&](QDialog& memo) {
+                           EXPECT_FALSE(find<QPlainTextEdit>(memo, QStringLiteral("txt_memo"))
+                                            ->toPlainText()
+                                            .contains(" - "));
                            EXPECT_FALSE(button(memo, QStringLiteral("Command1(0)")).isEnabled());
                            EXPECT_FALSE(button(memo, QStringLiteral("Command1(1)")).isEnabled());
                            EXPECT_FALSE(button(memo, QStringLiteral("Command1(3)")).isEnabled());
                            click(button(memo, QStringLiteral("Command1(2)")));
                        });
     services::programState().UserLevel = 70;
-    archive::archiveStore().ReadOnlyArchive = true;
+    store_.ReadOnlyArchive = true;
     const QString before = column(5, "Memo");
     withModal<QDialog>([&] { menu(QStringLiteral("men_options_memo")); },
                        [&](QDialog& memo) {
@@ -174,7 +187,7 @@ TEST_F(ProgramMemoAndCaptureTest, AGuestAndAReadOnlyArchiveGetNoMemoWritten) {
                                             QStringLiteral("read-only"));
                            click(button(memo, QStringLiteral("Command1(0)")));
                        });
-    archive::archiveStore().ReadOnlyArchive = false;
+    store_.ReadOnlyArchive = false;
     EXPECT_EQ(column(5, "Memo"), before);
     EXPECT_TRUE(messages_.contains("Media is write protected. Changes cannot be saved."))
         << messages_.join('|').toStdString();

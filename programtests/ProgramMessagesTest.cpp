@@ -28,7 +28,7 @@ TEST_P(ProgramMessagesTest, ASearchTheDatabaseRefusesFindsNothing) {
     ASSERT_NE(search, nullptr);
     QPushButton* start = find<QPushButton>(*search, QStringLiteral("OK_CMD"));
     click(*start);
-    ASSERT_NE(archive::archiveStore().ShownConnect, 0);
+    ASSERT_NE(shownRecord(), 0);
     messages_.clear();
 
     // A bracket that opens a character set and never closes it.
@@ -37,7 +37,7 @@ TEST_P(ProgramMessagesTest, ASearchTheDatabaseRefusesFindsNothing) {
     customer->setText(QStringLiteral("Alpen[Druck"));
     click(*start);
     EXPECT_EQ(messages_, QStringList{services::Get_Text(12328)});
-    EXPECT_EQ(archive::archiveStore().ShownConnect, 0);
+    EXPECT_EQ(shownRecord(), 0);
     QWidget* image = window(QStringLiteral("frm_Image"));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(find<KVView>(*image, QStringLiteral("KVView1"))->hBmp(), 0);
@@ -52,7 +52,7 @@ TEST_P(ProgramMessagesTest, ASearchTheDatabaseRefusesFindsNothing) {
     customer->setText(QStringLiteral("*"));
     click(*start);
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
-    EXPECT_NE(archive::archiveStore().ShownConnect, 0);
+    EXPECT_NE(shownRecord(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramMessagesTest, ::testing::Values(2, 1),

@@ -8,7 +8,8 @@
 
 namespace tvx::search {
 
-HitListData::HitListData(QObject* parent) : QObject(parent) {}
+HitListData::HitListData(const archive::ArchiveStore* openArchive, QObject* parent)
+    : QObject(parent), openArchive_(openArchive) {}
 
 HitListData::~HitListData() = default;
 
@@ -27,10 +28,10 @@ void HitListData::SetDatabaseName(const QString& path) {
         emit resultChanged();
         return;
     }
-    const dao::Database& archive = archive::archiveStore().ArchiveDatabase;
     std::error_code ec;
-    if (archive.IsOpen() && std::filesystem::equivalent(archive.Name(), path.toStdString(), ec)) {
-        database_ = archive;
+    if (openArchive_ != nullptr && openArchive_->ArchiveDatabase.IsOpen() &&
+        std::filesystem::equivalent(openArchive_->ArchiveDatabase.Name(), path.toStdString(), ec)) {
+        database_ = openArchive_->ArchiveDatabase;
     } else {
         dao::OpenOptions options;
         options.readOnly = readOnly_;
@@ -52,9 +53,9 @@ void HitListData::Refresh() {
         emit validating(ValidateClose);
     }
     closeResult();
-    if (!database_.IsOpen() && archive::archiveStore().IsOpen()) {
+    if (!database_.IsOpen() && openArchive_ != nullptr && openArchive_->IsOpen()) {
         // Without a database of its own the source runs on the open archive.
-        database_ = archive::archiveStore().ArchiveDatabase;
+        database_ = openArchive_->ArchiveDatabase;
         databaseName_ = QString::fromStdString(database_.Name().string());
     }
     if (!recordSource_.isEmpty() && database_.IsOpen()) {

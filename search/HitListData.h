@@ -10,6 +10,10 @@
 
 #include <QObject>
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::search {
 
 // The data control's validate actions.
@@ -28,7 +32,10 @@ enum ValidateAction : std::int16_t {
 class HitListData : public QObject, public HitListSource {
     Q_OBJECT
   public:
-    explicit HitListData(QObject* parent = nullptr);
+    // openArchive: the program's open archive (none: only the databases
+    // the source is given).
+    explicit HitListData(const archive::ArchiveStore* openArchive = nullptr,
+                         QObject* parent = nullptr);
     ~HitListData() override;
 
     QString RecordSource() const override { return recordSource_; }
@@ -81,6 +88,7 @@ class HitListData : public QObject, public HitListSource {
     template <typename Move> void move(std::int16_t action, Move step);
     void closeResult();
 
+    const archive::ArchiveStore* openArchive_;
     QString recordSource_;
     QString databaseName_;
     bool readOnly_ = false;

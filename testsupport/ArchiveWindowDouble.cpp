@@ -31,7 +31,7 @@ commands::HitlistWindow* hitlist() {
 
 } // namespace
 
-ArchiveWindowDouble::ArchiveWindowDouble() {
+ArchiveWindowDouble::ArchiveWindowDouble(archive::ArchiveStore& store) : store_(store) {
     forms::registerForm(*this, commands::kArchiveWindow);
 }
 
@@ -49,7 +49,7 @@ void ArchiveWindowDouble::runSearch(const search::Query& query) {
     }
     last_ = query;
     search::HitListSource& source = list->data_Search(s.HitlistSlot);
-    source.SetDatabaseName(archive::archiveStore().m_AktDatabaseName);
+    source.SetDatabaseName(store_.m_AktDatabaseName);
     search::Query run = query;
     run.hideHiddenRecords(s.UserLevel == 60).orderBy(search::sortOrder(s.HitlistSortColumn, false));
     queries << run.sql();
@@ -149,7 +149,7 @@ void ArchiveWindowTest::SetUp() {
     s.RecordText = QStringLiteral("Record: ");
     s.OfText = QStringLiteral(" of ");
     s.SelectedText = QStringLiteral("   Selected: ");
-    archive_ = new ArchiveWindowDouble;
+    archive_ = new ArchiveWindowDouble(*store_);
 }
 
 void ArchiveWindowTest::TearDown() {
@@ -163,7 +163,7 @@ void ArchiveWindowTest::TearDown() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete archive_.data();
     commands::clearWindowMakers();
-    archive::archiveStore().Close_DB();
+    store_->Close_DB();
     s.ArchiveClosing = false;
     StoreTest::TearDown();
 }
@@ -172,15 +172,15 @@ void ArchiveWindowTest::openProgramArchive(demo::DemoOptions options) {
     const demo::DemoResult made = makeArchive(std::move(options));
     services::programState().ArchivePath = made.archivePath;
     services::archiveChoice().ArchiveName = QStringLiteral("DEMO INVOICES");
-    const archive::OpenOutcome opened = archive::archiveStore().Open_DB();
+    const archive::OpenOutcome opened = store_->Open_DB();
     ASSERT_EQ(opened.result, 1);
-    archive::archiveStore().Get_ArchivConfig();
+    store_->Get_ArchivConfig();
 }
 
 std::vector<std::int32_t> ArchiveWindowTest::connects(const QString& sql) {
     std::vector<std::int32_t> result;
-    dao::Recordset rs = archive::archiveStore().ArchiveDatabase.OpenRecordset(
-        codepage::fromQString(sql, 1252), dao::RecordsetType::Snapshot);
+    dao::Recordset rs = store_->ArchiveDatabase.OpenRecordset(codepage::fromQString(sql, 1252),
+                                                              dao::RecordsetType::Snapshot);
     if (rs.Bof() && rs.Eof()) {
         return result;
     }

@@ -26,7 +26,7 @@ namespace tvx::test {
 class ArchiveWindowDouble : public QWidget, public commands::ArchiveWindow {
     Q_OBJECT
   public:
-    ArchiveWindowDouble();
+    explicit ArchiveWindowDouble(archive::ArchiveStore& store);
     ~ArchiveWindowDouble() override;
 
     using commands::ArchiveWindow::Action;
@@ -94,6 +94,7 @@ class ArchiveWindowDouble : public QWidget, public commands::ArchiveWindow {
     int cellStats = 0;
 
   private:
+    archive::ArchiveStore& store_;
     std::int16_t mode_ = 0;
     QString name_;
     std::optional<search::Query> last_;

@@ -7,6 +7,7 @@
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/archive/frm_Archiv.h"
 #include "windows/main/frm_Main.h"
 #include "windows/openarchive/frm_OpenArchiv.h"
 
@@ -99,7 +100,7 @@ void ProgramWindowTest::TearDown() {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     commands::clearWindowMakers();
-    archive::archiveStore().Close_DB();
+    store_.Close_DB();
     forms::setMessageBoxHandler(previous_);
     if (savedTmpdir_.isEmpty()) {
         qunsetenv("TMPDIR");
@@ -119,7 +120,7 @@ void ProgramWindowTest::startProgram(int language) {
                                      QString::number(language), ini);
     const app::StartupEnvironment environment{folder(), {QStringLiteral("Torvanex2000")}};
     ASSERT_FALSE(app::Init_Program(environment)) << messages_.join(u'|').toStdString();
-    main_ = &app::Show_MainWindow();
+    main_ = &app::Show_MainWindow(store_);
     main_->activateWindow();
     settle();
 }
@@ -194,6 +195,16 @@ void ProgramWindowTest::settle() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+std::int32_t ProgramWindowTest::shownRecord() {
+    auto* archive = qobject_cast<windows::frm_Archiv*>(window(QStringLiteral("frm_Archiv")));
+    return archive != nullptr ? archive->m_AktConnect() : 0;
+}
+
+std::int16_t ProgramWindowTest::shownPage() {
+    auto* archive = qobject_cast<windows::frm_Archiv*>(window(QStringLiteral("frm_Archiv")));
+    return archive != nullptr ? archive->m_AktImage() : 0;
 }
 
 QStringList ProgramWindowTest::clippedCaptions(const QWidget& window) {

@@ -7,6 +7,7 @@
 // them with QTest keys and clicks, find captions that do not fit and save
 // screenshots of the whole main window. No window is stood in for.
 
+#include "archive/store/ArchiveStore.h"
 #include "tools/demo-archive/DemoArchive.h"
 
 #include "platform/forms/MessageBox.h"
@@ -72,6 +73,10 @@ class ProgramWindowTest : public ::testing::Test {
     void click(QWidget& on, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint());
     // Lets posted events and deferred work run.
     static void settle();
+    // The record the archive window shows (its Connect) and its page shown
+    // (from 1); 0 when it shows none or is not loaded.
+    static std::int32_t shownRecord();
+    static std::int16_t shownPage();
 
     // The captions and labels inside `window` whose text is wider than the
     // widget shows (QFontMetrics against the width), as "name: text".
@@ -80,6 +85,8 @@ class ProgramWindowTest : public ::testing::Test {
     // <build>/screenshots/program/<name>.png; the file's path.
     QString screenshot(const QString& name);
 
+    // The program's open archive, as start-up owns it.
+    archive::ArchiveStore store_;
     // Message boxes shown so far, their texts.
     QStringList messages_;
     demo::DemoResult archive_;

@@ -49,9 +49,9 @@ class ProgramRoadTest : public StoreTest {
         s.RecordText = QStringLiteral("Record: ");
         s.OfText = QStringLiteral(" of ");
         s.SelectedText = QStringLiteral("   Selected: ");
-        windows::registerHitlistWindow();
-        windows::registerSearchWindow();
-        window_ = &forms::loadForm<windows::frm_Archiv>();
+        windows::registerHitlistWindow(*store_);
+        windows::registerSearchWindow(*store_);
+        window_ = &forms::loadForm<windows::frm_Archiv>(*store_);
         ASSERT_TRUE(forms::isLoaded(window_));
         window_->show();
         window_->Action(ArchiveCommand::ReinitArchiveWindow);
@@ -72,7 +72,7 @@ class ProgramRoadTest : public StoreTest {
 TEST_F(ProgramRoadTest, ATypedValueLandsInTheHitListAndItsRecordIsShown) {
     // Two records carry a name with a quote; one of them is hidden from
     // guests by its note.
-    dao::Database& db = archive::archiveStore().ArchiveDatabase;
+    dao::Database& db = store_->ArchiveDatabase;
     const std::string name = "O'Brien & Sons";
     db.Execute("UPDATE Search SET Field1 = " + dao::QuoteLiteral(name) +
                ", Note = NULL WHERE Connect IN (3, 5)");
@@ -128,11 +128,11 @@ class MainWindowRoadTest : public StoreTest {
         s.RecordText = QStringLiteral("Record: ");
         s.OfText = QStringLiteral(" of ");
         s.SelectedText = QStringLiteral("   Selected: ");
-        windows::registerHitlistWindow();
-        windows::registerSearchWindow();
-        windows::registerImageWindow();
-        windows::registerThumbnailWindow();
-        main_ = &forms::loadForm<windows::frm_Main>();
+        windows::registerHitlistWindow(*store_);
+        windows::registerSearchWindow(*store_);
+        windows::registerImageWindow(*store_);
+        windows::registerThumbnailWindow(*store_);
+        main_ = &forms::loadForm<windows::frm_Main>(*store_);
         main_->resize(1200, 760);
         main_->show();
         ASSERT_TRUE(windows::Load_ArchiveWindow(*main_));
@@ -145,7 +145,7 @@ class MainWindowRoadTest : public StoreTest {
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         commands::clearWindowMakers();
-        archive::archiveStore().Close_DB();
+        store_->Close_DB();
         StoreTest::TearDown();
     }
 

@@ -26,6 +26,11 @@ bool mayWriteMemos(const ArchiveAccess& archive) {
     return services::programState().UserLevel >= kMemoLevel && mayWriteArchive(archive);
 }
 
+bool mayEditRecords(const ArchiveAccess& archive) {
+    const services::ProgramState& s = services::programState();
+    return s.UserLevel >= kEditLevel && !s.LibraryMode && mayWriteArchive(archive);
+}
+
 bool mayUsePostIndex(const ArchiveAccess& archive) {
     const services::ProgramState& s = services::programState();
     return s.UserLevel >= kPostIndexLevel && !s.LibraryMode && mayWriteArchive(archive);

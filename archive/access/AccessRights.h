@@ -14,6 +14,8 @@ inline constexpr std::int16_t kMemoLevel = 61;  // writing memos: above the gues
 // The post-index road (storing waiting pages, handing them back, copying
 // pages into the post-index folder): 80 and up.
 inline constexpr std::int16_t kPostIndexLevel = 80;
+// Changing a record's index fields and keywords in the edit row: 80 and up.
+inline constexpr std::int16_t kEditLevel = 80;
 
 // What the rights depend on of the open archive.
 struct ArchiveAccess {
@@ -27,6 +29,8 @@ bool maySplitRecords(const ArchiveAccess& archive);
 bool mayHideRecords(const ArchiveAccess& archive);
 bool mayMovePages(const ArchiveAccess& archive);
 bool mayWriteMemos(const ArchiveAccess& archive);
+// Never in a library, whose records belong to its member archives.
+bool mayEditRecords(const ArchiveAccess& archive);
 // Never in a library, whose pages belong to its member archives.
 bool mayUsePostIndex(const ArchiveAccess& archive);
 

@@ -8,8 +8,10 @@
 #include "archive/records/Restructure.h"
 
 #include "archive/access/AccessRights.h"
+#include "archive/location/ArchiveFolder.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
 #include "services/state/ProgramState.h"
@@ -68,7 +70,8 @@ std::optional<RestructureOutcome> refusal(const ArchiveStore& store) {
 }
 
 // Moves page `oldPage` of the shown record to the position `answer` names.
-RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QString& answer) {
+RestructureOutcome movePage(ArchiveStore& store, const ShownRecord& shown, std::int32_t oldPage,
+                            const QString& answer) {
     if (std::optional<RestructureOutcome> refused = refusal(store)) {
         return *refused;
     }
@@ -78,7 +81,17 @@ RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QSt
     }
     BusyScope busy(store);
     store.RollbackOpenDocument();
-    const std::int16_t pageCount = store.ShownPages;
+    // Changes of one record by several workstations take turns from the
+    // rows to the last page file.
+    const RecordChangeLock turn(archiveFolderPath(store.m_FullArchivName) + u'/');
+    if (!turn.held()) {
+        out.error = dao::JetError::CurrentlyLocked;
+        out.notices.push_back(services::Notice::warning(
+            QStringLiteral("Another workstation is changing a record of this folder. Please try "
+                           "again.")));
+        return out;
+    }
+    const std::int16_t pageCount = shown.pages;
     const double value = vbrt::Val(answer);
     const double nearest = std::nearbyint(value); // halves go to the even number
     if (value < 1 || value > pageCount || oldPage < 1 || oldPage > pageCount ||
@@ -89,7 +102,7 @@ RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QSt
     }
     const std::int32_t newPage = static_cast<std::int32_t>(nearest);
     const std::int32_t step = oldPage > newPage ? -1 : 1;
-    const std::int32_t connect = store.ShownConnect;
+    const std::int32_t connect = shown.connect;
     const std::int32_t low = std::min(oldPage, newPage);
     const std::int32_t high = std::max(oldPage, newPage);
     dao::Database& db = store.ArchiveDatabase;
@@ -172,11 +185,10 @@ RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QSt
             out.unwrittenPages.join(QStringLiteral("\r\n"))));
     }
     try {
-        if (store.PageRows.IsOpen()) {
-            store.PageRows.Requery();
-        }
         db.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
+    } catch (const dao::DaoError&) {
+        // Freeing read locks early is a courtesy to the other workstations;
+        // the page moved all the same.
     }
     try {
         Update_VersionFile();
@@ -188,7 +200,7 @@ RestructureOutcome movePage(ArchiveStore& store, std::int32_t oldPage, const QSt
 
 } // namespace
 
-MoveQuestion prepareMoveImage(const ArchiveStore& store) {
+MoveQuestion prepareMoveImage(const ArchiveStore& store, const ShownRecord& shown) {
     MoveQuestion question;
     if (std::optional<RestructureOutcome> refused = refusal(store)) {
         question.refused = true;
@@ -196,17 +208,19 @@ MoveQuestion prepareMoveImage(const ArchiveStore& store) {
         return question;
     }
     question.prompt = services::Get_Text(kTextNewPosition) + QStringLiteral(" (1-") +
-                      QString::number(store.ShownPages) + QStringLiteral(")");
+                      QString::number(shown.pages) + QStringLiteral(")");
     question.title = services::Get_Text(kTextChangePosition);
     return question;
 }
 
-RestructureOutcome Move_ImageTo(ArchiveStore& store, const QString& typedPosition) {
-    return movePage(store, store.m_AktImage, typedPosition);
+RestructureOutcome Move_ImageTo(ArchiveStore& store, const ShownRecord& shown,
+                                const QString& typedPosition) {
+    return movePage(store, shown, shown.page, typedPosition);
 }
 
-RestructureOutcome Move_Image(ArchiveStore& store, std::int16_t OldIndex, std::int16_t NewIndex) {
-    return movePage(store, OldIndex, NewIndex > 0 ? QString::number(NewIndex) : QString());
+RestructureOutcome Move_Image(ArchiveStore& store, const ShownRecord& shown, std::int16_t OldIndex,
+                              std::int16_t NewIndex) {
+    return movePage(store, shown, OldIndex, NewIndex > 0 ? QString::number(NewIndex) : QString());
 }
 
 } // namespace tvx::archive

@@ -5,6 +5,7 @@
 // records, and hands back what it did and what the user should be told; the
 // store announces the change (recordSplit, pageMoved) for the windows.
 
+#include "archive/store/PageList.h"
 #include "services/messages/Notice.h"
 
 #include "platform/dao/Database.h"
@@ -29,7 +30,7 @@ struct RestructureOutcome {
 
 struct SplitRequest {
     std::int32_t OldConnect = 0;
-    std::int16_t SplitPage = 0; // m_AktImage: the first page of the new record
+    std::int16_t SplitPage = 0; // the page shown: the first page of the new record
     std::int16_t PageCount = 0; // Pages of the shown record
     // The personal hit list: its own database, the FromFolder columns, no
     // full-text rows; page files lie in the open archive all the same.
@@ -51,14 +52,16 @@ struct MoveQuestion {
     QString prompt; // "New position (1-<pages>)"
     QString title;
 };
-MoveQuestion prepareMoveImage(const ArchiveStore& store);
-// Moves the shown page (m_AktImage) to the typed position: a number,
-// rounded half to even, between 1 and the page count. An empty answer
-// (Cancel) moves nothing and tells nothing.
-RestructureOutcome Move_ImageTo(ArchiveStore& store, const QString& typedPosition);
+MoveQuestion prepareMoveImage(const ArchiveStore& store, const ShownRecord& shown);
+// Moves the shown page to the typed position: a number, rounded half to
+// even, between 1 and the page count. An empty answer (Cancel) moves
+// nothing and tells nothing.
+RestructureOutcome Move_ImageTo(ArchiveStore& store, const ShownRecord& shown,
+                                const QString& typedPosition);
 
 // Moves page OldIndex of the shown record to NewIndex (a drop on a
 // thumbnail).
-RestructureOutcome Move_Image(ArchiveStore& store, std::int16_t OldIndex, std::int16_t NewIndex);
+RestructureOutcome Move_Image(ArchiveStore& store, const ShownRecord& shown, std::int16_t OldIndex,
+                              std::int16_t NewIndex);
 
 } // namespace tvx::archive

@@ -14,8 +14,8 @@ namespace {
 constexpr std::int16_t kTextWriteProtected = 12953;
 }
 
-AnnotationsOutcome Save_Annotations(ArchiveStore& store, std::int16_t Slot,
-                                    dao::Recordset& PageRows) {
+AnnotationsOutcome Save_Annotations(ArchiveStore& store, std::int16_t Slot, dao::Database& database,
+                                    std::int32_t connect, std::int16_t number) {
     AnnotationsOutcome out;
     auto writeProtected = [&out] {
         out.notices.push_back(services::Notice::plain(services::Get_Text(kTextWriteProtected)));
@@ -24,9 +24,18 @@ AnnotationsOutcome Save_Annotations(ArchiveStore& store, std::int16_t Slot,
     if (!mayWriteArchive(store.access())) {
         return writeProtected();
     }
+    dao::Recordset PageRows;
     try {
+        PageRows = database.OpenRecordset(
+            "SELECT * FROM Images WHERE Connect = " + std::to_string(connect) +
+                " AND [Number] = " + std::to_string(number),
+            dao::RecordsetType::Dynaset);
+        PageRows.SetLockEdits(false);
+        if (PageRows.Eof()) {
+            return writeProtected(); // the row is gone: nothing to write into
+        }
         PageRows.Edit();
-    } catch (const std::exception&) {
+    } catch (const dao::DaoError&) {
         return writeProtected();
     }
     // The whole block, however long: a block is never stored cut.

@@ -14,8 +14,10 @@
 #include "archive/records/Restructure.h"
 
 #include "archive/access/AccessRights.h"
+#include "archive/location/ArchiveFolder.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
 #include "services/state/ProgramState.h"
@@ -84,6 +86,16 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
     BusyScope busy(store);
     store.RollbackOpenDocument();
     forms::BusyCursor hourglass;
+    // Changes of one record by several workstations take turns from the
+    // rows to the last page file.
+    const RecordChangeLock turn(archiveFolderPath(store.m_FullArchivName) + u'/');
+    if (!turn.held()) {
+        out.error = dao::JetError::CurrentlyLocked;
+        out.notices.push_back(services::Notice::warning(
+            QStringLiteral("Another workstation is changing a record of this folder. Please try "
+                           "again.")));
+        return out;
+    }
     dao::Database& db = request.Database != nullptr ? *request.Database : store.ArchiveDatabase;
     const std::int32_t oldConnect = request.OldConnect;
     const bool personal = request.PersonalList;

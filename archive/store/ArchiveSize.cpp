@@ -94,7 +94,7 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
     if (TargetIni.isEmpty() && archive_.ReadOnlyArchive) {
         return UsedSize; // a read-only archive is never written
     }
-    std::int64_t total = PlusSize;
+    std::optional<std::int64_t> total;
     {
         // Every workstation reads and writes the total under this lock, so
         // none loses another's addition.
@@ -103,27 +103,64 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
             // Writing without it could undo another workstation's total.
             return TargetIni.isEmpty() ? UsedSize : 0;
         }
-        if (!SetAbsolute) {
-            try {
-                total = Get_ArchivUsedsize(TargetIni) + PlusSize;
-            } catch (const std::exception&) {
-                // The stored total cannot be read: adding to a guess would
-                // destroy it, so it stays as it is.
-                return TargetIni.isEmpty() ? UsedSize : 0;
-            }
+        total = addHeld(PlusSize, SetAbsolute, TargetIni, markChange);
+    }
+    if (!total) {
+        return TargetIni.isEmpty() ? UsedSize : 0;
+    }
+    try {
+        UpdateIndicator(0);
+    } catch (const std::exception&) {
+    }
+    return *total;
+}
+
+std::optional<std::int64_t> ArchiveSize::addHeld(std::int64_t PlusSize, bool SetAbsolute,
+                                                 const QString& TargetIni, bool markChange) {
+    const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
+    std::int64_t total = PlusSize;
+    if (!SetAbsolute) {
+        try {
+            total = Get_ArchivUsedsize(TargetIni) + PlusSize;
+        } catch (const std::exception&) {
+            // The stored total cannot be read: adding to a guess would
+            // destroy it, so it stays as it is.
+            return std::nullopt;
         }
-        if (TargetIni.isEmpty()) {
-            UsedSize = total;
+    }
+    if (TargetIni.isEmpty()) {
+        UsedSize = total;
+    }
+    // The marker first: it is what is read, and the INI is set to it
+    // when a crash came between the two.
+    writeUsedSize(ini, total);
+    if (markChange) {
+        try {
+            Update_VersionFile();
+        } catch (const std::exception&) {
+            // The pages are stored and counted; a marker that cannot be
+            // renamed only delays that watchers see the change.
         }
-        // The marker first: it is what is read, and the INI is set to it
-        // when a crash came between the two.
-        writeUsedSize(ini, total);
-        if (markChange) {
+    }
+    return total;
+}
+
+bool ArchiveSize::RewriteAndAddUsedSize(const std::function<std::int64_t()>& rewrite) {
+    if (archive_.ReadOnlyArchive) {
+        return false;
+    }
+    {
+        UsedSizeLock lock(folderOfIni(archive_.m_IniFile));
+        if (!lock.held()) {
+            return false;
+        }
+        const std::int64_t grown = rewrite();
+        if (!addHeld(grown, false, QString(), true)) {
+            // The total cannot be read: the files are rewritten, the
+            // marker still tells the others.
             try {
                 Update_VersionFile();
             } catch (const std::exception&) {
-                // The pages are stored and counted; a marker that cannot be
-                // renamed only delays that watchers see the change.
             }
         }
     }
@@ -131,7 +168,7 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
         UpdateIndicator(0);
     } catch (const std::exception&) {
     }
-    return total;
+    return true;
 }
 
 SizeCheck ArchiveSize::Check_UsedSize(std::int64_t PlusSize) {

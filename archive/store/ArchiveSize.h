@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace tvx::archive {
 
@@ -53,6 +55,14 @@ class ArchiveSize : public QObject {
     // that two workstations storing pages at once neither lose an addition
     // nor leave two markers behind.
     std::int64_t Add_UsedSizeAndMarkChange(std::int64_t PlusSize);
+    // Rewrites files of the open archive and adds what they grew by, under
+    // the lock every workstation takes for the total, so that no other
+    // workstation's change of the same files comes between a file's length
+    // before and after: `rewrite` runs while the lock is held and answers
+    // the bytes the files grew by (negative when they shrank); the total
+    // follows and the change marker is renamed. False, with nothing
+    // rewritten, when the lock was not had or the archive is read-only.
+    bool RewriteAndAddUsedSize(const std::function<std::int64_t()>& rewrite);
     // Whether PlusSize more bytes fit below the usable size (always, without
     // a maximum); the display is refreshed with them counted when they do.
     SizeCheck Check_UsedSize(std::int64_t PlusSize);
@@ -77,6 +87,10 @@ class ArchiveSize : public QObject {
   private:
     std::int64_t addUnderLock(std::int64_t PlusSize, bool SetAbsolute, const QString& TargetIni,
                               bool markChange);
+    // The addition itself; the caller holds the used-size lock. Nothing
+    // when the stored total cannot be read.
+    std::optional<std::int64_t> addHeld(std::int64_t PlusSize, bool SetAbsolute,
+                                        const QString& TargetIni, bool markChange);
     const ArchiveStore& archive_;
 };
 

@@ -84,26 +84,14 @@ ArchiveStore::ArchiveStore() : Size(*this) {}
 
 ArchiveStore::~ArchiveStore() = default;
 
-ArchiveStore& archiveStore() {
-    static ArchiveStore store;
-    return store;
-}
-
-void ArchiveStore::ResetWindowValues() {
-    Size.reset();
-    m_AktImage = 0;
-    ShownPages = 0;
-    ShownConnect = 0;
-}
-
 OpenOutcome ArchiveStore::Open_DB() {
     OpenOutcome out;
     services::ProgramState& s = services::programState();
     const bool library = s.LibraryMode;
     PendingError pending;
 
-    // 1-3: names, paths and the read-only state. The whole path counts: a
-    // mount point may hold blanks ("/media/user/ARCHIVE DISK").
+    // Names, paths and the read-only state. The whole path counts: a mount
+    // point may hold blanks ("/media/user/ARCHIVE DISK").
     OpenArchiveName = services::archiveChoice().ArchiveName;
     m_FullArchivName = s.ArchivePath;
     const QString folder = archiveFolderPath(m_FullArchivName, library);
@@ -120,7 +108,8 @@ OpenOutcome ArchiveStore::Open_DB() {
     m_IniFile = fileInFolder(folder, kArchiveIniName);
     s.OpenArchiveText = pathWithoutDrive(m_FullArchivName);
 
-    // 4-5: shared, or exclusive and read-only when the file cannot be locked.
+    // Opened shared, or exclusive and read-only when the file cannot be
+    // locked.
     const std::filesystem::path dbPath(QFile::encodeName(m_AktDatabaseName).toStdString());
     step(pending, [&] {
         dao::OpenOptions options;
@@ -139,13 +128,13 @@ OpenOutcome ArchiveStore::Open_DB() {
         ReadOnlyArchive = true;
     }
 
-    // 6: the table views.
+    // The table views the document writers add rows through.
     step(pending, [&] {
         SearchView = openTableView(ArchiveDatabase, "Search");
         ImagesView = openTableView(ArchiveDatabase, "Images");
     });
 
-    // 7: older layouts are brought up to date, decided by the columns they
+    // Older layouts are brought up to date, decided by the columns they
     // lack. A read-only archive is never written, so it keeps its layout.
     if (!library && !pending && !ReadOnlyArchive) {
         auto upgrade = [&](std::int16_t level) {
@@ -177,21 +166,15 @@ OpenOutcome ArchiveStore::Open_DB() {
         session_ = ArchiveSession::join(m_IniFile, ArchiveDatabase, out.notices);
     }
 
-    // 8: the side column.
+    // Whether pages carry their side (a library's always do).
     HasSideColumn = library;
     if (!library) {
         step(pending, [&] { HasSideColumn = hasColumn(ImagesView, "Side"); });
     }
 
-    // 9-10: the empty page list.
-    step(pending, [&] {
-        PageRows = ArchiveDatabase.OpenRecordset("SELECT * FROM Images WHERE Connect = 0",
-                                                 dao::RecordsetType::Dynaset);
-        PageRows.SetLockEdits(false);
-    });
     step(pending, [&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
 
-    // 11: the optional tables.
+    // The optional tables: full text and capture data.
     if (!pending) {
         FulltextPresent = false;
         step(pending, [&] { FulltextPresent = hasTableNamed(ArchiveDatabase, "OCRSEARCH"); });
@@ -292,7 +275,6 @@ std::int16_t ArchiveStore::Close_DB() {
     RollbackOpenDocument();
     quietly([&] { SearchView.Close(); });
     quietly([&] { ImagesView.Close(); });
-    quietly([&] { PageRows.Close(); });
     quietly([&] { OcrSearchView.Close(); });
     quietly([&] { OcrImagesView.Close(); });
     quietly([&] { AscentView.Close(); });
@@ -303,7 +285,6 @@ std::int16_t ArchiveStore::Close_DB() {
     quietly([&] { KeywordDatabase.Close(); });
     SearchView = {};
     ImagesView = {};
-    PageRows = {};
     OcrSearchView = {};
     OcrImagesView = {};
     AscentView = {};
@@ -313,6 +294,85 @@ std::int16_t ArchiveStore::Close_DB() {
     KeywordDatabase = {};
     services::programState().OpenArchiveText.clear();
     return 0;
+}
+
+PageList ArchiveStore::pageRows(std::int32_t connect) {
+    return pageRows(connect, ArchiveDatabase);
+}
+
+namespace {
+
+// The page rows a statement over table Images gives, in its order.
+std::vector<PageEntry> pageEntries(dao::Database& database, const std::string& sql,
+                                   bool sideColumn) {
+    std::vector<PageEntry> rows;
+    dao::Recordset rs = database.OpenRecordset(sql, dao::RecordsetType::Snapshot);
+    const bool side = sideColumn && hasColumn(rs, "Side");
+    const bool annotations = hasColumn(rs, "Annotations");
+    for (; !rs.Eof(); rs.MoveNext()) {
+        PageEntry row;
+        row.number = static_cast<std::int16_t>(longOf(rs.Value("Number")));
+        row.imageFile = longOf(rs.Value("ImageFile"));
+        if (side) {
+            const dao::Variant value = rs.Value("Side");
+            row.side = value.isNull() ? std::int16_t{0} : static_cast<std::int16_t>(value.toLong());
+        }
+        if (annotations) {
+            row.annotations = rs.Value("Annotations");
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+PageList ArchiveStore::pageRows(std::int32_t connect, dao::Database& database) {
+    return PageList(connect, pageEntries(database,
+                                         "SELECT * FROM Images WHERE Connect = " +
+                                             std::to_string(connect) + " ORDER BY Number",
+                                         HasSideColumn));
+}
+
+std::optional<PageEntry> ArchiveStore::page(std::int32_t connect, std::int16_t number,
+                                            dao::Database& database) {
+    std::vector<PageEntry> rows =
+        pageEntries(database,
+                    "SELECT * FROM Images WHERE Connect = " + std::to_string(connect) +
+                        " AND [Number] = " + std::to_string(number),
+                    HasSideColumn);
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return std::move(rows.front());
+}
+
+std::optional<std::array<dao::Variant, 5>> ArchiveStore::lastRecordFields() {
+    if (!SearchView.IsOpen() || SearchView.RecordCount() == 0) {
+        return std::nullopt;
+    }
+    // A cursor of its own, so the writers' table view stays where it is.
+    dao::Recordset rows = SearchView.Clone();
+    rows.MoveLast();
+    std::array<dao::Variant, 5> fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i] = rows.Value("Field" + std::to_string(i + 1));
+    }
+    return fields;
+}
+
+bool ArchiveStore::openFullText() {
+    if (!FulltextPresent && ArchiveDatabase.IsOpen()) {
+        try {
+            OcrSearchView = openTableView(ArchiveDatabase, "OCRSearch");
+            OcrImagesView = openTableView(ArchiveDatabase, "OCRImages");
+            FulltextPresent = true;
+        } catch (const dao::DaoError&) {
+            // An archive without full-text tables: there is no full-text search.
+            FulltextPresent = false;
+        }
+    }
+    return FulltextPresent;
 }
 
 void ArchiveStore::Fill_ImageIndexData_Struc(std::int32_t Connect, std::int16_t Number,

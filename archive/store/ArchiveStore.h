@@ -1,16 +1,18 @@
 #pragma once
-// The open archive (or library) of the archive window, as a model without
-// widgets: it opens, upgrades and closes the archive database, reads the
-// archive INI's configuration, keeps the used size (ArchiveSize) and fills
-// the page index record; the operations of records/ restructure and add
-// documents through it. The archive window owns the one open archive of the
-// program (archiveStore()) and calls Open_DB when it loads and Close_DB when
-// it unloads; the other windows read the open archive's values here.
+// The open archive (or library) as a model without widgets: it opens,
+// upgrades and closes the archive database, reads the archive INI's
+// configuration, keeps the used size (ArchiveSize), fills the page index
+// record and answers what the windows ask of the archive (a record's page
+// rows, the last record's fields); the operations of records/ restructure
+// and add documents through it. The program's start-up owns the one store
+// and hands it to the windows and the DDE topic that need it; the archive
+// window calls Open_DB when it loads and Close_DB when it unloads.
 //
-// Nothing here shows anything or looks for a window. An operation hands back
+// Nothing here shows anything or looks for a window, and no window moves a
+// cursor of the store: it asks, and gets values. An operation hands back
 // what it did and what the user should be told (services::Notice); what
 // changed is announced with the signals below, which the windows follow.
-// The window's own view settings (ViewSettings) are the window's.
+// What a window shows (the record, the page) is the window's own state.
 //
 // Rights: the operations that change records check the user level and the
 // archive's read-only state themselves, not only the menus that lead to
@@ -20,6 +22,7 @@
 #include "archive/config/ArchiveConfig.h"
 #include "archive/store/ArchiveSize.h"
 #include "archive/store/IndexInput.h"
+#include "archive/store/PageList.h"
 #include "pages/PageIndexRecord.h"
 #include "services/messages/Notice.h"
 
@@ -28,8 +31,10 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tvx::archive {
 
@@ -74,6 +79,23 @@ class ArchiveStore : public QObject {
     bool Get_ArchivConfig(bool DontChangeFolderList = false,
                           const FieldRowMetrics& metrics = FieldRowMetrics{});
 
+    // ---- What the windows read ------------------------------------------------
+    // The page rows of record `connect`, in page order, from the open
+    // archive or from `database` (a personal list's). Raises dao::DaoError.
+    PageList pageRows(std::int32_t connect);
+    PageList pageRows(std::int32_t connect, dao::Database& database);
+    // Page `number` of record `connect` as it is now (another workstation
+    // may have changed the record since it was shown); nothing when the
+    // record has no row of that number. Raises dao::DaoError.
+    std::optional<PageEntry> page(std::int32_t connect, std::int16_t number,
+                                  dao::Database& database);
+    // Field1-Field5 of the archive's last record in table order (the scan
+    // row counts on from them); nothing for an archive without records.
+    std::optional<std::array<dao::Variant, 5>> lastRecordFields();
+    // Opens the full-text tables when they are not open yet; whether the
+    // archive has them (FulltextPresent).
+    bool openFullText();
+
     // ---- Page index record -------------------------------------------------
     // Fills SharedIndexData for a page from the window's row chosen by
     // IndexSource (1 scan, 2 search, 3 edit, any other the post-index row).
@@ -86,17 +108,14 @@ class ArchiveStore : public QObject {
     // unload waits.
     bool Busy() const { return busy_ > 0; }
 
-    // ---- Values of the archive window ------------------------------------------
+    // ---- Files and tables of the open archive --------------------------------
     QString m_IniFile; // the open archive's INI
     QString m_AktDatabaseName;
     QString m_FullArchivName; // ArchivePath of the open archive
     bool HasSideColumn = false;
+    // The table views the document writers add rows through.
     dao::Recordset SearchView;
     dao::Recordset ImagesView;
-    dao::Recordset PageRows;
-    std::int16_t m_AktImage = 0;   // page shown (from 1)
-    std::int16_t ShownPages = 0;   // Pages of the shown record
-    std::int32_t ShownConnect = 0; // Connect of the shown record
 
     // ---- Program-wide values of the open archive -----------------------------
     QString OpenArchiveName;
@@ -129,9 +148,6 @@ class ArchiveStore : public QObject {
     } WriteRetry;
     // How often a split is tried again after a lock conflict, and the pause.
     WriteRetryPolicy SplitRetry{10, 0.2};
-
-    // Resets the window values to a fresh load.
-    void ResetWindowValues();
 
     // ---- A document being added --------------------------------------------------
     // A document is added in one transaction: the record that Write_IndexInfo
@@ -167,9 +183,6 @@ class ArchiveStore : public QObject {
     // This workstation's presence in the open archive (see SharedArchive.h).
     std::unique_ptr<ArchiveSession> session_;
 };
-
-// The program's store (the archive window's).
-ArchiveStore& archiveStore();
 
 // While an object lives, the store counts as busy.
 class BusyScope {

@@ -21,6 +21,7 @@ using Lock = fileshare::SharedFile::Lock;
 
 constexpr std::uint64_t kSessionByte = 0;
 constexpr std::uint64_t kUsedSizeByte = 1;
+constexpr std::uint64_t kRecordChangeByte = 2;
 constexpr std::size_t kCountSize = 8;
 const QString kUsedSizeKey = QStringLiteral("Used Size");
 const QString kMarkerSuffix = QStringLiteral(".size");
@@ -195,6 +196,17 @@ UsedSizeLock::UsedSizeLock(const QString& folder, double waitSeconds) {
 UsedSizeLock::~UsedSizeLock() {
     if (held_) {
         file_->lockRange(kUsedSizeByte, 1, Lock::Unlock);
+    }
+}
+
+RecordChangeLock::RecordChangeLock(const QString& folder, double waitSeconds) {
+    file_ = openLockFile(folder);
+    held_ = file_ && file_->lockRange(kRecordChangeByte, 1, Lock::Exclusive, true, waitSeconds);
+}
+
+RecordChangeLock::~RecordChangeLock() {
+    if (held_) {
+        file_->lockRange(kRecordChangeByte, 1, Lock::Unlock);
     }
 }
 

@@ -6,7 +6,13 @@
 //   writing holds it shared; one that finds itself alone may take it
 //   exclusively and clear up after workstations that ended without closing;
 // - byte 1, the used size: held exclusively while the used size is read and
-//   written, so no two workstations lose each other's additions.
+//   written, so no two workstations lose each other's additions;
+// - byte 2, record changes: held exclusively while a workstation changes a
+//   record's rows and then its page files (saving an edited record,
+//   splitting it, moving a page), so that the page files of two changes of
+//   one record follow their rows in the same order and no rewrite of a
+//   page file's index record comes between another's reading and writing
+//   it.
 //
 // The file's first 8 characters count the sessions opened and not closed
 // (written under the used-size lock). A workstation killed while the archive
@@ -47,6 +53,23 @@ class UsedSizeLock {
     ~UsedSizeLock();
     UsedSizeLock(const UsedSizeLock&) = delete;
     UsedSizeLock& operator=(const UsedSizeLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    std::optional<fileshare::SharedFile> file_;
+    bool held_ = false;
+};
+
+// Held while a workstation changes a record's rows and page files (byte 2,
+// see above);
+// held() is false when the lock file cannot be opened or the lock was not
+// had within `waitSeconds`.
+class RecordChangeLock {
+  public:
+    explicit RecordChangeLock(const QString& folder, double waitSeconds = 30.0);
+    ~RecordChangeLock();
+    RecordChangeLock(const RecordChangeLock&) = delete;
+    RecordChangeLock& operator=(const RecordChangeLock&) = delete;
     bool held() const { return held_; }
 
   private:

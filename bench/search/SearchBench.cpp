@@ -59,8 +59,9 @@ void firstHitsOurs(benchmark::State& state) {
     services::ProgramState& s = services::programState();
     s.ArchivePath = a.archivePath;
     s.UserLevel = 60;
-    windows::registerHitlistWindow();
-    auto& window = forms::loadForm<windows::frm_Archiv>();
+    archive::ArchiveStore store;
+    windows::registerHitlistWindow(store);
+    auto& window = forms::loadForm<windows::frm_Archiv>(store);
     window.Action(commands::ArchiveCommand::ReinitArchiveWindow);
     for (auto _ : state) {
         window.runSearch(kQuery);

@@ -2,9 +2,9 @@
 // What the other windows and the DDE server call of the archive window
 // (frm_Archiv, found as kArchiveWindow): its command dispatcher, the search
 // run into the hit list, record and page display, its work rows, menus and
-// keyword cells. The window's store (archive::archiveStore()) holds the
-// open archive's values; its view settings are the window's own and are
-// reached here.
+// keyword cells. The open archive (archive::ArchiveStore) is handed to
+// the windows by start-up; which record and page the window shows and its
+// view settings are the window's own and are reached here.
 //
 // Controls of the control library are handed out as themselves (their
 // Value, Text, Caption, Visible ...); other controls as the values callers

@@ -39,7 +39,6 @@ class DdeTopicTest : public test::ProgramTest {
     }
 
     void TearDown() override {
-        archive::archiveStore().OpenArchiveName.clear();
         for (QWidget* form : windows_) {
             delete form;
         }
@@ -61,7 +60,7 @@ class DdeTopicTest : public test::ProgramTest {
 
     void openArchive() {
         services::programState().ArchivePath = folder() + QStringLiteral("/INVOICES");
-        archive::archiveStore().OpenArchiveName = QStringLiteral("Invoices 2026");
+        store_.OpenArchiveName = QStringLiteral("Invoices 2026");
         database_ = test::makeSmallArchiveDatabase(folder());
         archive_ = add(new test::FakeArchiveWindow);
         hitlist_ = add(new test::FakeHitlistWindow(database_));
@@ -86,7 +85,8 @@ class DdeTopicTest : public test::ProgramTest {
     }
 
     test::PrivateRuntimeFolder runtime_;
-    ProgramDdeServer server_{QStringLiteral("Torvanex2000")};
+    archive::ArchiveStore store_;
+    ProgramDdeServer server_{QStringLiteral("Torvanex2000"), store_};
     QList<QWidget*> windows_;
     QString database_;
     test::FakeArchiveWindow* archive_ = nullptr;
@@ -368,7 +368,8 @@ TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {
 }
 
 TEST_F(DdeTopicTest, TheReplyItemIsTheOnlyItem) {
-    DdeTopic topic;
+    archive::ArchiveStore store;
+    DdeTopic topic(store);
     EXPECT_EQ(topic.Request(QStringLiteral("dde_link")), QString());
     EXPECT_FALSE(topic.Request(QStringLiteral("Other")).has_value());
     std::int16_t cancel = 0;

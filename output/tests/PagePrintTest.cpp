@@ -107,10 +107,7 @@ TEST_F(PagePrintTest, DuplexJobsKeepFrontAndBackSidesOnTheirSheets) {
 
 TEST_F(PagePrintTest, AnArchiveWithoutSidesGetsNoAlignmentPages) {
     const std::int32_t connect = recordWith(3);
-    output::RecordPages pages(
-        store_->ArchiveDatabase.OpenRecordset(
-            "SELECT * FROM Images WHERE Connect = " + std::to_string(connect) + " ORDER BY Number"),
-        archive_.folder, false);
+    output::RecordPages pages(store_->pageRows(connect), archive_.folder, false);
     RecordingTarget job;
     job.duplex = 2;
     PagePrintRun run(job, PrintOptions{}, kStamp); // "Exact Print" on: true size

@@ -44,9 +44,7 @@ void PrintFixture::SetUp() {
 }
 
 output::RecordPages PrintFixture::pagesOf(std::int32_t connect) {
-    dao::Recordset rows = store_->ArchiveDatabase.OpenRecordset(
-        "SELECT * FROM Images WHERE Connect = " + std::to_string(connect) + " ORDER BY Number");
-    return output::RecordPages(std::move(rows), archive_.folder, store_->HasSideColumn);
+    return output::RecordPages(store_->pageRows(connect), archive_.folder, store_->HasSideColumn);
 }
 
 void PrintFixture::setSides(std::int32_t connect, const std::vector<int>& sides) {

@@ -8,6 +8,7 @@
 #include "pages/PageIndexRecord.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
+#include "tools/archive-stress/PageFieldsCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,9 @@ CheckResult checkArchive(const QString& archivePath) {
                             .arg(number);
         }
     }
+
+    // Every page file carries its record's fields and keywords.
+    checkPageFields(db, folder, problems);
 
     // The page counter hands out numbers past every one in use.
     const QString ini = store.m_IniFile;

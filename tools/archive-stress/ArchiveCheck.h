@@ -24,7 +24,8 @@ struct CheckResult {
 // - every record's page rows are numbered 1 .. Pages;
 // - no page file is named by two rows, and every row's page file exists;
 // - every page file's index record names its row's Connect, page number
-//   and page-file number;
+//   and page-file number, and carries its record's index fields and
+//   keyword cells;
 // - the page counter is past every page-file number in use;
 // - the folder has one size marker, equal to the INI's Used Size and to the
 //   bytes of the page files;

@@ -3,16 +3,20 @@
 // the archive is consistent.
 //
 //   archive-stress FOLDER [--writers N] [--splitters N] [--movers N]
-//                         [--ops N] [--seed S] [--kills N]
+//                         [--editors N] [--ops N] [--seed S] [--kills N]
 //   archive-stress FOLDER --check
 //
 // FOLDER is the archive folder (the one ending in .QBX). Writers put two
 // pages into the post-index folder and store them as a user does in the
 // post-index row: the first as a new record (Enter), the second appended
 // to it ("+"), each moved into the page tree under a number of the page
-// counter, with the used size and the change marker after it; splitters split a
+// counter, with the used size and the change marker after it, and now and
+// then the second page handed back ("-"); splitters split a
 // random record of 2 or more pages at a random page; movers move a random
-// page of such a record to another place. Every question the store would
+// page of such a record to another place; editors save a random record with
+// new index values and keywords as the edit row does (a page file that
+// another workstation held meanwhile is saved again, as a user would). Every
+// question the store would
 // ask a user gets its default answer (OK: try again). With --kills, random
 // workers are killed (SIGKILL) at random moments and replaced by fresh
 // ones. When all workers have ended, the archive is opened as a user would
@@ -23,9 +27,11 @@
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/PostIndexFolder.h"
+#include "archive/records/EditRecord.h"
 #include "archive/records/PostIndexStore.h"
 #include "archive/records/Restructure.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/KeywordCells.h"
 #include "archive/store/SharedArchive.h"
 #include "services/state/ProgramState.h"
 #include "tools/archive-stress/ArchiveCheck.h"
@@ -49,7 +55,7 @@ namespace {
 
 using namespace tvx;
 
-enum class Role { Writer, Splitter, Mover };
+enum class Role { Writer, Splitter, Mover, Editor };
 
 const char* roleName(Role role) {
     switch (role) {
@@ -59,6 +65,8 @@ const char* roleName(Role role) {
         return "splitter";
     case Role::Mover:
         return "mover";
+    case Role::Editor:
+        return "editor";
     }
     return "?";
 }
@@ -69,6 +77,7 @@ struct Options {
     int writers = 0;
     int splitters = 0;
     int movers = 0;
+    int editors = 0;
     int ops = 20;
     int kills = 0;
     std::uint32_t seed = 1;
@@ -109,6 +118,13 @@ class Worker {
             t.failed = ops;
             return t;
         }
+        if (role_ == Role::Editor) {
+            store_.Get_ArchivConfig();
+            archive::Get_CellConfig(store_);
+            if (store_.CellsInUse) {
+                keywords_ = archive::readKeywordList(store_).entries;
+            }
+        }
         for (int i = 0; i < ops; ++i) {
             switch (role_) {
             case Role::Writer:
@@ -119,6 +135,9 @@ class Worker {
                 break;
             case Role::Mover:
                 move(t);
+                break;
+            case Role::Editor:
+                edit(t);
                 break;
             }
         }
@@ -155,7 +174,7 @@ class Worker {
         return {archive::postIndexFolder(o_.archivePath), name, 0};
     }
 
-    // Stores a waiting page as the post-index row's Enter and "+" do; the
+    // Stores (or hands back) a page as the post-index row's keys do; the
     // user's default answer to the question of a locked table is OK (try
     // again).
     template <typename Store> archive::PostIndexOutcome storeAnswering(Store&& store) {
@@ -189,6 +208,20 @@ class Worker {
         if (appended.status != archive::PostIndexStatus::Done) {
             ++t.refused; // another workstation changed the record first
             return;
+        }
+        // Now and then "-": the second page goes back to the post-index
+        // folder (unless another workstation changed the record meanwhile).
+        if (uniform(0, 3) == 0) {
+            const archive::PostIndexOutcome back = storeAnswering([&] {
+                return archive::handBackPostindexImage(
+                    store_, archive::postIndexFolder(o_.archivePath), undo_);
+            });
+            if (back.status == archive::PostIndexStatus::Done) {
+                QFile::remove(archive::postIndexFolder(o_.archivePath) + back.waitingName);
+            } else if (back.status == archive::PostIndexStatus::Failed) {
+                ++t.failed;
+                return;
+            }
         }
         ++t.done;
     }
@@ -243,16 +276,59 @@ class Worker {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return;
         }
-        store_.ShownConnect = connect;
-        store_.ShownPages = pages;
+        const archive::ShownRecord shown{connect, pages, 0};
         const int from = uniform(1, pages);
         int to = uniform(1, pages - 1);
         if (to >= from) {
             ++to;
         }
-        count(t, archive::Move_Image(store_, static_cast<std::int16_t>(from),
+        count(t, archive::Move_Image(store_, shown, static_cast<std::int16_t>(from),
                                      static_cast<std::int16_t>(to))
                      .error);
+    }
+
+    // A random record saved with new values and keywords; a page file that
+    // another workstation held is saved again, as the user would.
+    void edit(Tally& t) {
+        std::vector<std::int32_t> connects;
+        try {
+            dao::Recordset rs = store_.ArchiveDatabase.OpenRecordset("SELECT Connect FROM Search",
+                                                                     dao::RecordsetType::Snapshot);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                connects.push_back(rs.Value("Connect").toLong());
+            }
+        } catch (const std::exception&) {
+        }
+        if (connects.empty()) {
+            ++t.refused;
+            return;
+        }
+        archive::EditedRecord r;
+        r.connect =
+            connects[static_cast<std::size_t>(uniform(0, static_cast<int>(connects.size()) - 1))];
+        const int n = uniform(1, 9999);
+        for (std::size_t i = 0; i < r.fields.size(); ++i) {
+            const archive::FieldDefinition& f = store_.Config.fields[i];
+            const QString value = QStringLiteral("E%1-%2").arg(getpid()).arg(n);
+            r.fields[i] = f.length > 0 ? value.left(f.length) : value;
+        }
+        for (std::size_t k = 1; k < keywords_.size(); ++k) {
+            keywords_[k].Tagged = uniform(0, 3) == 0 ? 1 : 0;
+        }
+        r.keywords = &keywords_;
+        for (int attempt = 0;; ++attempt) {
+            const archive::EditOutcome out = archive::Save_EditedRecord(store_, r);
+            if (out.status == archive::EditStatus::Saved) {
+                ++t.done;
+                return;
+            }
+            if (out.status != archive::EditStatus::PagesPending || attempt >= 20) {
+                // The record went (handed back) or the engine stayed locked.
+                ++(out.status == archive::EditStatus::PagesPending ? t.failed : t.refused);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     const Options& o_;
@@ -262,6 +338,7 @@ class Worker {
     archive::ArchiveStore store_;
     archive::IndexInput input_;
     archive::PostIndexUndoList undo_;
+    std::vector<services::KeywordEntry> keywords_ = std::vector<services::KeywordEntry>(1);
     int staged_ = 0;
 };
 
@@ -327,7 +404,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "archive-stress: %s\n"
                  "usage: archive-stress FOLDER.QBX [--writers N] [--splitters N] [--movers N]\n"
-                 "                      [--ops N] [--seed S] [--kills N]\n"
+                 "                      [--editors N] [--ops N] [--seed S] [--kills N]\n"
                  "       archive-stress FOLDER.QBX --check\n",
                  why);
     return 2;
@@ -358,6 +435,10 @@ int main(int argc, char** argv) {
         } else if (arg == QLatin1String("--movers")) {
             if (!number(o.movers)) {
                 return usage("--movers takes a count");
+            }
+        } else if (arg == QLatin1String("--editors")) {
+            if (!number(o.editors)) {
+                return usage("--editors takes a count");
             }
         } else if (arg == QLatin1String("--ops")) {
             if (!number(o.ops)) {
@@ -431,8 +512,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.movers; ++i) {
         start(Role::Mover, o.ops);
     }
+    for (int i = 0; i < o.editors; ++i) {
+        start(Role::Editor, o.ops);
+    }
 
-    Tally totals[3];
+    Tally totals[4];
     int killed = 0;
     auto nextKill = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 300)(rng));
@@ -470,6 +554,7 @@ int main(int argc, char** argv) {
     const Tally& w = totals[0];
     const Tally& s = totals[1];
     const Tally& m = totals[2];
+    const Tally& e = totals[3];
     if (killed == 0 && before.problems.isEmpty()) {
         // Without kills, every document and every split is in the archive.
         const int expected = before.records + w.done + w.refused + s.done;
@@ -482,16 +567,20 @@ int main(int argc, char** argv) {
             after.problems << QStringLiteral("%1 documents were not written").arg(w.failed);
         }
     }
+    if (killed == 0 && e.failed > 0) {
+        after.problems << QStringLiteral("%1 edits kept page files unwritten").arg(e.failed);
+    }
     report(after);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("archive-stress: %d writers, %d splitters, %d movers, %d kills: %d documents "
-                "(%d failed), %d splits (%d refused, %d failed), %d moves (%d refused, %d "
-                "failed); %d records, %d page rows, %lld bytes, %d index records unlike their "
-                "rows; %.1f s; %s\n",
-                o.writers, o.splitters, o.movers, killed, w.done, w.failed, s.done, s.refused,
-                s.failed, m.done, m.refused, m.failed, after.records, after.pageRows,
-                static_cast<long long>(after.usedSize), after.recordMismatches, seconds,
+    std::printf("archive-stress: %d writers, %d splitters, %d movers, %d editors, %d kills: %d "
+                "documents (%d failed), %d splits (%d refused, %d failed), %d moves (%d refused, "
+                "%d failed), %d edits (%d refused, %d failed); %d records, %d page rows, %lld "
+                "bytes, %d index records unlike their rows; %.1f s; %s\n",
+                o.writers, o.splitters, o.movers, o.editors, killed, w.done, w.failed, s.done,
+                s.refused, s.failed, m.done, m.refused, m.failed, e.done, e.refused, e.failed,
+                after.records, after.pageRows, static_cast<long long>(after.usedSize),
+                after.recordMismatches, seconds,
                 after.problems.isEmpty() ? "consistent" : "INCONSISTENT");
     return after.problems.isEmpty() ? 0 : 1;
 }

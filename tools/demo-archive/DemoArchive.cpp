@@ -16,6 +16,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <map>
@@ -148,16 +150,50 @@ QString captureFields(const std::vector<std::pair<QString, QString>>& fields) {
     return items.join(u',');
 }
 
-void writeKeywords(const QString& folder) {
+// A keyword's cell picture: its first letters on 64 rows of 80 pixels,
+// 10 bytes a row, bit 1 black.
+std::vector<std::uint8_t> cellPicture(const QString& text) {
+    QImage image(80, 64, QImage::Format_Mono);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setPen(QColor(Qt::color1));
+        painter.drawRect(1, 1, 77, 61);
+        QFont font = painter.font();
+        font.setPixelSize(26);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRect(2, 2, 76, 60), Qt::AlignCenter, text.left(3));
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(640);
+    for (int y = 0; y < 64; ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int b = 0; b < 10; ++b) {
+            // Format_Mono: bit 1 is colour index 1, the pen's colour.
+            bytes.push_back(static_cast<std::uint8_t>(row[b]));
+        }
+    }
+    return bytes;
+}
+
+void writeKeywords(const QString& folder, int count) {
     dao::Database db = createKeywordDatabase(fsPath(folder + QStringLiteral("/qbxdata.key")));
     dao::Recordset k = db.OpenRecordset("Keywords", dao::RecordsetType::Table);
     const QStringList& texts = DemoContent::keywordTexts();
-    for (int i = 0; i < texts.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
+        const QString text = i < texts.size()
+                                 ? texts.at(i)
+                                 : QStringLiteral("Topic %1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        const bool picture = i % 5 == 4;
         k.AddNew();
         k.SetValue("Position", dao::Variant::longValue(i + 1));
         k.SetValue("Visible", true);
-        k.SetValue("Type", dao::Variant::longValue(0));
-        k.SetValue("Text", services::toAnsi(texts.at(i)));
+        k.SetValue("Type", dao::Variant::longValue(picture ? 1 : 2));
+        if (picture) {
+            k.SetValue("Graphic", dao::Variant::binary(cellPicture(text)));
+        }
+        k.SetValue("Text", services::toAnsi(text));
         k.SetValue("EntryDate", dao::Variant::date(vbrt::OleDayNumber(QDate(2015, 1, 1))));
         k.SetValue("EntryUser", services::toAnsi(kUser));
         k.SetValue("RevCount", dao::Variant::longValue(0));
@@ -247,6 +283,12 @@ void writeLibrary(const QString& root, const DemoOptions& o, dao::Database& arch
     }
     ini.WriteValue(kSettings, QStringLiteral("Longname"), o.longName + QStringLiteral(" (library)"),
                    folder + QStringLiteral("/QBXDATA.INI"));
+    if (o.keywords) {
+        // The library's keyword list, as its members' records name them.
+        writeKeywords(folder, o.keywordCount);
+        ini.WriteValue(kSettings, QStringLiteral("Keywordlist"), QStringLiteral("qbxdata.key"),
+                       folder + QStringLiteral("/QBXDATA.INI"));
+    }
 }
 
 } // namespace
@@ -291,7 +333,7 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
                   QByteArray::fromStdString(makeVerifyRecord(spec)));
     }
     if (o.keywords) {
-        writeKeywords(folder);
+        writeKeywords(folder, o.keywordCount);
     }
 
     DemoContent content(o.seed);

@@ -24,6 +24,9 @@ struct DemoOptions {
     PageGeometry page;
     SchemaOptions schema;
     bool keywords = true;
+    // Keywords of the list: the demo's texts, then numbered ones; every
+    // fifth is a picture cell, the others text cells.
+    int keywordCount = 12;
     int postIndexPages = 5;
     bool library = true;
     QString password;                               // empty: a record without password

@@ -7,9 +7,10 @@
 
 namespace tvx::windows {
 
-bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const AnnotationViews& views) {
+bool Save_Annotations(archive::ArchiveStore& store, std::int16_t Slot, dao::Database& database,
+                      std::int32_t connect, std::int16_t page, const AnnotationViews& views) {
     const archive::AnnotationsOutcome out =
-        archive::Save_Annotations(archive::archiveStore(), Slot, PageRows);
+        archive::Save_Annotations(store, Slot, database, connect, page);
     showNotices(out.notices);
     if (!out.saved) {
         return false;
@@ -17,8 +18,8 @@ bool Save_Annotations(std::int16_t Slot, dao::Recordset& PageRows, const Annotat
     if (views.setAnnotationsChanged) {
         views.setAnnotationsChanged(false);
     }
-    if (services::programState().ThumbnailsShown && views.markThumbnail && views.activeImage) {
-        views.markThumbnail(views.activeImage() - 1, out.hasAnnotations);
+    if (services::programState().ThumbnailsShown && views.markThumbnail) {
+        views.markThumbnail(page - 1, out.hasAnnotations);
     }
     return true;
 }

@@ -28,9 +28,8 @@ using commands::ArchiveCommand;
 
 void frm_Archiv::Action(qint16 ActionNumber) {
     emit actionRequested(ActionNumber);
-    archive::ArchiveStore& store = archive::archiveStore();
     const std::optional<ArchiveCommand> command = commands::archiveCommandOf(ActionNumber);
-    if (!command || (!store.IsOpen() && command != ArchiveCommand::OpenArchiveDatabase)) {
+    if (!command || (!store_.IsOpen() && command != ArchiveCommand::OpenArchiveDatabase)) {
         return; // no such command, or loaded without an archive
     }
     try {
@@ -47,10 +46,9 @@ void frm_Archiv::Action(qint16 ActionNumber) {
 
 void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
     switch (command) {
     case ArchiveCommand::SettingsChanged:
-        setWindowTitle(store.OpenArchiveName);
+        setWindowTitle(store_.OpenArchiveName);
         if (commands::HitlistWindow* h = hitlist()) {
             h->Save_ColumnSettings();
         }
@@ -68,6 +66,8 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     case ArchiveCommand::NextPage:
         if (!m_PostindexMode) {
             cmdScan_Click(command == ArchiveCommand::PreviousPage ? 4 : 5);
+        } else {
+            cmdPost_Click(command == ArchiveCommand::PreviousPage ? 4 : 5);
         }
         break;
     case ArchiveCommand::ShowThumbnails:
@@ -103,8 +103,8 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     case ArchiveCommand::RefreshButtons:
         if (!m_PostindexMode) {
             Set_ImageButtons(m_ImageButtonsMode);
-        } else if (commands::MainWindow* main = mainWindow()) {
-            main->Set_PostPageButtons(m_PostCount > 0 ? -1 : 0);
+        } else {
+            Set_PostImageButtons(m_PostCount > 0);
         }
         break;
     case ArchiveCommand::ImageShown:
@@ -122,12 +122,7 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
         break;
     case ArchiveCommand::AnnotationsChanged:
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
-            image != nullptr && store.PageRows.IsOpen()) {
-            // The page rows stand on the shown page for the store to write.
-            store.PageRows.FindFirst("Number = " + std::to_string(store.m_AktImage));
-            if (store.PageRows.NoMatch()) {
-                break;
-            }
+            image != nullptr && store_.page(shown_.connect, shown_.page, pagesDatabase())) {
             ViewerAccess viewer(findViewer(image->form()));
             AnnotationViews views;
             views.setAnnotationsChanged = [viewer](bool changed) mutable {
@@ -145,12 +140,18 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
                                      static_cast<std::int16_t>(has ? (flags | 1) : (flags & ~1)));
                 }
             };
-            views.activeImage = [&store] { return store.m_AktImage; };
-            Save_Annotations(viewer.hBmp(), store.PageRows, views);
+            Save_Annotations(store_, viewer.hBmp(), pagesDatabase(), shown_.connect, shown_.page,
+                             views);
         }
         break;
     case ArchiveCommand::SplitRecord:
         splitRecordCommand();
+        break;
+    case ArchiveCommand::CopyPageToPostIndex:
+        copyShownPageToPostIndex();
+        break;
+    case ArchiveCommand::CopyTaggedToPostIndex:
+        copyTaggedPagesToPostIndex();
         break;
     case ArchiveCommand::PrintShownPage:
     case ArchiveCommand::PrintPageRange:
@@ -162,9 +163,9 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
         printCommand(command);
         break;
     case ArchiveCommand::ReloadArchiveSettings:
-        store.Get_ArchivConfig(s.LibraryMode);
+        store_.Get_ArchivConfig(s.LibraryMode);
         applyConfiguration();
-        store.Size.UpdateIndicator(0);
+        store_.Size.UpdateIndicator(0);
         break;
     default:
         break; // accepted without effect

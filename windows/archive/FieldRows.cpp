@@ -303,18 +303,16 @@ void FieldRows::Do_ClearFields(std::int16_t Gruppe) {
     }
 }
 
-void FieldRows::Init_OldFieldValues(dao::Recordset& searchTable) {
-    if (!searchTable.IsOpen() || searchTable.RecordCount() == 0) {
+void FieldRows::Init_OldFieldValues(const std::optional<std::array<dao::Variant, 5>>& lastRecord) {
+    if (!lastRecord) {
         for (QString& v : m_OldFieldValues) {
             v.clear();
         }
         return;
     }
-    searchTable.MoveLast();
     for (int i = 0; i < 5; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        const dao::Variant value =
-            searchTable.Value(QStringLiteral("Field%1").arg(i + 1).toStdString());
+        const dao::Variant& value = (*lastRecord)[k];
         const QString v = services::fromAnsi(value.toText());
         const int n = fieldLength(i);
         QString s;

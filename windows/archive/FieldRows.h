@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QWidget;
 
@@ -90,8 +91,9 @@ class FieldRows {
     void Do_FieldAction(std::int16_t mode, bool NoIncrement, std::int16_t postindexMode);
     // Clears a row to its start values: 0 scan, 1 search, 2 edit, 3 post-index.
     void Do_ClearFields(std::int16_t Gruppe);
-    // Previous values from the last row of table Search (its table view).
-    void Init_OldFieldValues(dao::Recordset& searchTable);
+    // Previous values from Field1-Field5 of the last record of table
+    // Search (none: an archive without records).
+    void Init_OldFieldValues(const std::optional<std::array<dao::Variant, 5>>& lastRecord);
 
   private:
     std::array<Row, 4> rows_;

@@ -120,21 +120,21 @@ void frm_Archiv::cmdScan_Click(std::int16_t Index) {
 // the running step then shows the latest one.
 void frm_Archiv::stepPage(bool forward) {
     const services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
-    const std::int16_t p = store.m_AktImage;
-    const std::int16_t count = store.ShownPages;
+    const std::int16_t p = shown_.page;
+    const std::int16_t count = shown_.pages;
     const bool skip = s.Settings.SkipBackside;
+    archive::PageList pages;
     auto isFront = [&](std::int16_t page) {
-        store.PageRows.FindFirst("Number = " + std::to_string(page));
-        return !store.PageRows.NoMatch() && store.PageRows.Value("Side").toText() == "1";
+        const archive::PageEntry* row = pages.page(page);
+        return row != nullptr && row->frontSide();
     };
     if (forward ? p >= count : p <= 1) {
         Show_Message(services::Get_Text(forward ? kTextLastPage : kTextFirstPage), forms::vbOKOnly);
         return;
     }
     std::int16_t next = static_cast<std::int16_t>(forward ? p + 1 : p - 1);
-    if (skip && store.HasSideColumn && store.PageRows.IsOpen()) {
-        const std::string bookmark = store.PageRows.Bookmark();
+    if (skip && store_.HasSideColumn) {
+        pages = store_.pageRows(shown_.connect, pagesDatabase());
         const std::int16_t edge = forward ? count : 1;
         next = p;
         bool front = false;
@@ -142,7 +142,6 @@ void frm_Archiv::stepPage(bool forward) {
             next = static_cast<std::int16_t>(forward ? next + 1 : next - 1);
             front = isFront(next);
         } while (!front && next != edge);
-        store.PageRows.SetBookmark(bookmark);
         if (!front) {
             Show_Message(services::Get_Text(forward ? kTextLastPage : kTextFirstPage),
                          forms::vbOKOnly);
@@ -155,19 +154,19 @@ void frm_Archiv::stepPage(bool forward) {
             --next;
         }
     }
-    store.m_AktImage = next;
+    shown_.page = next;
     if (m_SkipStartImage != 0) {
         m_SkipStartImage = next;
         return;
     }
     m_SkipStartImage = next;
     for (;;) {
-        std::int16_t page = store.m_AktImage;
+        std::int16_t page = shown_.page;
         Show_Image(page, hitlistMaximised(), false, 1);
-        if (m_SkipStartImage == store.m_AktImage || (forward && store.m_AktImage == 0)) {
+        if (m_SkipStartImage == shown_.page || (forward && shown_.page == 0)) {
             break;
         }
-        store.m_AktImage = m_SkipStartImage;
+        shown_.page = m_SkipStartImage;
     }
     m_SkipStartImage = 0;
 }
@@ -188,7 +187,7 @@ void frm_Archiv::goToPage() {
         Show_Postimage();
         return;
     }
-    if (page < 1 || page > archive::archiveStore().ShownPages) {
+    if (page < 1 || page > shown_.pages) {
         return;
     }
     Show_Image(page, hitlistMaximised(), false, 1);
@@ -206,7 +205,7 @@ void frm_Archiv::stepRecord(bool forward) {
     if (forward ? source->Eof() : source->Bof()) {
         return;
     }
-    archive::archiveStore().m_AktImage = 1;
+    shown_.page = 1;
     commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
     const std::int32_t n = grid.SelBookmarksCount();
     if (n > 0) {

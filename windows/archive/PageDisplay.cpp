@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <optional>
+
 namespace tvx::windows {
 
 namespace {
@@ -91,7 +93,6 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     FormBusy busy;
     m_ImgLoadError = false;
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
     commands::ImageWindow* image =
         LoadOnly ? commands::findWindow<commands::ImageWindow>(commands::kImageWindow)
                  : commands::loadWindowAs<commands::ImageWindow>(commands::kImageWindow);
@@ -100,13 +101,14 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     LoadingCaptions captions(image != nullptr ? &image->form() : nullptr,
                              h != nullptr ? &h->form() : nullptr, viewer);
 
+    // The page row as it is now: another workstation may have changed the
+    // record since it was shown.
     QString path;
-    if (store.PageRows.IsOpen()) {
-        store.PageRows.FindFirst("Number = " + std::to_string(ImageNumber));
-        if (!store.PageRows.NoMatch()) {
-            path = archive::Get_ImagePath(store.m_FullArchivName + QStringLiteral(".QBX"),
-                                          store.PageRows.Value("ImageFile").toLong());
-        }
+    const std::optional<archive::PageEntry> row =
+        store_.page(shown_.connect, ImageNumber, pagesDatabase());
+    if (row) {
+        path = archive::Get_ImagePath(store_.m_FullArchivName + QStringLiteral(".QBX"),
+                                      row->imageFile);
     }
     if (!LoadOnly) {
         if (viewer.hBmp() <= 0) {
@@ -114,7 +116,8 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         }
         viewer.setAutoPaint(false);
         viewer.setGreyscale(s.Settings.DisplayMode);
-        store.m_AktImage = ImageNumber;
+        shown_.page = ImageNumber;
+        pageShown_ = row;
     }
     std::int16_t n = 0;
     if (path.isEmpty()) {
@@ -138,8 +141,7 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
 
     if (!LoadOnly && n > 0) {
         if (s.Settings.RotateBackside) {
-            const bool front = store.HasSideColumn ? store.PageRows.Value("Side").toText() == "1"
-                                                   : ImageNumber % 2 == 1;
+            const bool front = store_.HasSideColumn ? row->frontSide() : ImageNumber % 2 == 1;
             viewer.setOrientation(front ? 0 : 180);
         }
         m_RevisionCount = viewer.revisions();
@@ -164,7 +166,7 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     if (!LoadOnly) {
         const std::int16_t slot = viewer.hBmp();
         if (slot >= 1 && slot <= 32) {
-            pages::Set_Annotations(slot, store.PageRows);
+            pages::Set_Annotations(slot, row->annotations);
         }
         if (s.ThumbnailsShown) {
             if (QWidget* w = forms::findForm(commands::kThumbnailWindow)) {
@@ -178,7 +180,7 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         }
     } else {
         if (n != kEmbeddedDocument) {
-            pages::Set_Annotations(n, store.PageRows);
+            pages::Set_Annotations(n, row->annotations);
         }
         result = n;
         m_ImagePath = path;
@@ -198,23 +200,21 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
 
 void frm_Archiv::Set_ImagenumberAndCaption(bool Setmode) {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
     commands::MainWindow* main = mainWindow();
-    const QString title = services::kProductName + QStringLiteral(" - ") + store.OpenArchiveName;
+    const QString title = services::kProductName + QStringLiteral(" - ") + store_.OpenArchiveName;
     if (Setmode) {
         QString tail = QStringLiteral(")");
-        if (store.HasSideColumn && store.PageRows.IsOpen() && !store.PageRows.Eof() &&
-            !store.PageRows.Bof()) {
-            const bool front = store.PageRows.Value("Side").toText() == "1";
+        if (store_.HasSideColumn && pageShown_) {
+            const bool front = pageShown_->frontSide();
             tail = QStringLiteral(" ") + services::Get_Text(front ? kTextFront : kTextBack) +
                    QStringLiteral(")");
         }
         const QString caption =
-            title + QStringLiteral(" (%1/%2").arg(store.m_AktImage).arg(store.ShownPages) + tail;
+            title + QStringLiteral(" (%1/%2").arg(shown_.page).arg(shown_.pages) + tail;
         if (main != nullptr) {
             main->form().setWindowTitle(caption);
-            main->txt_image().setText(QString::number(store.m_AktImage));
-            main->lblImage().setCaption(QString::number(store.ShownPages));
+            main->txt_image().setText(QString::number(shown_.page));
+            main->lblImage().setCaption(QString::number(shown_.pages));
         }
         return;
     }
@@ -225,8 +225,8 @@ void frm_Archiv::Set_ImagenumberAndCaption(bool Setmode) {
         main->form().setWindowTitle(title);
     }
     if (!m_PostindexMode) {
-        store.m_AktImage = 0;
-        store.ShownPages = 0;
+        shown_.page = 0;
+        shown_.pages = 0;
     }
     if (main != nullptr) {
         main->txt_image().setText(QString());

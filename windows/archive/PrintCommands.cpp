@@ -16,7 +16,6 @@
 #include "output/PagePrint.h"
 #include "output/PageText.h"
 #include "output/ViewerPrintTarget.h"
-#include "search/ArchiveSearch.h"
 #include "search/HitListColumns.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
@@ -42,14 +41,6 @@ namespace {
 
 constexpr std::int16_t kTextNotWhilePostIndexing = 13258;
 
-archive::ArchiveStore& store() {
-    return archive::archiveStore();
-}
-
-QString pageTree() {
-    return store().m_FullArchivName + QStringLiteral(".QBX");
-}
-
 // The values of the hit list's row that a printed page carries: fields 1 to
 // 5 (by position) under the captions of grid columns 1 to 5, and the memo.
 output::RecordValues recordValues(const dao::Recordset& row, commands::HitListGrid* grid) {
@@ -72,18 +63,6 @@ output::RecordValues recordValues(const dao::Recordset& row, commands::HitListGr
         // an archive of the oldest layout has no memo
     }
     return values;
-}
-
-// The page rows of a record: from the personal hit list's own database
-// while that list is active.
-dao::Recordset pageRowsOf(std::int32_t connect, search::HitListSource* source) {
-    dao::Database* db = &store().ArchiveDatabase;
-    if (services::programState().HitlistSlot == 1 && source != nullptr) {
-        db = &source->Database();
-    }
-    dao::Recordset rows = db->OpenRecordset(search::pageRowsQuery(connect).toStdString(),
-                                            dao::RecordsetType::Snapshot);
-    return rows;
 }
 
 // The main image window's viewer (the window loaded when it is not).
@@ -126,6 +105,16 @@ void toClipboard(const QString& text) {
 }
 
 } // namespace
+
+output::RecordPages frm_Archiv::recordPages(std::int32_t connect) {
+    return output::RecordPages(store_.pageRows(connect, pagesDatabase()),
+                               store_.m_FullArchivName + QStringLiteral(".QBX"),
+                               store_.HasSideColumn);
+}
+
+output::RecordPages frm_Archiv::recordPages() {
+    return recordPages(shown_.connect);
+}
 
 void frm_Archiv::printCommand(ArchiveCommand command) {
     switch (command) {
@@ -175,9 +164,8 @@ void frm_Archiv::printShownPage() {
     }
     KVView& viewer = image->KVView1();
     std::optional<std::int16_t> side;
-    if (store().HasSideColumn && !m_PostindexMode && store().PageRows.IsOpen()) {
-        output::RecordPages pages(store().PageRows.Clone(), pageTree(), true);
-        side = pages.side(store().m_AktImage);
+    if (store_.HasSideColumn && !m_PostindexMode && store_.IsOpen()) {
+        side = recordPages().side(shown_.page);
     }
     forms::BusyCursor hourglass;
     output::ViewerPrintTarget target(viewer);
@@ -190,20 +178,20 @@ void frm_Archiv::printShownPage() {
 
 void frm_Archiv::printPageRange() {
     KVView* viewer = imageViewer();
-    if (viewer == nullptr || !store().PageRows.IsOpen()) {
+    if (viewer == nullptr || !store_.IsOpen()) {
         showNotices({services::Notice::information(
             QStringLiteral("No record is shown whose pages could be printed."))});
         return;
     }
     const services::ProgramState& s = services::programState();
-    output::RecordPages pages(store().PageRows.Clone(), pageTree(), store().HasSideColumn);
+    output::RecordPages pages = recordPages();
     const output::RecordValues values = currentRecordValues();
     output::ViewerPrintTarget target(*viewer);
     output::PagePrintRun run(target, printOptions(), output::PrintStamp::now());
     FormBusy busy;
     if (run.start()) {
         for (int page = s.PrintFromPage; page <= s.PrintToPage; ++page) {
-            run.printPage(pages, static_cast<std::int16_t>(page), store().ShownPages, values);
+            run.printPage(pages, static_cast<std::int16_t>(page), shown_.pages, values);
         }
     }
     showNotices(run.finish().notices);
@@ -255,8 +243,8 @@ void frm_Archiv::printSelectedRecords(bool copyText) {
             for (const std::string& bookmark : bookmarks) {
                 row.SetBookmark(bookmark);
                 const output::RecordValues values = recordValues(row, &grid);
-                output::RecordPages pages(pageRowsOf(row.Value("Connect").toLong(), source),
-                                          pageTree(), store().HasSideColumn);
+                output::RecordPages pages =
+                    recordPages(static_cast<std::int32_t>(row.Value("Connect").toLong()));
                 const std::int16_t count = pages.count();
                 for (std::int16_t page = 1; page <= count; ++page) {
                     if (copyText) {
@@ -302,8 +290,8 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
             grid->setEnabled(false);
         }
         FormBusy busy;
-        output::RecordPages pages(store().PageRows.Clone(), pageTree(), store().HasSideColumn);
-        const std::int16_t count = store().ShownPages;
+        output::RecordPages pages = recordPages();
+        const std::int16_t count = shown_.pages;
         std::vector<std::int16_t> tagged;
         for (int i = 0; i < count; ++i) {
             if (list->SelectList(i) != 0) {

@@ -9,7 +9,6 @@
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/MainWindow.h"
-#include "search/ArchiveSearch.h"
 #include "search/HitListSource.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
@@ -60,28 +59,25 @@ std::int16_t hitPage(const search::HitListSource& source) {
 } // namespace
 
 std::int16_t frm_Archiv::m_AktImage() const {
-    return archive::archiveStore().m_AktImage;
+    return shown_.page;
 }
 std::int16_t frm_Archiv::Get_ActiveImage() {
-    return archive::archiveStore().m_AktImage;
+    return shown_.page;
 }
 std::int16_t frm_Archiv::m_ImageCount() const {
-    return archive::archiveStore().ShownPages;
+    return shown_.pages;
 }
 std::int32_t frm_Archiv::m_AktConnect() const {
-    return archive::archiveStore().ShownConnect;
+    return shown_.connect;
 }
 
-void frm_Archiv::openPageRows(std::int32_t connect) {
-    archive::ArchiveStore& store = archive::archiveStore();
-    dao::Database* db = &store.ArchiveDatabase;
+dao::Database& frm_Archiv::pagesDatabase() {
     if (services::programState().HitlistSlot == 1) {
         if (search::HitListSource* source = activeSource()) {
-            db = &source->Database();
+            return source->Database();
         }
     }
-    store.PageRows = db->OpenRecordset(search::pageRowsQuery(connect).toStdString());
-    store.PageRows.SetLockEdits(false);
+    return store_.ArchiveDatabase;
 }
 
 // Keeps the hit list on a row when a move ran past either end: the move
@@ -121,31 +117,26 @@ std::int16_t frm_Archiv::Show_Record() {
         return 0;
     }
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
     if (commands::HitlistWindow* h = hitlist()) {
         h->tgrdHitlist(s.HitlistSlot).widget().setEnabled(true);
     }
     try {
         const std::int32_t connect = source->Field("Connect").toLong();
-        openPageRows(connect);
-        if (store.PageRows.RecordCount() != 0 && !store.PageRows.NoMatch()) {
-            store.PageRows.MoveLast();
-            store.PageRows.MoveFirst();
-            store.ShownPages = static_cast<std::int16_t>(source->Field("Pages").toLong());
-            store.ShownConnect = connect;
-            store.m_AktImage = 1;
+        if (!store_.pageRows(connect, pagesDatabase()).empty()) {
+            shown_.pages = static_cast<std::int16_t>(source->Field("Pages").toLong());
+            shown_.connect = connect;
+            shown_.page = 1;
             if (m_SearchMode != 0) {
-                store.m_AktImage = hitPage(*source);
+                shown_.page = hitPage(*source);
             }
             if (!m_PostindexMode) {
-                const std::int16_t shown =
-                    Show_Image(store.m_AktImage, hitlistMaximised(), false, 1);
+                const std::int16_t shown = Show_Image(shown_.page, hitlistMaximised(), false, 1);
                 if (shown > 0 && s.ThumbnailsShown) {
                     Action(ArchiveCommand::ShowThumbnails);
                 }
             }
         } else {
-            store.ShownPages = 0;
+            shown_.pages = 0;
             Show_Message(services::Get_Text(kTextNoPageRows), forms::vbOKOnly);
         }
         for (int i = 0; i < 5; ++i) {
@@ -159,12 +150,12 @@ std::int16_t frm_Archiv::Show_Record() {
         if (rows_->container(static_cast<int>(FieldRow::Edit)).isVisible()) {
             rows_->Do_FieldAction(3, false, m_PostindexMode ? -1 : 0);
         }
-        store.ShownConnect = connect;
+        shown_.connect = connect;
     } catch (const errors::NumberedError& e) {
         showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
         return 0;
     }
-    emit recordShown(store.ShownConnect);
+    emit recordShown(shown_.connect);
     return 1;
 }
 
@@ -174,7 +165,6 @@ void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
     if (s.SuppressReposition) {
         return;
     }
-    archive::ArchiveStore& store = archive::archiveStore();
     try {
         if (s.LibraryMode && s.HitlistSlot == 0) {
             Check_HitlistPosition();
@@ -203,8 +193,8 @@ void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
         Show_Message(services::Get_Text(kTextErrorLocating) + s.CrLf +
                          QString::fromStdString(e.description()),
                      forms::vbOKOnly);
-        store.m_AktImage = 0;
-        store.ShownPages = 0;
+        shown_.page = 0;
+        shown_.pages = 0;
     }
 }
 

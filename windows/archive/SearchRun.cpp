@@ -104,22 +104,21 @@ bool frm_Archiv::refreshHitlist(search::HitListSource& source, const Query& quer
 
 void frm_Archiv::runSearch(const Query& request) {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
     auto* h = commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
-    if (h == nullptr || !store.IsOpen()) {
+    if (h == nullptr || !store_.IsOpen()) {
         return;
     }
     forms::BusyCursor hourglass;
     // The normal hit list runs on the open archive's database.
-    if (h->data_Search(0).DatabaseName() != store.m_AktDatabaseName) {
-        h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
-        h->data_Search(0).SetDatabaseName(store.m_AktDatabaseName);
+    if (h->data_Search(0).DatabaseName() != store_.m_AktDatabaseName) {
+        h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
+        h->data_Search(0).SetDatabaseName(store_.m_AktDatabaseName);
     }
-    const std::int16_t rememberedPage = store.m_AktImage;
+    const std::int16_t rememberedPage = shown_.page;
     const bool level60 = s.UserLevel == search::kHiddenRecordLevel;
     const std::int16_t slot = s.HitlistSlot == 1 ? 1 : 0;
     const bool extended = request.kind() == Query::Kind::Extended;
-    store.m_AktImage = 1;
+    shown_.page = 1;
     Query query = request;
     std::int16_t runSlot = slot;
     switch (request.kind()) {
@@ -148,7 +147,7 @@ void frm_Archiv::runSearch(const Query& request) {
         m_SearchMode = 0;
         if (slot != 1) {
             if (slot == 0) {
-                h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+                h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
             }
             break;
         }
@@ -160,7 +159,7 @@ void frm_Archiv::runSearch(const Query& request) {
         query.hideHiddenRecords(level60).orderBy(search::sortOrder(m_SortColumn, false));
         h->tgrdHitlist(slot).SetColumnSortMark(gridColumnOf(m_SortColumn), true);
         if (slot == 0) {
-            h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
+            h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
         }
         break;
     }
@@ -169,7 +168,7 @@ void frm_Archiv::runSearch(const Query& request) {
     dao::Idle();
     const bool found = ran && hasRows(slot);
     if (!found) {
-        store.m_AktImage = rememberedPage;
+        shown_.page = rememberedPage;
     }
     showSearchOutcome(found, extended);
     if (!found && slot != 1) {
@@ -179,7 +178,6 @@ void frm_Archiv::runSearch(const Query& request) {
 
 void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
     commands::HitlistWindow* h = hitlist();
     if (h == nullptr) {
         return;
@@ -201,9 +199,9 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
             ViewerAccess(findViewer(image->form())).setHBmp(0);
         }
-        store.m_AktImage = 0;
-        store.ShownPages = 0;
-        store.ShownConnect = 0;
+        shown_.page = 0;
+        shown_.pages = 0;
+        shown_.connect = 0;
         if (s.HitlistShown) {
             h->Action(20);
             grid.widget().setEnabled(false);
@@ -225,8 +223,8 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
         grid.SetColumnCaption(kColumnHits, services::Get_Text(kTextHitsPerPage));
     }
     if (slot == 0 && s.LibraryMode) {
-        grid.SetColumnVisible(kColumnMediaId, store.Config.library.ShowMediaIDs);
-        grid.SetColumnVisible(kColumnFolderName, store.Config.library.ShowFolderNames);
+        grid.SetColumnVisible(kColumnMediaId, store_.Config.library.ShowMediaIDs);
+        grid.SetColumnVisible(kColumnFolderName, store_.Config.library.ShowFolderNames);
     }
     grid.widget().setEnabled(true);
     if (!s.HitlistShown) {

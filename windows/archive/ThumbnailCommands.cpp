@@ -31,22 +31,11 @@ constexpr std::int16_t kMarkAnnotations = 1;
 constexpr std::int16_t kMarkFront = 4;
 constexpr std::int16_t kMarkBack = 8;
 
-bool hasAnnotations(const dao::Variant& v) {
-    if (v.isNull()) {
-        return false;
-    }
-    if (v.type() == dao::VarType::Binary) {
-        return !v.bytes().empty();
-    }
-    return !QString::fromLatin1(v.toText()).trimmed().isEmpty();
-}
-
 } // namespace
 
 void frm_Archiv::showThumbnails() {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
-    if (store.ShownPages <= 0 || !store.PageRows.IsOpen()) {
+    if (shown_.pages <= 0) {
         return;
     }
     auto* window = commands::loadWindowAs<commands::ThumbnailWindow>(commands::kThumbnailWindow);
@@ -56,31 +45,26 @@ void frm_Archiv::showThumbnails() {
     forms::BusyCursor hourglass;
     ThumbnailAccess list(findThumbnailList(window->form()));
     list.clear();
-    const QString folder = store.m_FullArchivName + QStringLiteral(".QBX");
+    const QString folder = store_.m_FullArchivName + QStringLiteral(".QBX");
     if (QDir(folder).exists()) {
         list.setPath(folder + QStringLiteral("/"));
     }
-    dao::Recordset& rows = store.PageRows;
-    if (rows.RecordCount() > 0) {
-        rows.MoveFirst();
-        while (!rows.Eof()) {
-            const auto item = static_cast<std::int16_t>(rows.Value("Number").toLong() - 1);
-            list.addItem(rows.Value("ImageFile").toLong());
-            std::int16_t marks = hasAnnotations(rows.Value("Annotations")) ? kMarkAnnotations : 0;
-            if (store.HasSideColumn) {
-                marks |= rows.Value("Side").toText() == "1" ? kMarkFront : kMarkBack;
-            }
-            list.setAnnoList(item, marks);
-            rows.MoveNext();
+    const archive::PageList pages = store_.pageRows(shown_.connect, pagesDatabase());
+    for (const archive::PageEntry& row : pages.rows()) {
+        const auto item = static_cast<std::int16_t>(row.number - 1);
+        list.addItem(row.imageFile);
+        std::int16_t marks = row.hasAnnotations() ? kMarkAnnotations : 0;
+        if (store_.HasSideColumn) {
+            marks |= row.frontSide() ? kMarkFront : kMarkBack;
         }
+        list.setAnnoList(item, marks);
     }
     if (!s.KeepThumbnailSelection) {
         list.setListIndex(0);
     }
     list.refresh();
-    rows.FindFirst("Number = " + std::to_string(store.m_AktImage));
     if (!s.ThumbnailsShown) {
-        const auto shown = static_cast<std::int16_t>(store.m_AktImage - 1);
+        const auto shown = static_cast<std::int16_t>(shown_.page - 1);
         list.setListIndex(shown);
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
             if (ViewerAccess(findViewer(image->form())).annotationsChanged()) {

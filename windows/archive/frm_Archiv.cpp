@@ -76,32 +76,32 @@ QString userSettingsSection() {
 
 // ---- Load and unload ---------------------------------------------------------
 
-frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
+frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
+    : QWidget(parent), store_(store) {
     forms::registerForm(*this, commands::kArchiveWindow);
     buildControls();
-    archive::ArchiveStore& store = archive::archiveStore();
-    connect(&store, &archive::ArchiveStore::pageMoved, this, &frm_Archiv::pageMoved);
-    connect(&store, &archive::ArchiveStore::recordSplit, this, &frm_Archiv::recordSplit);
+    connect(&store_, &archive::ArchiveStore::pageMoved, this, &frm_Archiv::pageMoved);
+    connect(&store_, &archive::ArchiveStore::recordSplit, this, &frm_Archiv::recordSplit);
     // Another workstation changed the record since it was shown: read the
     // hit list again and show the record as it is now.
-    connect(&store, &archive::ArchiveStore::recordChanged, this,
+    connect(&store_, &archive::ArchiveStore::recordChanged, this,
             [this](std::int32_t connect) { recordSplit(connect, 0); });
-    connect(&store, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
-    connect(&store, &archive::ArchiveStore::folderListRead, this,
+    connect(&store_, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
+    connect(&store_, &archive::ArchiveStore::folderListRead, this,
             &frm_Archiv::Set_WindowDimensions);
-    store.ResetWindowValues();
+    store_.Size.reset();
     services::ProgramState& s = services::programState();
     if (s.ArchivePath.isEmpty()) {
         closed_ = true; // loaded without an archive: nothing to open or close
         return;
     }
-    const archive::OpenOutcome opened = store.Open_DB();
+    const archive::OpenOutcome opened = store_.Open_DB();
     showNotices(opened.notices);
     if (opened.result == 0) {
         Show_Message(services::Get_Text(kTextErrorOpening) + s.CrLf +
                          services::Get_Text(kTextFolderNotOpened),
                      forms::vbOKOnly | forms::vbExclamation);
-        store.Close_DB();
+        store_.Close_DB();
         closed_ = true;
         forms::unloadForm(this);
         return;
@@ -112,7 +112,7 @@ frm_Archiv::frm_Archiv(QWidget* parent) : QWidget(parent) {
                                     services::archiveChoice().ArchiveName);
     }
     // The field rows and the used size come up with the archive.
-    store.Get_ArchivConfig(s.LibraryMode);
+    store_.Get_ArchivConfig(s.LibraryMode);
     applyConfiguration();
 }
 
@@ -171,6 +171,7 @@ void frm_Archiv::buildControls() {
         connect(&rows_->button(FieldRow::Scan, k), &kvcontrols::KVButton::Click, this,
                 [this, k] { cmdScan_Click(k); });
     }
+    connectPostRow();
     for (int i = 0; i < 5; ++i) {
         // Enter in a search field runs the search; the key goes no further.
         connect(&rows_->field(FieldRow::Search, i), &kvcontrols::KVMaskedText::KeyPress, this,
@@ -186,8 +187,7 @@ void frm_Archiv::buildControls() {
 // The archive's configuration on the window's controls: the field rows'
 // captions, masks and widths, and the panes.
 void frm_Archiv::applyConfiguration() {
-    archive::ArchiveStore& store = archive::archiveStore();
-    rows_->applyConfiguration(store.Config);
+    rows_->applyConfiguration(store_.Config);
     Set_WindowDimensions();
 }
 
@@ -198,38 +198,37 @@ void frm_Archiv::Form_Activate() {
     m_Activated = true;
     m_SearchMode = 0;
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
-    pages::Set_PvDecompression(kPalveraSettings, store.m_IniFile, 3);
+    pages::Set_PvDecompression(kPalveraSettings, store_.m_IniFile, 3);
     services::IniAccess ini;
     const QString section = userSettingsSection();
     viewSettings_.DetailedHitlist =
-        ini.ReadBool(section, QStringLiteral("Detailed Hitlist"), true, store.m_IniFile);
+        ini.ReadBool(section, QStringLiteral("Detailed Hitlist"), true, store_.m_IniFile);
     viewSettings_.HitsInHitlist =
-        ini.ReadBool(section, QStringLiteral("Hits in Hitlist"), true, store.m_IniFile);
+        ini.ReadBool(section, QStringLiteral("Hits in Hitlist"), true, store_.m_IniFile);
     viewSettings_.PhoneticSearch =
-        ini.ReadBool(section, QStringLiteral("Phonetic Search"), true, store.m_IniFile);
+        ini.ReadBool(section, QStringLiteral("Phonetic Search"), true, store_.m_IniFile);
     if (commands::HitlistWindow* h = hitlist()) {
-        h->data_Search(0).SetReadOnly(store.ReadOnlyArchive);
-        h->data_Search(0).SetDatabaseName(store.m_AktDatabaseName);
+        h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
+        h->data_Search(0).SetDatabaseName(store_.m_AktDatabaseName);
     }
     dao::Idle();
-    if (s.UserLevel < kRightsLevel || store.ReadOnlyArchive) {
+    if (s.UserLevel < kRightsLevel || store_.ReadOnlyArchive) {
         cmdCommand1_Click(1);
     } else {
         if (!s.LibraryMode) {
-            rows_->Init_OldFieldValues(store.SearchView);
+            rows_->Init_OldFieldValues(store_.lastRecordFields());
         }
         cmdCommand1_Click(0);
     }
     Set_Menue_And_Buttons();
-    store.Size.UpdateIndicator(0);
+    store_.Size.UpdateIndicator(0);
     // The index search window comes up with the archive, loaded if need be.
     if (QWidget* search = commands::loadWindow(commands::kSearchWindow)) {
         showWithFrame(*search);
         search->activateWindow();
     }
     if (commands::MainWindow* main = mainWindow()) {
-        const bool ascent = store.AscentPresent;
+        const bool ascent = store_.AscentPresent;
         for (const char* name : {"men_edit_more_info", "men_edit_dummy4"}) {
             if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
                 item->setVisible(ascent);
@@ -242,7 +241,6 @@ void frm_Archiv::Form_Activate() {
 void frm_Archiv::Form_Unload() {
     closed_ = true;
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
     s.ArchiveClosing = true;
     if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
         if (!image->CopyMode()) {
@@ -267,12 +265,12 @@ void frm_Archiv::Form_Unload() {
     }
     Set_ImagenumberAndCaption(false);
     hideThumbnails();
-    if (!store.m_IniFile.isEmpty() && store.IsOpen()) {
+    if (!store_.m_IniFile.isEmpty() && store_.IsOpen()) {
         services::IniAccess ini;
         const QString section = userSettingsSection();
         auto write = [&](const char* key, bool v) {
             ini.WriteValue(section, QString::fromLatin1(key),
-                           v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), store.m_IniFile);
+                           v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), store_.m_IniFile);
         };
         write("Detailed Hitlist", viewSettings_.DetailedHitlist);
         write("Hits in Hitlist", viewSettings_.HitsInHitlist);
@@ -283,8 +281,8 @@ void frm_Archiv::Form_Unload() {
             h->data_Search(slot).SetDatabaseName(QString());
         }
     }
-    const QString archivePath = store.m_FullArchivName;
-    store.Close_DB();
+    const QString archivePath = store_.m_FullArchivName;
+    store_.Close_DB();
     QCoreApplication::processEvents();
     // A keyword database used from elsewhere goes into the archive folder;
     // a failed copy leaves the folder's own as it was.
@@ -340,8 +338,7 @@ void frm_Archiv::showEvent(QShowEvent* e) {
 }
 
 void frm_Archiv::closeEvent(QCloseEvent* e) {
-    archive::ArchiveStore& store = archive::archiveStore();
-    if (store.Busy()) {
+    if (store_.Busy()) {
         e->ignore(); // a split or move is still writing: the archive stays open
         return;
     }
@@ -354,46 +351,44 @@ void frm_Archiv::closeEvent(QCloseEvent* e) {
 // ---- The store's operations ---------------------------------------------------
 
 qint16 frm_Archiv::Open_DB() {
-    const archive::OpenOutcome opened = archive::archiveStore().Open_DB();
+    const archive::OpenOutcome opened = store_.Open_DB();
     showNotices(opened.notices);
     return opened.result;
 }
 
 qint16 frm_Archiv::Close_DB() {
-    return archive::archiveStore().Close_DB();
+    return store_.Close_DB();
 }
 
 std::int32_t frm_Archiv::Split_Record(const archive::SplitRequest& request) {
-    const archive::RestructureOutcome split =
-        archive::Split_Record(archive::archiveStore(), request);
+    const archive::RestructureOutcome split = archive::Split_Record(store_, request);
     showNotices(split.notices);
     return split.error;
 }
 
 void frm_Archiv::splitRecordCommand() {
-    archive::ArchiveStore& store = archive::archiveStore();
-    if (store.m_AktImage <= 1) {
+    if (shown_.page <= 1) {
         Show_Message(services::Get_Text(kTextSplitNotPossible), forms::vbOKOnly);
         return;
     }
-    if (!archive::maySplitRecords(store.access())) {
+    if (!archive::maySplitRecords(store_.access())) {
         mayChangeArchive(); // tells why
         return;
     }
     const int answer =
-        Show_Message(services::Get_Text(kTextSplitQuestion, QString::number(store.m_AktImage)),
+        Show_Message(services::Get_Text(kTextSplitQuestion, QString::number(shown_.page)),
                      forms::vbYesNo | forms::vbQuestion);
     if (answer != forms::vbYes) {
         return;
     }
     archive::SplitRequest request;
-    request.OldConnect = store.ShownConnect;
+    request.OldConnect = shown_.connect;
     if (search::HitListSource* source = activeSource();
         source && source->HasRecordset() && !source->Bof() && !source->Eof()) {
         request.OldConnect = source->Field("Connect").toLong();
     }
-    request.SplitPage = store.m_AktImage;
-    request.PageCount = store.ShownPages;
+    request.SplitPage = shown_.page;
+    request.PageCount = shown_.pages;
     request.PersonalList = services::programState().HitlistSlot == 1;
     if (request.PersonalList) {
         if (search::HitListSource* source = activeSource()) {
@@ -441,30 +436,27 @@ void frm_Archiv::recordSplit(std::int32_t oldConnect, std::int32_t /*newConnect*
 }
 
 void frm_Archiv::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
-    archive::ArchiveStore& store = archive::archiveStore();
     if (NewIndex > 0) {
-        showNotices(archive::Move_Image(store, OldIndex, NewIndex).notices);
+        showNotices(archive::Move_Image(store_, shown_, OldIndex, NewIndex).notices);
         return;
     }
-    const archive::MoveQuestion question = archive::prepareMoveImage(store);
+    const archive::MoveQuestion question = archive::prepareMoveImage(store_, shown_);
     if (question.refused) {
         showNotices(question.notices);
         return;
     }
     const QString answer = Show_InputBox(question.prompt, question.title);
-    showNotices(archive::Move_ImageTo(store, answer).notices);
+    showNotices(archive::Move_ImageTo(store_, shown_, answer).notices);
 }
 
 void frm_Archiv::pageMoved(std::int32_t /*connect*/, std::int16_t newPage) {
     services::ProgramState& s = services::programState();
-    archive::ArchiveStore& store = archive::archiveStore();
-    openPageRows(store.ShownConnect);
     if (s.ThumbnailsShown) {
         s.KeepThumbnailSelection = true;
         Action(ArchiveCommand::ShowThumbnails);
         s.KeepThumbnailSelection = false;
     }
-    s.ClickedThumbnail = std::min<std::int16_t>(newPage, store.ShownPages);
+    s.ClickedThumbnail = std::min<std::int16_t>(newPage, shown_.pages);
     if (!thumbnailsMaximised()) {
         Action(ArchiveCommand::ShowClickedThumbnail);
     }
@@ -472,14 +464,14 @@ void frm_Archiv::pageMoved(std::int32_t /*connect*/, std::int16_t newPage) {
 
 bool frm_Archiv::mayChangeArchive() {
     const services::ProgramState& s = services::programState();
-    const archive::ArchiveStore& store = archive::archiveStore();
-    if (s.UserLevel >= kRightsLevel && !store.ReadOnlyArchive && !s.LibraryMode && store.IsOpen()) {
+    if (s.UserLevel >= kRightsLevel && !store_.ReadOnlyArchive && !s.LibraryMode &&
+        store_.IsOpen()) {
         return true;
     }
     // The commands that change records are offered only to the levels that
     // may use them (the menus' states); a write-protected folder is what a
     // user can meet here, and is told.
-    if (store.ReadOnlyArchive) {
+    if (store_.ReadOnlyArchive) {
         showNotices({services::Notice::warning(services::Get_Text(kTextWriteProtected))});
     }
     return false;
@@ -543,14 +535,13 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
     if (Index < 0 || Index > 3) {
         return;
     }
-    archive::ArchiveStore& store = archive::archiveStore();
     if (Index == 3) {
         enterPostIndexRow();
         return;
     }
     const bool fromPostIndex = m_PostindexMode;
     m_PostindexMode = false;
-    if (store.ShownPages < 1) {
+    if (shown_.pages < 1) {
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
             ViewerAccess(findViewer(image->form())).setHBmp(0);
         }
@@ -558,7 +549,7 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
         if (services::programState().ThumbnailsShown) {
             Action(ArchiveCommand::ShowThumbnails);
         }
-        Show_Image(store.m_AktImage, hitlistMaximised(), false, 1);
+        Show_Image(shown_.page, hitlistMaximised(), false, 1);
     }
     const FieldRow row = static_cast<FieldRow>(Index);
     kvcontrols::KVMaskedText& first = rows_->field(row, 0);
@@ -581,10 +572,9 @@ void frm_Archiv::Set_Menue_And_Buttons() {
         return;
     }
     const services::ProgramState& s = services::programState();
-    const archive::ArchiveStore& store = archive::archiveStore();
     const bool rights = s.UserLevel >= kRightsLevel;
     const bool writable =
-        rights && !s.LibraryMode && !store.ReadOnlyArchive && !s.PersonalHitlistActive;
+        rights && !s.LibraryMode && !store_.ReadOnlyArchive && !s.PersonalHitlistActive;
     auto enable = [&](const char* name, bool on) {
         if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
             item->setEnabled(on);
@@ -609,8 +599,7 @@ void frm_Archiv::Set_Menue_And_Buttons() {
 
 void frm_Archiv::Set_WindowDimensions() {
     const services::ProgramState& s = services::programState();
-    const archive::ArchiveStore& store = archive::archiveStore();
-    const bool cellsShown = !s.LibraryMode && store.CellsInUse && !s.Settings.HideCells;
+    const bool cellsShown = !s.LibraryMode && store_.CellsInUse && !s.Settings.HideCells;
     panShowCells_->setVisible(cellsShown);
     lstCells_->setVisible(cellsShown && s.Settings.Cells5x5);
     panLibrary_->setVisible(s.LibraryMode);
@@ -666,7 +655,7 @@ void frm_Archiv::Do_ClearFields(std::int16_t Index) {
 }
 
 std::int16_t frm_Archiv::FoldersInLib() {
-    return archive::archiveStore().Config.library.FolderCount;
+    return store_.Config.library.FolderCount;
 }
 
 // The keyword-cell pane is the keyword cells' own work; the record display
@@ -679,13 +668,12 @@ void frm_Archiv::Show_CellPositions(commands::KeywordCellPane&) {}
 void frm_Archiv::Refresh_Cells(commands::KeywordCellPane&) {}
 
 QString frm_Archiv::SetGet_FullArchivName() {
-    return archive::archiveStore().m_FullArchivName;
+    return store_.m_FullArchivName;
 }
 
 QString frm_Archiv::SetGet_FullArchivName(const QString& NewName) {
-    archive::ArchiveStore& store = archive::archiveStore();
-    const QString previous = store.m_FullArchivName;
-    store.m_FullArchivName = NewName;
+    const QString previous = store_.m_FullArchivName;
+    store_.m_FullArchivName = NewName;
     return previous;
 }
 

@@ -39,15 +39,15 @@ constexpr std::int16_t kTextAllFilter = 255;
 
 // The database the active hit list runs on: the archive's, or the
 // personal hit list's.
-dao::Database& hitListDatabase() {
-    archive::ArchiveStore& store = archive::archiveStore();
+dao::Database& hitListDatabase(archive::ArchiveStore& store) {
     return services::programState().HitlistSlot != 0 ? store.PersonalListDatabase
                                                      : store.ArchiveDatabase;
 }
 
 } // namespace
 
-frm_Ascent::frm_Ascent(QWidget* parent) : QDialog(parent) {
+frm_Ascent::frm_Ascent(archive::ArchiveStore& store, QWidget* parent)
+    : QDialog(parent), store_(store) {
     forms::registerForm(*this, commands::kAscentWindow);
     setModal(true);
     auto* outer = new QVBoxLayout(this); // every widget below is owned by the dialog
@@ -115,7 +115,7 @@ frm_Ascent::~frm_Ascent() = default;
 bool frm_Ascent::Show_Ascent(std::int32_t Connect, const QString& CryptID) {
     std::optional<std::vector<archive::CaptureField>> read;
     try {
-        read = archive::readCaptureFields(hitListDatabase(), Connect,
+        read = archive::readCaptureFields(hitListDatabase(store_), Connect,
                                           CryptID.isEmpty() ? std::nullopt
                                                             : std::optional<QString>(CryptID));
     } catch (const dao::DaoError&) {
@@ -189,7 +189,7 @@ void frm_Ascent::cmdExport_Click() {
     {
         forms::BusyCursor hourglass;
         try {
-            out = archive::exportCaptureData(hitListDatabase(),
+            out = archive::exportCaptureData(hitListDatabase(store_),
                                              hitlist->data_Search(s.HitlistSlot).Clone(), marks,
                                              s.LibraryMode && s.HitlistSlot == 0, path);
         } catch (const dao::DaoError& e) {
@@ -202,7 +202,7 @@ void frm_Ascent::cmdExport_Click() {
 }
 
 void frm_Ascent::Split_Ascent(std::int32_t OldConnect, std::int32_t NewConnect) {
-    archive::Split_Ascent(archive::archiveStore().ArchiveDatabase, OldConnect, NewConnect);
+    archive::Split_Ascent(store_.ArchiveDatabase, OldConnect, NewConnect);
 }
 
 void frm_Ascent::Delete_Ascent(dao::Database& TargetDB, std::int32_t Connect,
@@ -211,9 +211,9 @@ void frm_Ascent::Delete_Ascent(dao::Database& TargetDB, std::int32_t Connect,
                            CryptID.isEmpty() ? std::nullopt : std::optional<QString>(CryptID));
 }
 
-void registerAscentWindow() {
+void registerAscentWindow(archive::ArchiveStore& store) {
     commands::registerWindowMaker(commands::kAscentWindow,
-                                  [] { return &forms::loadForm<frm_Ascent>(); });
+                                  [&store] { return &forms::loadForm<frm_Ascent>(store); });
 }
 
 } // namespace tvx::windows

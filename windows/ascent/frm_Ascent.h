@@ -16,12 +16,16 @@
 class QPushButton;
 class QTableWidget;
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_Ascent : public QDialog, public commands::AscentWindow {
     Q_OBJECT
   public:
-    explicit frm_Ascent(QWidget* parent = nullptr);
+    explicit frm_Ascent(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_Ascent() override;
 
     bool Show_Ascent(std::int32_t Connect, const QString& CryptID = QString()) override;
@@ -40,6 +44,7 @@ class frm_Ascent : public QDialog, public commands::AscentWindow {
     const std::vector<archive::CaptureField>& fields() const { return fields_; }
 
   private:
+    archive::ArchiveStore& store_;
     void fillGrid();
 
     QTableWidget* grid_ = nullptr;
@@ -51,6 +56,6 @@ class frm_Ascent : public QDialog, public commands::AscentWindow {
     std::vector<archive::CaptureField> fields_;
 };
 
-void registerAscentWindow();
+void registerAscentWindow(archive::ArchiveStore& store);
 
 } // namespace tvx::windows

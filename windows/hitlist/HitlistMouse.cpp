@@ -66,7 +66,7 @@ void frm_Hitlist::showContextMenu(int slot) {
     const services::ProgramState& s = services::programState();
     const int c = grid(slot).columnAtTwips(s.LastGridMouseX);
     const bool indexList = archiveSearchMode() != 1;
-    const bool readOnly = archive::archiveStore().ReadOnlyArchive;
+    const bool readOnly = store_.ReadOnlyArchive;
     const bool personal = s.HitlistSlot == 1;
     const bool mayChangeRows =
         ((s.UserLevel >= 80 && !s.LibraryMode) || personal) && (!readOnly || personal);

@@ -42,14 +42,15 @@ commands::ArchiveWindow* archiveWindow() {
 
 } // namespace
 
-frm_Hitlist::frm_Hitlist(QWidget* parent) : QWidget(parent) {
+frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
+    : QWidget(parent), store_(store) {
     forms::registerForm(*this, commands::kHitlistWindow);
     services::ProgramState& s = services::programState();
 
     // The two slots: a data source each, bound to its grid.
     stack_ = new QStackedWidget(this);
     for (int slot = 0; slot < 2; ++slot) {
-        data_[static_cast<std::size_t>(slot)] = std::make_unique<search::HitListData>();
+        data_[static_cast<std::size_t>(slot)] = std::make_unique<search::HitListData>(&store_);
         search::HitListData& data = *data_[static_cast<std::size_t>(slot)];
         auto* grid = new HitListView(data, slot == 1, stack_);
         grid->setObjectName(QStringLiteral("tgrdHitlist%1").arg(slot));
@@ -150,10 +151,9 @@ frm_Hitlist::frm_Hitlist(QWidget* parent) : QWidget(parent) {
     stack_->setCurrentIndex(0);
     // The normal hit list runs on the open archive's database from the
     // start, whoever loads the window first (a search, DDE, a menu).
-    const archive::ArchiveStore& store = archive::archiveStore();
-    if (store.IsOpen() && !store.m_AktDatabaseName.isEmpty()) {
-        data_[0]->SetReadOnly(store.ReadOnlyArchive);
-        data_[0]->SetDatabaseName(store.m_AktDatabaseName);
+    if (store_.IsOpen() && !store_.m_AktDatabaseName.isEmpty()) {
+        data_[0]->SetReadOnly(store_.ReadOnlyArchive);
+        data_[0]->SetDatabaseName(store_.m_AktDatabaseName);
     }
     resize(640, 300);
     Action(28);
@@ -216,7 +216,7 @@ void frm_Hitlist::restorePosition() {
     Get_ArchiveWindowPos(QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName,
                          services::programState().ArchiveUserPrefix +
                              QStringLiteral("HitlistWindow"),
-                         archive::archiveStore().m_IniFile, *this);
+                         store_.m_IniFile, *this);
 }
 
 void frm_Hitlist::refreshStatus() {
@@ -242,7 +242,7 @@ std::int32_t frm_Hitlist::m_RowCount() const {
 
 void frm_Hitlist::writeStatus() {
     const services::ProgramState& s = services::programState();
-    if (s.HitlistStatusSuppressed || s.RecordWriteBusy || !archive::archiveStore().IsOpen()) {
+    if (s.HitlistStatusSuppressed || s.RecordWriteBusy || !store_.IsOpen()) {
         return;
     }
     const int slot = s.HitlistSlot == 1 ? 1 : 0;
@@ -372,7 +372,7 @@ void frm_Hitlist::DoUnload() {
 
 void frm_Hitlist::closeEvent(QCloseEvent* event) {
     services::ProgramState& s = services::programState();
-    if (!archive::archiveStore().m_IniFile.isEmpty()) {
+    if (!store_.m_IniFile.isEmpty()) {
         Save_WindowPos(QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName,
                        *this);
     }
@@ -411,9 +411,9 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void registerHitlistWindow() {
-    commands::registerWindowMaker(commands::kHitlistWindow, []() -> QWidget* {
-        frm_Hitlist& window = forms::loadForm<frm_Hitlist>();
+void registerHitlistWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kHitlistWindow, [&store]() -> QWidget* {
+        frm_Hitlist& window = forms::loadForm<frm_Hitlist>(store);
         placeInMainFrame(window);
         window.restorePosition();
         return &window;

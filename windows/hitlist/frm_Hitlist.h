@@ -25,13 +25,17 @@ namespace kvcontrols {
 class KVLabel;
 }
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     Q_OBJECT
   public:
     // Form_Load.
-    explicit frm_Hitlist(QWidget* parent = nullptr);
+    explicit frm_Hitlist(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_Hitlist() override;
 
     search::HitListSource& data_Search(std::int16_t Slot) override;
@@ -67,6 +71,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     void changeEvent(QEvent* event) override;
 
   private:
+    archive::ArchiveStore& store_;
     // Load steps.
     void readFont();
     void setCaptions();
@@ -115,6 +120,6 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
 
 // Registers the window's maker, so windows that refer to it by name load it
 // (inside the main window's MDI area when there is one).
-void registerHitlistWindow();
+void registerHitlistWindow(archive::ArchiveStore& store);
 
 } // namespace tvx::windows

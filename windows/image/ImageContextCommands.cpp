@@ -112,14 +112,14 @@ void on(commands::PopupWindow& popup, const char* name, std::function<void()> wo
 
 } // namespace
 
-bool createWorkingCopy() {
+bool createWorkingCopy(archive::ArchiveStore& store) {
     services::ProgramState& state = services::programState();
     for (QPointer<QObject>& place : state.WorkingCopyWindows) {
         auto* held = qobject_cast<frm_Image*>(place.data());
         if (held != nullptr && held->KVView1().hBmp() != 0) {
             continue;
         }
-        frm_Image& copy = forms::loadForm<frm_Image>(true);
+        frm_Image& copy = forms::loadForm<frm_Image>(store, true);
         placeInMainFrame(copy);
         place = &copy;
         if (commands::ImageWindow* image = mainImageWindow()) {
@@ -135,7 +135,7 @@ bool createWorkingCopy() {
     return false;
 }
 
-void connectImageContextCommands() {
+void connectImageContextCommands(archive::ArchiveStore& store) {
     auto* popup = commands::findWindow<commands::PopupWindow>(commands::kPopUpWindow);
     if (popup == nullptr || popup->form().property(kConnectedMark).toBool()) {
         return;
@@ -146,7 +146,7 @@ void connectImageContextCommands() {
     on(*popup, "men_image_fit_width", [] { fit(-1); });
     on(*popup, "men_Image_copy_print", copyOrPrintArea);
     on(*popup, "men_image_copy_ocr", pageTextToClipboard);
-    on(*popup, "men_image_create_copy", [] { createWorkingCopy(); });
+    on(*popup, "men_image_create_copy", [&store] { createWorkingCopy(store); });
     on(*popup, "men_image_info", showImageInformation);
     on(*popup, "men_image_change_position", changePosition);
     for (int i = 0; i < 3; ++i) {

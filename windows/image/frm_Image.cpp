@@ -98,9 +98,9 @@ template <class Step> void tolerant(Step&& step) {
 
 } // namespace
 
-frm_Image::frm_Image(bool copyMode, QWidget* parent)
-    : QWidget(parent), viewer_(new KVView(this)), ole_(new EmbeddedDocumentView(this)),
-      copyMode_(copyMode) {
+frm_Image::frm_Image(archive::ArchiveStore& store, bool copyMode, QWidget* parent)
+    : QWidget(parent), store_(store), viewer_(new KVView(this)),
+      ole_(new EmbeddedDocumentView(this)), copyMode_(copyMode) {
     forms::registerForm(*this, commands::kImageWindow);
     viewer_->setObjectName(QStringLiteral("KVView1"));
     ole_->hide();
@@ -134,7 +134,7 @@ frm_Image::frm_Image(bool copyMode, QWidget* parent)
     }
     viewer_->setProperty("HideAnnotations", state.Settings.HideAnnotations);
     viewer_->setProperty("Greyscale", static_cast<short>(state.Settings.DisplayMode));
-    connectImageContextCommands();
+    connectImageContextCommands(store_);
 }
 
 frm_Image::~frm_Image() {
@@ -163,7 +163,7 @@ void frm_Image::restorePosition() {
         return;
     }
     Get_ArchiveWindowPos(QStringLiteral("ImageWindow ") + name, QStringLiteral("ImageWindow"),
-                         archive::archiveStore().m_IniFile, *this);
+                         store_.m_IniFile, *this);
 }
 
 void frm_Image::savePosition() {
@@ -256,7 +256,7 @@ void frm_Image::viewerChanged(short Action) {
         dropTempDocument();
         break;
     case 6:
-        if (archive::archiveStore().IsOpen()) {
+        if (store_.IsOpen()) {
             commands::ArchiveWindow* archive = archiveWindow();
             if (archive != nullptr && !archive->Get_ImgLoadError() && shownBitmap() == 0) {
                 archive->Action(commands::ArchiveCommand::ImageDropped);
@@ -456,7 +456,7 @@ void frm_Image::showContextMenu(QPoint at) {
     if (popup == nullptr) {
         return;
     }
-    connectImageContextCommands();
+    connectImageContextCommands(store_);
     const services::ProgramState& state = services::programState();
     auto set = [popup](const char* name, auto&& apply) {
         if (QAction* item = popup->menuItem(QString::fromLatin1(name))) {
@@ -527,9 +527,9 @@ commands::ImageWindow* mainImageWindow() {
 
 // ---- Registration -------------------------------------------------------------------
 
-void registerImageWindow() {
-    commands::registerWindowMaker(commands::kImageWindow, []() -> QWidget* {
-        frm_Image& window = forms::loadForm<frm_Image>(false);
+void registerImageWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kImageWindow, [&store]() -> QWidget* {
+        frm_Image& window = forms::loadForm<frm_Image>(store, false);
         placeInMainFrame(window);
         window.restorePosition();
         return &window;

@@ -21,13 +21,18 @@
 #include <array>
 #include <cstdint>
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_Image : public QWidget, public commands::ImageWindow {
     Q_OBJECT
   public:
     // Form_Load; a working copy is made with copyMode true.
-    explicit frm_Image(bool copyMode = false, QWidget* parent = nullptr);
+    explicit frm_Image(archive::ArchiveStore& store, bool copyMode = false,
+                       QWidget* parent = nullptr);
     ~frm_Image() override;
 
     KVView& KVView1() override { return *viewer_; }
@@ -53,6 +58,7 @@ class frm_Image : public QWidget, public commands::ImageWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    archive::ArchiveStore& store_;
     void viewerChanged(short Action);
     void viewerAnnotationsChanged();
     void viewerPrintNotify(short& Action);
@@ -89,15 +95,15 @@ commands::ImageWindow* mainImageWindow();
 
 // Registers the maker of the main image window (placed in the main
 // window's frame).
-void registerImageWindow();
+void registerImageWindow(archive::ArchiveStore& store);
 
 // The context commands of the image and thumbnail menus: connected once to
 // the pop-up window's items (again after it was loaded anew).
-void connectImageContextCommands();
+void connectImageContextCommands(archive::ArchiveStore& store);
 
 // Makes a working copy of the main image window's page in the first free
 // of the three places; false (message "Too many windows specified") when
 // all three hold a window that shows a page.
-bool createWorkingCopy();
+bool createWorkingCopy(archive::ArchiveStore& store);
 
 } // namespace tvx::windows

@@ -152,7 +152,7 @@ void frm_Main::Init_ToolbarButtons() {
 
 void frm_Main::Set_ToolbarButtons(std::int16_t State) {
     const services::ProgramState& s = services::programState();
-    const archive::ArchiveStore& store = archive::archiveStore();
+    const archive::ArchiveStore& store = store_;
     bool hitOK = false;
     step([&] { hitOK = searchOK(postindexMode() ? 0 : s.HitlistSlot); });
     bool keepPage = false;
@@ -316,7 +316,7 @@ void frm_Main::Set_ToolbarButtons(std::int16_t State) {
 
 void frm_Main::Set_MenuAccess() {
     const services::ProgramState& s = services::programState();
-    const bool readOnly = archive::archiveStore().ReadOnlyArchive;
+    const bool readOnly = store_.ReadOnlyArchive;
     conBrightness_->setVisible(false);
     conIndicator_->setVisible(false);
     cmdOffice_[0]->setVisible(false);
@@ -354,7 +354,7 @@ void frm_Main::Set_MenuAccess() {
 
 void frm_Main::Set_RecordMenus() {
     const services::ProgramState& s = services::programState();
-    const bool readOnly = archive::archiveStore().ReadOnlyArchive;
+    const bool readOnly = store_.ReadOnlyArchive;
     bool edoc = false;
     if (QObject* viewer = imageFormViewer()) {
         edoc = viewerValue(viewer, "hBmp", 0).toInt() == 32000;

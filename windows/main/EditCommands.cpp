@@ -79,7 +79,7 @@ void frm_Main::cmd3_Click(std::int16_t /*Index*/) {
         return;
     }
     const services::ProgramState& s = services::programState();
-    if (s.UserLevel < 80 || archive::archiveStore().ReadOnlyArchive || s.LibraryMode) {
+    if (s.UserLevel < 80 || store_.ReadOnlyArchive || s.LibraryMode) {
         return;
     }
     QObject* list = active->findChild<QObject*>(QStringLiteral("KVFPic1"));
@@ -125,21 +125,7 @@ void frm_Main::men_search_index_Click() {
 }
 
 void frm_Main::men_search_fulltext_Click() {
-    archive::ArchiveStore& store = archive::archiveStore();
-    if (!store.FulltextPresent && store.ArchiveDatabase.IsOpen()) {
-        try {
-            store.OcrSearchView =
-                store.ArchiveDatabase.OpenRecordset("OCRSearch", dao::RecordsetType::Table);
-            store.OcrImagesView =
-                store.ArchiveDatabase.OpenRecordset("OCRImages", dao::RecordsetType::Table);
-            store.OcrSearchView.SetLockEdits(false);
-            store.OcrImagesView.SetLockEdits(false);
-            store.FulltextPresent = true;
-        } catch (const std::exception&) {
-            store.FulltextPresent = false;
-        }
-    }
-    if (store.FulltextPresent) {
+    if (store_.openFullText()) {
         if (QWidget* fulltext = commands::loadWindow(commands::kFulltextWindow)) {
             showInFront(*fulltext);
         }

@@ -40,7 +40,7 @@ bool isWorkingCopy(QWidget* form) {
 bool Load_ArchiveWindow(frm_Main& main) {
     QPointer<windows::frm_Archiv> window;
     try {
-        window = &forms::loadForm<windows::frm_Archiv>();
+        window = &forms::loadForm<windows::frm_Archiv>(main.store());
     } catch (const std::exception&) {
         return false;
     }

@@ -62,7 +62,8 @@ const char* const kDesignShortcut = "designShortcut";
 
 } // namespace
 
-frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
+frm_Main::frm_Main(archive::ArchiveStore& store, QWidget* parent)
+    : QMainWindow(parent), store_(store) {
     forms::registerForm(*this, commands::kMainWindow);
     auto area = std::make_unique<QMdiArea>();
     mdiArea_ = area.get();
@@ -84,7 +85,7 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     buildButtonBar();
     buildIndicator();
     connectHandlers();
-    const archive::ArchiveSize& size = archive::archiveStore().Size;
+    const archive::ArchiveSize& size = store_.Size;
     connect(&size, &archive::ArchiveSize::indicatorChanged, this, &frm_Main::showUsedSize);
     connect(&size, &archive::ArchiveSize::thresholdPassed, this, &frm_Main::showUsedSizeWarning);
     Set_ToolbarButtons(0);
@@ -95,7 +96,7 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     Get_WindowPos(QStringLiteral("Main Window"), *this, true);
     s.MainWindowLoaded = true;
     pages::Set_ImagingPrintTitle(services::kProgramTitle + u' ' + s.VersionText);
-    forms::loadForm<windows::frm_PopUp>();
+    forms::loadForm<windows::frm_PopUp>(store_);
 }
 
 frm_Main::~frm_Main() = default;

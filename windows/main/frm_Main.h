@@ -40,13 +40,20 @@ class KVFloodBar;
 class KVLabel;
 } // namespace kvcontrols
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_Main : public QMainWindow, public commands::MainWindow {
     Q_OBJECT
   public:
     // MDIForm_Load.
-    explicit frm_Main(QWidget* parent = nullptr);
+    // `store` is the program's open archive, which the main window hands to
+    // the archive window it loads.
+    explicit frm_Main(archive::ArchiveStore& store, QWidget* parent = nullptr);
+    archive::ArchiveStore& store() { return store_; }
     ~frm_Main() override;
 
     QMdiArea& mdiArea() { return *mdiArea_; }
@@ -180,6 +187,7 @@ class frm_Main : public QMainWindow, public commands::MainWindow {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    archive::ArchiveStore& store_;
     void buildMenus();
     void buildButtonBar();
     void buildIndicator();

@@ -51,7 +51,7 @@ class FlagScope {
 
 } // namespace
 
-frm_Memo::frm_Memo(QWidget* parent) : QDialog(parent) {
+frm_Memo::frm_Memo(archive::ArchiveStore& store, QWidget* parent) : QDialog(parent), store_(store) {
     forms::registerForm(*this, commands::kMemoWindow);
     setModal(true);
     auto* outer = new QVBoxLayout(this); // every widget below is owned by the dialog
@@ -163,7 +163,7 @@ void frm_Memo::Save() {
         // The box keeps its line breaks as the memo column stores them.
         const QString text = memo_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
         commands::HitlistWindow* h = hitlist();
-        archive::ArchiveStore& store = archive::archiveStore();
+        archive::ArchiveStore& store = store_;
         dao::Database& db =
             h != nullptr ? h->data_Search(s.HitlistSlot).Database() : store.ArchiveDatabase;
         for (;;) {
@@ -199,9 +199,9 @@ void frm_Memo::Save() {
     forms::unloadForm(this);
 }
 
-void registerMemoWindow() {
+void registerMemoWindow(archive::ArchiveStore& store) {
     commands::registerWindowMaker(commands::kMemoWindow,
-                                  [] { return &forms::loadForm<frm_Memo>(); });
+                                  [&store] { return &forms::loadForm<frm_Memo>(store); });
 }
 
 } // namespace tvx::windows

@@ -14,12 +14,16 @@
 class QPlainTextEdit;
 class QPushButton;
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_Memo : public QDialog {
     Q_OBJECT
   public:
-    explicit frm_Memo(QWidget* parent = nullptr);
+    explicit frm_Memo(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_Memo() override;
 
     // Command1: 0 save and close, 1 clear, 2 cancel, 3 delete after a question.
@@ -31,6 +35,7 @@ class frm_Memo : public QDialog {
     std::optional<std::int32_t> recordConnect() const { return connect_; }
 
   private:
+    archive::ArchiveStore& store_;
     void Save();
     // The current date and time, " - ", the user and a line break.
     static QString dateLine();
@@ -41,6 +46,6 @@ class frm_Memo : public QDialog {
     std::optional<std::int32_t> connect_;
 };
 
-void registerMemoWindow();
+void registerMemoWindow(archive::ArchiveStore& store);
 
 } // namespace tvx::windows

@@ -21,8 +21,8 @@ const QString kOcr = QStringLiteral("&OCR");
 
 } // namespace
 
-frm_PopUp::frm_PopUp(QWidget* parent)
-    : QWidget(parent), hitlist_(std::make_unique<QMenu>(QStringLiteral("Hitlist"))),
+frm_PopUp::frm_PopUp(archive::ArchiveStore& store, QWidget* parent)
+    : QWidget(parent), store_(store), hitlist_(std::make_unique<QMenu>(QStringLiteral("Hitlist"))),
       zavoduvs_(std::make_unique<QMenu>(QStringLiteral("ZavoDuvs"))),
       image_(std::make_unique<QMenu>(QStringLiteral("Image"))),
       cold_(std::make_unique<QMenu>(QStringLiteral("COLD"))) {
@@ -120,7 +120,7 @@ void frm_PopUp::buildHitlistMenu() {
     item(*select, QStringLiteral("men_hitlist_change_selections"), 12394);
     item(*select, QStringLiteral("men_hitlist_delete_selections"), 12787);
     // The capture items follow the archive open when the menus load.
-    const archive::ArchiveStore& store = archive::archiveStore();
+    const archive::ArchiveStore& store = store_;
     const bool ascent = store.IsOpen() && store.AscentPresent;
     separator(m, QStringLiteral("men_hitlist_ascent_dummy"));
     menuItem(u"men_hitlist_ascent_dummy")->setVisible(ascent);
@@ -232,9 +232,10 @@ void frm_PopUp::buildThumbnailMenu() {
     item(m, QStringLiteral("men_ZavoDuvs_close"), 382);
 }
 
-void registerPopupWindow() {
-    commands::registerWindowMaker(commands::kPopUpWindow,
-                                  []() -> QWidget* { return &forms::loadForm<frm_PopUp>(); });
+void registerPopupWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kPopUpWindow, [&store]() -> QWidget* {
+        return &forms::loadForm<frm_PopUp>(store);
+    });
 }
 
 } // namespace tvx::windows

@@ -14,12 +14,16 @@
 
 #include <memory>
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_PopUp : public QWidget, public commands::PopupWindow {
     Q_OBJECT
   public:
-    explicit frm_PopUp(QWidget* parent = nullptr);
+    explicit frm_PopUp(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_PopUp() override;
 
     QMenu& men_hitlist() override { return *hitlist_; }
@@ -29,6 +33,7 @@ class frm_PopUp : public QWidget, public commands::PopupWindow {
     QAction* menuItem(QStringView name) override;
 
   private:
+    archive::ArchiveStore& store_;
     // An item of `menu` named `name`; its caption is text `textNumber`, or
     // `design` when the number is 0.
     QAction* item(QMenu& menu, const QString& name, std::int16_t textNumber,
@@ -53,6 +58,6 @@ class frm_PopUp : public QWidget, public commands::PopupWindow {
 
 // Registers the window's maker: a window that asks for a menu after the
 // open-archive command unloaded this window loads it again.
-void registerPopupWindow();
+void registerPopupWindow(archive::ArchiveStore& store);
 
 } // namespace tvx::windows

@@ -74,7 +74,8 @@ void setMainButtons(bool enabled, bool visible) {
 
 } // namespace
 
-frm_Search::frm_Search(QWidget* parent) : QWidget(parent) {
+frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
+    : QWidget(parent), store_(store) {
     forms::registerForm(*this, commands::kSearchWindow);
     services::ProgramState& s = services::programState();
 
@@ -177,7 +178,7 @@ bool frm_Search::Get_ArchivConfig() {
     const services::ProgramState& s = services::programState();
     try {
         services::IniAccess& ini = services::iniAccess();
-        const QString file = archive::archiveStore().m_IniFile;
+        const QString file = store_.m_IniFile;
         const QString settings = QStringLiteral("Archive Settings");
         int nextTop = 0;
         for (int i = 0; i < 5; ++i) {
@@ -203,7 +204,7 @@ bool frm_Search::Get_ArchivConfig() {
         frame_->move(frame_->x(), nextTop);
         ok_->setGeometry(kToLeft, nextTop + 8, kBoxWidth, 26);
         close_->setGeometry(kToLeft, nextTop + pixels(480, *this) + 8, kBoxWidth, 26);
-        const bool cells = archive::archiveStore().CellsInUse && !s.Settings.HideCells;
+        const bool cells = store_.CellsInUse && !s.Settings.HideCells;
         if (!cells) {
             setClientSize(
                 *this, QSize(pixels(5625, *this), frame_->height() + nextTop + pixels(570, *this)));
@@ -223,8 +224,7 @@ void frm_Search::restorePosition() {
     // Where the user left it for this archive, else the archive's default
     // place; its size is its own.
     Get_ArchiveWindowPos(QStringLiteral("SearchWindow ") + services::archiveChoice().ArchiveName,
-                         QStringLiteral("SearchWindow"), archive::archiveStore().m_IniFile, *this,
-                         false);
+                         QStringLiteral("SearchWindow"), store_.m_IniFile, *this, false);
 }
 
 std::int16_t frm_Search::ReadWindowPos(const QString& Section) {
@@ -271,7 +271,7 @@ void frm_Search::OK_CMD_Click() {
         input.to[static_cast<std::size_t>(n)] = fields_[static_cast<std::size_t>(n + 6)]->text();
     }
     input.orCombined = !options_[0]->isChecked();
-    if (archive::archiveStore().CellsInUse && s.TaggedCount >= 1 && !s.Settings.HideCells) {
+    if (store_.CellsInUse && s.TaggedCount >= 1 && !s.Settings.HideCells) {
         for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size()); ++k) {
             const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(k)];
             if (cell.Tagged == 1) {
@@ -375,9 +375,9 @@ void frm_Search::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void registerSearchWindow() {
-    commands::registerWindowMaker(commands::kSearchWindow, []() -> QWidget* {
-        frm_Search& window = forms::loadForm<frm_Search>();
+void registerSearchWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kSearchWindow, [&store]() -> QWidget* {
+        frm_Search& window = forms::loadForm<frm_Search>(store);
         placeInMainFrame(window);
         window.restorePosition();
         return &window;

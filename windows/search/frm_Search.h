@@ -23,13 +23,17 @@ class KVContainer;
 class KVLabel;
 } // namespace kvcontrols
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_Search : public QWidget, public commands::SearchWindow {
     Q_OBJECT
   public:
     // Form_Load.
-    explicit frm_Search(QWidget* parent = nullptr);
+    explicit frm_Search(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_Search() override;
 
     bool Get_ArchivConfig() override;
@@ -58,6 +62,7 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     void focusInEvent(QFocusEvent* event) override;
 
   private:
+    archive::ArchiveStore& store_;
     void OK_CMD_Click();
     void lst_Cells_Click();
     void vscr_cells_Change(int value);
@@ -80,6 +85,6 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     bool unloaded_ = false;
 };
 
-void registerSearchWindow();
+void registerSearchWindow(archive::ArchiveStore& store);
 
 } // namespace tvx::windows

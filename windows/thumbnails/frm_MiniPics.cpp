@@ -36,7 +36,8 @@ QString positionSection() {
 
 } // namespace
 
-frm_MiniPics::frm_MiniPics(QWidget* parent) : QWidget(parent), list_(new KVFPic(this)) {
+frm_MiniPics::frm_MiniPics(archive::ArchiveStore& store, QWidget* parent)
+    : QWidget(parent), store_(store), list_(new KVFPic(this)) {
     forms::registerForm(*this, commands::kThumbnailWindow);
     list_->setObjectName(QStringLiteral("KVFPic1"));
     setWindowTitle(services::Get_Text(12246));
@@ -66,8 +67,8 @@ void frm_MiniPics::Action(std::int16_t ActionNumber) {
 }
 
 void frm_MiniPics::Get_Config() {
-    Get_ArchiveWindowPos(positionSection(), QStringLiteral("MiniWindow Settings"),
-                         archive::archiveStore().m_IniFile, *this);
+    Get_ArchiveWindowPos(positionSection(), QStringLiteral("MiniWindow Settings"), store_.m_IniFile,
+                         *this);
 }
 
 void frm_MiniPics::Save_Config() {
@@ -178,9 +179,9 @@ void frm_MiniPics::listMouseUp(short Button, short, int X, int Y) {
     popup->men_zavoduvs().popup(list_->mapToGlobal(QPoint(X, Y)));
 }
 
-void registerThumbnailWindow() {
-    commands::registerWindowMaker(commands::kThumbnailWindow, []() -> QWidget* {
-        frm_MiniPics& window = forms::loadForm<frm_MiniPics>();
+void registerThumbnailWindow(archive::ArchiveStore& store) {
+    commands::registerWindowMaker(commands::kThumbnailWindow, [&store]() -> QWidget* {
+        frm_MiniPics& window = forms::loadForm<frm_MiniPics>(store);
         placeInMainFrame(window);
         return &window;
     });

@@ -10,12 +10,16 @@
 
 #include <QWidget>
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::windows {
 
 class frm_MiniPics : public QWidget, public commands::ThumbnailWindow {
     Q_OBJECT
   public:
-    explicit frm_MiniPics(QWidget* parent = nullptr);
+    explicit frm_MiniPics(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_MiniPics() override;
 
     KVFPic& KVFPic1() override { return *list_; }
@@ -31,6 +35,7 @@ class frm_MiniPics : public QWidget, public commands::ThumbnailWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    archive::ArchiveStore& store_;
     void listClicked();
     void listDropped(short& StartIndex, short& EndIndex);
     void listMouseUp(short Button, short Shift, int X, int Y);
@@ -42,7 +47,7 @@ class frm_MiniPics : public QWidget, public commands::ThumbnailWindow {
 };
 
 // Registers the window's maker (placed in the main window's frame).
-void registerThumbnailWindow();
+void registerThumbnailWindow(archive::ArchiveStore& store);
 
 // The context commands of the thumbnail menu: connected once to the pop-up
 // window's items (again after it was loaded anew).

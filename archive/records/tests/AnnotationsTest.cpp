@@ -58,7 +58,10 @@ class AnnotationsTest : public StoreTest {
     demo::DemoResult archive_;
     dao::Recordset rows_;
     std::int16_t slot_ = 0;
-    archive::AnnotationsOutcome save() { return archive::Save_Annotations(*store_, slot_, rows_); }
+    // Page 1 of record 1, the first of rows_.
+    archive::AnnotationsOutcome save() {
+        return archive::Save_Annotations(*store_, slot_, store_->ArchiveDatabase, 1, 1);
+    }
 };
 
 TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile) {
@@ -80,7 +83,7 @@ TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile) {
     // Shown again: the slot gets the row's block.
     KVSetAnnotations(slot_, nullptr);
     rows_.Requery();
-    pages::Set_Annotations(slot_, rows_);
+    pages::Set_Annotations(slot_, rows_.Value("Annotations"));
     BStrPtr back(KVGetAnnotations(slot_));
     EXPECT_EQ(bstrBytes(back.get()), b);
 
@@ -90,7 +93,7 @@ TEST_F(AnnotationsTest, SavedAnnotationsGoToTheRowThenThePageFile) {
     ASSERT_TRUE(emptied.saved);
     EXPECT_FALSE(emptied.hasAnnotations);
     rows_.Requery();
-    pages::Set_Annotations(slot_, rows_);
+    pages::Set_Annotations(slot_, rows_.Value("Annotations"));
     EXPECT_EQ(KVGetAnnotations2(slot_, nullptr, 0), 0);
     EXPECT_NE(pageFileBlock(), b); // the page file no longer shows the old block
 }

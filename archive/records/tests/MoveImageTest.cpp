@@ -29,9 +29,7 @@ class MoveImageTest : public StoreTest {
         ASSERT_GE(pages_, 4);
         services::programState().UserLevel = 70;
         ASSERT_EQ(open(archive_.archivePath), 1);
-        store_->ShownConnect = connect_;
-        store_->ShownPages = static_cast<std::int16_t>(pages_);
-        store_->m_AktImage = 3;
+        shown_ = {connect_, static_cast<std::int16_t>(pages_), 3};
         QObject::connect(store_.get(), &archive::ArchiveStore::pageMoved,
                          [this](std::int32_t connect, std::int16_t page) {
                              EXPECT_EQ(connect, connect_);
@@ -67,13 +65,15 @@ class MoveImageTest : public StoreTest {
     QString db_;
     int connect_ = 0;
     int pages_ = 0;
+    // The record as a window shows it: its third page shown.
+    archive::ShownRecord shown_;
     QStringList files_;
     // Moves the store announced: the new page numbers.
     QList<std::int16_t> moved_;
     // A move that must go through without a notice.
     void move(int from, int to) {
         const archive::RestructureOutcome out = archive::Move_Image(
-            *store_, static_cast<std::int16_t>(from), static_cast<std::int16_t>(to));
+            *store_, shown_, static_cast<std::int16_t>(from), static_cast<std::int16_t>(to));
         EXPECT_EQ(out.error, 0);
         EXPECT_EQ(out.newPage, to);
         EXPECT_TRUE(out.notices.empty()) << textsOf(out.notices).join("|").toStdString();
@@ -119,12 +119,12 @@ TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven) {
     for (Case c : {Case{"", false, 0}, Case{"0", false, 0}, Case{"abc", false, 0},
                    Case{"3", false, 0}, Case{"3.4", false, 0}, Case{"99", false, 0},
                    Case{"2.5", true, 2}, Case{"  1  ", true, 1}}) {
-        const archive::MoveQuestion question = archive::prepareMoveImage(*store_);
+        const archive::MoveQuestion question = archive::prepareMoveImage(*store_, shown_);
         ASSERT_FALSE(question.refused);
         EXPECT_EQ(question.prompt, QStringLiteral(" 13110 (1-%1)").arg(pages_));
         EXPECT_EQ(question.title, " 13109");
         const archive::RestructureOutcome out =
-            archive::Move_ImageTo(*store_, QString::fromLatin1(c.typed));
+            archive::Move_ImageTo(*store_, shown_, QString::fromLatin1(c.typed));
         if (c.moves) {
             QStringList expected = files_;
             expected.move(2, c.to - 1);
@@ -142,13 +142,13 @@ TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven) {
 
 TEST_F(MoveImageTest, GuestsAndReadOnlyArchivesCannotMovePages) {
     services::programState().UserLevel = 60;
-    EXPECT_EQ(archive::Move_Image(*store_, 2, 4).notices.size(), 1u);
-    EXPECT_TRUE(archive::prepareMoveImage(*store_).refused); // and no question is asked
+    EXPECT_EQ(archive::Move_Image(*store_, shown_, 2, 4).notices.size(), 1u);
+    EXPECT_TRUE(archive::prepareMoveImage(*store_, shown_).refused); // and no question is asked
     EXPECT_EQ(order(), files_);
     services::programState().UserLevel = 90;
     store_->ReadOnlyArchive = true;
-    EXPECT_EQ(archive::Move_Image(*store_, 2, 4).notices.size(), 1u);
-    EXPECT_EQ(archive::Move_ImageTo(*store_, "4").notices.size(), 1u);
+    EXPECT_EQ(archive::Move_Image(*store_, shown_, 2, 4).notices.size(), 1u);
+    EXPECT_EQ(archive::Move_ImageTo(*store_, shown_, "4").notices.size(), 1u);
     EXPECT_EQ(order(), files_);
     EXPECT_TRUE(moved_.isEmpty());
 }
@@ -180,7 +180,7 @@ TEST_F(MoveImageTest, ARecordChangedOnAnotherWorkstationIsNotRenumbered) {
         QMetaObject::Connection link =
             QObject::connect(store_.get(), &archive::ArchiveStore::recordChanged,
                              [&](std::int32_t connect) { changed = connect; });
-        const archive::RestructureOutcome out = archive::Move_Image(*store_, 1, 3);
+        const archive::RestructureOutcome out = archive::Move_Image(*store_, shown_, 1, 3);
         QObject::disconnect(link);
         EXPECT_NE(out.error, 0) << c.what;
         EXPECT_EQ(noticesWith(out.notices, 92), 1) << c.what;
@@ -194,8 +194,6 @@ TEST_F(MoveImageTest, ARecordChangedOnAnotherWorkstationIsNotRenumbered) {
         QFile::remove(db_);
         ASSERT_TRUE(QFile::copy(backup, db_));
         ASSERT_EQ(open(archive_.archivePath), 1);
-        store_->ShownConnect = connect_;
-        store_->ShownPages = static_cast<std::int16_t>(pages_);
     }
     EXPECT_TRUE(moved_.isEmpty());
 }

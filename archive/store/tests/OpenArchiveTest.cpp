@@ -40,7 +40,16 @@ TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues) {
     EXPECT_EQ(store_->OpenArchiveName, "DEMO INVOICES");
     EXPECT_FALSE(services::programState().OpenArchiveText.isEmpty());
     EXPECT_EQ(store_->SearchView.RecordCount(), 8);
-    EXPECT_TRUE(store_->PageRows.Eof());
+    // A record's page rows come in page order; Connect 0 names no record.
+    const archive::PageList first = store_->pageRows(1);
+    ASSERT_FALSE(first.empty());
+    for (std::size_t i = 0; i < first.rows().size(); ++i) {
+        EXPECT_EQ(first.rows()[i].number, static_cast<std::int16_t>(i + 1));
+    }
+    ASSERT_NE(first.page(1), nullptr);
+    EXPECT_EQ(first.page(static_cast<std::int16_t>(first.rows().size() + 1)), nullptr);
+    EXPECT_TRUE(store_->pageRows(0).empty());
+    EXPECT_TRUE(store_->lastRecordFields().has_value());
     EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join("|").toStdString();
 
     EXPECT_EQ(store_->Close_DB(), 0);

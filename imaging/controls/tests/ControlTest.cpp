@@ -45,6 +45,27 @@ QScrollBar* visibleBar(KVView& v, Qt::Orientation o) {
     return nullptr;
 }
 
+TEST_F(ViewerTest, PagesTurnedBeforeAPaintAreRenderedOnceAtThePaint) {
+    // Setting a page only marks the display; the window's paint renders it,
+    // so pages turned faster than the window paints cost no rendering.
+    const int16_t first = bilevelPage(800, 600, stripes);
+    view->sethBmp(first);
+    const int16_t second =
+        bilevelPage(800, 600, [](int x, int y) { return (x / 3 + y / 5) % 2 == 0; });
+    view->sethBmp(second);
+    EXPECT_NE(usedSlot(second)->DisplayDirty, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(usedSlot(second)->DisplayDirty, 0);
+    const QImage shot = picture();
+    const int zw = view->ImageWidth();
+    const int zh = view->ImageHeight();
+    for (int y = 0; y < zh; y += 7) {
+        for (int x = 0; x < zw; x += 7) {
+            ASSERT_EQ(shot.pixel(x, y), expectedBilevel(second, zw, zh, x, y)) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(ViewerTest, TenQuickResizesRefreshOnce) {
     view->sethBmp(bilevelPage(800, 600, stripes));
     QApplication::processEvents();

@@ -106,6 +106,11 @@ int16_t ViewerInternals::paintSlot(int slot) {
         v.update();
         return rc::Ok;
     }
+    if (slot == s.ShownSlot) {
+        // The shown page is rendered at paint time; painted from outside,
+        // its display is brought up to date first.
+        renderShown();
+    }
     const ImageSlot* page = usedSlot(slot);
     if (page == nullptr || page->DisplaySlot == 0 || usedSlot(page->DisplaySlot) == nullptr) {
         return rc::BadSlot;

@@ -75,9 +75,6 @@ class BitSource {
             refill();
         }
     }
-    // Tops the register up to 56-63 valid bits whatever it holds: cheaper
-    // than a test that, once every few codes, goes the other way.
-    void topUp() { refill(); }
     // Bits consumed from the start of the data.
     std::uint64_t bitOffset() const { return byte_ * 8 - avail_; }
 

@@ -142,11 +142,26 @@ int decodeRowAfterOwn(CodeReader& reader, ChangeList current, ConstChangeList re
 // is written beyond rowBytes.
 void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
 
+// The changing elements of a decoded row as two bit rows, one bit a pixel
+// (the leftmost in the most significant bit of a word): where a black run
+// starts and where a white one does. The width closes both. Against a row
+// dense with changes, b1 is found from these in a few steps whatever the
+// number of changes a0 passed.
+struct ReferenceMasks {
+    std::vector<std::uint64_t> toBlack;
+    std::vector<std::uint64_t> toWhite;
+    // From a painted row of `width` pixels (0 bits beyond the width).
+    void build(const std::uint8_t* row, std::size_t rowBytes, int width);
+};
+
+// decodeRowAfterOwn against the masks of the row above (built from the row
+// that the reference list describes).
+int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const ReferenceMasks& masks,
+                          int width);
+
 // PaintChangeList for a list that this decoder made: its positions never
-// fall and lie within the row, and the width closes it. `toggles` is
-// scratch space the caller keeps from row to row.
-void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes,
-                        std::vector<std::uint64_t>& toggles);
+// fall and lie within the row, and the width closes it.
+void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
 
 // One run length (make-up codes and a terminating code); -1 for no valid
 // code, -2 for an end-of-line code.
@@ -212,8 +227,9 @@ class StripDecoder {
     int width_;
     std::vector<std::int16_t> current_;
     std::vector<std::int16_t> reference_;
-    std::vector<std::uint64_t> toggles_;
     int referenceChanges_ = 0;
+    ReferenceMasks masks_;
+    bool masksValid_ = false; // the masks describe the reference row
     CodeReader reader_;
 };
 

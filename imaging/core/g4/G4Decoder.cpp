@@ -3,6 +3,7 @@
 #include "imaging/core/g4/BitIo.h"
 #include "imaging/core/g4/G4Coder.h"
 #include "imaging/core/g4/G4Tables.h"
+#include "platform/bytes/BigEndian.h"
 
 #include <algorithm>
 #include <bit>
@@ -44,51 +45,6 @@ using detail::BitSource;
 // stay far above any width without overflowing.
 constexpr std::int32_t kRunCeiling = 1 << 24;
 
-// One run through the table of its colour.
-template <bool Black> inline std::int32_t decodeRun(BitSource& src) {
-    const RunTable& table = Black ? BlackRunTable : WhiteRunTable;
-    std::int32_t total = 0;
-    for (;;) {
-        src.ensure(14);
-        const std::uint64_t bits = src.bits();
-        const std::uint16_t entry = table[bits >> 52];
-        src.consume(entry & kRunLengthMask);
-        if ((entry & kRunSpecial) == 0) [[likely]] {
-            if (entry & kRunTerminating) [[likely]] {
-                return total + (entry >> 8);
-            }
-            total = std::min(total + ((entry >> 8) << 6), kRunCeiling);
-            continue;
-        }
-        if (Black && (entry & kRunMakeUp13)) {
-            // The 13th bit tells the two make-up codes of this entry apart.
-            total += ((entry >> 8) << 6) + (((bits >> 51) & 1) ? 64 : 0);
-            total = std::min(total, kRunCeiling);
-            continue;
-        }
-        return (entry & kRunTerminating) ? -2 : -1;
-    }
-}
-
-template <bool Black> std::int32_t decodeRunAt(CodeReader& reader) {
-    BitSource src(reader.data, reader.size, reader.bitOffset);
-    const std::int32_t run = decodeRun<Black>(src);
-    reader.bitOffset = src.bitOffset();
-    return run;
-}
-
-} // namespace
-
-std::int32_t DecodeWhiteRun(CodeReader& reader) {
-    return decodeRunAt<false>(reader);
-}
-
-std::int32_t DecodeBlackRun(CodeReader& reader) {
-    return decodeRunAt<true>(reader);
-}
-
-namespace {
-
 // One run through the table of either colour (the 13-bit make-up entries
 // occur only in the black table).
 inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
@@ -113,6 +69,59 @@ inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
         }
         return (entry & kRunTerminating) ? -2 : -1;
     }
+}
+
+template <bool Black> std::int32_t decodeRunAt(CodeReader& reader) {
+    BitSource src(reader.data, reader.size, reader.bitOffset);
+    const std::int32_t run = decodeRunWith(src, Black ? BlackRunTable : WhiteRunTable);
+    reader.bitOffset = src.bitOffset();
+    return run;
+}
+
+} // namespace
+
+std::int32_t DecodeWhiteRun(CodeReader& reader) {
+    return decodeRunAt<false>(reader);
+}
+
+std::int32_t DecodeBlackRun(CodeReader& reader) {
+    return decodeRunAt<true>(reader);
+}
+
+namespace {
+
+// Horizontal mode: a run of a0's colour, then one of the other, both
+// written as changes; two short codes come from one lookup. Answers where
+// the list goes on.
+inline std::int16_t* decodeHorizontal(BitSource& src, int& a0, unsigned black, int width,
+                                      std::int16_t* out) {
+    if (a0 < 0) {
+        a0 = 0;
+    }
+    static constexpr const RunPairTable* kPairs[] = {&WhiteBlackPairTable, &BlackWhitePairTable};
+    const std::uint16_t pair = (*kPairs[black])[src.bits() >> 52];
+    int a1;
+    int a2;
+    if (pair != 0) [[likely]] {
+        src.consume(pair >> 12u);
+        a1 = std::min(a0 + (pair & 63), width);
+        a2 = std::min(a1 + ((pair >> 6) & 63), width);
+    } else {
+        const std::int32_t run1 = decodeRunWith(src, black ? BlackRunTable : WhiteRunTable);
+        a1 = a0 + run1;
+        if (run1 < 0 || a1 > width) [[unlikely]] {
+            a1 = std::clamp(a1, a0, width);
+        }
+        const std::int32_t run2 = decodeRunWith(src, black ? WhiteRunTable : BlackRunTable);
+        a2 = a1 + run2;
+        if (run2 < 0 || a2 > width) [[unlikely]] {
+            a2 = std::clamp(a2, a1, width);
+        }
+    }
+    out[0] = static_cast<std::int16_t>(a1);
+    out[1] = static_cast<std::int16_t>(a2);
+    a0 = a2;
+    return out + 2;
 }
 
 // The row decoder proper. The colour of a0 is data, not a branch of the
@@ -227,7 +236,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
         while (a0 < width_ && out_ <= outLast_) {
             const int b1 = rp[0];
             const int b2 = rp[1];
-            src_.topUp();
+            src_.ensure(32);
             const std::uint8_t mode = ModeTable[src_.bits() >> 57];
             const unsigned kind = mode >> 4;
             src_.consume(mode & 0x0F);
@@ -310,34 +319,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
     // Horizontal mode: a run of a0's colour, then one of the other. Two
     // short codes come from one lookup.
     void horizontal(int& a0, unsigned black) {
-        if (a0 < 0) {
-            a0 = 0;
-        }
-        static constexpr const RunPairTable* kPairs[] = {&WhiteBlackPairTable,
-                                                         &BlackWhitePairTable};
-        const std::uint16_t pair = (*kPairs[black])[src_.bits() >> 52];
-        int a1;
-        int a2;
-        if (pair != 0) [[likely]] {
-            src_.consume(pair >> 12u);
-            a1 = std::min(a0 + (pair & 63), width_);
-            a2 = std::min(a1 + ((pair >> 6) & 63), width_);
-        } else {
-            const std::int32_t run1 = decodeRunWith(src_, black ? BlackRunTable : WhiteRunTable);
-            a1 = a0 + run1;
-            if (run1 < 0 || a1 > width_) [[unlikely]] {
-                a1 = std::clamp(a1, a0, width_);
-            }
-            const std::int32_t run2 = decodeRunWith(src_, black ? WhiteRunTable : BlackRunTable);
-            a2 = a1 + run2;
-            if (run2 < 0 || a2 > width_) [[unlikely]] {
-                a2 = std::clamp(a2, a1, width_);
-            }
-        }
-        out_[0] = static_cast<std::int16_t>(a1);
-        out_[1] = static_cast<std::int16_t>(a2);
-        out_ += 2;
-        a0 = a2;
+        out_ = decodeHorizontal(src_, a0, black, width_, out_);
     }
 
     // V0: a1 = b1. A run of V0 codes (common where a row repeats the one
@@ -417,6 +399,102 @@ int decodeRowAfterOwn(CodeReader& reader, ChangeList current, ConstChangeList re
                       bool denseReference) {
     return denseReference ? decodeRow<false, true>(reader, current, reference, width)
                           : decodeRow<false, false>(reader, current, reference, width);
+}
+
+void ReferenceMasks::build(const std::uint8_t* row, std::size_t rowBytes, int width) {
+    // Bits 0 .. width: the width closes both masks.
+    const std::size_t words = static_cast<std::size_t>(width) / 64 + 1;
+    toBlack.resize(words);
+    toWhite.resize(words);
+    std::uint64_t before = 0; // the pixel left of the word (white at the start)
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint8_t bytes[8] = {};
+        const std::size_t at = 8 * i;
+        if (at < rowBytes) {
+            std::memcpy(bytes, row + at, std::min<std::size_t>(8, rowBytes - at));
+        }
+        const std::uint64_t pixels = tvx::be::u64(bytes);
+        const std::uint64_t left = (pixels >> 1) | (before << 63);
+        before = pixels & 1;
+        toBlack[i] = pixels & ~left;
+        toWhite[i] = ~pixels & left;
+    }
+    // Pixels past the width may be set in the last word: changes there are
+    // never sought, since the width's bit comes first.
+    const std::uint64_t closing = std::uint64_t{1} << (63 - (width & 63));
+    toBlack[static_cast<std::size_t>(width) / 64] |= closing;
+    toWhite[static_cast<std::size_t>(width) / 64] |= closing;
+}
+
+namespace {
+
+// The first set bit of a mask right of `position` (-1 .. width - 1); the
+// closing bit at the width ends every search.
+inline int firstAfter(const std::uint64_t* mask, int position) {
+    const auto start = static_cast<unsigned>(position + 1);
+    std::size_t i = start >> 6;
+    const std::uint64_t word = mask[i] << (start & 63);
+    if (word != 0) [[likely]] {
+        return static_cast<int>(start) + std::countl_zero(word);
+    }
+    while (mask[++i] == 0) {
+    }
+    return static_cast<int>(64 * i) + std::countl_zero(mask[i]);
+}
+
+} // namespace
+
+int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const ReferenceMasks& masks,
+                          int width) {
+    const std::size_t words = static_cast<std::size_t>(width) / 64 + 1;
+    if (width < 1 || width > kMaxWidth || current.size() < 6 || masks.toBlack.size() < words ||
+        masks.toWhite.size() < words) {
+        return -1;
+    }
+    BitSource src(reader.data, reader.size, reader.bitOffset);
+    current[0] = -1;
+    current[1] = -1;
+    std::int16_t* out = current.data() + 2;
+    std::int16_t* const outLast = current.data() + current.size() - 5;
+    // b1 of a white a0 is where a black run starts, and the other way round;
+    // b2 is the next change after b1, of the other kind.
+    const std::uint64_t* const startsOf[2] = {masks.toBlack.data(), masks.toWhite.data()};
+    static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3};
+    int a0 = -1;
+    unsigned black = 0;
+    while (a0 < width && out <= outLast) {
+        const int b1 = firstAfter(startsOf[black], a0);
+        src.ensure(32);
+        const std::uint8_t mode = ModeTable[src.bits() >> 57];
+        const unsigned kind = mode >> 4;
+        src.consume(mode & 0x0F);
+        if (kind <= ModeVL3) [[likely]] {
+            int a1 = b1 + kOffsets[kind];
+            // Valid code never leaves a0..width; only damaged code pays
+            // for the clamp.
+            if (a1 <= a0 || a1 > width) [[unlikely]] {
+                a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width);
+            }
+            *out++ = static_cast<std::int16_t>(a1);
+            a0 = a1;
+            black ^= 1;
+        } else if (kind == ModePass) {
+            a0 = firstAfter(startsOf[black ^ 1], b1);
+        } else if (kind == ModeHorizontal) {
+            out = decodeHorizontal(src, a0, black, width, out);
+        } else {
+            // An extension code, an end-of-line code or damaged data ends
+            // the row; the rest keeps the colour of a0.
+            src.consume(kEndOfRowBits);
+            a0 = width;
+        }
+    }
+    const auto w = static_cast<std::int16_t>(width);
+    out[0] = w;
+    out[1] = w;
+    out[2] = w;
+    reader.bitOffset = src.bitOffset();
+    return static_cast<int>(out - (current.data() + 2));
 }
 
 } // namespace tvx::g4

@@ -77,19 +77,27 @@ void StripDecoder::start(std::span<const std::uint8_t> code) {
     presetDecoderCurrent(current_);
     presetDecoderReference(reference_, width_);
     referenceChanges_ = 0;
+    masksValid_ = false;
     reader_.start(code.data(), code.size());
 }
 
 void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
-    // A reference with a change every three pixels or more is dense.
-    referenceChanges_ =
-        decodeRowAfterOwn(reader_, current_, reference_, width_, 3 * referenceChanges_ > width_);
+    // A reference with a change every three pixels or more is dense: b1 is
+    // found from its masks rather than by walking its list.
+    const bool dense = 3 * referenceChanges_ > width_;
+    referenceChanges_ = dense && masksValid_
+                            ? decodeRowAgainstMasks(reader_, current_, masks_, width_)
+                            : decodeRowAfterOwn(reader_, current_, reference_, width_, dense);
     // Runs are painted one by one where they are few, by marking the
     // changes where they are many.
     if (referenceChanges_ * 16 > width_) {
-        paintOwnChangeList(current_, row, rowBytes, toggles_);
+        paintOwnChangeList(current_, row, rowBytes);
     } else {
         PaintChangeList(current_, row, rowBytes);
+    }
+    masksValid_ = 3 * referenceChanges_ > width_;
+    if (masksValid_) {
+        masks_.build(row, rowBytes, width_);
     }
     std::swap(current_, reference_);
 }

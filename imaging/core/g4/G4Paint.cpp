@@ -110,46 +110,55 @@ void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowByt
     storeRowWord(row, rowBytes, word, acc);
 }
 
-void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes,
-                        std::vector<std::uint64_t>& toggles) {
+void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes) {
     // Every change flips the colour of the pixels from it to the row's end.
-    // The changes are marked as single bits, a word of 64 pixels at a time
-    // the marks become runs by a prefix parity (six shifts), and the colour
-    // at a word's end carries into the next: a pass over the list with no
-    // branch per run, then one over the words.
+    // The changes of one word of 64 pixels are marked as single bits in a
+    // register; when the list moves on to a later word, the marks become
+    // runs by a prefix parity (six shifts), the colour at the word's end
+    // carries into the next, and the words passed over take that colour.
+    // A list made by this decoder never falls, so every word is finished
+    // once, in order, with no branch per run.
     const std::size_t words = (rowBytes + 7) / 8;
-    if (toggles.size() < words + 1) {
-        toggles.resize(words + 1);
-    }
-    std::uint64_t* t = toggles.data();
-    std::fill_n(t, words + 1, 0);
-    // Held to the row, should a caller pass fewer bytes than the width.
     const int limit = static_cast<int>(std::min<std::size_t>(rowBytes * 8, 32767));
+    std::size_t word = 0;    // the word being marked
+    std::uint64_t marks = 0; // its marks
+    std::uint64_t carry = 0; // all ones when the pixel before it is black
+    auto finishTo = [&](std::size_t next) {
+        std::uint64_t x = marks;
+        x ^= x >> 1;
+        x ^= x >> 2;
+        x ^= x >> 4;
+        x ^= x >> 8;
+        x ^= x >> 16;
+        x ^= x >> 32;
+        x ^= carry;
+        carry = std::uint64_t{0} - (x & 1);
+        storeRowWord(row, rowBytes, word, x);
+        for (std::size_t w = word + 1; w < next && w < words; ++w) {
+            storeRowWord(row, rowBytes, w, carry);
+        }
+        word = next;
+        marks = 0;
+    };
+    auto mark = [&](int x) {
+        const auto w = static_cast<std::size_t>(x >> 6);
+        if (w != word) {
+            finishTo(w);
+        }
+        marks ^= std::uint64_t{1} << (63 - (x & 63));
+    };
     for (const std::int16_t* p = list.data() + 2;; p += 2) {
+        // Held to the row, should a caller pass fewer bytes than the width.
         const int s = std::min<int>(p[0], limit);
         const int e = std::min<int>(p[1], limit);
         // A pair of equal positions ends the row (the closing entries).
         if (s == e) {
             break;
         }
-        t[s >> 6] ^= std::uint64_t{1} << (63 - (s & 63));
-        t[e >> 6] ^= std::uint64_t{1} << (63 - (e & 63));
+        mark(s);
+        mark(e);
     }
-    std::uint64_t carry = 0; // all ones when the pixel before the word is black
-    for (std::size_t i = 0; i < words; ++i) {
-        std::uint64_t x = t[i];
-        if (x != 0) {
-            x ^= x >> 1;
-            x ^= x >> 2;
-            x ^= x >> 4;
-            x ^= x >> 8;
-            x ^= x >> 16;
-            x ^= x >> 32;
-        }
-        x ^= carry;
-        carry = std::uint64_t{0} - (x & 1);
-        storeRowWord(row, rowBytes, i, x);
-    }
+    finishTo(words);
 }
 
 } // namespace tvx::g4

@@ -59,6 +59,17 @@ TEST_F(ArchiveStressTest, WritersSplittersAndMoversTogetherLeaveTheArchiveConsis
     EXPECT_TRUE(errors_.isEmpty());
 }
 
+TEST_F(ArchiveStressTest, EditorsSavingBesideTheOthersLeaveRowsAndPageFilesAlike) {
+    int code = 0;
+    const QString summary = run({"--writers", "1", "--splitters", "1", "--movers", "1", "--editors",
+                                 "3", "--ops", "6", "--seed", "9"},
+                                &code);
+    EXPECT_EQ(code, 0) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("18 edits (0 refused, 0 failed)")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("; consistent")) << summary.toStdString();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.toStdString();
+}
+
 TEST_F(ArchiveStressTest, WorkstationsKilledAtRandomMomentsLeaveNothingHalfWritten) {
     for (const char* seed : {"11", "12"}) {
         int code = 0;

@@ -26,8 +26,8 @@ class AnnotationsCommandTest : public StoreTest {
         services::programState().UserLevel = 70;
         archive_ = makeArchive();
         services::programState().ArchivePath = archive_.archivePath;
-        ASSERT_EQ(archive::archiveStore().Open_DB().result, 1);
-        rows_ = archive::archiveStore().ArchiveDatabase.OpenRecordset(
+        ASSERT_EQ(open(archive_.archivePath), 1);
+        rows_ = store_->ArchiveDatabase.OpenRecordset(
             "SELECT * FROM Images WHERE Connect = 1 ORDER BY Number");
         slot_ = KVCreateImage(nullptr, 100, 100, 100, 100, nullptr, 0);
         ASSERT_GT(slot_, 0);
@@ -35,13 +35,10 @@ class AnnotationsCommandTest : public StoreTest {
         views_.markThumbnail = [this](int position, bool has) {
             marks_ << QStringLiteral("%1:%2").arg(position).arg(has);
         };
-        views_.activeImage = [] { return std::int16_t(1); };
     }
     void TearDown() override {
         KVUnloadImage(slot_);
         rows_.Close();
-        archive::archiveStore().Close_DB();
-        archive::archiveStore().ReadOnlyArchive = false;
         StoreTest::TearDown();
     }
     // A block with one rectangle.
@@ -69,6 +66,10 @@ class AnnotationsCommandTest : public StoreTest {
     dao::Recordset rows_;
     std::int16_t slot_ = 0;
     windows::AnnotationViews views_;
+    // Page 1 of record 1, the first of rows_.
+    bool save() {
+        return windows::Save_Annotations(*store_, slot_, store_->ArchiveDatabase, 1, 1, views_);
+    }
     bool changed_ = true;
     QStringList marks_;
 };
@@ -78,7 +79,7 @@ TEST_F(AnnotationsCommandTest, SavedAnnotationsGoToTheRowThenThePageFile) {
     ASSERT_EQ(KVSetAnnotations(slot_, b.data()), 1);
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
     services::programState().ThumbnailsShown = true;
-    ASSERT_TRUE(windows::Save_Annotations(slot_, rows_, views_));
+    ASSERT_TRUE(save());
     EXPECT_FALSE(changed_);
     EXPECT_EQ(marks_, QStringList{"0:1"});
     EXPECT_NE(QDir(archive_.folder).entryList({"*.ver"}).join(","), marker);
@@ -92,17 +93,17 @@ TEST_F(AnnotationsCommandTest, SavedAnnotationsGoToTheRowThenThePageFile) {
     // Shown again: the slot gets the row's block.
     KVSetAnnotations(slot_, nullptr);
     rows_.Requery();
-    pages::Set_Annotations(slot_, rows_);
+    pages::Set_Annotations(slot_, rows_.Value("Annotations"));
     BStrPtr back(KVGetAnnotations(slot_));
     EXPECT_EQ(bstrBytes(back.get()), b);
 
     // The last annotation deleted: the column empties, the mark goes.
     KVSetAnnotations(slot_, nullptr);
     changed_ = true;
-    ASSERT_TRUE(windows::Save_Annotations(slot_, rows_, views_));
+    ASSERT_TRUE(save());
     EXPECT_EQ(marks_.last(), "0:0");
     rows_.Requery();
-    pages::Set_Annotations(slot_, rows_);
+    pages::Set_Annotations(slot_, rows_.Value("Annotations"));
     EXPECT_EQ(KVGetAnnotations2(slot_, nullptr, 0), 0);
     EXPECT_NE(pageFileBlock(), b); // the page file no longer shows the old block
 }
@@ -112,8 +113,8 @@ TEST_F(AnnotationsCommandTest, AReadOnlyArchiveKeepsTheChangeFlagAndWritesNothin
     KVSetAnnotations(slot_, b.data());
     const std::string before = pageFileBlock();
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
-    archive::archiveStore().ReadOnlyArchive = true;
-    EXPECT_FALSE(windows::Save_Annotations(slot_, rows_, views_));
+    store_->ReadOnlyArchive = true;
+    EXPECT_FALSE(save());
     EXPECT_EQ(messagesWith(12953), 1);
     EXPECT_TRUE(changed_);
     EXPECT_EQ(pageFileBlock(), before);

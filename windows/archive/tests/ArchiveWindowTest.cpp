@@ -1,6 +1,7 @@
 // The archive window without an archive: found by its name, it takes every
 // command code and opens nothing.
 
+#include "archive/store/ArchiveStore.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
 #include "windows/archive/frm_Archiv.h"
@@ -27,12 +28,13 @@ class ArchiveWindowTest : public tvx::test::ProgramTest {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ProgramTest::TearDown();
     }
+    archive::ArchiveStore store_;
 };
 
 } // namespace
 
 TEST_F(ArchiveWindowTest, ArchiveWindowTakesCommandsByName) {
-    auto& archive = loadForm<tvx::windows::frm_Archiv>();
+    auto& archive = loadForm<tvx::windows::frm_Archiv>(store_);
     QWidget* found = findForm("FRM_ARCHIV"); // as the settings dialog looks for it
     ASSERT_EQ(found, &archive);
     for (qint16 code : {qint16(64), qint16(26), qint16(99)}) {

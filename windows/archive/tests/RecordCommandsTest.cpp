@@ -5,10 +5,12 @@
 
 #include "archive/records/AddDocuments.h"
 #include "archive/store/ArchiveStore.h"
+#include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
 #include "windows/archive/RecordWriters.h"
 #include "windows/archive/frm_Archiv.h"
+#include "windows/archive/tests/StandInWindows.h"
 #include "windows/common/InputBox.h"
 
 #include "platform/forms/FormRegistry.h"
@@ -38,14 +40,19 @@ class RecordCommandsTest : public StoreTest {
         services::ProgramState& s = services::programState();
         s.UserLevel = 80;
         s.ArchivePath = archive_.archivePath;
-        window_ = &forms::loadForm<windows::frm_Archiv>();
+        registerStandInWindows(*store_);
+        window_ = &forms::loadForm<windows::frm_Archiv>(*store_);
         ASSERT_TRUE(forms::isLoaded(window_));
+        // The record shown, on its third page.
+        window_->runSearch(search::Query(search::Query::Kind::Index)
+                               .where(search::Condition::compare(
+                                   "Connect", search::Condition::Compare::Equal, connect_)));
+        window_->Action(commands::ArchiveCommand::NextPage);
+        window_->Action(commands::ArchiveCommand::NextPage);
+        ASSERT_EQ(window_->m_AktConnect(), connect_);
+        ASSERT_EQ(window_->m_AktImage(), 3);
         QObject::connect(window_, &windows::frm_Archiv::actionRequested,
                          [this](qint16 code) { commands_ << code; });
-        archive::ArchiveStore& store = archive::archiveStore();
-        store.ShownConnect = connect_;
-        store.ShownPages = static_cast<std::int16_t>(pages_);
-        store.m_AktImage = 3;
         files_ = order();
     }
     void TearDown() override {
@@ -54,6 +61,7 @@ class RecordCommandsTest : public StoreTest {
             forms::unloadForm(w);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        commands::clearWindowMakers();
         StoreTest::TearDown();
     }
     QStringList order() const {
@@ -130,7 +138,7 @@ TEST_F(RecordCommandsTest, ASplitAtTheFirstPageIsRefusedWithItsMessage) {
 }
 
 TEST_F(RecordCommandsTest, ALockedTableAsksWhetherToGoOn) {
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = (*store_);
     store.WriteRetry = {3, 0.01};
     store.ArchiveDatabase.SetBusyTimeout(10);
     const QString before = sqlite(db_, "SELECT count(*) FROM Search");

@@ -51,8 +51,8 @@ class RetrievalRoadTest : public StoreTest {
         s.UserLevel = 80;
         s.UserName = "Guest";
         s.ArchivePath = archive_.archivePath;
-        registerStandInWindows();
-        window_ = &forms::loadForm<windows::frm_Archiv>();
+        registerStandInWindows(*store_);
+        window_ = &forms::loadForm<windows::frm_Archiv>(*store_);
         ASSERT_TRUE(forms::isLoaded(window_));
         window_->resize(700, 420);
         window_->show();
@@ -103,9 +103,7 @@ class RetrievalRoadTest : public StoreTest {
         return window_->txtSearch(static_cast<std::int16_t>(i)).text().trimmed();
     }
     // A change of the archive, as another workstation would make it.
-    void exec(const QString& sql) {
-        archive::archiveStore().ArchiveDatabase.Execute(sql.toStdString());
-    }
+    void exec(const QString& sql) { store_->ArchiveDatabase.Execute(sql.toStdString()); }
     // The Connects of the hit list's rows, in its order.
     std::vector<int> hitConnects() {
         std::vector<int> out;
@@ -254,7 +252,7 @@ TEST_F(RetrievalRoadTest, PageStepsPassOverBackSides) {
     window_->Action(ArchiveCommand::NextPage);
     EXPECT_EQ(window_->m_AktImage(), 2);
     // Without a Side column, even pages count as back sides.
-    archive::archiveStore().HasSideColumn = false;
+    store_->HasSideColumn = false;
     s.Settings.SkipBackside = true;
     window_->Action(ArchiveCommand::PreviousPage);
     EXPECT_EQ(window_->m_AktImage(), 1);
@@ -303,7 +301,7 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
         "a' UNION SELECT * FROM Search /* all */ --",
         "WHERE Note = 'X'",
     };
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = (*store_);
     // Two records carry each value (the one typed, quotes and all).
     int next = 1;
     for (const std::string& v : values) {
@@ -548,7 +546,7 @@ TEST_F(RetrievalRoadTest, UnloadingBringsAKeywordDatabaseFromElsewhereIntoTheArc
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), "keywords from elsewhere");
     EXPECT_TRUE(services::programState().KeywordListFile.isEmpty());
-    EXPECT_FALSE(archive::archiveStore().IsOpen());
+    EXPECT_FALSE(store_->IsOpen());
 }
 
 } // namespace

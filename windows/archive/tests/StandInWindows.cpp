@@ -23,7 +23,7 @@ void StandInSource::Refresh() {
     ++refreshes;
     sources << source_;
     rs_.Close();
-    rs_ = archive::archiveStore().ArchiveDatabase.OpenRecordset(source_.toStdString());
+    rs_ = store_.ArchiveDatabase.OpenRecordset(source_.toStdString());
     moved();
 }
 
@@ -35,7 +35,7 @@ void StandInSource::SetDatabaseName(const QString& path) {
 }
 
 dao::Database& StandInSource::Database() {
-    return archive::archiveStore().ArchiveDatabase;
+    return store_.ArchiveDatabase;
 }
 
 std::int32_t StandInSource::RecordCount() {
@@ -90,7 +90,8 @@ bool StandInGrid::ColumnVisible(std::int16_t column) const {
     return it == visibility.end() || it->second;
 }
 
-StandInHitlist::StandInHitlist() {
+StandInHitlist::StandInHitlist(archive::ArchiveStore& store)
+    : sources{StandInSource(store, 0), StandInSource(store, 1)} {
     forms::registerForm(*this, commands::kHitlistWindow);
 }
 
@@ -150,9 +151,9 @@ StandInThumbnails::StandInThumbnails() {
     layout->addWidget(list_);
 }
 
-void registerStandInWindows() {
+void registerStandInWindows(archive::ArchiveStore& store) {
     commands::registerWindowMaker(commands::kHitlistWindow,
-                                  [] { return &forms::loadForm<StandInHitlist>(); });
+                                  [&store] { return &forms::loadForm<StandInHitlist>(store); });
     commands::registerWindowMaker(commands::kImageWindow,
                                   [] { return &forms::loadForm<StandInImage>(); });
     commands::registerWindowMaker(commands::kThumbnailWindow,

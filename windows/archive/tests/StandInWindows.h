@@ -21,11 +21,15 @@
 #include <memory>
 #include <vector>
 
+namespace tvx::archive {
+class ArchiveStore;
+}
+
 namespace tvx::test {
 
 class StandInSource : public search::HitListSource {
   public:
-    explicit StandInSource(std::int16_t slot) : slot_(slot) {}
+    StandInSource(archive::ArchiveStore& store, std::int16_t slot) : store_(store), slot_(slot) {}
     QString RecordSource() const override { return source_; }
     void SetRecordSource(const QString& sql) override { source_ = sql; }
     void Refresh() override;
@@ -61,6 +65,7 @@ class StandInSource : public search::HitListSource {
 
   private:
     void moved();
+    archive::ArchiveStore& store_;
     std::int16_t slot_;
     QString source_;
     QString databaseName_;
@@ -110,7 +115,7 @@ class StandInGrid : public commands::HitListGrid {
 
 class StandInHitlist : public QWidget, public commands::HitlistWindow {
   public:
-    StandInHitlist();
+    explicit StandInHitlist(archive::ArchiveStore& store);
     ~StandInHitlist() override;
     search::HitListSource& data_Search(std::int16_t Slot) override;
     commands::HitListGrid& tgrdHitlist(std::int16_t Slot) override;
@@ -129,7 +134,7 @@ class StandInHitlist : public QWidget, public commands::HitlistWindow {
     int panData_Height() const override { return 20; }
     QString NormalArchivName() override { return QString(); }
 
-    std::array<StandInSource, 2> sources{StandInSource(0), StandInSource(1)};
+    std::array<StandInSource, 2> sources;
     std::array<StandInGrid, 2> grids;
     std::vector<std::int16_t> actions;
     std::int16_t sortColumn = 0;
@@ -166,7 +171,8 @@ class StandInThumbnails : public QWidget, public commands::ThumbnailWindow {
     KVFPic* list_;
 };
 
-// Registers the stand-ins' makers under the windows' names.
-void registerStandInWindows();
+// Registers the stand-ins' makers under the windows' names; the hit list
+// runs its queries on `store`'s archive.
+void registerStandInWindows(archive::ArchiveStore& store);
 
 } // namespace tvx::test

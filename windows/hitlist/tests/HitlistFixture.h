@@ -24,8 +24,8 @@ class HitlistFixture : public test::ArchiveWindowTest {
         options.maxPages = 3;
         options.colourEvery = 0;
         openProgramArchive(options);
-        registerHitlistWindow();
-        registerPopupWindow();
+        registerHitlistWindow(*store_);
+        registerPopupWindow(*store_);
     }
 
     // Runs an index search of Field1 as the search window hands it over.

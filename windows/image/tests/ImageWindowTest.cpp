@@ -60,8 +60,8 @@ class ImageWindowTest : public test::ArchiveWindowTest {
         options.records = 6;
         options.maxPages = 2;
         openProgramArchive(options);
-        registerPopupWindow();
-        registerImageWindow();
+        registerPopupWindow(*store_);
+        registerImageWindow(*store_);
         commands::loadWindow(commands::kPopUpWindow);
         image_ = qobject_cast<frm_Image*>(commands::loadWindow(commands::kImageWindow));
         ASSERT_NE(image_, nullptr);
@@ -251,10 +251,10 @@ TEST_F(ImageWindowTest, AtMostThreeWorkingCopies) {
     image_->KVView1().setFilename(pageFile());
     ASSERT_GT(image_->KVView1().hBmp(), 0);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(createWorkingCopy());
+        EXPECT_TRUE(createWorkingCopy(*store_));
     }
     EXPECT_EQ(messagesWith(13063), 0);
-    EXPECT_FALSE(createWorkingCopy());
+    EXPECT_FALSE(createWorkingCopy(*store_));
     EXPECT_EQ(messagesWith(13063), 1);
     const QList<commands::ImageWindow*> windows =
         commands::findWindows<commands::ImageWindow>(commands::kImageWindow);
@@ -276,7 +276,7 @@ TEST_F(ImageWindowTest, AtMostThreeWorkingCopies) {
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(createWorkingCopy());
+    EXPECT_TRUE(createWorkingCopy(*store_));
 }
 
 TEST_F(ImageWindowTest, LayerItemsKeepTheMaskUnderTheColours) {

@@ -307,7 +307,7 @@ TEST_F(CommandsTest, FullTextSearchWithoutItsTablesSaysSoEveryTime) {
     main.men_search_fulltext_Click();
     main.men_search_fulltext_Click();
     EXPECT_EQ(messages_, QStringList(2, services::Get_Text(12507)));
-    EXPECT_FALSE(archive::archiveStore().FulltextPresent);
+    EXPECT_FALSE(store_.FulltextPresent);
 }
 
 TEST_F(CommandsTest, MenuDialogsOpenByNameAndTheSettingsRefreshTheCells) {

@@ -28,10 +28,6 @@ class MainTestBase : public ProgramTest {
         s.UserLevel = 60;
         s.ComputerName = QStringLiteral("ws1");
         s.VersionText = QStringLiteral("v5.0");
-        // The store is the program's one: no open-archive value of an
-        // earlier test counts here.
-        archive::archiveStore().FulltextPresent = false;
-        archive::archiveStore().ReadOnlyArchive = false;
     }
     void TearDown() override {
         for (QWidget* w : forms::loadedForms()) {
@@ -48,7 +44,10 @@ class MainTestBase : public ProgramTest {
         services::iniAccess().WriteValue(QStringLiteral("Diverses"), QStringLiteral("Language"),
                                          QString::number(number), iniPath());
     }
-    windows::frm_Main& loadMain() { return forms::loadForm<windows::frm_Main>(); }
+    windows::frm_Main& loadMain() { return forms::loadForm<windows::frm_Main>(store_); }
+
+    // The open archive the windows are handed, as start-up hands its own.
+    archive::ArchiveStore store_;
 };
 
 } // namespace tvx::test

@@ -46,7 +46,8 @@ class Child : public QWidget {
 
 class LoggedArchive : public tvx::windows::frm_Archiv {
   public:
-    explicit LoggedArchive(QStringList& log) : log_(log) {}
+    LoggedArchive(archive::ArchiveStore& store, QStringList& log)
+        : windows::frm_Archiv(store), log_(log) {}
 
   protected:
     void closeEvent(QCloseEvent* e) override {
@@ -78,13 +79,15 @@ class MainWindowTest : public tvx::test::ProgramTest {
         ProgramTest::TearDown();
     }
     QStringList log_;
+    // The open archive the windows are handed, as start-up hands its own.
+    archive::ArchiveStore store_;
 };
 
 } // namespace
 
 TEST_F(MainWindowTest, LoadCompletesTheStartUp) {
     dir_.write("Torvanex2000.INI", "[Diverses]\nLanguage=5\n[Settings]\nDisplaymode=2\n");
-    windows::frm_Main& main = loadForm<windows::frm_Main>();
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
     EXPECT_EQ(main.windowTitle(), "Quillbox2000 Retrieval");
     EXPECT_EQ(findForm("FRM_MAIN"), &main);
     QWidget* popUp = findForm("FRM_POPUP");
@@ -99,13 +102,13 @@ TEST_F(MainWindowTest, LoadCompletesTheStartUp) {
 }
 
 TEST_F(MainWindowTest, UnloadTakesTheArchiveWindowFirstThenTheOthersInOrder) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>();
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
     loadForm<Child>("frm_Hitlist", log_);
     loadForm<Child>("frm_MiniPics", log_);
     auto& image1 = loadForm<Child>("frm_Image", log_);
     main.mdiArea().addSubWindow(&image1)->show();
     loadForm<Child>("frm_Image", log_);
-    loadForm<LoggedArchive>(log_);
+    loadForm<LoggedArchive>(store_, log_);
     QPointer<QWidget> mainGuard(&main);
     EXPECT_TRUE(unloadForm(&main));
     EXPECT_EQ(log_,
@@ -116,7 +119,7 @@ TEST_F(MainWindowTest, UnloadTakesTheArchiveWindowFirstThenTheOthersInOrder) {
 }
 
 TEST_F(MainWindowTest, AWindowThatRefusesDoesNotStopTheShutDown) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>();
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
     auto& stubborn = loadForm<Child>("frm_Memo", log_, true);
     loadForm<Child>("frm_Search", log_);
     main.close();
@@ -126,7 +129,7 @@ TEST_F(MainWindowTest, AWindowThatRefusesDoesNotStopTheShutDown) {
 }
 
 TEST_F(MainWindowTest, FirstActivationMaximisesAWindowLargerThanTheScreen) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>();
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
     QSize screen = main.screen()->availableGeometry().size();
     main.resize(screen.width() + 200, 300);
     main.MDIForm_Activate();
@@ -138,8 +141,8 @@ TEST_F(MainWindowTest, FirstActivationMaximisesAWindowLargerThanTheScreen) {
 }
 
 TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>();
-    auto& archive = loadForm<tvx::windows::frm_Archiv>();
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
+    auto& archive = loadForm<tvx::windows::frm_Archiv>(store_);
     archive.show();
     main.setWindowState(Qt::WindowMinimized); // no archive open: nothing hidden
     EXPECT_TRUE(archive.isVisible());
@@ -153,9 +156,9 @@ TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow) {
 }
 
 TEST_F(MainWindowTest, TheUsedSizeBarFollowsTheOpenArchiveAndItsColourTheRoundedPercentage) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>();
-    archive::ArchiveSize& size = archive::archiveStore().Size;
-    archive::archiveStore().m_FullArchivName.clear(); // the limit is the maximum itself
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
+    archive::ArchiveSize& size = store_.Size;
+    store_.m_FullArchivName.clear(); // the limit is the maximum itself
     EXPECT_TRUE(main.conIndicator()->isHidden());
     struct Case {
         float value;

@@ -40,7 +40,7 @@ class OpenCommandTest : public StoreTest {
             forms::unloadForm(w);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        archive::archiveStore().Close_DB();
+        store_->Close_DB();
         StoreTest::TearDown();
     }
     // Answers the next open-archive dialog with the entry whose text starts
@@ -72,7 +72,7 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
     o.longName = "Other archive";
     demo::DemoResult b = makeArchive(o);
     services::programState().Settings.ArchivDrive = folder();
-    auto& main = forms::loadForm<windows::frm_Main>();
+    auto& main = forms::loadForm<windows::frm_Main>(*store_);
 
     answerDialog("");
     main.men_file_open_archive_Click();
@@ -83,7 +83,7 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
     main.men_file_open_archive_Click();
     ASSERT_NE(forms::findForm("FRM_ARCHIV"), nullptr);
     EXPECT_EQ(services::programState().ArchivePath, a.archivePath);
-    archive::ArchiveStore& store = archive::archiveStore();
+    archive::ArchiveStore& store = *store_;
     EXPECT_TRUE(store.IsOpen());
     EXPECT_EQ(store.OpenArchiveName, "DEMO INVOICES");
     EXPECT_EQ(store.Size.UsedSize, a.usedBytes);
@@ -117,19 +117,19 @@ TEST_F(OpenCommandTest, AnArchiveThatCannotBeOpenedSaysSoAndLeavesNoWindow) {
     demo::DemoResult a = makeArchive();
     QFile::remove(a.folder + "/QBXDATA.mdb");
     services::programState().Settings.ArchivDrive = folder();
-    auto& main = forms::loadForm<windows::frm_Main>();
+    auto& main = forms::loadForm<windows::frm_Main>(*store_);
     answerDialog("Demo invoices");
     main.men_file_open_archive_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(forms::findForm("FRM_ARCHIV"), nullptr);
     EXPECT_EQ(messages_.filter(" 89").size(), 1);
-    EXPECT_FALSE(archive::archiveStore().IsOpen());
+    EXPECT_FALSE(store_->IsOpen());
 }
 
 TEST_F(OpenCommandTest, AnArchiveWhoseWindowWasClosedOpensAgain) {
     demo::DemoResult a = makeArchive();
     services::programState().Settings.ArchivDrive = folder();
-    auto& main = forms::loadForm<windows::frm_Main>();
+    auto& main = forms::loadForm<windows::frm_Main>(*store_);
     answerDialog("Demo invoices");
     main.men_file_open_archive_Click();
     ASSERT_NE(forms::findForm("FRM_ARCHIV"), nullptr);
@@ -138,14 +138,14 @@ TEST_F(OpenCommandTest, AnArchiveWhoseWindowWasClosedOpensAgain) {
     forms::unloadForm(forms::findForm("FRM_ARCHIV"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(services::programState().ArchivePath.isEmpty());
-    EXPECT_FALSE(archive::archiveStore().IsOpen());
+    EXPECT_FALSE(store_->IsOpen());
 
     // Choosing it again opens it again, not only its search window.
     answerDialog("Demo invoices");
     main.men_file_open_archive_Click();
     EXPECT_NE(forms::findForm("FRM_ARCHIV"), nullptr);
     EXPECT_EQ(services::programState().ArchivePath, a.archivePath);
-    EXPECT_TRUE(archive::archiveStore().IsOpen());
+    EXPECT_TRUE(store_->IsOpen());
 }
 
 TEST_F(OpenCommandTest, ScreenshotsWithAnArchiveOpenInEnglishGermanAndJapanese) {
@@ -160,7 +160,7 @@ TEST_F(OpenCommandTest, ScreenshotsWithAnArchiveOpenInEnglishGermanAndJapanese) 
                        services::programState().ProgramIniPath);
         ini.WriteValue("Settings", "Archive Drive", folder(),
                        services::programState().ProgramIniPath);
-        auto& main = forms::loadForm<windows::frm_Main>();
+        auto& main = forms::loadForm<windows::frm_Main>(*store_);
         services::programState().Settings.ArchivDrive = folder();
         EXPECT_EQ(services::programState().CurrentLanguage, language);
         // The additional bar, as the settings dialog switches it on.
@@ -178,7 +178,7 @@ TEST_F(OpenCommandTest, ScreenshotsWithAnArchiveOpenInEnglishGermanAndJapanese) 
             QStringLiteral(TVX_BINARY_DIR "/screenshots/main-window-archive-%1.png").arg(tag)));
         forms::unloadForm(&main);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        archive::archiveStore().Close_DB();
+        store_->Close_DB();
     }
     services::setTextLibraryPath(TVX_FAKE_KVLANG32);
 }

@@ -20,7 +20,7 @@ namespace {
 class StatesTest : public MainTestBase {
   protected:
     void TearDown() override {
-        archive::archiveStore().ReadOnlyArchive = false;
+        store_.ReadOnlyArchive = false;
         MainTestBase::TearDown();
     }
     bool enabled(windows::frm_Main& main, const char* name) {
@@ -100,7 +100,7 @@ TEST_F(StatesTest, MenuAccessByLevelAndReadOnlyState) {
         }
         main.cmd1(5).setButtonEnabled(true);
         services::programState().UserLevel = c.level;
-        archive::archiveStore().ReadOnlyArchive = c.readOnly;
+        store_.ReadOnlyArchive = c.readOnly;
         main.Set_MenuAccess();
         EXPECT_EQ(enabled(main, "men_file_edit_archives"), c.editArchives);
         for (const char* name : kAdministrative) {

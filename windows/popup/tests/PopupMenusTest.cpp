@@ -37,7 +37,7 @@ QStringList layout(const QMenu& menu) {
 
 TEST_F(PopupMenusTest, TheMenusLoadInTheirStartState) {
     services::programState().LibraryMode = false;
-    frm_PopUp popup; // no archive open: no capture items
+    frm_PopUp popup(*store_); // no archive open: no capture items
     EXPECT_EQ(layout(popup.men_hitlist()), (QStringList{"men_hitlist_sort_ascend",
                                                         "men_hitlist_sort_descent",
                                                         "men_hitlist_dummy5",
@@ -102,9 +102,9 @@ TEST_F(PopupMenusTest, TheMenusLoadInTheirStartState) {
 TEST_F(PopupMenusTest, CaptureItemsFollowTheArchiveOpenAtLoad) {
     demo::DemoOptions options = smallOptions(); // with capture data
     openProgramArchive(options);
-    ASSERT_TRUE(archive::archiveStore().AscentPresent);
+    ASSERT_TRUE(store_->AscentPresent);
     services::programState().LibraryMode = true;
-    frm_PopUp popup;
+    frm_PopUp popup(*store_);
     EXPECT_TRUE(popup.menuItem(u"men_hitlist_export_ascent")->isVisible());
     EXPECT_TRUE(popup.menuItem(u"men_hitlist_ascent_dummy")->isVisible());
     EXPECT_EQ(popup.menuItem(u"men_hitlist_export_ascent")->text(), QStringLiteral(" 13308"));

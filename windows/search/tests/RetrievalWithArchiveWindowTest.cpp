@@ -42,10 +42,10 @@ class RetrievalWithArchiveWindow : public test::StoreTest {
         o.maxPages = 2;
         s.ArchivePath = makeArchive(o).archivePath;
         services::archiveChoice().ArchiveName = QStringLiteral("DEMO INVOICES");
-        registerSearchWindow();
-        registerHitlistWindow();
-        registerPopupWindow();
-        archive_ = &forms::loadForm<frm_Archiv>();
+        registerSearchWindow(*store_);
+        registerHitlistWindow(*store_);
+        registerPopupWindow(*store_);
+        archive_ = &forms::loadForm<frm_Archiv>(*store_);
         ASSERT_TRUE(forms::isLoaded(archive_));
         archive_->show();
         archive_->Action(commands::ArchiveCommand::ReinitArchiveWindow);
@@ -80,7 +80,7 @@ TEST_F(RetrievalWithArchiveWindow, TypedSearchFillsTheHitListAndRowsShowTheirRec
 
     // The grid holds the query's rows in the query's order, Field1 ascending.
     std::vector<std::int32_t> expected;
-    dao::Recordset all = archive::archiveStore().ArchiveDatabase.OpenRecordset(
+    dao::Recordset all = store_->ArchiveDatabase.OpenRecordset(
         codepage::fromQString(source.RecordSource(), 1252), dao::RecordsetType::Snapshot);
     for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
         expected.push_back(all.Value("Connect").toLong());
@@ -95,7 +95,7 @@ TEST_F(RetrievalWithArchiveWindow, TypedSearchFillsTheHitListAndRowsShowTheirRec
                       .compare(grid.hitListModel().cellText(row, 1), Qt::CaseInsensitive),
                   0);
     }
-    EXPECT_EQ(archive::archiveStore().ShownConnect, expected[0]);
+    EXPECT_EQ(archive_->m_AktConnect(), expected[0]);
     QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(list->lbl_data().caption(),
               QStringLiteral("Record: 1 of %1   Selected: 0").arg(expected.size()));
@@ -103,11 +103,11 @@ TEST_F(RetrievalWithArchiveWindow, TypedSearchFillsTheHitListAndRowsShowTheirRec
     // The current row drives the record the archive window shows.
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_Down);
-    EXPECT_EQ(archive::archiveStore().ShownConnect, expected[1]);
+    EXPECT_EQ(archive_->m_AktConnect(), expected[1]);
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(archive::archiveStore().ShownConnect, expected.back());
+    EXPECT_EQ(archive_->m_AktConnect(), expected.back());
     QTest::mouseClick(&list->cmdData(0), Qt::LeftButton);
-    EXPECT_EQ(archive::archiveStore().ShownConnect, expected[0]);
+    EXPECT_EQ(archive_->m_AktConnect(), expected[0]);
     EXPECT_EQ(grid.currentIndex().row(), 0);
 }
 

@@ -39,9 +39,9 @@ class SearchWindowTest : public test::ArchiveWindowTest {
         options.maxPages = 2;
         options.colourEvery = 0;
         openProgramArchive(options);
-        registerSearchWindow();
-        registerHitlistWindow();
-        registerPopupWindow();
+        registerSearchWindow(*store_);
+        registerHitlistWindow(*store_);
+        registerPopupWindow(*store_);
         search_ = qobject_cast<frm_Search*>(commands::loadWindow(commands::kSearchWindow));
         ASSERT_NE(search_, nullptr);
         search_->show();
@@ -153,7 +153,7 @@ namespace {
 // the "none" entry clears every tag; slots without a cell hide their caption.
 TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
     services::ProgramState& s = services::programState();
-    archive::archiveStore().CellsInUse = true;
+    store_->CellsInUse = true;
     s.Settings.CellsSearch = 1;
     s.KeywordTable.resize(1);
     const char* texts[] = {"Alpha ", "Beta", "Gamma"};
@@ -203,7 +203,7 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
     EXPECT_EQ(s.KeywordTable[3].Tagged, 0);
     EXPECT_FALSE(list.item(1)->isSelected());
     EXPECT_TRUE(list.item(0)->isSelected());
-    archive::archiveStore().CellsInUse = false;
+    store_->CellsInUse = false;
 }
 
 } // namespace

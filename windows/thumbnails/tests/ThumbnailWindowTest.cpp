@@ -23,6 +23,7 @@ namespace {
 // The archive window double, noting the page moves it is asked for.
 class MovingArchive : public test::ArchiveWindowDouble {
   public:
+    using test::ArchiveWindowDouble::ArchiveWindowDouble;
     void Move_Image(std::int16_t from, std::int16_t to) override { moves.emplace_back(from, to); }
     std::vector<std::pair<int, int>> moves;
 };
@@ -32,10 +33,10 @@ class ThumbnailWindowTest : public test::ArchiveWindowTest {
     void SetUp() override {
         ArchiveWindowTest::SetUp();
         delete archive_.data();
-        moving_ = new MovingArchive;
+        moving_ = new MovingArchive(*store_);
         archive_ = moving_;
-        registerPopupWindow();
-        registerThumbnailWindow();
+        registerPopupWindow(*store_);
+        registerThumbnailWindow(*store_);
         commands::loadWindow(commands::kPopUpWindow);
         window_ = qobject_cast<frm_MiniPics*>(commands::loadWindow(commands::kThumbnailWindow));
         ASSERT_NE(window_, nullptr);
@@ -97,7 +98,7 @@ TEST_F(ThumbnailWindowTest, ADropMovesThePageOnlyAboveLevel60) {
 
 TEST_F(ThumbnailWindowTest, LibraryFoldersLetNoPageBeDragged) {
     services::programState().LibraryMode = true;
-    auto& library = forms::loadForm<frm_MiniPics>();
+    auto& library = forms::loadForm<frm_MiniPics>(*store_);
     EXPECT_FALSE(library.KVFPic1().dragEnabled());
     forms::unloadForm(&library);
     services::programState().LibraryMode = false;

@@ -37,7 +37,8 @@ struct GuardedList {
 
 // One way through a strip: the checked row decoder with the plain painter,
 // or the decoder and painter that trust the lists they made themselves (as
-// whole strips are decoded), searching a dense or a sparse reference.
+// whole strips are decoded), searching a dense or a sparse reference list
+// or the bits of the row above.
 struct Path {
     explicit Path(std::size_t entries, std::size_t rowBytes)
         : a(entries), b(entries), current(a.span()), reference(b.span()),
@@ -45,18 +46,22 @@ struct Path {
     GuardedList a, b;
     ChangeList current, reference;
     std::vector<std::uint8_t> row;
-    std::vector<std::uint64_t> toggles;
     CodeReader reader;
 };
 
 // Decodes `rows` rows of `code` and checks every row's list and pixels; the
-// trusting decoders must give the very lists and pixels the checked one
-// gives.
+// decoders that trust their own lists must give the very lists and pixels
+// the checked one gives.
 void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
                    std::size_t entries) {
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
-    Path checked(entries, rowBytes), own(entries, rowBytes), dense(entries, rowBytes);
-    for (Path* p : {&checked, &own, &dense}) {
+    Path checked(entries, rowBytes), own(entries, rowBytes), dense(entries, rowBytes),
+        masked(entries, rowBytes);
+    // The masks path reads the row above as bits, built from its pixels.
+    ReferenceMasks masks;
+    const std::vector<std::uint8_t> white(rowBytes, 0);
+    masks.build(white.data(), rowBytes, width);
+    for (Path* p : {&checked, &own, &dense, &masked}) {
         presetDecoderReference(p->reference, width);
         p->reader.start(code.data(), code.size());
     }
@@ -64,16 +69,21 @@ void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
         ASSERT_EQ(DecodeG4Row(checked.reader, checked.current, checked.reference, width), 1);
         ASSERT_GE(decodeRowAfterOwn(own.reader, own.current, own.reference, width, false), 0);
         ASSERT_GE(decodeRowAfterOwn(dense.reader, dense.current, dense.reference, width, true), 0);
+        ASSERT_GE(decodeRowAgainstMasks(masked.reader, masked.current, masks, width), 0);
         // A rising list inside the row, closed by the width.
-        const ChangeList current = checked.current;
-        int last = 0;
-        std::size_t i = 2;
-        for (; i < current.size() && current[i] != width; ++i) {
-            ASSERT_GE(current[i], last) << "row " << y << " entry " << i;
-            ASSERT_LE(current[i], width);
-            last = current[i];
+        for (const Path* p : {&checked, &masked}) {
+            int last = 0;
+            std::size_t i = 2;
+            for (; i < p->current.size() && p->current[i] != width; ++i) {
+                ASSERT_GE(p->current[i], last) << "row " << y << " entry " << i;
+                ASSERT_LE(p->current[i], width);
+                last = p->current[i];
+            }
+            ASSERT_LT(i, p->current.size());
         }
-        ASSERT_LT(i, current.size());
+        const ChangeList current = checked.current;
+        const auto i = static_cast<std::size_t>(
+            std::find(current.begin() + 2, current.end(), width) - current.begin());
         for (const Path* p : {&own, &dense}) {
             ASSERT_TRUE(std::equal(current.begin(), current.begin() + static_cast<long>(i) + 1,
                                    p->current.begin()))
@@ -82,14 +92,19 @@ void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
         }
         PaintChangeList(current, checked.row.data() + kSlack, rowBytes);
         for (Path* p : {&own, &dense}) {
-            paintOwnChangeList(p->current, p->row.data() + kSlack, rowBytes, p->toggles);
+            paintOwnChangeList(p->current, p->row.data() + kSlack, rowBytes);
             ASSERT_EQ(p->row, checked.row) << "row " << y;
         }
-        for (Path* p : {&checked, &own, &dense}) {
+        // Against the pixels of the row above, a damaged row may come out
+        // otherwise than against its list (a run of no pixels is in the
+        // list but not in the pixels); it stays inside the row all the same.
+        paintOwnChangeList(masked.current, masked.row.data() + kSlack, rowBytes);
+        masks.build(masked.row.data() + kSlack, rowBytes, width);
+        for (Path* p : {&checked, &own, &dense, &masked}) {
             std::swap(p->current, p->reference);
         }
     }
-    for (const Path* p : {&checked, &own, &dense}) {
+    for (const Path* p : {&checked, &own, &dense, &masked}) {
         EXPECT_TRUE(p->a.guardsIntact());
         EXPECT_TRUE(p->b.guardsIntact());
         for (std::size_t i = 0; i < kSlack; ++i) {

@@ -1,0 +1,302 @@
+#include "archive/records/EditRecord.h"
+
+#include "archive/access/AccessRights.h"
+#include "archive/location/ArchiveFolder.h"
+#include "archive/location/VersionFile.h"
+#include "archive/store/ArchiveStore.h"
+#include "archive/store/KeywordCells.h"
+#include "archive/store/SharedArchive.h"
+#include "archive/store/StoreSupport.h"
+#include "pages/PageIndexRecord.h"
+#include "services/text/AnsiText.h"
+#include "services/text/TextLookup.h"
+
+#include "platform/dao/Transaction.h"
+#include "platform/forms/BusyCursor.h"
+#include "platform/forms/WaitSeconds.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tvx::archive {
+
+namespace {
+
+using services::Notice;
+
+constexpr std::int16_t kTextWriteError = 92;
+constexpr std::int16_t kTextTooManyKeywords = 12950;
+constexpr std::int16_t kTextWriteProtected = 12953;
+
+struct RecordGone {};
+
+// A page row of the record: its number, page file and side.
+struct PageRowWithSide {
+    std::int16_t number = 0;
+    std::int32_t imageFile = 0;
+    std::int16_t side = 0;
+};
+
+QString trimmedRight(QString s) {
+    while (!s.isEmpty() && s.back() == u' ') {
+        s.chop(1);
+    }
+    return s;
+}
+
+bool hasField(const dao::Recordset& view, const char* name) {
+    for (int i = 0; i < view.FieldCount(); ++i) {
+        if (QString::fromStdString(view.Fields(i).Name())
+                .compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool retryable(int number) {
+    return number == dao::JetError::CurrentlyLocked || number == dao::JetError::WriteConflict;
+}
+
+// Why the record may not be saved now, or nothing.
+std::optional<EditOutcome> refusal(const ArchiveStore& store, const EditedRecord& record) {
+    auto refuse = [](const QString& message) {
+        EditOutcome out;
+        out.status = EditStatus::Refused;
+        out.notices.push_back(Notice::warning(message));
+        return out;
+    };
+    if (!store.IsOpen()) {
+        return refuse(QStringLiteral("No folder is open."));
+    }
+    if (store.ReadOnlyArchive) {
+        return refuse(services::Get_Text(kTextWriteProtected));
+    }
+    if (!mayEditRecords(store.access())) {
+        return refuse(QStringLiteral("Your user level does not allow this change."));
+    }
+    if (store.Busy()) {
+        return refuse(QStringLiteral("Error: another change of this folder is still running."));
+    }
+    // The values the edit row's checks let through, checked again here: a
+    // value must be there where the field requires one and must fit the
+    // field's length.
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        const FieldDefinition& f = store.Config.fields[i];
+        if (f.name.isEmpty()) {
+            continue;
+        }
+        const QString value = trimmedRight(record.fields[i]);
+        if (f.mustExist != 0 && value.trimmed().isEmpty()) {
+            return refuse(QStringLiteral("The field \"%1\" must not be empty.").arg(f.name));
+        }
+        if (f.length > 0 && value.size() > f.length) {
+            return refuse(QStringLiteral("The field \"%1\" takes at most %2 characters.")
+                              .arg(f.name)
+                              .arg(f.length));
+        }
+    }
+    return std::nullopt;
+}
+
+// The record's page rows, in page order.
+std::vector<PageRowWithSide> pageRows(dao::Database& db, std::int32_t connect, bool side) {
+    std::vector<PageRowWithSide> rows;
+    dao::Recordset rs = db.OpenRecordset(
+        std::string("SELECT [Number], ImageFile") + (side ? ", Side" : "") +
+            " FROM Images WHERE Connect = " + std::to_string(connect) + " ORDER BY [Number]",
+        dao::RecordsetType::Snapshot);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        PageRowWithSide row;
+        row.number = static_cast<std::int16_t>(longOf(rs.Value("Number")));
+        row.imageFile = longOf(rs.Value("ImageFile"));
+        row.side = side ? static_cast<std::int16_t>(longOf(rs.Value("Side"))) : 0;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::int64_t fileLength(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+} // namespace
+
+EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
+    if (std::optional<EditOutcome> refused = refusal(store, record)) {
+        return *refused;
+    }
+    services::ProgramState& s = services::programState();
+    EditOutcome out;
+    out.status = EditStatus::Failed;
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        out.fields[i] = trimmedRight(record.fields[i]);
+    }
+    BusyScope busy(store);
+    store.RollbackOpenDocument();
+    forms::BusyCursor hourglass;
+    dao::Database& db = record.database != nullptr ? *record.database : store.ArchiveDatabase;
+    const QString folder = archiveFolderPath(store.m_FullArchivName) + u'/';
+
+    // Changes of one record by several workstations take turns from the row
+    // to the last page file.
+    RecordChangeLock editLock(folder);
+    if (!editLock.held()) {
+        out.notices.push_back(
+            Notice::warning(QStringLiteral("Another workstation is changing a record of this "
+                                           "folder. Please try again.")));
+        return out;
+    }
+
+    // The keywords: more than a record keeps are refused, and the record
+    // keeps the ones it had.
+    std::optional<QString> newCells;
+    if (record.keywords != nullptr && store.CellsInUse && !s.Settings.HideCells) {
+        if (taggedCount(*record.keywords) > kMaxRecordKeywords) {
+            out.notices.push_back(Notice::warning(services::Get_Text(kTextTooManyKeywords)));
+        } else {
+            newCells = cellTextOf(*record.keywords);
+        }
+    }
+
+    // 1-5: the row, in one transaction that also reads the page rows, so
+    // the page files written are those the record has when it is saved.
+    std::vector<PageRowWithSide> rows;
+    std::int16_t pages = 0;
+    const bool side = store.HasSideColumn && record.database == nullptr;
+    for (int tries = 1;; ++tries) {
+        try {
+            dao::Recordset search = db.OpenRecordset("Search", dao::RecordsetType::Table);
+            search.SetLockEdits(false);
+            search.SetIndex("Connect");
+            dao::Transaction transaction(db);
+            search.Seek("=", {dao::Variant::longValue(record.connect)});
+            if (search.NoMatch()) {
+                throw RecordGone{};
+            }
+            search.Edit();
+            for (std::size_t i = 0; i < out.fields.size(); ++i) {
+                search.SetValue("Field" + std::to_string(i + 1),
+                                dao::Variant::text(services::toAnsi(out.fields[i])));
+            }
+            search.SetValue("Changer", dao::Variant::text(services::toAnsi(s.UserName)));
+            const dao::Variant changes = search.Value("Changes");
+            if (!changes.isNull()) {
+                search.SetValue("Changes", dao::Variant::integer(
+                                               static_cast<std::int16_t>(changes.toLong() + 1)));
+            }
+            search.SetValue("LastChangeDateTime", dao::Variant::date(nowAsDate()));
+            const bool hasCells = hasField(search, "Cells");
+            if (hasCells && newCells) {
+                search.SetValue("Cells", dao::Variant::text(services::toAnsi(*newCells)));
+            }
+            search.Update();
+            search.Seek("=", {dao::Variant::longValue(record.connect)});
+            out.cells.reset();
+            if (hasCells && !search.NoMatch()) {
+                const dao::Variant cells = search.Value("Cells");
+                if (!cells.isNull()) {
+                    out.cells = services::fromAnsi(cells.toText());
+                }
+            }
+            pages = search.NoMatch() ? 0 : static_cast<std::int16_t>(longOf(search.Value("Pages")));
+            rows = pageRows(db, record.connect, side);
+            transaction.commit();
+            break;
+        } catch (const RecordGone&) {
+            out.notices.push_back(Notice::warning(services::Get_Text(
+                kTextWriteError, QStringLiteral("#3, ") + QString::number(record.connect))));
+            return out;
+        } catch (const dao::DaoError& e) {
+            if (!retryable(e.number()) || tries >= store.WriteRetry.tries) {
+                out.notices.push_back(Notice::warning(
+                    services::Get_Text(kTextWriteError,
+                                       QStringLiteral("#2, ") + QString::number(record.connect)) +
+                    QStringLiteral("\r\n") + QString::fromStdString(e.description())));
+                return out;
+            }
+        }
+        try {
+            db.Idle(dao::dbFreeLocks);
+        } catch (const std::exception&) {
+        }
+        forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
+    }
+    try {
+        db.Idle(dao::dbFreeLocks);
+    } catch (const std::exception&) {
+    }
+    out.pages = pages;
+
+    // 6-8: the page files, each page's first row, with the used size and
+    // the change marker under the lock of the used size.
+    auto rewrite = [&]() -> std::int64_t {
+        std::int64_t grown = 0;
+        IndexInput input;
+        input.rows[kEditRow - 1] = out.fields;
+        const std::string cells = out.cells ? services::toAnsi(*out.cells) : std::string();
+        for (std::int16_t p = 1; p <= pages; ++p) {
+            const auto row = std::find_if(rows.begin(), rows.end(),
+                                          [p](const PageRowWithSide& r) { return r.number == p; });
+            if (row == rows.end()) {
+                continue; // no row for this page number
+            }
+            const QString path = pagePathOf(store, row->imageFile);
+            store.Fill_ImageIndexData_Struc(record.connect, p, row->imageFile, kEditRow, row->side,
+                                            input);
+            pages::ImageIndexData index = store.SharedIndexData;
+            pages::ImageIndexData stored;
+            if (pages::readPageIndex(path, stored) == 1) {
+                index.ScanDay = stored.ScanDay;
+                index.User = stored.User;
+                index.setChanger(s.UserName);
+                index.Changes = static_cast<std::int16_t>(stored.Changes + 1);
+            }
+            const std::int64_t before = fileLength(path);
+            bool written = pages::writePageIndex(path, index) == 1;
+            if (out.cells) {
+                written = pages::writePageCells(path, cells) == 1 && written;
+            }
+            if (!written) {
+                out.unwrittenPages << path;
+            }
+            grown += fileLength(path) - before;
+        }
+        return grown;
+    };
+    std::int64_t grown = 0;
+    if (!store.Size.RewriteAndAddUsedSize([&] { return grown = rewrite(); })) {
+        // Without the lock of the used size no page file is touched: the
+        // row is saved, and saving again writes them.
+        for (std::int16_t p = 1; p <= pages; ++p) {
+            const auto row = std::find_if(rows.begin(), rows.end(),
+                                          [p](const PageRowWithSide& r) { return r.number == p; });
+            if (row != rows.end()) {
+                out.unwrittenPages << pagePathOf(store, row->imageFile);
+            }
+        }
+        try {
+            Update_VersionFile();
+        } catch (const std::exception&) {
+        }
+    }
+    out.sizeChange = grown;
+    try {
+        db.Idle(dao::dbFreeLocks);
+    } catch (const std::exception&) {
+    }
+    if (!out.unwrittenPages.isEmpty()) {
+        out.status = EditStatus::PagesPending;
+        out.notices.push_back(Notice::warning(
+            QStringLiteral("The record is saved, but the index data of these page files could "
+                           "not be updated (saving the record again updates them):\r\n") +
+            out.unwrittenPages.join(QStringLiteral("\r\n"))));
+    } else {
+        out.status = EditStatus::Saved;
+    }
+    return out;
+}
+
+} // namespace tvx::archive

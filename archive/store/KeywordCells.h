@@ -1,0 +1,51 @@
+#pragma once
+// Keyword cells of the open archive: whether it uses them, its keyword list
+// (the keyword database's table Keywords, visible keywords in the order of
+// their texts) and a record's keywords as the Cells column holds them:
+// "@", then each keyword's number followed by "@" ("@3@17@"); the empty
+// text means none.
+
+#include "services/messages/Notice.h"
+#include "services/state/ProgramState.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tvx::archive {
+
+class ArchiveStore;
+
+// Decides whether the open archive uses keyword cells: it names a keyword
+// list that exists, and (a library) its database says CELLSUSED or (an
+// archive) table Search has a Cells column. Sets store.CellsInUse and
+// KeywordListFile, and in a library LibraryRangeSearch (property RANGE).
+void Get_CellConfig(ArchiveStore& store);
+
+// The keyword list read: entry 0 stays empty, entries 1.. are the visible
+// keywords in the order of their texts, none tagged.
+struct KeywordList {
+    bool read = false; // false: the list cannot be used (cells are off now)
+    std::vector<services::KeywordEntry> entries = std::vector<services::KeywordEntry>(1);
+    services::Notices notices;
+};
+
+// Reads the keyword database (KeywordListFile, else the archive folder's
+// qbxdata.key). A database that cannot be read is told ("Error reading
+// file" and its path) and an empty list says nothing; both turn cells off
+// (store.CellsInUse).
+KeywordList readKeywordList(ArchiveStore& store);
+
+// The Cells text of the tagged entries of a keyword table (entry 0 is
+// skipped), in table order.
+QString cellTextOf(const std::vector<services::KeywordEntry>& table);
+// The keyword numbers a Cells text names, in its order.
+std::vector<std::int32_t> cellPositionsOf(const QString& cells);
+// How many entries of a keyword table are tagged.
+int taggedCount(const std::vector<services::KeywordEntry>& table);
+
+// The most keywords a record keeps.
+inline constexpr int kMaxRecordKeywords = 40;
+
+} // namespace tvx::archive
