@@ -35,12 +35,13 @@ class DdeTopic {
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
     // SELECT over table Search, that the database rejects or that runs past
-    // the query budget, and every command whose window is not loaded (the
+    // the query budget, every command whose window is not loaded (the
     // hit-list window is loaded by the commands that need it while an
-    // archive is open). A refused command changes nothing and leaves the
-    // reply as it was. Nothing a client sends ends the program or shows a
-    // message box. The image queries answer for the main image window, not
-    // for a working copy; a query a client set reads back as it was sent.
+    // archive is open), and every command while a message box or dialog
+    // waits for the user. A refused command changes nothing and leaves the
+    // reply as it was. Nothing a client sends ends the program. The image
+    // queries answer for the main image window, not for a working copy; a
+    // query a client set reads back as it was sent.
     void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
     // The same, True when accepted.
     bool Execute(const QString& CmdStr);

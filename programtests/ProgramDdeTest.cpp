@@ -1,59 +1,73 @@
-// Another program drives the whole program through its DDE topic, as the
-// command-line client does: a query set right after an archive opens fills
-// the hit list and reads back as it was sent; the image queries answer for
-// the main image window while a working copy is the active window.
+// Another program drives the whole program through its DDE topic, as it does
+// on a desk: the real windows on a demo archive, the commands sent through
+// the command-line client over the user's socket. A query set right after an
+// archive opens fills the hit list and reads back as it was sent; the image
+// queries answer for the main image window while a working copy is the
+// active window.
 
 #include "testsupport/ProgramWindowTest.h"
 
-#include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/ImageWindow.h"
 #include "dde/ProgramDdeServer.h"
 #include "search/HitListColumns.h"
-#include "services/state/ProgramIdentity.h"
 #include "windows/hitlist/frm_Hitlist.h"
-#include "windows/main/frm_Main.h"
 #include "windows/popup/frm_PopUp.h"
 
+#include "controls/label/KVLabel.h"
 #include "imaging/include/KVView.h"
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QPushButton>
-
-#include <memory>
 
 namespace tvx::test {
 namespace {
 
 class ProgramDdeTest : public ProgramWindowTest {
   protected:
-    // The topic served as start-up serves it.
-    void startServing() {
-        server_ = std::make_unique<dde::ProgramDdeServer>(services::kExeName, store_);
-        ASSERT_TRUE(server_->start()) << server_->errorString().toStdString();
+    void SetUp() override {
+        ProgramWindowTest::SetUp();
+        startProgram();
+        ASSERT_TRUE(dde_.start()) << dde_.errorString().toStdString();
+        openDemoArchive();
     }
     ClientRun exec(const QString& command) {
         ClientRun run = runDdeClient({QStringLiteral("execute"), command});
         settle();
         return run;
     }
-    void TearDown() override {
-        server_.reset();
-        ProgramWindowTest::TearDown();
-    }
 
     PrivateRuntimeFolder runtime_;
-    std::unique_ptr<dde::ProgramDdeServer> server_;
+    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000"), store_};
 };
 
+// A query with no row empties the grid, and the status line above it says
+// so instead of keeping the count of the result before.
+TEST_F(ProgramDdeTest, AQueryWithoutRowsLeavesNoCountOfTheResultBefore) {
+    QWidget* search = window(QStringLiteral("frm_Search"));
+    ASSERT_NE(search, nullptr);
+    click(*find<QPushButton>(*search, QStringLiteral("OK_CMD")));
+    auto* hitlist = qobject_cast<windows::frm_Hitlist*>(window(QStringLiteral("frm_Hitlist")));
+    ASSERT_NE(hitlist, nullptr);
+    auto* grid = find<QAbstractItemView>(*hitlist, QStringLiteral("tgrdHitlist0"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->model()->rowCount(), 1);
+    EXPECT_TRUE(hitlist->lbl_data().caption().startsWith(QStringLiteral("Record: 1 of ")))
+        << hitlist->lbl_data().caption().toStdString();
+
+    const ClientRun run =
+        exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search WHERE Field1 = 'nobody at all'"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(hitlist->lbl_data().caption().toStdString(), "Record: 0 of 0   Selected: 0");
+    EXPECT_EQ(messages_, QStringList());
+    screenshot(QStringLiteral("dde-query-without-rows"));
+}
+
 TEST_F(ProgramDdeTest, AQuerySetRightAfterOpeningShowsItsRowsAndReadsBackAsSent) {
-    startProgram();
-    startServing();
-    openDemoArchive();
     ASSERT_EQ(window(QStringLiteral("frm_Hitlist")), nullptr); // no search run yet
 
     const QString query = QStringLiteral("SELECT * FROM Search WHERE Field1 LIKE 'A*'");
@@ -82,9 +96,6 @@ TEST_F(ProgramDdeTest, AQuerySetRightAfterOpeningShowsItsRowsAndReadsBackAsSent)
 }
 
 TEST_F(ProgramDdeTest, TheImageQueriesAnswerForTheMainImageWindowWhileAWorkingCopyIsActive) {
-    startProgram();
-    startServing();
-    openDemoArchive();
     QWidget* search = window(QStringLiteral("frm_Search"));
     ASSERT_NE(search, nullptr);
     click(*find<QPushButton>(*search, QStringLiteral("OK_CMD")));

@@ -52,6 +52,11 @@ class ProgramWindowTest : public ::testing::Test {
     // Makes a demo archive and opens it with File > Open folder, choosing it
     // in the open-archive dialog and pressing OK.
     void openDemoArchive(demo::DemoOptions options = demoOptions());
+    // The two halves of it: a demo archive made below the test's folder,
+    // and an archive there opened with File > Open folder (the entry whose
+    // text holds `entry`); true when the archive window loaded.
+    demo::DemoResult makeDemoArchive(demo::DemoOptions options = demoOptions());
+    bool openArchive(const QString& entry);
 
     windows::frm_Main& main() const { return *main_; }
     // A loaded window by its form name ("FRM_ARCHIV" …), nullptr when none.

@@ -84,10 +84,12 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     search::Query searchAgain() const override;
     std::int16_t SearchMode() override { return m_SearchMode; }
     std::int16_t SearchMode(std::int16_t SetSearchMode) override;
+    void setSearchRowText(std::int16_t field, const QString& text) override;
+    QString searchRowText(std::int16_t field) const override;
     kvcontrols::KVButton& cmdSearch(std::int16_t Index);
-    kvcontrols::KVMaskedText& txtSearch(std::int16_t Index) override;
-    kvcontrols::KVButton& cmd_ClearFields() override;
-    void Do_ClearFields(std::int16_t Index) override;
+    kvcontrols::KVMaskedText& txtSearch(std::int16_t Index);
+    kvcontrols::KVButton& cmd_ClearFields();
+    void Do_ClearFields(std::int16_t Index);
     // The search row's buttons: 0 search (the query searchAgain gives),
     // 1/2 record, 3 clear, 4/5 page.
     void cmdSearch_Click(std::int16_t Index);
@@ -100,17 +102,17 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void data_FullText_Reposition() override;
     void data_search_Validate(std::int16_t Index, std::int16_t& Action,
                               std::int16_t& Save) override;
-    std::int16_t Show_Record() override;
+    std::int16_t Show_Record();
     std::int16_t Show_Image(std::int16_t ImageNumber, bool SetFocus, bool LoadOnly,
                             std::int16_t Revision) override;
     std::int16_t Get_ActiveImage() override;
     std::int16_t m_AktImage() const override;
     std::int16_t m_RevisionPos() const override { return revisionPos_; }
     bool Get_ImgLoadError() override { return m_ImgLoadError; }
-    std::int32_t Get_CryptID() override { return 0; }
+    std::int32_t Get_CryptID() { return 0; }
     void Set_ImagenumberAndCaption(bool Setmode) override;
-    QString SetGet_FullArchivName() override;
-    QString SetGet_FullArchivName(const QString& NewName) override;
+    QString SetGet_FullArchivName();
+    QString SetGet_FullArchivName(const QString& NewName);
     // Enables, shows or hides the page and record buttons: -1 on, 0 off.
     void Set_ImageButtons(std::int16_t Setmode);
     // ---- The post-index row ---------------------------------------------------
@@ -150,27 +152,29 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
 
     // ---- Work rows, layout and menus ----------------------------------------
     void cmdCommand1_Click(std::int16_t Index) override;
-    kvcontrols::KVButton& cmdCommand1(std::int16_t Index) override;
-    kvcontrols::KVContainer& KVContainer2(std::int16_t Index) override;
+    kvcontrols::KVButton& cmdCommand1(std::int16_t Index);
+    kvcontrols::KVContainer& KVContainer2(std::int16_t Index);
+    bool workRowShown(std::int16_t Index) const override;
+    bool editSwitchShown() const override;
     bool PostindexMode() override { return m_PostindexMode; }
     std::int16_t EditPos() override { return m_EditPos; }
     std::int16_t PostIndexPos() override { return m_PostIndexPos; }
-    void Set_Menue_And_Buttons() override;
-    void Set_WindowDimensions() override;
+    void Set_Menue_And_Buttons();
+    void Set_WindowDimensions();
     bool ctlRollUp1_State() const override { return rolledOut_; }
     void ctlRollUp1_SetState(bool rolledOut) override;
     archive::ViewSettings& viewSettings() override { return viewSettings_; }
     FieldRows& fieldRows() { return *rows_; }
 
     // ---- Field captions and library panes -------------------------------------
-    kvcontrols::KVLabel& lblScan(std::int16_t Index) override;
-    kvcontrols::KVLabel& lblFieldname(std::int16_t Index) override;
-    std::int16_t lst_folders_ListIndex() const override { return -1; }
-    std::int16_t lst_folders_NewIndex() const override { return -1; }
-    std::int32_t lst_folders_ItemData(std::int16_t) const override { return 0; }
-    bool opt_SearchMode_Value(std::int16_t Index) const override { return Index == 0; }
-    std::int16_t FoldersInLib() override;
-    QString SearchLibDate(const QString& DateText, std::int16_t Reverse) override;
+    kvcontrols::KVLabel& lblScan(std::int16_t Index);
+    kvcontrols::KVLabel& lblFieldname(std::int16_t Index);
+    std::int16_t lst_folders_ListIndex() const { return -1; }
+    std::int16_t lst_folders_NewIndex() const { return -1; }
+    std::int32_t lst_folders_ItemData(std::int16_t) const { return 0; }
+    bool opt_SearchMode_Value(std::int16_t Index) const { return Index == 0; }
+    std::int16_t FoldersInLib();
+    QString SearchLibDate(const QString& DateText, std::int16_t Reverse);
 
     // ---- Keyword cells ------------------------------------------------------------
     QListWidget& lst_Cells() override;

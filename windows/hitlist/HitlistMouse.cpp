@@ -5,7 +5,6 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"

@@ -2,7 +2,7 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/WindowMakers.h"
@@ -67,7 +67,8 @@ void frm_PopUp::separator(QMenu& menu, const QString& name) {
 }
 
 void frm_PopUp::sendToArchive(std::int16_t code) {
-    if (auto* archive = commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow)) {
+    if (auto* archive =
+            commands::findWindow<commands::ArchiveCommandTarget>(commands::kArchiveWindow)) {
         archive->Action(code);
     }
 }
