@@ -12,6 +12,9 @@ QString Literal::sql(int codePage) const {
     if (const auto* number = std::get_if<std::int64_t>(&value_)) {
         return QString::number(*number);
     }
+    if (const auto* real = std::get_if<double>(&value_)) {
+        return QString::number(*real, 'g', 15);
+    }
     const std::string bytes = codepage::fromQString(std::get<QString>(value_), codePage);
     return codepage::toQString(dao::QuoteLiteral(bytes), codePage);
 }

@@ -36,13 +36,16 @@ class Literal {
     Literal(const char* text) : value_(QString::fromLatin1(text)) {}
     Literal(std::int64_t number) : value_(number) {}
     Literal(int number) : value_(static_cast<std::int64_t>(number)) {}
+    // A number with a fraction (a day number with its time), written with
+    // "." and 15 significant digits whatever the locale.
+    Literal(double number) : value_(number) {}
 
     // The literal in the query language: a text quoted (quotes doubled) in
     // the code page, a number as digits.
     QString sql(int codePage) const;
 
   private:
-    std::variant<QString, std::int64_t> value_;
+    std::variant<QString, std::int64_t, double> value_;
 };
 
 // One condition on a column (or a column expression of the program's own).

@@ -132,8 +132,12 @@ void ProgramWindowTest::openDemoArchive(demo::DemoOptions options) {
         << "the archive did not open: " << messages_.join(u'|').toStdString();
 }
 
+QString ProgramWindowTest::archivesFolder() const {
+    return folder() + QStringLiteral("/archives");
+}
+
 demo::DemoResult ProgramWindowTest::makeDemoArchive(demo::DemoOptions options) {
-    const QString root = folder() + QStringLiteral("/archives");
+    const QString root = archivesFolder();
     QDir().mkpath(root);
     options.root = root;
     return demo::buildDemoArchive(options);
@@ -146,7 +150,7 @@ bool ProgramWindowTest::openArchive(const QString& entry) {
     }
     // The open dialog starts in the folder of the archives, as a user who
     // chose it there before finds it.
-    services::programState().Settings.ArchivDrive = folder() + QStringLiteral("/archives");
+    services::programState().Settings.ArchivDrive = archivesFolder();
     bool answered = false;
     QTimer::singleShot(0, [&answered, entry] {
         auto* dialog = qobject_cast<windows::frm_OpenArchiv*>(

@@ -57,6 +57,8 @@ class ProgramWindowTest : public ::testing::Test {
     // text holds `entry`); true when the archive window loaded.
     demo::DemoResult makeDemoArchive(demo::DemoOptions options = demoOptions());
     bool openArchive(const QString& entry);
+    // The folder the archives of the test are made in.
+    QString archivesFolder() const;
 
     windows::frm_Main& main() const { return *main_; }
     // A loaded window by its form name ("FRM_ARCHIV" …), nullptr when none.

@@ -15,6 +15,8 @@
 #include "archive/store/PageList.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ListSwitch.h"
+#include "commands/windows/SearchFields.h"
 #include "search/Query.h"
 #include "windows/archive/FieldRows.h"
 
@@ -55,7 +57,10 @@ struct RecordValues;
 
 namespace tvx::windows {
 
-class frm_Archiv : public QWidget, public commands::ArchiveWindow {
+class frm_Archiv : public QWidget,
+                   public commands::ArchiveWindow,
+                   public commands::SearchFields,
+                   public commands::ListSwitch {
     Q_OBJECT
   public:
     // Form_Load: opens the archive named by ArchivePath in `store`. When it
@@ -89,7 +94,8 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     kvcontrols::KVButton& cmdSearch(std::int16_t Index);
     kvcontrols::KVMaskedText& txtSearch(std::int16_t Index);
     kvcontrols::KVButton& cmd_ClearFields();
-    void Do_ClearFields(std::int16_t Index);
+    void Do_ClearFields(std::int16_t Index) override;
+    void clearLibraryFields() override;
     // The search row's buttons: 0 search (the query searchAgain gives),
     // 1/2 record, 3 clear, 4/5 page.
     void cmdSearch_Click(std::int16_t Index);
@@ -111,8 +117,8 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     bool Get_ImgLoadError() override { return m_ImgLoadError; }
     std::int32_t Get_CryptID() { return 0; }
     void Set_ImagenumberAndCaption(bool Setmode) override;
-    QString SetGet_FullArchivName();
-    QString SetGet_FullArchivName(const QString& NewName);
+    QString SetGet_FullArchivName() override;
+    QString SetGet_FullArchivName(const QString& NewName) override;
     // Enables, shows or hides the page and record buttons: -1 on, 0 off.
     void Set_ImageButtons(std::int16_t Setmode);
     // ---- The post-index row ---------------------------------------------------
@@ -159,8 +165,8 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     bool PostindexMode() override { return m_PostindexMode; }
     std::int16_t EditPos() override { return m_EditPos; }
     std::int16_t PostIndexPos() override { return m_PostIndexPos; }
-    void Set_Menue_And_Buttons();
-    void Set_WindowDimensions();
+    void Set_Menue_And_Buttons() override;
+    void Set_WindowDimensions() override;
     bool ctlRollUp1_State() const override { return rolledOut_; }
     void ctlRollUp1_SetState(bool rolledOut) override;
     archive::ViewSettings& viewSettings() override { return viewSettings_; }
@@ -173,6 +179,9 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     std::int16_t lst_folders_NewIndex() const { return -1; }
     std::int32_t lst_folders_ItemData(std::int16_t) const { return 0; }
     bool opt_SearchMode_Value(std::int16_t Index) const { return Index == 0; }
+    QString fieldCaption(std::int16_t field) override;
+    std::int32_t chosenFolder() const override;
+    bool searchInOneFolder() const override { return opt_SearchMode_Value(1); }
     std::int16_t FoldersInLib();
     QString SearchLibDate(const QString& DateText, std::int16_t Reverse);
 
@@ -270,6 +279,9 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void recordSplit(std::int32_t oldConnect, std::int32_t newConnect);
     void pageMoved(std::int32_t connect, std::int16_t newPage);
     void splitRecordCommand();
+    // Code 62: the normal hit list's selected rows (else its current row)
+    // copied into the personal hit list.
+    void addToPersonalHitlist();
 
     bool thumbnailsMaximised() const;
     bool hitlistMaximised() const;

@@ -18,6 +18,7 @@
 #include <QTableView>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tvx::windows {
@@ -48,6 +49,11 @@ class HitListView : public QTableView, public commands::HitListGrid {
     bool ColumnVisible(std::int16_t column) const override;
     void SetColumnVisible(std::int16_t column, bool visible) override;
     void SetColumnSortMark(std::int16_t column, bool marked) override;
+
+    // Every row of the result selected; every row's selection inverted.
+    // Both read the whole result first, as a user scrolling to its end.
+    void selectAllRows();
+    void toggleAllRows();
 
     // The row number of the current row (from 1; 0 without one).
     int currentRowNumber() const;
@@ -81,6 +87,7 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
   private:
     void followSource();
@@ -91,8 +98,10 @@ class HitListView : public QTableView, public commands::HitListGrid {
     search::HitListData& data_;
     search::HitListModel model_;
     std::vector<std::string> selected_;
+    std::unordered_set<std::string> selectedSet_;
     bool following_ = false;
     bool rowMovedByPress_ = false;
+    bool pressedOnSelected_ = false;
 };
 
 } // namespace tvx::windows

@@ -151,8 +151,8 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
     }
     setFont(grids_[0]->font()); // widths are measured in the grid font
     m_Activated = false;
-    cmdScratchPad_->setVisible(false);
-    cmdHitlist_->setVisible(false);
+    setUpPersonalList();
+    showPersonalListButtons();
     stack_->setCurrentIndex(0);
     // The normal hit list runs on the open archive's database from the
     // start, whoever loads the window first (a search, DDE, a menu).
@@ -169,6 +169,7 @@ frm_Hitlist::~frm_Hitlist() {
     if (!unloaded_) {
         s.HitlistShown = false;
         s.HitlistSlot = 0;
+        s.PersonalHitlistActive = false;
     }
 }
 
@@ -371,6 +372,13 @@ void frm_Hitlist::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+bool frm_Hitlist::eventFilter(QObject* watched, QEvent* event) {
+    if (rowsDropped(watched, event)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void frm_Hitlist::DoUnload() {
     m_ReallyUnload = true;
     forms::unloadForm(this);
@@ -388,8 +396,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     if (!m_ReallyUnload) {
         // Closed by the user while the archive is open: the hit list stays
         // and the window only hides; the archive window shows it again.
-        s.HitlistSlot = 0;
-        stack_->setCurrentIndex(0);
+        cmdHitlist_Click();
         if (s.Settings.SaveColumnsettings) {
             Save_ColumnSettings();
         }
@@ -403,6 +410,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     m_Activated = false;
     s.HitlistShown = false;
     s.HitlistSlot = 0;
+    s.PersonalHitlistActive = false;
     if (s.Settings.SaveColumnsettings) {
         Save_ColumnSettings();
     }

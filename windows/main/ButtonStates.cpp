@@ -102,7 +102,6 @@ void frm_Main::Init_ToolbarButtons() {
         "men_file_choose_scanner",
         "men_file_dummy2",
         "men_search_fast_search",
-        "men_search_extended_index",
         "men_search_dummy1",
         "men_edit_recognize_barcode",
         "men_edit_use_filter",

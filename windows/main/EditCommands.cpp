@@ -125,6 +125,12 @@ void frm_Main::men_search_index_Click() {
     }
 }
 
+void frm_Main::men_search_extended_index_Click() {
+    if (QWidget* extended = commands::loadWindow(commands::kExtSearchWindow)) {
+        showInFront(*extended);
+    }
+}
+
 void frm_Main::men_search_fulltext_Click() {
     if (store_.openFullText()) {
         if (QWidget* fulltext = commands::loadWindow(commands::kFulltextWindow)) {

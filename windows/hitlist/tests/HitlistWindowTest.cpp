@@ -169,7 +169,8 @@ TEST_F(HitlistWindowTest, TheContextMenuOpensWithItsItemsInTheirState) {
     EXPECT_FALSE(enabled("men_hitlist_combine_rows"));
     EXPECT_FALSE(enabled("men_hitlist_delete_rows"));
     EXPECT_FALSE(enabled("men_hitlist_filter_images"));
-    EXPECT_FALSE(popup->menuItem(u"men_hitlist_combine_rows")->isVisible());
+    // Combining rows is offered, to users who may change records.
+    EXPECT_TRUE(popup->menuItem(u"men_hitlist_combine_rows")->isVisible());
 
     // The sort items sort by the column under the menu.
     popup->menuItem(u"men_hitlist_sort_descent")->trigger();

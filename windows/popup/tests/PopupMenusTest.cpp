@@ -56,7 +56,7 @@ TEST_F(PopupMenusTest, TheMenusLoadInTheirStartState) {
                                                         "  men_hitlist_send_to_eMail",
                                                         "men_hitlist_dummy1",
                                                         "men_hitlist_add_column",
-                                                        "-men_hitlist_combine_rows",
+                                                        "men_hitlist_combine_rows",
                                                         "-men_hitlist_delete_rows",
                                                         "-men_hitlist_filter_images",
                                                         "men_hitlist_ocr",
