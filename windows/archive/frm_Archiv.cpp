@@ -1,5 +1,7 @@
 #include "windows/archive/frm_Archiv.h"
 
+#include "imaging/include/KVView.h"
+
 #include "archive/access/AccessRights.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
@@ -17,7 +19,6 @@
 #include "services/state/ProgramIdentity.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/common/InputBox.h"
 #include "windows/common/MdiChild.h"
 #include "windows/common/ProgramMessage.h"
@@ -543,7 +544,7 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
     m_PostindexMode = false;
     if (shown_.pages < 1) {
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
-            ViewerAccess(findViewer(image->form())).setHBmp(0);
+            image->KVView1().sethBmp(0);
         }
     } else if (fromPostIndex && (Index != 1 || services::programState().HitlistSlot == 0)) {
         if (services::programState().ThumbnailsShown) {

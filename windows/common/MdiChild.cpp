@@ -1,21 +1,31 @@
 #include "windows/common/MdiChild.h"
 
 #include "commands/WindowNames.h"
+#include "commands/windows/ImageWindow.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/DefaultPlaces.h"
 
 #include "platform/forms/FormRegistry.h"
 
+#include <QAction>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace tvx::windows {
 namespace {
+
+// A working copy of the image window (its copy mode set).
+bool isWorkingCopy(QWidget& window) {
+    auto* image = dynamic_cast<commands::ImageWindow*>(&window);
+    return image != nullptr && image->CopyMode();
+}
 
 QMdiSubWindow* frameOf(QWidget& window) {
     return qobject_cast<QMdiSubWindow*>(window.parentWidget());
@@ -25,7 +35,7 @@ QMdiSubWindow* frameOf(QWidget& window) {
 QMdiSubWindow* frameOfForm(const QString& name, const QWidget& besides) {
     for (QWidget* form : forms::loadedForms()) {
         if (form != &besides && forms::formName(form).compare(name, Qt::CaseInsensitive) == 0 &&
-            frameOf(*form) != nullptr && form->property("CopyMode").toBool() == false) {
+            frameOf(*form) != nullptr && !isWorkingCopy(*form)) {
             return frameOf(*form);
         }
     }
@@ -65,6 +75,15 @@ void placeInMainFrame(QWidget& window) {
     const QSize client = window.size();
     QMdiSubWindow* frame = area->addSubWindow(&window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    // Ctrl+W is the program's extended search; a frame closes with Ctrl+F4
+    // (the desktop's close keys would make Ctrl+W ambiguous in the frame).
+    if (QMenu* system = frame->systemMenu()) {
+        for (QAction* item : system->actions()) {
+            if (item->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W))) {
+                item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+            }
+        }
+    }
     setClientSize(window, client);
     placeByDefault(window);
 }
@@ -109,7 +128,7 @@ void placeByDefault(QWidget& window) {
         own.hitlist = frame->size();
         place = defaultPlaces(area, own).hitlist;
     } else if (is(window, commands::kImageWindow)) {
-        if (window.property("CopyMode").toBool()) {
+        if (isWorkingCopy(window)) {
             // A working copy a little below and right of the main image.
             if (QMdiSubWindow* image = frameOfForm(commands::kImageWindow, window)) {
                 place.moveTopLeft(image->geometry().topLeft() + QPoint(30, 30));
