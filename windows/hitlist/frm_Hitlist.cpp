@@ -155,6 +155,12 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
     setUpPersonalList();
     showPersonalListButtons();
     stack_->setCurrentIndex(0);
+    // The normal hit list runs on the open archive's database from the
+    // start, whoever loads the window first (a search, DDE, a menu).
+    if (store_.IsOpen() && !store_.m_AktDatabaseName.isEmpty()) {
+        data_[0]->SetReadOnly(store_.ReadOnlyArchive);
+        data_[0]->SetDatabaseName(store_.m_AktDatabaseName);
+    }
     resize(640, 300);
     Action(28);
 }
