@@ -54,6 +54,9 @@ constexpr std::int16_t kTextFolderNotOpened = 13250;
 constexpr std::int16_t kTextSplitNotPossible = 12459;
 constexpr std::int16_t kTextSplitQuestion = 12458;
 constexpr std::int16_t kRightsLevel = 80;
+// The keyword-cell pane beside the field rows, twips.
+constexpr int kCellPaneWidth = 1755;
+constexpr int kCellPaneHeight = 6045;
 
 // The short name of an archive path: after its first separator, cut before
 // its first blank.
@@ -87,7 +90,7 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
             [this](std::int32_t connect) { recordSplit(connect, 0); });
     connect(&store_, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
     connect(&store_, &archive::ArchiveStore::folderListRead, this,
-            &frm_Archiv::Set_WindowDimensions);
+            &frm_Archiv::libraryFolderListRead);
     store_.Size.reset();
     services::ProgramState& s = services::programState();
     if (s.ArchivePath.isEmpty()) {
@@ -110,8 +113,9 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
         main->form().setWindowTitle(services::kProductName + QStringLiteral(" - ") +
                                     services::archiveChoice().ArchiveName);
     }
-    // The field rows and the used size come up with the archive.
-    store_.Get_ArchivConfig(s.LibraryMode);
+    // The field rows, the used size and a library's folder list come up
+    // with the archive.
+    store_.Get_ArchivConfig(false);
     applyConfiguration();
 }
 
@@ -130,35 +134,8 @@ void frm_Archiv::buildControls() {
     outer->addWidget(panText_, 1);
     rows_ = std::make_unique<FieldRows>(*panText_);
 
-    panShowCells_ = new kvcontrols::KVContainer(this);
-    panShowCells_->setObjectName(QStringLiteral("panShowCells"));
-    auto* cells = new QVBoxLayout(panShowCells_);
-    lblCells_ = new kvcontrols::KVLabel(panShowCells_);
-    lblCells_->setObjectName(QStringLiteral("lblCells"));
-    lblCells_->setCaption(QString());
-    cells->addWidget(lblCells_);
-    for (std::size_t i = 0; i < panCells_.size(); ++i) {
-        panCells_[i] = new kvcontrols::KVLabel(panShowCells_);
-        panCells_[i]->setObjectName(QStringLiteral("panCells_%1").arg(i));
-        panCells_[i]->setCaption(QString());
-        cells->addWidget(panCells_[i]);
-    }
-    vscrCells_ = new QScrollBar(Qt::Vertical, panShowCells_);
-    vscrCells_->setObjectName(QStringLiteral("vscr_cells"));
-    cells->addWidget(vscrCells_);
-    lstCells_ = new QListWidget(panShowCells_);
-    lstCells_->setObjectName(QStringLiteral("lst_Cells"));
-    lstCells_->setSelectionMode(QAbstractItemView::MultiSelection);
-    cells->addWidget(lstCells_);
-    outer->addWidget(panShowCells_);
-    panShowCells_->hide();
-
-    panLibrary_ = new kvcontrols::KVBackPanel(this);
-    panLibrary_->setObjectName(QStringLiteral("pan_Library"));
-    cmdClearFields_ = new kvcontrols::KVButton(panLibrary_);
-    cmdClearFields_->setObjectName(QStringLiteral("cmd_ClearFields"));
-    outer->addWidget(panLibrary_);
-    panLibrary_->hide();
+    buildCellPane();
+    buildLibraryPane();
 
     for (std::int16_t i = 0; i < 4; ++i) {
         connect(&rows_->rowSwitch(i), &kvcontrols::KVButton::Click, this,
@@ -594,17 +571,56 @@ void frm_Archiv::Set_Menue_And_Buttons() {
 
 void frm_Archiv::Set_WindowDimensions() {
     const services::ProgramState& s = services::programState();
-    const bool cellsShown = !s.LibraryMode && store_.CellsInUse && !s.Settings.HideCells;
-    panShowCells_->setVisible(cellsShown);
-    lstCells_->setVisible(cellsShown && s.Settings.Cells5x5);
-    panLibrary_->setVisible(s.LibraryMode);
+    auto* outer = static_cast<QBoxLayout*>(layout());
+    if (s.LibraryMode) {
+        // The library pane fills the window; its layouts size the window
+        // (a rolled-up window keeps its height).
+        panText_->hide();
+        outer->setContentsMargins(0, 0, 0, 0);
+        panLibrary_->show();
+        panLibrary_->lower();
+        lstCells_->resize(lstCells_->width(), twips(5430));
+        return;
+    }
+    panLibrary_->hide();
+    panText_->setVisible(rolledOut_);
+    const bool cellsShown = store_.CellsInUse && !s.Settings.HideCells;
+    // The cell pane stands at the text panel's right edge, 90 twips over it.
+    outer->setContentsMargins(0, 0, cellsShown ? twips(kCellPaneWidth - 90) : 0, 0);
+    if (cellsShown) {
+        lstCells_->resize(lstCells_->width(), twips(5580));
+        lstCells_->setVisible(s.Settings.Cells5x5);
+        panShowCells_->show();
+        panShowCells_->raise();
+    } else {
+        panShowCells_->hide();
+    }
     if (rolledOut_) {
         // The window takes the size its rows and panes ask for; in the
         // main window's frame the frame grows around it.
         // Measured once the style has set the fonts of every control.
         ensurePolished();
-        setClientSize(*this, sizeHint().expandedTo(minimumSizeHint()));
+        QSize size = sizeHint().expandedTo(minimumSizeHint());
+        if (cellsShown) {
+            size.setHeight(std::max(size.height(), twips(kCellPaneHeight)));
+        }
+        setClientSize(*this, size);
     }
+    placeCellPane();
+}
+
+void frm_Archiv::placeCellPane() {
+    if (services::programState().LibraryMode || !panShowCells_->isVisibleTo(this)) {
+        return;
+    }
+    const int width = twips(kCellPaneWidth);
+    panShowCells_->setGeometry(this->width() - width, 0, width,
+                               std::max(height(), twips(kCellPaneHeight)));
+}
+
+void frm_Archiv::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeCellPane();
 }
 
 void frm_Archiv::ctlRollUp1_SetState(bool rolledOut) {
@@ -626,24 +642,6 @@ kvcontrols::KVButton& frm_Archiv::cmd_ClearFields() {
 kvcontrols::KVLabel& frm_Archiv::lblScan(std::int16_t Index) {
     return *rows_->row(FieldRow::Scan).labels.at(static_cast<std::size_t>(Index));
 }
-kvcontrols::KVLabel& frm_Archiv::lblFieldname(std::int16_t Index) {
-    return *rows_->row(FieldRow::Search).labels.at(static_cast<std::size_t>(Index));
-}
-QListWidget& frm_Archiv::lst_Cells() {
-    return *lstCells_;
-}
-QScrollBar& frm_Archiv::vscr_cells() {
-    return *vscrCells_;
-}
-kvcontrols::KVLabel& frm_Archiv::panCells(std::int16_t Index) {
-    return *panCells_.at(static_cast<std::size_t>(Index));
-}
-KVFPic& frm_Archiv::kvfCells(std::int16_t /*Index*/) {
-    throw std::logic_error("the archive window's keyword cells show no pictures");
-}
-kvcontrols::KVLabel& frm_Archiv::lblCells() {
-    return *lblCells_;
-}
 
 void frm_Archiv::Do_ClearFields(std::int16_t Index) {
     rows_->Do_ClearFields(Index);
@@ -652,15 +650,6 @@ void frm_Archiv::Do_ClearFields(std::int16_t Index) {
 std::int16_t frm_Archiv::FoldersInLib() {
     return store_.Config.library.FolderCount;
 }
-
-// The keyword-cell pane is the keyword cells' own work; the record display
-// marks nothing there yet.
-void frm_Archiv::Read_Keywordlist(commands::KeywordCellPane&) {}
-void frm_Archiv::Show_CellStat(commands::KeywordCellPane&) {}
-void frm_Archiv::Color_Cells(commands::KeywordCellPane&, std::int16_t) {}
-void frm_Archiv::Tag_Cells(commands::KeywordCellPane&, std::int16_t) {}
-void frm_Archiv::Show_CellPositions(commands::KeywordCellPane&) {}
-void frm_Archiv::Refresh_Cells(commands::KeywordCellPane&) {}
 
 QString frm_Archiv::SetGet_FullArchivName() {
     return store_.m_FullArchivName;

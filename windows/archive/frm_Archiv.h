@@ -24,13 +24,19 @@
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QListWidget;
+class QRadioButton;
 class QScrollBar;
 
 namespace kvcontrols {
 class KVBackPanel;
 class KVContainer;
 } // namespace kvcontrols
+
+namespace tvx::archive {
+struct LibraryMemberConfig;
+}
 
 namespace tvx::commands {
 class HitlistWindow;
@@ -141,10 +147,19 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     // ---- Field captions and library panes -------------------------------------
     kvcontrols::KVLabel& lblScan(std::int16_t Index) override;
     kvcontrols::KVLabel& lblFieldname(std::int16_t Index) override;
-    std::int16_t lst_folders_ListIndex() const override { return -1; }
-    std::int16_t lst_folders_NewIndex() const override { return -1; }
-    std::int32_t lst_folders_ItemData(std::int16_t) const override { return 0; }
-    bool opt_SearchMode_Value(std::int16_t Index) const override { return Index == 0; }
+    std::int16_t lst_folders_ListIndex() const override;
+    std::int16_t lst_folders_NewIndex() const override;
+    std::int32_t lst_folders_ItemData(std::int16_t Index) const override;
+    bool opt_SearchMode_Value(std::int16_t Index) const override;
+    // The library pane's folder-list button: shows or hides the member
+    // folders, lays the window out for that and the keyword cells, and
+    // keeps the choice for the user ("Show Folderlist").
+    void cmd_ShowFolder_Click();
+    // Date masks for the range fields of date fields, then the range
+    // fields (and, as configured, the keyword tags) cleared.
+    void Init_LibraryRangeFields();
+    // The library's close button: the window unloads.
+    void cmd_Close_Click();
     std::int16_t FoldersInLib() override;
     QString SearchLibDate(const QString& DateText, std::int16_t Reverse) override;
 
@@ -160,6 +175,10 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void Tag_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) override;
     void Show_CellPositions(commands::KeywordCellPane& CellForm) override;
     void Refresh_Cells(commands::KeywordCellPane& CellForm) override;
+    // Whether the open archive uses keyword cells (the store decides).
+    void Get_CellConfig();
+    // The range fields cleared and, when configured, every keyword tag.
+    void cmd_ClearFields_Click();
 
   signals:
     // Every command the window takes, as it arrives: the windows that follow
@@ -173,9 +192,67 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     // Form_Unload: waits while the store restructures a record.
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    // Form_KeyUp: a released key clears the cell key flag.
+    void keyReleaseEvent(QKeyEvent* e) override;
 
   private:
+    // A layout of the library pane, twips: the window with its frame, the
+    // folder list's height (0 unchanged), the keyword cells' Left (-1
+    // hidden), and the Top of the rows of options and buttons.
+    struct LibraryLayout {
+        int width = 0;
+        int height = 0;
+        int folderListHeight = 0;
+        int cellsLeft = -1;
+        std::array<int, 3> rowTop{};
+    };
+    struct LibraryControls {
+        kvcontrols::KVLabel* lblFrom = nullptr;
+        kvcontrols::KVLabel* lblTo = nullptr;
+        std::array<kvcontrols::KVLabel*, 5> lblFieldname{};
+        std::array<kvcontrols::KVMaskedText*, 5> from{};
+        std::array<kvcontrols::KVMaskedText*, 5> to{};
+        std::array<kvcontrols::KVContainer*, 3> frames{};
+        std::array<QRadioButton*, 2> optSearchMode{};
+        std::array<QRadioButton*, 2> optAndOr{};
+        QCheckBox* chkShowFoldername = nullptr;
+        QCheckBox* chkShowMediaID = nullptr;
+        kvcontrols::KVButton* cmdSearch = nullptr;
+        kvcontrols::KVButton* cmdShowFolder = nullptr;
+        kvcontrols::KVButton* cmdClose = nullptr;
+        QListWidget* lstFolders = nullptr;
+    };
+
     void buildControls();
+    // Pixels of a measure in twips.
+    int twips(int value) const;
+
+    // The keyword-cell pane.
+    void buildCellPane();
+    // The cell pane at the window's right edge (outside a library).
+    void placeCellPane();
+    void fillKeywordPane(commands::KeywordCellPane& CellForm);
+    void lst_Cells_Click();
+    void vscr_cells_Change();
+    // Every keyword untagged through the list's "none" entry, when cells
+    // are in use and the setting Clear Keywords is on.
+    void resetKeywordTags();
+
+    // The library pane.
+    void buildLibraryPane();
+    void libraryFolderListRead();
+    void applyLibraryLayout(const LibraryLayout& layout);
+    void Show_Cells_No_Folders();
+    void Show_No_Cells_No_Folder();
+    void Show_Cells_And_Folder();
+    void Show_No_Cells_But_Folder();
+    void chk_ShowFoldername_Click();
+    void chk_ShowMediaID_Click();
+    void opt_SearchMode_Click(std::int16_t Index);
+    void lst_folders_Click();
+    void txt_from_KeyPress(std::int16_t Index, int& KeyAscii);
+    const archive::LibraryMemberConfig* lastAddedFolder() const;
     void applyConfiguration();
     void Form_Activate();
     void Form_Unload();
@@ -251,7 +328,16 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     QListWidget* lstCells_ = nullptr;
     QScrollBar* vscrCells_ = nullptr;
     std::array<kvcontrols::KVLabel*, 5> panCells_{};
+    std::array<KVFPic*, 5> kvfCells_{};
     kvcontrols::KVLabel* lblCells_ = nullptr;
+    bool cellListBusy_ = false; // lst_Cells_Click runs
+    LibraryControls library_;
+    std::optional<LibraryLayout> libraryLayout_;
+    bool m_ShowFolderlist = false;
+    bool m_SearchAllFolders = true;
+    std::int16_t m_LastFolder = 0;
+    std::int16_t m_FolderCount = 0;
+    std::int16_t lastFolderAdded_ = -1;
 
     archive::ViewSettings viewSettings_;
     // The query of the current hit list (as run: hidden-record part and
