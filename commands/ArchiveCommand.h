@@ -37,7 +37,7 @@ enum class ArchiveCommand : std::int16_t {
     PrintTaggedThumbnails = 43,
     AnnotationsChanged = 48,       // store the annotations of the shown page
     SplitRecord = 49,              // after confirmation split the current record at the shown page
-    CopyTaggedToPostIndex = 50,    // no effect
+    CopyTaggedToPostIndex = 50,    // copy the tagged thumbnails' pages into the post-index folder
     CopyPageToPostIndex = 51,      // copy the shown page into the post-index folder
     PrintHitlist = 52,             // the hit list as a text table
     SortHitlistDescending = 53,    // as 22, descending

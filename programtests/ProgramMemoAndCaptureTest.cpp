@@ -156,9 +156,23 @@ TEST_F(ProgramMemoAndCaptureTest, TheMemoIsSavedOnlyWithSaveToTheRecordItWasOpen
 
 TEST_F(ProgramMemoAndCaptureTest, AGuestAndAReadOnlyArchiveGetNoMemoWritten) {
     goToRecord([](std::int32_t c) { return c == 5; });
-    services::programState().UserLevel = 60;
+    services::ProgramState& s = services::programState();
+    s.Settings.AutoDate = true;
+    // A user who may write gets a dated line to write on, after the memo.
+    withModal<QDialog>(
+        [&] { menu(QStringLiteral("men_options_memo")); },
+        [&](QDialog& memo) {
+            const QString text =
+                find<QPlainTextEdit>(memo, QStringLiteral("txt_memo"))->toPlainText();
+            EXPECT_TRUE(text.endsWith(" - " + s.UserName + "\n")) << text.toStdString();
+            click(button(memo, QStringLiteral("Command1(2)")));
+        });
+    s.UserLevel = 60;
     withModal<QDialog>([&] { menu(QStringLiteral("men_options_memo")); },
                        [&](QDialog& memo) {
+                           EXPECT_FALSE(find<QPlainTextEdit>(memo, QStringLiteral("txt_memo"))
+                                            ->toPlainText()
+                                            .contains(" - "));
                            EXPECT_FALSE(button(memo, QStringLiteral("Command1(0)")).isEnabled());
                            EXPECT_FALSE(button(memo, QStringLiteral("Command1(1)")).isEnabled());
                            EXPECT_FALSE(button(memo, QStringLiteral("Command1(3)")).isEnabled());

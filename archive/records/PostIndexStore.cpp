@@ -13,6 +13,7 @@
 #include "services/text/TextLookup.h"
 
 #include "platform/dao/Transaction.h"
+#include "platform/forms/WaitSeconds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ constexpr std::int16_t kTextNoNumber = 12833;
 constexpr std::int16_t kTextCopyError = 12202;
 constexpr std::int16_t kTextCopyFileError = 12240;
 constexpr std::int16_t kTextWriteProtected = 12953;
+constexpr std::int16_t kTextTimedOut = 13028;
 // How many fresh names a page going back tries when its own was taken.
 constexpr int kNameTries = 20;
 
@@ -57,13 +59,19 @@ std::optional<PostIndexOutcome> closedHere(const ArchiveStore& store) {
     return std::nullopt;
 }
 
-// The waiting file of `page`, or the refusal of a name that is not a plain
-// file name of the post-index folder.
-std::optional<QString> waitingPath(const WaitingPage& page, PostIndexOutcome& out) {
+// The waiting file of `page` when the road is open for it; else nothing,
+// and `out` says why: a name that is not a plain file name of the
+// post-index folder, or a store that may not take pages now.
+std::optional<QString> waitingPath(const ArchiveStore& store, const WaitingPage& page,
+                                   PostIndexOutcome& out) {
     const std::optional<QString> path = postIndexFilePath(page.folder, page.name);
     if (!path) {
         out = refused(QStringLiteral("Error: \"%1\" is not a page of the post-index folder %2.")
                           .arg(page.name, page.folder));
+        return std::nullopt;
+    }
+    if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
+        out = *closed;
         return std::nullopt;
     }
     return path;
@@ -243,12 +251,9 @@ void PostIndexUndoList::dropNewest() {
 PostIndexOutcome Save_PostindexImage(ArchiveStore& store, const WaitingPage& page,
                                      const IndexInput& input, PostIndexUndoList& undo) {
     PostIndexOutcome out;
-    const std::optional<QString> source = waitingPath(page, out);
+    const std::optional<QString> source = waitingPath(store, page, out);
     if (!source) {
         return out;
-    }
-    if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
-        return *closed;
     }
     const std::optional<Placed> placed = moveIntoArchive(store, *source, out, true);
     if (!placed) {
@@ -273,12 +278,9 @@ PostIndexOutcome Append_PostindexImage(ArchiveStore& store, const WaitingPage& p
                                        std::int32_t connect, std::int16_t pages,
                                        const IndexInput& input, PostIndexUndoList& undo) {
     PostIndexOutcome out;
-    const std::optional<QString> source = waitingPath(page, out);
+    const std::optional<QString> source = waitingPath(store, page, out);
     if (!source) {
         return out;
-    }
-    if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
-        return *closed;
     }
     if (connect < 1 || pages < 0) {
         return refused(QStringLiteral("Error: no record is shown to add the page to."));
@@ -299,12 +301,9 @@ PostIndexOutcome Append_PostindexImage(ArchiveStore& store, const WaitingPage& p
 
 PostIndexOutcome discardPostindexImage(const ArchiveStore& store, const WaitingPage& page) {
     PostIndexOutcome out;
-    const std::optional<QString> source = waitingPath(page, out);
+    const std::optional<QString> source = waitingPath(store, page, out);
     if (!source) {
         return out;
-    }
-    if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
-        return *closed;
     }
     QFile::setPermissions(*source, QFile::permissions(*source) | QFileDevice::WriteOwner);
     QFile file(*source);
@@ -316,6 +315,80 @@ PostIndexOutcome discardPostindexImage(const ArchiveStore& store, const WaitingP
 }
 
 // ---- Handing back -------------------------------------------------------------
+
+namespace {
+
+enum class HandBack { Done, Changed, NotMoved };
+
+// One try of the hand-back: the page row goes (and the record with it, or
+// its page count drops) in a transaction that commits only once the page
+// file is back in the post-index folder. The engine's errors go up.
+HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, const QString& folder,
+                      PostIndexOutcome& out) {
+    dao::Database& db = store.ArchiveDatabase;
+    const std::string connect = std::to_string(entry.connect);
+    const QString pagePath = pagePathOf(store, entry.imageFile);
+    db.Idle(dao::dbFreeLocks);
+    dao::Transaction transaction(db);
+    const std::vector<PageRow> rows =
+        pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + connect +
+                           " ORDER BY [Number]");
+    // Only the page stored, and only while it is still the record's last.
+    if (rows.empty() || rows.back().number != entry.number ||
+        rows.back().imageFile != entry.imageFile) {
+        return HandBack::Changed;
+    }
+    const std::size_t remaining = rows.size() - 1;
+    db.Execute("DELETE FROM Images WHERE Connect = " + connect +
+               " AND [Number] = " + std::to_string(entry.number) +
+               " AND ImageFile = " + std::to_string(entry.imageFile));
+    if (db.RecordsAffected() != 1) {
+        return HandBack::Changed;
+    }
+    if (remaining == 0) {
+        db.Execute("DELETE FROM Search WHERE Connect = " + connect);
+    } else {
+        db.Execute("UPDATE Search SET Pages = " + std::to_string(remaining) +
+                   " WHERE Connect = " + connect);
+    }
+    if (db.RecordsAffected() != 1) {
+        return HandBack::Changed;
+    }
+    // The file goes back while the rows are still uncommitted: when it
+    // cannot, the rows stay and the page stays in its record.
+    QString error;
+    const std::optional<QString> placed =
+        placeInPostIndex(store, pagePath, folder, QFileInfo(entry.waitingPath).fileName(), error);
+    if (!placed) {
+        out.notices.push_back(Notice::plain(services::Get_Text(kTextCopyFileError, pagePath)));
+        if (!error.isEmpty()) {
+            out.notices.push_back(Notice::warning(QStringLiteral("Error: ") + error));
+        }
+        return HandBack::NotMoved;
+    }
+    try {
+        transaction.commit();
+    } catch (const dao::DaoError&) {
+        // The rows stay: the page goes back into its record.
+        if (services::moveWithoutReplacing(folder + *placed, pagePath).result != MoveResult::Done) {
+            out.notices.push_back(Notice::warning(
+                QStringLiteral("The page is in the post-index folder as %1, while its record "
+                               "still names it.")
+                    .arg(*placed)));
+        }
+        throw;
+    }
+    out.pages = static_cast<std::int16_t>(remaining);
+    out.waitingName = *placed;
+    return HandBack::Done;
+}
+
+// A failure that another try may get past.
+bool retryable(int number) {
+    return number == dao::JetError::CurrentlyLocked || number == dao::JetError::WriteConflict;
+}
+
+} // namespace
 
 PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& folder,
                                         PostIndexUndoList& undo) {
@@ -331,96 +404,54 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
     BusyScope busy(store);
     store.RollbackOpenDocument();
     const StoredPostIndexPage entry = undo.newest();
+    const std::int64_t size = QFileInfo(pagePathOf(store, entry.imageFile)).size();
     PostIndexOutcome out;
     out.connect = entry.connect;
-    const std::string connect = std::to_string(entry.connect);
-    const QString pagePath = pagePathOf(store, entry.imageFile);
-    const std::int64_t size = QFileInfo(pagePath).size();
-    const QString name = QFileInfo(entry.waitingPath).fileName();
-    dao::Database& db = store.ArchiveDatabase;
-    QString placed;
-    bool changed = false;
-    try {
-        db.Idle(dao::dbFreeLocks);
-        dao::Transaction transaction(db);
-        const std::vector<PageRow> rows =
-            pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " + connect +
-                               " ORDER BY [Number]");
-        // Only the page stored, and only while it is still the record's last.
-        changed = rows.empty() || rows.back().number != entry.number ||
-                  rows.back().imageFile != entry.imageFile;
-        const std::size_t remaining = rows.empty() ? 0 : rows.size() - 1;
-        if (!changed) {
-            db.Execute("DELETE FROM Images WHERE Connect = " + connect +
-                       " AND [Number] = " + std::to_string(entry.number) +
-                       " AND ImageFile = " + std::to_string(entry.imageFile));
-            changed = db.RecordsAffected() != 1;
-        }
-        if (!changed) {
-            if (remaining == 0) {
-                db.Execute("DELETE FROM Search WHERE Connect = " + connect);
-            } else {
-                db.Execute("UPDATE Search SET Pages = " + std::to_string(remaining) +
-                           " WHERE Connect = " + connect);
-            }
-            changed = db.RecordsAffected() != 1;
-        }
-        if (changed) {
-            transaction.rollback();
-        } else {
-            // The file goes back while the rows are still uncommitted: when
-            // it cannot, the rows stay and the page stays in its record.
-            QString error;
-            const std::optional<QString> got =
-                placeInPostIndex(store, pagePath, folder, name, error);
-            if (!got) {
+    HandBack result = HandBack::NotMoved;
+    for (int tries = 1;; ++tries) {
+        try {
+            result = handBackOnce(store, entry, folder, out);
+            break;
+        } catch (const dao::DaoError& e) {
+            const QString description = QString::fromStdString(e.description());
+            if (!retryable(e.number())) {
                 out.status = PostIndexStatus::Failed;
-                out.notices.push_back(
-                    Notice::plain(services::Get_Text(kTextCopyFileError, pagePath)));
-                if (!error.isEmpty()) {
-                    out.notices.push_back(Notice::warning(QStringLiteral("Error: ") + error));
-                }
-                return out; // the transaction rolls back
+                out.notices.push_back(errorNotice(description));
+                return out;
             }
-            placed = *got;
-            try {
-                transaction.commit();
-            } catch (const dao::DaoError&) {
-                // The rows stay: the page goes back into its record.
-                const services::MoveOutcome back =
-                    services::moveWithoutReplacing(folder + placed, pagePath);
-                if (back.result != MoveResult::Done) {
-                    out.notices.push_back(Notice::warning(
-                        QStringLiteral("The page is in the post-index folder as %1, while its "
-                                       "record still names it.")
-                            .arg(placed)));
-                }
-                throw;
+            if (tries >= store.WriteRetry.tries) {
+                // Another workstation keeps the tables: the user may try again.
+                out.status = PostIndexStatus::Locked;
+                out.question =
+                    services::Get_Text(kTextTimedOut) + QStringLiteral("\r\n") + description;
+                return out;
             }
-            out.pages = static_cast<std::int16_t>(remaining);
         }
-    } catch (const dao::DaoError& e) {
-        out.status = PostIndexStatus::Failed;
-        out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
-        return out;
+        forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
     }
     try {
-        db.Idle(dao::dbFreeLocks);
+        store.ArchiveDatabase.Idle(dao::dbFreeLocks);
     } catch (const dao::DaoError&) {
         // Locks are freed at the next write all the same.
     }
-    undo.dropNewest();
-    if (changed) {
+    switch (result) {
+    case HandBack::NotMoved:
+        out.status = PostIndexStatus::Failed;
+        return out;
+    case HandBack::Changed:
         // Another workstation changed the record since the page was stored:
         // this page is no longer its to hand back.
+        undo.dropNewest();
         out.status = PostIndexStatus::Refused;
         out.notices.push_back(Notice::warning(services::Get_Text(
             kTextWriteError, QStringLiteral("#3, ") + QString::number(entry.connect))));
         emit store.recordChanged(entry.connect);
         return out;
+    case HandBack::Done:
+        break;
     }
+    undo.dropNewest();
     out.status = PostIndexStatus::Done;
-    out.waitingName = placed;
     out.imageFile = entry.imageFile;
     out.bytes = -size;
     store.Size.Add_UsedSizeAndMarkChange(-size);

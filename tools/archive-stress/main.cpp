@@ -10,7 +10,8 @@
 // pages into the post-index folder and store them as a user does in the
 // post-index row: the first as a new record (Enter), the second appended
 // to it ("+"), each moved into the page tree under a number of the page
-// counter, with the used size and the change marker after it; splitters split a
+// counter, with the used size and the change marker after it, and now and
+// then the second page handed back ("-"); splitters split a
 // random record of 2 or more pages at a random page; movers move a random
 // page of such a record to another place; editors save a random record with
 // new index values and keywords as the edit row does (a page file that
@@ -173,7 +174,7 @@ class Worker {
         return {archive::postIndexFolder(o_.archivePath), name, 0};
     }
 
-    // Stores a waiting page as the post-index row's Enter and "+" do; the
+    // Stores (or hands back) a page as the post-index row's keys do; the
     // user's default answer to the question of a locked table is OK (try
     // again).
     template <typename Store> archive::PostIndexOutcome storeAnswering(Store&& store) {
@@ -207,6 +208,20 @@ class Worker {
         if (appended.status != archive::PostIndexStatus::Done) {
             ++t.refused; // another workstation changed the record first
             return;
+        }
+        // Now and then "-": the second page goes back to the post-index
+        // folder (unless another workstation changed the record meanwhile).
+        if (uniform(0, 3) == 0) {
+            const archive::PostIndexOutcome back = storeAnswering([&] {
+                return archive::handBackPostindexImage(
+                    store_, archive::postIndexFolder(o_.archivePath), undo_);
+            });
+            if (back.status == archive::PostIndexStatus::Done) {
+                QFile::remove(archive::postIndexFolder(o_.archivePath) + back.waitingName);
+            } else if (back.status == archive::PostIndexStatus::Failed) {
+                ++t.failed;
+                return;
+            }
         }
         ++t.done;
     }

@@ -66,6 +66,8 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     case ArchiveCommand::NextPage:
         if (!m_PostindexMode) {
             cmdScan_Click(command == ArchiveCommand::PreviousPage ? 4 : 5);
+        } else {
+            cmdPost_Click(command == ArchiveCommand::PreviousPage ? 4 : 5);
         }
         break;
     case ArchiveCommand::ShowThumbnails:
@@ -101,8 +103,8 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     case ArchiveCommand::RefreshButtons:
         if (!m_PostindexMode) {
             Set_ImageButtons(m_ImageButtonsMode);
-        } else if (commands::MainWindow* main = mainWindow()) {
-            main->Set_PostPageButtons(m_PostCount > 0 ? -1 : 0);
+        } else {
+            Set_PostImageButtons(m_PostCount > 0);
         }
         break;
     case ArchiveCommand::ImageShown:
@@ -144,6 +146,12 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
         break;
     case ArchiveCommand::SplitRecord:
         splitRecordCommand();
+        break;
+    case ArchiveCommand::CopyPageToPostIndex:
+        copyShownPageToPostIndex();
+        break;
+    case ArchiveCommand::CopyTaggedToPostIndex:
+        copyTaggedPagesToPostIndex();
         break;
     case ArchiveCommand::PrintShownPage:
     case ArchiveCommand::PrintPageRange:

@@ -1,8 +1,11 @@
 // The post-index row as the row switch brings it up: the list of page
 // files waiting in the post-index folder (in name order, letter case
-// aside), the position kept from an earlier visit, and the file at that
-// position in the image window.
+// aside), the position kept from an earlier visit, the file at that
+// position in the image window, and the controls that go with a shown
+// waiting page.
 
+#include "archive/location/PostIndexFolder.h"
+#include "archive/records/PostIndexStore.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
@@ -10,43 +13,41 @@
 #include "commands/windows/MainWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 #include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/common/MaskedDate.h"
+#include "windows/common/ProgramMessage.h"
 
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
 
+#include <QAction>
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include <algorithm>
-
 namespace tvx::windows {
 
+namespace {
+
+constexpr std::int16_t kTextNotATiff = 12350;
+constexpr std::int16_t kShortDate = 3;
+
+commands::ImageWindow* imageWindow() {
+    return commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
+}
+
+} // namespace
+
 QString frm_Archiv::postIndexFolder() const {
-    const services::ProgramState& s = services::programState();
-    if (s.Settings.CustomizedPostIndex == 1) {
-        return s.Settings.CustomizedPostindexPath;
-    }
-    return store_.m_FullArchivName + QStringLiteral(".QBX/POSTIDX/");
+    return archive::postIndexFolder(store_.m_FullArchivName);
 }
 
 void frm_Archiv::enterPostIndexRow() {
     m_PostindexMode = true;
-    lstPost_.clear();
-    const QDir folder(postIndexFolder());
-    for (const QFileInfo& f : folder.entryInfoList(QDir::Files)) {
-        if (f.suffix().compare(QStringLiteral("tif"), Qt::CaseInsensitive) == 0) {
-            lstPost_ << f.fileName();
-        }
-    }
-    std::sort(lstPost_.begin(), lstPost_.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    lstPost_ = archive::waitingPages(postIndexFolder());
     m_PostCount = static_cast<std::int16_t>(lstPost_.size());
     if (m_PostPos > m_PostCount) {
         m_PostPos = m_PostCount;
@@ -58,7 +59,7 @@ void frm_Archiv::enterPostIndexRow() {
     }
     commands::MainWindow* main = mainWindow();
     if (m_PostCount < 1) {
-        if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
+        if (commands::ImageWindow* image = imageWindow()) {
             ViewerAccess(findViewer(image->form())).setHBmp(0);
         }
         m_PostPos = 0;
@@ -66,39 +67,57 @@ void frm_Archiv::enterPostIndexRow() {
         if (main != nullptr) {
             main->txt_image().setText(QStringLiteral("0"));
             main->lblImage().setCaption(QStringLiteral("0"));
-            main->Set_PostPageButtons(0);
         }
+        Set_PostImageButtons(false);
     } else {
         for (int i = 0; i < 5; ++i) {
-            if (rows_->m_FieldAttribut.at(static_cast<std::size_t>(i)) == 3) {
-                kvcontrols::KVMaskedText& field = rows_->field(FieldRow::PostIndex, i);
-                field.setText(dateForMask(QDate::currentDate(), field.editMask(), false));
+            if (rows_->m_FieldAttribut.at(static_cast<std::size_t>(i)) == kShortDate) {
+                kvcontrols::KVMaskedText& f = rows_->field(FieldRow::PostIndex, i);
+                f.setText(dateForMask(QDate::currentDate(), f.editMask(), false));
             }
         }
-        if (main != nullptr) {
-            main->Set_PostPageButtons(-1);
-        }
+        Set_PostImageButtons(true);
         Show_Postimage();
     }
     kvcontrols::KVMaskedText& first = rows_->field(FieldRow::PostIndex, 0);
     if (!first.isHidden()) {
         first.setFocus();
+        first.setSelStart(0);
+        first.setSelLength(static_cast<int>(first.text().size()));
     }
 }
 
 std::int16_t frm_Archiv::Show_Postimage() {
     std::int16_t result = 0;
     if (m_PostPos >= 1 && m_PostPos <= m_PostCount) {
-        const QString path = postIndexFolder() + lstPost_.at(m_PostPos - 1);
+        const QString name = lstPost_.at(m_PostPos - 1);
+        const QString path = postIndexFolder() + name;
         auto* image = commands::loadWindowAs<commands::ImageWindow>(commands::kImageWindow);
-        if (image != nullptr && QFileInfo::exists(path)) {
+        if (image != nullptr) {
             ViewerAccess viewer(findViewer(image->form()));
-            if (viewer.hBmp() <= 0) {
+            const bool showedImage = viewer.hBmp() != 0;
+            viewer.setFilename(path);
+            if (QFileInfo::exists(path) && viewer.hBmp() == 0) {
+                // The file is there, but it is no page the viewer can show.
+                const int answer = Show_Message(services::Get_Text(kTextNotATiff, path),
+                                                forms::vbYesNo | forms::vbInformation);
+                if (answer == forms::vbYes) {
+                    showNotices(archive::discardPostindexImage(store_, {postIndexFolder(), name, 0})
+                                    .notices);
+                    dropShownWaitingPage();
+                } else {
+                    Set_PostImageButtons(false);
+                }
+                return 0;
+            }
+            if (!showedImage) {
                 viewer.setFitImage(-2);
             }
-            viewer.setFilename(path);
-            image->form().show();
             result = 1;
+            if (!image->form().isVisible()) {
+                image->form().show();
+            }
+            image->form().raise();
         }
     }
     if (commands::MainWindow* main = mainWindow()) {
@@ -106,6 +125,78 @@ std::int16_t frm_Archiv::Show_Postimage() {
         main->lblImage().setCaption(QString::number(m_PostCount));
     }
     return result;
+}
+
+void frm_Archiv::dropShownWaitingPage() {
+    if (m_PostPos >= 1 && m_PostPos <= lstPost_.size()) {
+        lstPost_.removeAt(m_PostPos - 1);
+    }
+    m_PostCount = static_cast<std::int16_t>(lstPost_.size());
+    if (m_PostCount > 0) {
+        if (m_PostPos > m_PostCount) {
+            m_PostPos = m_PostCount;
+        }
+        Show_Postimage();
+        return;
+    }
+    if (commands::ImageWindow* image = imageWindow()) {
+        ViewerAccess(findViewer(image->form())).setHBmp(0);
+    }
+    m_PostPos = 0;
+    m_PostCount = 0;
+    if (commands::MainWindow* main = mainWindow()) {
+        main->txt_image().setText(QStringLiteral("0"));
+        main->lblImage().setCaption(QStringLiteral("0"));
+    }
+    Set_PostImageButtons(false);
+}
+
+void frm_Archiv::Set_PostImageButtons(bool Setmode) {
+    const services::ProgramState& s = services::programState();
+    const bool showInactive = s.Settings.ShowInactiveButtons;
+    auto showAs = [&](QWidget& w, bool enabled) { w.setVisible(enabled || showInactive); };
+    for (int k : {1, 4, 5}) {
+        kvcontrols::KVButton& b = rows_->button(FieldRow::PostIndex, k);
+        b.setButtonEnabled(Setmode);
+        showAs(b, Setmode);
+    }
+    kvcontrols::KVButton& append = rows_->button(FieldRow::PostIndex, 2);
+    append.setButtonEnabled(Setmode && m_AktConnect() > 0);
+    showAs(append, append.buttonEnabled());
+    commands::MainWindow* main = mainWindow();
+    if (main == nullptr) {
+        return;
+    }
+    main->txt_image().setEnabled(Setmode);
+    showAs(main->txt_image(), Setmode);
+    main->lblImage().setEnabled(Setmode);
+    showAs(main->lblImage(), Setmode);
+    auto item = [main](const char* name) { return main->menuItem(QString::fromLatin1(name)); };
+    auto enable = [&](std::initializer_list<const char*> names, bool on) {
+        for (const char* name : names) {
+            if (QAction* a = item(name)) {
+                a->setEnabled(on);
+            }
+        }
+    };
+    enable({"men_display_next_image", "men_display_prev_image"}, Setmode);
+    main->Set_PostPageButtons(Setmode ? -1 : 0);
+    main->Set_PostViewButtons(Setmode ? -1 : 0);
+    enable({"men_display_fit_width", "men_display_fit_all", "men_display_rotate_image_left",
+            "men_display_rotate_image_right", "men_display_1_1", "men_display_zoom_window",
+            "men_display_zoom_in", "men_display_zoom_out"},
+           Setmode);
+    main->Set_PostFileButtons(Setmode ? -1 : 0);
+    if (QAction* copy = item("men_edit_copy")) {
+        copy->setEnabled(Setmode);
+        copy->setVisible(Setmode || showInactive);
+    }
+    // A waiting page is no record's page: nothing to print or split.
+    enable({"men_file_print_image", "men_edit_split_record"}, false);
+    if (!s.LibraryMode && !store_.ReadOnlyArchive) {
+        enable({"men_edit_recognize_barcode", "men_edit_use_filter", "men_edit_delete"}, Setmode);
+    }
+    enable({"men_help_image_info"}, Setmode);
 }
 
 } // namespace tvx::windows

@@ -34,6 +34,9 @@ void ViewerAccess::setHBmp(std::int16_t slot) {
         viewer_->sethBmp(slot);
     }
 }
+QString ViewerAccess::filename() const {
+    return viewer_ != nullptr ? viewer_->Filename() : QString();
+}
 void ViewerAccess::setFilename(const QString& path) {
     if (viewer_ != nullptr) {
         viewer_->setFilename(path);
@@ -112,6 +115,12 @@ void ThumbnailAccess::setSelected(std::int16_t index, bool selected) {
     if (list_ != nullptr) {
         list_->SetSelectList(index, selected ? -1 : 0);
     }
+}
+bool ThumbnailAccess::selected(std::int16_t index) const {
+    return list_ != nullptr && list_->SelectList(index) != 0;
+}
+std::int32_t ThumbnailAccess::item(std::int16_t index) const {
+    return list_ != nullptr ? list_->List(index) : 0;
 }
 void ThumbnailAccess::refresh() {
     if (list_ != nullptr) {

@@ -30,6 +30,7 @@ class ViewerAccess {
 
     std::int16_t hBmp() const;
     void setHBmp(std::int16_t slot);
+    QString filename() const;
     void setFilename(const QString& path);
     void setFitImage(std::int16_t mode);
     bool autoPaint() const;
@@ -59,6 +60,9 @@ class ThumbnailAccess {
     std::int16_t listIndex() const;
     void setListIndex(std::int16_t index);
     void setSelected(std::int16_t index, bool selected);
+    bool selected(std::int16_t index) const;
+    // The item's value (the page-file number of a record's page).
+    std::int32_t item(std::int16_t index) const;
     void refresh();
 
   private:

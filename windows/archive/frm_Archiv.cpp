@@ -147,6 +147,7 @@ void frm_Archiv::buildControls() {
         connect(&rows_->button(FieldRow::Scan, k), &kvcontrols::KVButton::Click, this,
                 [this, k] { cmdScan_Click(k); });
     }
+    connectPostRow();
     for (int i = 0; i < 5; ++i) {
         // Enter in a search field runs the search; the key goes no further.
         connect(&rows_->field(FieldRow::Search, i), &kvcontrols::KVMaskedText::KeyPress, this,

@@ -10,6 +10,7 @@
 // store gives it the record's page rows as values.
 
 #include "archive/config/ViewSettings.h"
+#include "archive/records/PostIndexStore.h"
 #include "archive/records/Restructure.h"
 #include "archive/store/PageList.h"
 #include "commands/ArchiveCommand.h"
@@ -118,11 +119,34 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     QString SetGet_FullArchivName(const QString& NewName) override;
     // Enables, shows or hides the page and record buttons: -1 on, 0 off.
     void Set_ImageButtons(std::int16_t Setmode);
+    // ---- The post-index row ---------------------------------------------------
     // Shows the post-index file at the list position m_PostPos; 1 when the
     // viewer was given it.
     std::int16_t Show_Postimage();
     std::int16_t postPosition() const { return m_PostPos; }
     std::int16_t postCount() const { return m_PostCount; }
+    // The waiting pages listed, in name order.
+    const QStringList& postList() const { return lstPost_; }
+    // The post row's controls and the main window's page and view controls
+    // for a shown waiting page (True) or none (False).
+    void Set_PostImageButtons(bool Setmode);
+    // The post row's buttons: 1 stores the shown page as a new record (Enter
+    // in the last field), 2 appends it to the record shown ("+"), 3 clears
+    // the row; 0, 4 and 5 have no effect.
+    void cmdPost_Click(std::int16_t Index);
+    // The post row's keys: Enter moves on and stores from the last field;
+    // with the first field's whole text selected "+" appends the shown page
+    // and "-" hands the page stored last back into the folder.
+    void txtPost_KeyDown(std::int16_t Index, int& KeyCode, int Shift);
+    void txtPost_KeyUp(std::int16_t Index, int& KeyCode, int Shift);
+    void txtPost_KeyPress(std::int16_t Index, int& KeyAscii);
+    // The pages stored from the post-index folder, newest last.
+    const archive::PostIndexUndoList& postUndoList() const { return postUndo_; }
+    // Checks field Index (-1: all) of the work row shown: a required field
+    // holds text, a date field a date, a check-digit field its check digit.
+    // At the first failure it beeps, gives the field the focus and answers
+    // False.
+    bool Test_FieldsOK(std::int16_t Index);
     // Marks in the thumbnail window the pages of the hit rows selected in
     // the hit-list grid (a per-page full-text list); the selection is used up.
     void Tag_ZavoDuvs();
@@ -282,6 +306,20 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     // The post-index row: its folder, its file list, the file shown.
     QString postIndexFolder() const;
     void enterPostIndexRow();
+    void connectPostRow();
+    // The shown waiting page leaves the list (stored or deleted); the next
+    // one is shown.
+    void dropShownWaitingPage();
+    // Stores the shown waiting page as a new record or appends it to the
+    // record shown; true when it was stored.
+    bool storeShownWaitingPage(bool append);
+    void handBackStoredPage();
+    // After "+" or "-": the first field shows what it showed at key-down.
+    void restorePostText();
+    archive::IndexInput indexInput() const;
+    // Command 51 (the page shown) and 50 (the tagged thumbnails).
+    void copyShownPageToPostIndex();
+    void copyTaggedPagesToPostIndex();
 
     // Printing and page texts (the jobs are output/'s).
     void printCommand(commands::ArchiveCommand command);
@@ -359,6 +397,11 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     std::int16_t m_PostCount = 0;
     std::int16_t m_PostPos = 0;
     QStringList lstPost_;
+    archive::PostIndexUndoList postUndo_;
+    bool m_CtrlDown = false;
+    bool ctrlPlusTaken_ = false; // Ctrl with "+" acted at key press already
+    int m_PostSelLength = 0;
+    QString m_PostText;
     std::int16_t m_EditPos = 0;
     std::int16_t m_PostIndexPos = 0;
     bool m_Activated = false;

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 namespace tvx::windows {
 
 // `date` for a field with `mask` ("##.##.####", "##/##/##", "####-##-##"
@@ -16,5 +18,12 @@ namespace tvx::windows {
 // mask.
 QString dateForMask(const QDate& date, const QString& mask, bool longForm,
                     const QLocale& locale = QLocale());
+
+// The date a field with `mask` shows, read from the digit positions as
+// dateForMask writes them; nothing when the text names no date (blanks,
+// a month 13, 30 February). A field without a digit mask is read in the
+// locale's short form, then as yyyy-MM-dd.
+std::optional<QDate> dateFromMask(const QString& text, const QString& mask,
+                                  const QLocale& locale = QLocale());
 
 } // namespace tvx::windows

@@ -3,14 +3,13 @@
 
 #include "archive/records/PostIndexCopy.h"
 #include "archive/records/PostIndexStore.h"
+#include "testsupport/PagePixels.h"
 #include "testsupport/StoreTest.h"
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/PagePaths.h"
 #include "archive/location/PostIndexFolder.h"
-#include "imaging/include/kvscan.h"
 #include "pages/PageIndexRecord.h"
-#include "pages/PageLoad.h"
 #include "services/state/ProgramState.h"
 
 #include <QDir>
@@ -29,26 +28,6 @@ using archive::PostIndexStatus;
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The pixels of a page file's image, as the imaging library loads them.
-QByteArray pixelsOf(const QString& path) {
-    const std::int16_t slot = pages::loadPageSlot(path, 1);
-    if (slot < 1 || slot > 32) {
-        return {};
-    }
-    void* pixels = nullptr;
-    const void* info = nullptr;
-    QByteArray copy;
-    if (KVRecLockImgPtr(slot, &pixels, &info) == 1) {
-        const auto* i = static_cast<const std::uint8_t*>(info);
-        const std::uint32_t height = i[4] | i[5] << 8 | i[6] << 16 | std::uint32_t(i[7]) << 24;
-        const std::uint32_t stride = i[16] | i[17] << 8 | i[18] << 16 | std::uint32_t(i[19]) << 24;
-        copy = QByteArray(static_cast<const char*>(pixels), qsizetype(height) * stride);
-        KVRecUnlockImgPtr(slot);
-    }
-    pages::unloadPageSlot(slot);
-    return copy;
 }
 
 class PostIndexTest : public StoreTest {
@@ -322,6 +301,28 @@ TEST_F(PostIndexTest, HandingBackTakesOnlyThePageStoredAndLosesNoPage) {
     EXPECT_EQ(
         rows(QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(again.connect)),
         "2");
+}
+
+TEST_F(PostIndexTest, AHandBackWhileAnotherWorkstationHoldsTheTablesIsAskedAgain) {
+    const archive::PostIndexOutcome stored =
+        archive::Save_PostindexImage(*store_, waiting("00000001.TIF"), input_, undo_);
+    ASSERT_EQ(stored.status, PostIndexStatus::Done);
+    const QString page = pagePath(stored.imageFile);
+    store_->ArchiveDatabase.SetBusyTimeout(10);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    archive::PostIndexOutcome back = archive::handBackPostindexImage(*store_, folder_, undo_);
+    EXPECT_EQ(back.status, PostIndexStatus::Locked);
+    EXPECT_TRUE(back.question.startsWith(" 13028")) << back.question.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(page)); // still in its record
+    EXPECT_FALSE(QFileInfo::exists(folder_ + "00000001.TIF"));
+    EXPECT_EQ(undo_.count(), 1u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    back = archive::handBackPostindexImage(*store_, folder_, undo_);
+    EXPECT_EQ(back.status, PostIndexStatus::Done);
+    EXPECT_TRUE(QFileInfo::exists(folder_ + "00000001.TIF"));
 }
 
 TEST_F(PostIndexTest, TheUndoListKeepsTheTenNewestPages) {

@@ -45,51 +45,6 @@ using detail::BitSource;
 // stay far above any width without overflowing.
 constexpr std::int32_t kRunCeiling = 1 << 24;
 
-// One run through the table of its colour.
-template <bool Black> inline std::int32_t decodeRun(BitSource& src) {
-    const RunTable& table = Black ? BlackRunTable : WhiteRunTable;
-    std::int32_t total = 0;
-    for (;;) {
-        src.ensure(14);
-        const std::uint64_t bits = src.bits();
-        const std::uint16_t entry = table[bits >> 52];
-        src.consume(entry & kRunLengthMask);
-        if ((entry & kRunSpecial) == 0) [[likely]] {
-            if (entry & kRunTerminating) [[likely]] {
-                return total + (entry >> 8);
-            }
-            total = std::min(total + ((entry >> 8) << 6), kRunCeiling);
-            continue;
-        }
-        if (Black && (entry & kRunMakeUp13)) {
-            // The 13th bit tells the two make-up codes of this entry apart.
-            total += ((entry >> 8) << 6) + (((bits >> 51) & 1) ? 64 : 0);
-            total = std::min(total, kRunCeiling);
-            continue;
-        }
-        return (entry & kRunTerminating) ? -2 : -1;
-    }
-}
-
-template <bool Black> std::int32_t decodeRunAt(CodeReader& reader) {
-    BitSource src(reader.data, reader.size, reader.bitOffset);
-    const std::int32_t run = decodeRun<Black>(src);
-    reader.bitOffset = src.bitOffset();
-    return run;
-}
-
-} // namespace
-
-std::int32_t DecodeWhiteRun(CodeReader& reader) {
-    return decodeRunAt<false>(reader);
-}
-
-std::int32_t DecodeBlackRun(CodeReader& reader) {
-    return decodeRunAt<true>(reader);
-}
-
-namespace {
-
 // One run through the table of either colour (the 13-bit make-up entries
 // occur only in the black table).
 inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
@@ -114,6 +69,59 @@ inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
         }
         return (entry & kRunTerminating) ? -2 : -1;
     }
+}
+
+template <bool Black> std::int32_t decodeRunAt(CodeReader& reader) {
+    BitSource src(reader.data, reader.size, reader.bitOffset);
+    const std::int32_t run = decodeRunWith(src, Black ? BlackRunTable : WhiteRunTable);
+    reader.bitOffset = src.bitOffset();
+    return run;
+}
+
+} // namespace
+
+std::int32_t DecodeWhiteRun(CodeReader& reader) {
+    return decodeRunAt<false>(reader);
+}
+
+std::int32_t DecodeBlackRun(CodeReader& reader) {
+    return decodeRunAt<true>(reader);
+}
+
+namespace {
+
+// Horizontal mode: a run of a0's colour, then one of the other, both
+// written as changes; two short codes come from one lookup. Answers where
+// the list goes on.
+inline std::int16_t* decodeHorizontal(BitSource& src, int& a0, unsigned black, int width,
+                                      std::int16_t* out) {
+    if (a0 < 0) {
+        a0 = 0;
+    }
+    static constexpr const RunPairTable* kPairs[] = {&WhiteBlackPairTable, &BlackWhitePairTable};
+    const std::uint16_t pair = (*kPairs[black])[src.bits() >> 52];
+    int a1;
+    int a2;
+    if (pair != 0) [[likely]] {
+        src.consume(pair >> 12u);
+        a1 = std::min(a0 + (pair & 63), width);
+        a2 = std::min(a1 + ((pair >> 6) & 63), width);
+    } else {
+        const std::int32_t run1 = decodeRunWith(src, black ? BlackRunTable : WhiteRunTable);
+        a1 = a0 + run1;
+        if (run1 < 0 || a1 > width) [[unlikely]] {
+            a1 = std::clamp(a1, a0, width);
+        }
+        const std::int32_t run2 = decodeRunWith(src, black ? WhiteRunTable : BlackRunTable);
+        a2 = a1 + run2;
+        if (run2 < 0 || a2 > width) [[unlikely]] {
+            a2 = std::clamp(a2, a1, width);
+        }
+    }
+    out[0] = static_cast<std::int16_t>(a1);
+    out[1] = static_cast<std::int16_t>(a2);
+    a0 = a2;
+    return out + 2;
 }
 
 // The row decoder proper. The colour of a0 is data, not a branch of the
@@ -311,34 +319,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
     // Horizontal mode: a run of a0's colour, then one of the other. Two
     // short codes come from one lookup.
     void horizontal(int& a0, unsigned black) {
-        if (a0 < 0) {
-            a0 = 0;
-        }
-        static constexpr const RunPairTable* kPairs[] = {&WhiteBlackPairTable,
-                                                         &BlackWhitePairTable};
-        const std::uint16_t pair = (*kPairs[black])[src_.bits() >> 52];
-        int a1;
-        int a2;
-        if (pair != 0) [[likely]] {
-            src_.consume(pair >> 12u);
-            a1 = std::min(a0 + (pair & 63), width_);
-            a2 = std::min(a1 + ((pair >> 6) & 63), width_);
-        } else {
-            const std::int32_t run1 = decodeRunWith(src_, black ? BlackRunTable : WhiteRunTable);
-            a1 = a0 + run1;
-            if (run1 < 0 || a1 > width_) [[unlikely]] {
-                a1 = std::clamp(a1, a0, width_);
-            }
-            const std::int32_t run2 = decodeRunWith(src_, black ? WhiteRunTable : BlackRunTable);
-            a2 = a1 + run2;
-            if (run2 < 0 || a2 > width_) [[unlikely]] {
-                a2 = std::clamp(a2, a1, width_);
-            }
-        }
-        out_[0] = static_cast<std::int16_t>(a1);
-        out_[1] = static_cast<std::int16_t>(a2);
-        out_ += 2;
-        a0 = a2;
+        out_ = decodeHorizontal(src_, a0, black, width_, out_);
     }
 
     // V0: a1 = b1. A run of V0 codes (common where a row repeats the one
@@ -500,34 +481,7 @@ int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const Referenc
         } else if (kind == ModePass) {
             a0 = firstAfter(startsOf[black ^ 1], b1);
         } else if (kind == ModeHorizontal) {
-            if (a0 < 0) {
-                a0 = 0;
-            }
-            static constexpr const RunPairTable* kPairs[] = {&WhiteBlackPairTable,
-                                                             &BlackWhitePairTable};
-            const std::uint16_t pair = (*kPairs[black])[src.bits() >> 52];
-            int a1;
-            int a2;
-            if (pair != 0) [[likely]] {
-                src.consume(pair >> 12u);
-                a1 = std::min(a0 + (pair & 63), width);
-                a2 = std::min(a1 + ((pair >> 6) & 63), width);
-            } else {
-                const std::int32_t run1 = decodeRunWith(src, black ? BlackRunTable : WhiteRunTable);
-                a1 = a0 + run1;
-                if (run1 < 0 || a1 > width) [[unlikely]] {
-                    a1 = std::clamp(a1, a0, width);
-                }
-                const std::int32_t run2 = decodeRunWith(src, black ? WhiteRunTable : BlackRunTable);
-                a2 = a1 + run2;
-                if (run2 < 0 || a2 > width) [[unlikely]] {
-                    a2 = std::clamp(a2, a1, width);
-                }
-            }
-            out[0] = static_cast<std::int16_t>(a1);
-            out[1] = static_cast<std::int16_t>(a2);
-            out += 2;
-            a0 = a2;
+            out = decodeHorizontal(src, a0, black, width, out);
         } else {
             // An extension code, an end-of-line code or damaged data ends
             // the row; the rest keeps the colour of a0.
