@@ -73,8 +73,9 @@ TEST_F(ProgramWindowsTest, EveryWindowComesUpAtItsSizeInsideTheFrameWithReadable
         EXPECT_GE(w->width(), w->minimumSizeHint().width()) << e.form;
         EXPECT_GE(w->height(), w->minimumSizeHint().height()) << e.form;
     }
-    // The search window's width without keyword cells: 5625 twips.
-    EXPECT_EQ(searchWindow->width(), 375);
+    // The search window's width with the demo archive's keyword cells:
+    // 7485 twips.
+    EXPECT_EQ(searchWindow->width(), 499);
 }
 
 TEST_F(ProgramWindowsTest, StoredPlacesAreTakenAndFileExitKeepsEveryWindowsPlace) {

@@ -1,6 +1,7 @@
 #include "windows/archive/frm_Archiv.h"
 
 #include "archive/access/AccessRights.h"
+#include "archive/config/ColdSettings.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
@@ -54,6 +55,7 @@ constexpr std::int16_t kTextFolderNotOpened = 13250;
 constexpr std::int16_t kTextSplitNotPossible = 12459;
 constexpr std::int16_t kTextSplitQuestion = 12458;
 constexpr std::int16_t kRightsLevel = 80;
+constexpr std::int16_t kTextCountNumeric = 12192;
 // The keyword-cell pane beside the field rows, twips.
 constexpr int kCellPaneWidth = 1755;
 constexpr int kCellPaneHeight = 6045;
@@ -88,7 +90,11 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
     // hit list again and show the record as it is now.
     connect(&store_, &archive::ArchiveStore::recordChanged, this,
             [this](std::int32_t connect) { recordSplit(connect, 0); });
-    connect(&store_, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
+    // The archive opened: whether it uses keyword cells, then its layout.
+    connect(&store_, &archive::ArchiveStore::opened, this, [this] {
+        Get_CellConfig();
+        applyConfiguration();
+    });
     connect(&store_, &archive::ArchiveStore::folderListRead, this,
             &frm_Archiv::libraryFolderListRead);
     store_.Size.reset();
@@ -136,6 +142,7 @@ void frm_Archiv::buildControls() {
 
     buildCellPane();
     buildLibraryPane();
+    connectFieldEntry();
 
     for (std::int16_t i = 0; i < 4; ++i) {
         connect(&rows_->rowSwitch(i), &kvcontrols::KVButton::Click, this,
@@ -175,6 +182,10 @@ void frm_Archiv::Form_Activate() {
     m_SearchMode = 0;
     services::ProgramState& s = services::programState();
     pages::Set_PvDecompression(kPalveraSettings, store_.m_IniFile, 3);
+    if (!s.LibraryMode) {
+        // The COLD layout of the archive goes to the imaging library.
+        m_ColdParameters = archive::Init_Cold(store_.m_IniFile, store_.m_FullArchivName);
+    }
     services::IniAccess ini;
     const QString section = userSettingsSection();
     viewSettings_.DetailedHitlist =
@@ -188,6 +199,15 @@ void frm_Archiv::Form_Activate() {
         h->data_Search(0).SetDatabaseName(store_.m_AktDatabaseName);
     }
     dao::Idle();
+    // The keyword list goes into the index search window's pane (loaded
+    // for it when it is not yet) and into this window's own.
+    if (store_.CellsInUse) {
+        if (auto* search = commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
+            Read_Keywordlist(*search);
+            Show_CellStat(*search);
+            fillKeywordPane(*this);
+        }
+    }
     if (s.UserLevel < kRightsLevel || store_.ReadOnlyArchive) {
         cmdCommand1_Click(1);
     } else {
@@ -227,11 +247,33 @@ void frm_Archiv::Form_Unload() {
         main->Enable_HitlistButton(0);
         main->Enable_ZavoDuvsButton(0);
         main->Enable_PageButtons(0);
+        // The archive's functions of the main window go with it.
         for (const char* name :
              {"men_edit_show_hitlist", "men_edit_more_info", "men_options_memo",
-              "men_options_hide_record", "men_edit_split_record", "men_file_print_hitlist",
-              "men_display_show_zavoduvs", "men_edit_scan", "men_edit_search", "men_edit_edit",
-              "men_edit_postindex"}) {
+              "men_options_hide_record", "men_options_add_annotation",
+              "men_options_edit_annotation", "men_options_delete_annotation",
+              "men_search_fast_search", "men_search_extended_index", "men_cold_settings",
+              "men_cold_show_importlist", "men_edit_split_record", "men_file_import",
+              "men_file_export_archive", "men_file_test_archive", "men_file_print_hitlist",
+              "men_options_generate_report", "men_display_show_zavoduvs", "men_edit_scan",
+              "men_edit_search", "men_edit_edit", "men_edit_postindex",
+              "men_edit_recognize_barcode", "men_edit_use_filter", "men_edit_delete",
+              "men_ocr_fulltext", "men_ocr_index", "men_ocr_setup_zones"}) {
+            if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
+                item->setEnabled(false);
+            }
+        }
+        for (const char* name : {"HScroll1", "KVLabel1", "Text1", "Check2"}) {
+            if (QWidget* control = main->brightnessControl(QString::fromLatin1(name), 1)) {
+                control->setEnabled(false);
+            }
+        }
+        if (QWidget* panel = main->brightnessControl(u"conBrightness", -1)) {
+            panel->setVisible(s.Settings.ShowInactiveButtons);
+        }
+        main->Disable_MemoButton();
+        for (const char* name :
+             {"men_edit_show_index", "men_search_index", "men_search_fulltext", "men_edit_copy"}) {
             if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
                 item->setEnabled(false);
             }
@@ -505,29 +547,52 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
     if (rolledOut_ && shownOnce_) {
         setClientSize(*this, size().expandedTo(sizeHint()));
     }
+    QCoreApplication::processEvents();
     if (Index < 0 || Index > 3) {
         return;
     }
+    services::ProgramState& s = services::programState();
+    // While the edit and post-index rows are set up the viewer does not
+    // paint; it paints once at the end.
+    auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
+    ViewerAccess viewer(image != nullptr ? findViewer(image->form()) : nullptr);
     if (Index == 3) {
+        viewer.setAutoPaint(false);
+        const bool saveImagearea = s.Settings.SaveImagearea;
+        s.Settings.SaveImagearea = false;
         enterPostIndexRow();
+        s.Settings.SaveImagearea = saveImagearea;
+        kvcontrols::KVMaskedText& first = rows_->field(FieldRow::PostIndex, 0);
+        if (!first.isHidden()) {
+            first.setFocus();
+            txtPost_GotFocus(0);
+        }
+        viewer.setAutoPaint(true);
         return;
+    }
+    if (Index == 2) {
+        viewer.setAutoPaint(false);
     }
     const bool fromPostIndex = m_PostindexMode;
     m_PostindexMode = false;
     if (shown_.pages < 1) {
-        if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
-            ViewerAccess(findViewer(image->form())).setHBmp(0);
-        }
-    } else if (fromPostIndex && (Index != 1 || services::programState().HitlistSlot == 0)) {
-        if (services::programState().ThumbnailsShown) {
+        viewer.setHBmp(0);
+    } else if (fromPostIndex && (Index != 1 || s.HitlistSlot == 0)) {
+        if (s.ThumbnailsShown) {
             Action(ArchiveCommand::ShowThumbnails);
         }
         Show_Image(shown_.page, hitlistMaximised(), false, 1);
     }
     const FieldRow row = static_cast<FieldRow>(Index);
     kvcontrols::KVMaskedText& first = rows_->field(row, 0);
-    if (first.isVisible()) {
+    if (!first.isHidden()) {
         first.setFocus();
+        if (Index == 2) {
+            txtEdit_GotFocus(0);
+        }
+    }
+    if (Index == 2) {
+        viewer.setAutoPaint(true);
     }
 }
 
@@ -646,6 +711,45 @@ kvcontrols::KVLabel& frm_Archiv::lblScan(std::int16_t Index) {
 
 void frm_Archiv::Do_ClearFields(std::int16_t Index) {
     rows_->Do_ClearFields(Index);
+    resetKeywordTags();
+}
+
+void frm_Archiv::Save_Textfields(std::int16_t mode) {
+    rows_->Save_Textfields(mode, m_PostindexMode ? -1 : 0);
+}
+
+void frm_Archiv::Do_Fieldalign() {
+    rows_->Do_Fieldalign();
+}
+
+bool frm_Archiv::Test_CountField() {
+    if (rows_->nonNumericCountField() < 0) {
+        return true;
+    }
+    Show_Message(services::Get_Text(kTextCountNumeric), forms::vbOKOnly);
+    return false;
+}
+
+bool frm_Archiv::FieldMustExist(std::int16_t Index) const {
+    return rows_->m_FieldMustExist.at(static_cast<std::size_t>(Index)) == 1;
+}
+bool frm_Archiv::FieldVerifyDate(std::int16_t Index) const {
+    return rows_->m_FieldVerifyDate.at(static_cast<std::size_t>(Index)) == 1;
+}
+QString frm_Archiv::FieldMask(std::int16_t Index) const {
+    return rows_->m_FieldMask.at(static_cast<std::size_t>(Index));
+}
+QString frm_Archiv::Fieldname(std::int16_t Index) {
+    return lblScan(Index).caption();
+}
+QString frm_Archiv::FieldCharTable(std::int16_t Index) const {
+    return rows_->m_FieldMaskChars.at(static_cast<std::size_t>(Index));
+}
+std::int16_t frm_Archiv::FieldLen(std::int16_t Index) const {
+    return static_cast<std::int16_t>(rows_->fieldLength(Index));
+}
+std::int16_t frm_Archiv::FieldTag(std::int16_t Index) const {
+    return rows_->m_FieldAttribut.at(static_cast<std::size_t>(Index));
 }
 
 std::int16_t frm_Archiv::FoldersInLib() {

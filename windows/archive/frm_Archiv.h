@@ -18,6 +18,8 @@
 #include "search/Query.h"
 #include "windows/archive/FieldRows.h"
 
+#include "platform/dao/Database.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -147,6 +149,12 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     // At the first failure it beeps, gives the field the focus and answers
     // False.
     bool Test_FieldsOK(std::int16_t Index);
+    // Saves the edit row into the record shown and its page files (command
+    // 27); True when everything was written. A record command that follows
+    // a failed save stays on the record.
+    bool Save_EditedRecord();
+    // Closes the keyword lists of the fields that have one.
+    void Close_KeywordDatabases();
     // Marks in the thumbnail window the pages of the hit rows selected in
     // the hit-list grid (a per-page full-text list); the selection is used up.
     void Tag_ZavoDuvs();
@@ -167,6 +175,21 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void ctlRollUp1_SetState(bool rolledOut) override;
     archive::ViewSettings& viewSettings() override { return viewSettings_; }
     FieldRows& fieldRows() { return *rows_; }
+    // The previous values of the scan row (or, `mode` naming the post-index
+    // row as the field actions do, of the post-index row) are its texts now.
+    void Save_Textfields(std::int16_t mode);
+    // The visible scan fields filled to their length.
+    void Do_Fieldalign();
+    // False, after saying so, when a counting scan field holds no number.
+    bool Test_CountField();
+    // Field definitions by field index (0-4).
+    bool FieldMustExist(std::int16_t Index) const;
+    bool FieldVerifyDate(std::int16_t Index) const;
+    QString FieldMask(std::int16_t Index) const;
+    QString Fieldname(std::int16_t Index);
+    QString FieldCharTable(std::int16_t Index) const;
+    std::int16_t FieldLen(std::int16_t Index) const;
+    std::int16_t FieldTag(std::int16_t Index) const;
 
     // ---- Field captions and library panes -------------------------------------
     kvcontrols::KVLabel& lblScan(std::int16_t Index) override;
@@ -248,7 +271,29 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
         QListWidget* lstFolders = nullptr;
     };
 
+    // The keyword list of a field with code 9: a look-up table indexed on
+    // the entered text (column Connect) and a word table indexed on Connect
+    // (column Word). Nothing opens one yet; an empty file means none.
+    struct FieldKeywordList {
+        QString file;
+        dao::Database database;
+        dao::Recordset lookup;
+        dao::Recordset words;
+    };
+
     void buildControls();
+    // Keys and focus of the index fields.
+    void connectFieldEntry();
+    static void selectWholeText(kvcontrols::KVMaskedText& field);
+    void txtScan_GotFocus(std::int16_t Index);
+    void txtEdit_GotFocus(std::int16_t Index);
+    void txtPost_GotFocus(std::int16_t Index);
+    // Restores a field's stored view of the page ("Save Imagearea").
+    void restoreImageArea(const QString& area);
+    bool isLastField(FieldRow row, std::int16_t Index);
+    void txtScan_KeyPress(std::int16_t Index, int& KeyAscii);
+    void txtEdit_KeyPress(std::int16_t Index, int& KeyAscii);
+    void lookUpKeyword(FieldRow row, std::int16_t Index);
     // Pixels of a measure in twips.
     int twips(int value) const;
 
@@ -281,6 +326,7 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void Form_Activate();
     void Form_Unload();
     void dispatch(commands::ArchiveCommand command, std::int16_t code);
+    void reloadArchiveSettings();
     // Refuses a command that would change the archive when the user may
     // not (level, read-only archive, library), telling why.
     bool mayChangeArchive();
@@ -369,6 +415,11 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     std::array<KVFPic*, 5> kvfCells_{};
     kvcontrols::KVLabel* lblCells_ = nullptr;
     bool cellListBusy_ = false; // lst_Cells_Click runs
+    bool saveFailed_ = false;   // the last command was a save that failed
+    bool stayOnRecord_ = false; // the record command at hand follows a failed save
+    std::array<FieldKeywordList, 5> fieldKeywordLists_;
+    // The COLD layout handed to the imaging library at the first activation.
+    std::array<std::uint8_t, 388> m_ColdParameters{};
     LibraryControls library_;
     std::optional<LibraryLayout> libraryLayout_;
     bool m_ShowFolderlist = false;
