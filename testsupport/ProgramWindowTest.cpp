@@ -124,12 +124,16 @@ void ProgramWindowTest::startProgram(int language) {
     settle();
 }
 
-void ProgramWindowTest::openDemoArchive(demo::DemoOptions options) {
+void ProgramWindowTest::openDemoArchive(
+    demo::DemoOptions options, const std::function<void(const demo::DemoResult&)>& prepare) {
     ASSERT_NE(main_, nullptr) << "start the program first";
     const QString root = folder() + QStringLiteral("/archives");
     QDir().mkpath(root);
     options.root = root;
     archive_ = demo::buildDemoArchive(options);
+    if (prepare) {
+        prepare(archive_);
+    }
     // The open dialog starts in the folder of the archives, as a user who
     // chose it there before finds it.
     services::programState().Settings.ArchivDrive = root;

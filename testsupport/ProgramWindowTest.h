@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 class QMdiSubWindow;
@@ -50,8 +51,10 @@ class ProgramWindowTest : public ::testing::Test {
     // Starts the program in `language` (1 German, 2 English …).
     void startProgram(int language = 2);
     // Makes a demo archive and opens it with File > Open folder, choosing it
-    // in the open-archive dialog and pressing OK.
-    void openDemoArchive(demo::DemoOptions options = demoOptions());
+    // in the open-archive dialog and pressing OK; `prepare` runs on the made
+    // archive before it is opened.
+    void openDemoArchive(demo::DemoOptions options = demoOptions(),
+                         const std::function<void(const demo::DemoResult&)>& prepare = {});
 
     windows::frm_Main& main() const { return *main_; }
     // A loaded window by its form name ("FRM_ARCHIV" …), nullptr when none.

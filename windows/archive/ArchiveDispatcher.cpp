@@ -37,8 +37,9 @@ void frm_Archiv::Action(qint16 ActionNumber) {
     }
     // A record command sent after a save that failed stays on the record
     // (the save's senders send one right after it).
-    stayOnRecord_ = std::exchange(saveFailed_, false) &&
-                    (command == ArchiveCommand::PreviousRecord || command == ArchiveCommand::NextRecord);
+    stayOnRecord_ =
+        std::exchange(saveFailed_, false) &&
+        (command == ArchiveCommand::PreviousRecord || command == ArchiveCommand::NextRecord);
     try {
         dispatch(*command, ActionNumber);
     } catch (const errors::NumberedError& e) {
@@ -59,7 +60,8 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
         if (auto* h = commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow)) {
             h->Save_ColumnSettings();
         }
-        if (auto* search = commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
+        if (auto* search =
+                commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
             search->Get_ArchivConfig();
         }
         break;
@@ -188,7 +190,8 @@ void frm_Archiv::reloadArchiveSettings() {
     const services::ProgramState& s = services::programState();
     Get_CellConfig();
     if (store_.CellsInUse) {
-        if (auto* search = commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
+        if (auto* search =
+                commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
             Read_Keywordlist(*search);
             Show_CellStat(*search);
         }

@@ -13,6 +13,9 @@
 #include "controls/maskedtext/KVMaskedText.h"
 #include "controls/panels/KVContainer.h"
 
+#include <QApplication>
+#include <QPointer>
+
 namespace tvx::windows {
 
 bool frm_Archiv::Save_EditedRecord() {
@@ -45,8 +48,10 @@ bool frm_Archiv::Save_EditedRecord() {
         for (int i = 0; i < 5; ++i) {
             rows_->field(FieldRow::Search, i).setText(out.fields[static_cast<std::size_t>(i)]);
         }
-        // The hit list reads the saved row, still standing on it.
+        // The hit list reads the saved row, still standing on it; the focus
+        // stays in the edit row.
         if (source != nullptr && source->HasRecordset()) {
+            const QPointer<QWidget> focus = QApplication::focusWidget();
             const bool suppressed = s.SuppressReposition;
             s.SuppressReposition = true;
             try {
@@ -59,6 +64,9 @@ bool frm_Archiv::Save_EditedRecord() {
             } catch (const std::exception&) {
             }
             s.SuppressReposition = suppressed;
+            if (focus) {
+                focus->setFocus();
+            }
         }
     }
     saveFailed_ = !out.saved();

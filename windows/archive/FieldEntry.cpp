@@ -59,15 +59,19 @@ void frm_Archiv::connectFieldEntry() {
         kvcontrols::KVMaskedText& scan = rows_->field(FieldRow::Scan, i);
         kvcontrols::KVMaskedText& edit = rows_->field(FieldRow::Edit, i);
         kvcontrols::KVMaskedText& post = rows_->field(FieldRow::PostIndex, i);
-        connect(&scan, &kvcontrols::KVMaskedText::GotFocus, this, [this, i] { txtScan_GotFocus(i); });
-        connect(&edit, &kvcontrols::KVMaskedText::GotFocus, this, [this, i] { txtEdit_GotFocus(i); });
-        connect(&post, &kvcontrols::KVMaskedText::GotFocus, this, [this, i] { txtPost_GotFocus(i); });
+        connect(&scan, &kvcontrols::KVMaskedText::GotFocus, this,
+                [this, i] { txtScan_GotFocus(i); });
+        connect(&edit, &kvcontrols::KVMaskedText::GotFocus, this,
+                [this, i] { txtEdit_GotFocus(i); });
+        connect(&post, &kvcontrols::KVMaskedText::GotFocus, this,
+                [this, i] { txtPost_GotFocus(i); });
         connect(&scan, &kvcontrols::KVMaskedText::KeyPress, this,
                 [this, i](int& KeyAscii) { txtScan_KeyPress(i, KeyAscii); });
         connect(&edit, &kvcontrols::KVMaskedText::KeyPress, this,
                 [this, i](int& KeyAscii) { txtEdit_KeyPress(i, KeyAscii); });
-        for (auto [field, row] : {std::pair{&scan, FieldRow::Scan}, std::pair{&edit, FieldRow::Edit},
-                                  std::pair{&post, FieldRow::PostIndex}}) {
+        for (auto [field, row] :
+             {std::pair{&scan, FieldRow::Scan}, std::pair{&edit, FieldRow::Edit},
+              std::pair{&post, FieldRow::PostIndex}}) {
             connect(field, &kvcontrols::KVMaskedText::LostFocus, this,
                     [this, i, row = row] { lookUpKeyword(row, i); });
         }

@@ -7,10 +7,10 @@
 #include "services/text/TextLookup.h"
 
 #include "controls/button/KVButton.h"
-#include "platform/vbrt/Conversion.h"
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
 #include "controls/panels/KVContainer.h"
+#include "platform/vbrt/Conversion.h"
 
 #include <QDate>
 #include <QFontMetrics>

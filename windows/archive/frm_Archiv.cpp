@@ -199,15 +199,6 @@ void frm_Archiv::Form_Activate() {
         h->data_Search(0).SetDatabaseName(store_.m_AktDatabaseName);
     }
     dao::Idle();
-    // The keyword list goes into the index search window's pane (loaded
-    // for it when it is not yet) and into this window's own.
-    if (store_.CellsInUse) {
-        if (auto* search = commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
-            Read_Keywordlist(*search);
-            Show_CellStat(*search);
-            fillKeywordPane(*this);
-        }
-    }
     if (s.UserLevel < kRightsLevel || store_.ReadOnlyArchive) {
         cmdCommand1_Click(1);
     } else {
@@ -218,6 +209,17 @@ void frm_Archiv::Form_Activate() {
     }
     Set_Menue_And_Buttons();
     store_.Size.UpdateIndicator(0);
+    // The keyword list goes into the index search window's pane and into
+    // this window's own; loaded only now, the search window takes its
+    // place beside this window at the size the work row gave it.
+    if (store_.CellsInUse) {
+        if (auto* search =
+                commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
+            Read_Keywordlist(*search);
+            Show_CellStat(*search);
+            fillKeywordPane(*this);
+        }
+    }
     // The index search window comes up with the archive, loaded if need be.
     if (QWidget* search = commands::loadWindow(commands::kSearchWindow)) {
         showWithFrame(*search);
@@ -248,17 +250,34 @@ void frm_Archiv::Form_Unload() {
         main->Enable_ZavoDuvsButton(0);
         main->Enable_PageButtons(0);
         // The archive's functions of the main window go with it.
-        for (const char* name :
-             {"men_edit_show_hitlist", "men_edit_more_info", "men_options_memo",
-              "men_options_hide_record", "men_options_add_annotation",
-              "men_options_edit_annotation", "men_options_delete_annotation",
-              "men_search_fast_search", "men_search_extended_index", "men_cold_settings",
-              "men_cold_show_importlist", "men_edit_split_record", "men_file_import",
-              "men_file_export_archive", "men_file_test_archive", "men_file_print_hitlist",
-              "men_options_generate_report", "men_display_show_zavoduvs", "men_edit_scan",
-              "men_edit_search", "men_edit_edit", "men_edit_postindex",
-              "men_edit_recognize_barcode", "men_edit_use_filter", "men_edit_delete",
-              "men_ocr_fulltext", "men_ocr_index", "men_ocr_setup_zones"}) {
+        for (const char* name : {"men_edit_show_hitlist",
+                                 "men_edit_more_info",
+                                 "men_options_memo",
+                                 "men_options_hide_record",
+                                 "men_options_add_annotation",
+                                 "men_options_edit_annotation",
+                                 "men_options_delete_annotation",
+                                 "men_search_fast_search",
+                                 "men_search_extended_index",
+                                 "men_cold_settings",
+                                 "men_cold_show_importlist",
+                                 "men_edit_split_record",
+                                 "men_file_import",
+                                 "men_file_export_archive",
+                                 "men_file_test_archive",
+                                 "men_file_print_hitlist",
+                                 "men_options_generate_report",
+                                 "men_display_show_zavoduvs",
+                                 "men_edit_scan",
+                                 "men_edit_search",
+                                 "men_edit_edit",
+                                 "men_edit_postindex",
+                                 "men_edit_recognize_barcode",
+                                 "men_edit_use_filter",
+                                 "men_edit_delete",
+                                 "men_ocr_fulltext",
+                                 "men_ocr_index",
+                                 "men_ocr_setup_zones"}) {
             if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
                 item->setEnabled(false);
             }
