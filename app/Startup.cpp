@@ -17,6 +17,8 @@
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/copyoption/frm_CopyOption.h"
+#include "windows/extsearch/frm_ExtSearch.h"
+#include "windows/fulltext/frm_Fulltext.h"
 #include "windows/hitlist/frm_Hitlist.h"
 #include "windows/image/frm_Image.h"
 #include "windows/imageinfo/frm_ImageInfo.h"
@@ -214,6 +216,8 @@ void Register_Windows(archive::ArchiveStore& store) {
     windows::registerBackgroundWindow();
     windows::registerMemoWindow(store);
     windows::registerAscentWindow(store);
+    windows::registerFulltextWindow(store);
+    windows::registerExtSearchWindow(store);
 }
 
 windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store) {

@@ -2,19 +2,19 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "commands/windows/SearchRunner.h"
 #include "dde/HitListQuery.h"
 #include "services/state/ProgramState.h"
 #include "windows/common/WindowServices.h"
 
-#include "controls/button/KVButton.h"
-#include "controls/maskedtext/KVMaskedText.h"
 #include "platform/errors/NumberedError.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/vbrt/Conversion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -26,8 +26,8 @@
 namespace tvx::dde {
 namespace {
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+commands::SearchRunner* searchRunner() {
+    return commands::findWindow<commands::SearchRunner>(commands::kArchiveWindow);
 }
 
 search::HitListSource* activeHitList() {
@@ -52,6 +52,14 @@ void DdeTopic::MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel) 
     const QString word = (blank >= 0 ? CmdStr.left(blank) : CmdStr).toUpper();
     Cancel = 0;
     bool accepted = false;
+    if (forms::messageBoxShowing() || QApplication::activeModalWidget() != nullptr) {
+        // The user has a question or a message in front of them (one of
+        // opening an archive, say): a command now would act on a window
+        // half way through its work, or put a second box on the first.
+        refuse(QStringLiteral("The program waits for the user to answer a message."));
+        Cancel = -1;
+        return;
+    }
     try {
         accepted = run(word, CmdStr, blank);
     } catch (const errors::NumberedError& e) {
@@ -103,7 +111,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
     }
     if (word == QLatin1String("GET_SEARCH_MODE") || word == QLatin1String("SET_SEARCH_MODE") ||
         word == QLatin1String("START_SEARCH") || word == QLatin1String("SET_SEARCHVALUE")) {
-        commands::ArchiveWindow* archive = archiveWindow();
+        commands::SearchRunner* archive = searchRunner();
         if (archive == nullptr) {
             return refuse(QStringLiteral("The archive window is not loaded."));
         }
@@ -126,7 +134,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
             if (field < 0 || field > 4) {
                 return refuse(QStringLiteral("The search field number must be 0 to 4."));
             }
-            archive->txtSearch(field).setText(CmdStr.mid(bar + 1));
+            archive->setSearchRowText(field, CmdStr.mid(bar + 1));
         }
         return true;
     }
@@ -156,7 +164,8 @@ bool DdeTopic::setQuery(const QString& query) {
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-    const CheckedQuery checked = Check_HitListQuery(database, query, state.UserLevel, budget);
+    const CheckedQuery checked =
+        Check_HitListQuery(database, clientQuery(query, state.UserLevel), budget);
     if (!checked) {
         return refuse(checked.error);
     }

@@ -34,9 +34,10 @@ class DdeTopic {
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
     // SELECT over table Search, that the database rejects or that runs past
-    // the query budget, and every command whose window is not loaded. A
-    // refused command changes nothing and leaves the reply as it was.
-    // Nothing a client sends ends the program or shows a message box.
+    // the query budget, every command whose window is not loaded, and every
+    // command while a message box or dialog waits for the user. A refused
+    // command changes nothing and leaves the reply as it was. Nothing a
+    // client sends ends the program.
     void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
     // The same, True when accepted.
     bool Execute(const QString& CmdStr);

@@ -61,21 +61,26 @@ bool startsWithSelect(const QString& query) {
 
 } // namespace
 
-CheckedQuery Check_HitListQuery(const QString& databasePath, const QString& query,
-                                std::int16_t userLevel, const dao::StatementBudget& budget) {
+search::Query clientQuery(const QString& select, std::int16_t userLevel) {
+    return search::Query::statement(select).hideHiddenRecords(userLevel <=
+                                                              search::kHiddenRecordLevel);
+}
+
+CheckedQuery Check_HitListQuery(const QString& databasePath, const search::Query& query,
+                                const dao::StatementBudget& budget) {
     CheckedQuery result;
-    if (!startsWithSelect(query)) {
-        result.error = QStringLiteral("Only a SELECT over table Search is accepted.");
-        return result;
-    }
-    // The query stands inside parentheses of ours: a second statement or a
-    // parenthesis that closes early breaks the statement instead of adding
-    // to it.
-    const QString sql = userLevel <= 60
-                            ? QStringLiteral("SELECT * FROM (") + query +
-                                  QStringLiteral(") AS DDE_Query WHERE ") + kHiddenRecordCondition
-                            : query;
     try {
+        QString sql = query.sql(); // written once; the hit list runs this text
+        if (!startsWithSelect(sql)) {
+            result.error = QStringLiteral("Only a SELECT over table Search is accepted.");
+            return result;
+        }
+        bool lossy = false;
+        const std::string bytes = codepage::fromQString(sql, 1252, &lossy);
+        if (lossy) {
+            result.error = QStringLiteral("The query holds characters the archive cannot store.");
+            return result;
+        }
         dao::OpenOptions options;
         options.readOnly = true;
         dao::Database db = dao::Database::Open(
@@ -83,33 +88,44 @@ CheckedQuery Check_HitListQuery(const QString& databasePath, const QString& quer
         // The layer learns table Search's columns before the authorizer
         // stands; a query that names any other table then fails on its
         // schema lookup as well.
-        db.OpenRecordset("SELECT * FROM Search WHERE 1=0", dao::RecordsetType::Snapshot).Close();
-        sqlite3_set_authorizer(db.NativeHandle(), readSearchOnly, nullptr);
-        bool lossy = false;
-        const std::string bytes = codepage::fromQString(sql, 1252, &lossy);
-        if (lossy) {
-            result.error = QStringLiteral("The query holds characters the archive cannot store.");
-            return result;
+        QStringList searchColumns;
+        {
+            dao::Recordset layout =
+                db.OpenRecordset("SELECT * FROM Search WHERE 1=0", dao::RecordsetType::Snapshot);
+            for (int i = 0; i < layout.FieldCount(); ++i) {
+                searchColumns << QString::fromStdString(layout.Fields(i).Name());
+            }
         }
+        sqlite3_set_authorizer(db.NativeHandle(), readSearchOnly, nullptr);
         // The whole query runs here, on a connection of its own, so one
         // that would hold the program for long is stopped by the budget
         // before the hit list runs it.
         db.SetStatementBudget(budget);
         dao::Recordset rows = db.OpenRecordset(bytes, dao::RecordsetType::Snapshot);
         rows.RecordCount();
+        QStringList given;
+        for (int i = 0; i < rows.FieldCount(); ++i) {
+            given << QString::fromStdString(rows.Fields(i).Name());
+        }
         rows.Close();
         db.Close();
+        for (const QString& column : searchColumns) {
+            if (!given.contains(column, Qt::CaseInsensitive)) {
+                result.error = QStringLiteral("The query's rows lack column %1 of table Search, "
+                                              "which the hit list shows.")
+                                   .arg(column);
+                return result;
+            }
+        }
+        result.sql = sql;
     } catch (const errors::NumberedError& e) {
         result.error = QString::number(e.number()) + QStringLiteral(": ") +
                        QString::fromStdString(e.description());
-        return result;
     } catch (const std::exception& e) {
         // Not expected of the database layer; still a refusal, never the
         // end of the program another program drives.
         result.error = QString::fromLocal8Bit(e.what());
-        return result;
     }
-    result.sql = sql;
     return result;
 }
 

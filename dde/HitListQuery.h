@@ -4,8 +4,9 @@
 // list runs it, it is tried on a read-only connection of its own whose
 // authorizer lets it do nothing but read table Search: one SELECT, no other
 // table, no write, no attached file, no setting changed. At the level of a
-// user who may not see hidden records the hidden-record condition is put
-// around it, so a client cannot list what the user may not see.
+// user who may not see hidden records the query value joins the
+// hidden-record condition to the parsed statement, so a client cannot list
+// what the user may not see.
 
 #include "search/Query.h"
 
@@ -28,14 +29,17 @@ struct CheckedQuery {
 // note is not hidden).
 inline const QString kHiddenRecordCondition = search::hiddenRecordCondition();
 
+// The query value of a client's statement: with `userLevel` 60 or below it
+// keeps hidden records out.
+search::Query clientQuery(const QString& select, std::int16_t userLevel);
+
 // Checks `query` against the archive database `databasePath` by running
 // it whole, within `budget` (a query that takes longer is refused; the
-// budget's callback keeps the windows live meanwhile). With `userLevel` 60
-// or below the result selects the query's rows that are not hidden:
-// SELECT * FROM (query) AS ... WHERE <hidden-record condition>. Whatever
-// goes wrong is a refusal with the engine's numbered error; nothing is
-// thrown.
-CheckedQuery Check_HitListQuery(const QString& databasePath, const QString& query,
-                                std::int16_t userLevel, const dao::StatementBudget& budget = {});
+// budget's callback keeps the windows live meanwhile). Its rows must carry
+// every column of table Search, as the hit list and the record shown read
+// them. Whatever goes wrong is a refusal with the engine's numbered error;
+// nothing is thrown.
+CheckedQuery Check_HitListQuery(const QString& databasePath, const search::Query& query,
+                                const dao::StatementBudget& budget = {});
 
 } // namespace tvx::dde

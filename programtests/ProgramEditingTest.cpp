@@ -49,14 +49,14 @@ class ProgramEditingTest : public ProgramWindowTest {
         services::programState().Settings.Cells5x5 = keywordList;
         demo::DemoOptions o = demoOptions();
         o.keywordCount = 45;
-        openDemoArchive(o, [readOnly](const demo::DemoResult& made) {
-            if (readOnly) {
-                // An archive on a medium written once: its page files come
-                // with a cluster file, and nothing in it may change.
-                QFile cluster(made.folder + QStringLiteral("/CLUSTER.CDX"));
-                ASSERT_TRUE(cluster.open(QIODevice::WriteOnly));
-            }
-        });
+        archive_ = makeDemoArchive(o);
+        if (readOnly) {
+            // An archive on a medium written once: its page files come with
+            // a cluster file, and nothing in it may change.
+            QFile cluster(archive_.folder + QStringLiteral("/CLUSTER.CDX"));
+            ASSERT_TRUE(cluster.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(openArchive(o.longName)) << messages_.join(u'|').toStdString();
         archive_window_ = dynamic_cast<windows::frm_Archiv*>(window("frm_Archiv"));
         ASSERT_NE(archive_window_, nullptr);
         click(*find<QPushButton>(*window("frm_Search"), QStringLiteral("OK_CMD")));

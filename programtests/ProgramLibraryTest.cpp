@@ -5,7 +5,6 @@
 // "from" date to its "to" field, and the close button.
 
 #include "testsupport/ProgramWindowTest.h"
-#include "testsupport/QtPath.h"
 
 #include "archive/store/ArchiveStore.h"
 #include "services/components/IniAccess.h"
@@ -50,9 +49,7 @@ TEST_F(ProgramLibraryTest, TheLibraryPaneShowsTheFoldersRangesAndItsFourLayouts)
     startProgram();
     demo::DemoOptions o = demoOptions();
     o.library = true;
-    o.root = qpath(dir_.path()) + QStringLiteral("/archives");
-    QDir().mkpath(o.root);
-    library_ = demo::buildDemoArchive(o).libraryPath;
+    library_ = makeDemoArchive(o).libraryPath;
     // The store opens a library as it opens an archive folder, in library
     // mode.
     services::ProgramState& s = services::programState();

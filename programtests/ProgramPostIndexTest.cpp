@@ -10,6 +10,7 @@
 
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
+#include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
@@ -206,6 +207,40 @@ TEST_F(ProgramPostIndexTest, TheCopyButtonPutsTheShownPageIntoThePostIndexFolder
     // The folder held 3 waiting pages and the counter 4.
     EXPECT_EQ(bytesOf(post_ + "00000004.TIF"), bytesOf(shownPage));
     EXPECT_EQ(bytesOf(archive_.folder + "/qbxpost.cnt"), QByteArray("5       "));
+
+    // Tagged thumbnails: the button asks for all of them, and copies them all.
+    auto* list = find<KVFPic>(*thumbnails, QStringLiteral("KVFPic1"));
+    QStringList tagged;
+    for (int i = 0; i < list->listCount(); i += 2) {
+        list->SetSelectList(i, -1);
+        tagged << archive::Get_ImagePath(archive_.folder, list->List(i));
+    }
+    ASSERT_EQ(list->selectCount(), tagged.size());
+    thumbnails->activateWindow();
+    if (QWidget* frame = thumbnails->parentWidget()) {
+        frame->setFocus();
+    }
+    settle();
+    forms::setMessageBoxHandler([this](const forms::MessageBoxRequest& r) {
+        messages_ << r.prompt;
+        return int((r.style & 7) == forms::vbYesNo ? forms::vbYes : forms::vbOK);
+    });
+    // The copy button is a toggle that the first copy left down: a click
+    // sets it up (and the viewer's mouse back to normal), the next copies.
+    const int asked = messages_.size();
+    click(main().cmd3(0));
+    if (messages_.size() == asked) {
+        click(main().cmd3(0));
+    }
+    forms::setMessageBoxHandler(before);
+    EXPECT_TRUE(messages_.contains(
+        QStringLiteral("Copy %1 tagged images to post-index?").arg(tagged.size())))
+        << messages_.join('|').toStdString();
+    for (int k = 0; k < tagged.size(); ++k) {
+        EXPECT_EQ(bytesOf(post_ + QStringLiteral("%1.TIF").arg(5 + k, 8, 10, QLatin1Char('0'))),
+                  bytesOf(tagged.at(k)))
+            << k;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "search/HitListModel.h"
 
+#include "search/HitListCells.h"
+
 #include "archive/config/LibraryConfig.h"
 
 #include "platform/codepage/QtCodePage.h"
@@ -16,21 +18,6 @@
 #include <limits>
 
 namespace tvx::search {
-
-namespace {
-
-// A day number as the original's "General Date": the date alone at
-// midnight, the date and the time otherwise.
-QString generalDate(double day) {
-    const std::optional<vbrt::OleDateParts> parts =
-        vbrt::SplitOleDate(day, vbrt::OleTimeRounding::Second);
-    if (!parts) {
-        return QString::fromStdString(dao::Variant(day).toText());
-    }
-    return vbrt::GeneralDate(parts->date, parts->time);
-}
-
-} // namespace
 
 HitListModel::HitListModel(HitListData& data, bool personal, QObject* parent)
     : QAbstractTableModel(parent), data_(data), columns_(hitlistColumns(personal)) {
@@ -217,42 +204,10 @@ QString HitListModel::cellText(int row, int column) const {
         return {};
     }
     const ColumnSpec& spec = columns_[static_cast<std::size_t>(column)];
-    if (spec.kind == CellKind::RowNumber) {
-        return QString::number(row + 1);
+    if (spec.kind == CellKind::RowNumber || spec.kind == CellKind::None) {
+        return hitListCellText(spec, {}, row, data_.codePage());
     }
-    if (spec.kind == CellKind::None) {
-        return {};
-    }
-    const dao::Variant v = value(row, column);
-    if (v.isNull()) {
-        return {};
-    }
-    switch (spec.kind) {
-    case CellKind::Date:
-        return generalDate(v.toDouble());
-    case CellKind::DayNumber:
-        return QString::fromStdString(dao::Variant(v.toDouble()).toText());
-    case CellKind::MediaId:
-        return vbrt::FormatNumber(v.toDouble(), "00000");
-    case CellKind::FolderName: {
-        const QString id = codepage::toQString(v.toText(), data_.codePage()).trimmed();
-        for (const archive::LibraryMemberConfig& member : archive::LibraryMembers()) {
-            if (member.memberId.trimmed() == id) {
-                return member.displayName;
-            }
-        }
-        return {};
-    }
-    default:
-        break;
-    }
-    if (v.type() == dao::VarType::Date) {
-        return generalDate(v.toDouble());
-    }
-    if (v.isText()) {
-        return codepage::toQString(v.rawText(), data_.codePage());
-    }
-    return QString::fromStdString(v.toText());
+    return hitListCellText(spec, value(row, column), row, data_.codePage());
 }
 
 QVariant HitListModel::data(const QModelIndex& index, int role) const {

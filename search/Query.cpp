@@ -2,6 +2,7 @@
 
 #include "platform/codepage/QtCodePage.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/StatementText.h"
 
 #include <QStringList>
 
@@ -10,6 +11,9 @@ namespace tvx::search {
 QString Literal::sql(int codePage) const {
     if (const auto* number = std::get_if<std::int64_t>(&value_)) {
         return QString::number(*number);
+    }
+    if (const auto* real = std::get_if<double>(&value_)) {
+        return QString::number(*real, 'g', 15);
     }
     const std::string bytes = codepage::fromQString(std::get<QString>(value_), codePage);
     return codepage::toQString(dao::QuoteLiteral(bytes), codePage);
@@ -68,6 +72,13 @@ Query Query::listAll() {
     return Query(Kind::ListAll);
 }
 
+Query Query::statement(QString select) {
+    Query q(Kind::Stored);
+    q.handedOver_ = true;
+    q.statement_ = std::move(select);
+    return q;
+}
+
 Query& Query::setKind(Kind kind) {
     kind_ = kind;
     return *this;
@@ -118,6 +129,18 @@ Query& Query::setCodePage(int codePage) {
 }
 
 QString Query::sql() const {
+    if (handedOver_) {
+        if (!hideHidden_) {
+            return statement_;
+        }
+        // The part goes into the statement's tree: every SELECT it unites
+        // keeps hidden records out, whatever its text holds.
+        return codepage::toQString(
+            dao::RestrictSelect(codepage::fromQString(statement_, codePage_),
+                                codepage::fromQString(hiddenRecordCondition(), codePage_),
+                                codePage_),
+            codePage_);
+    }
     QStringList terms;
     for (const Term& term : terms_) {
         QStringList conditions;

@@ -36,13 +36,16 @@ class Literal {
     Literal(const char* text) : value_(QString::fromLatin1(text)) {}
     Literal(std::int64_t number) : value_(number) {}
     Literal(int number) : value_(static_cast<std::int64_t>(number)) {}
+    // A number with a fraction (a day number with its time), written with
+    // "." and 15 significant digits whatever the locale.
+    Literal(double number) : value_(number) {}
 
     // The literal in the query language: a text quoted (quotes doubled) in
     // the code page, a number as digits.
     QString sql(int codePage) const;
 
   private:
-    std::variant<QString, std::int64_t> value_;
+    std::variant<QString, std::int64_t, double> value_;
 };
 
 // One condition on a column (or a column expression of the program's own).
@@ -89,6 +92,11 @@ class Query {
     explicit Query(Kind kind, QString table = QStringLiteral("Search"));
     // Every record of table Search.
     static Query listAll();
+    // A whole SELECT handed over as text (another program's): a stored query
+    // that runs as it stands, its own order included. Its hidden-record part
+    // is joined to the statement read as one parsed SELECT, so no text in it
+    // can escape the part (see sql()).
+    static Query statement(QString select);
 
     Kind kind() const { return kind_; }
     Query& setKind(Kind kind);
@@ -112,7 +120,9 @@ class Query {
     const Order& order() const { return order_; }
     bool hasConditions() const { return !terms_.empty(); }
 
-    // The whole statement.
+    // The whole statement. For a statement handed over that keeps hidden
+    // records out, raises the engine's numbered error (dao::DaoError) when
+    // the text is not one SELECT.
     QString sql() const;
 
   private:
@@ -130,6 +140,8 @@ class Query {
     bool hideHidden_ = false;
     Order order_;
     int codePage_ = 1252;
+    bool handedOver_ = false; // statement_ is a SELECT handed over whole
+    QString statement_;
 };
 
 } // namespace tvx::search

@@ -124,29 +124,41 @@ void ProgramWindowTest::startProgram(int language) {
     settle();
 }
 
-void ProgramWindowTest::openDemoArchive(
-    demo::DemoOptions options, const std::function<void(const demo::DemoResult&)>& prepare) {
+void ProgramWindowTest::openDemoArchive(demo::DemoOptions options) {
     ASSERT_NE(main_, nullptr) << "start the program first";
-    const QString root = folder() + QStringLiteral("/archives");
+    archive_ = makeDemoArchive(options);
+    ASSERT_TRUE(openArchive(options.longName))
+        << "the archive did not open: " << messages_.join(u'|').toStdString();
+}
+
+QString ProgramWindowTest::archivesFolder() const {
+    return folder() + QStringLiteral("/archives");
+}
+
+demo::DemoResult ProgramWindowTest::makeDemoArchive(demo::DemoOptions options) {
+    const QString root = archivesFolder();
     QDir().mkpath(root);
     options.root = root;
-    archive_ = demo::buildDemoArchive(options);
-    if (prepare) {
-        prepare(archive_);
+    return demo::buildDemoArchive(options);
+}
+
+bool ProgramWindowTest::openArchive(const QString& entry) {
+    EXPECT_NE(main_, nullptr) << "start the program first";
+    if (main_ == nullptr) {
+        return false;
     }
     // The open dialog starts in the folder of the archives, as a user who
     // chose it there before finds it.
-    services::programState().Settings.ArchivDrive = root;
-    const QString longName = options.longName;
+    services::programState().Settings.ArchivDrive = archivesFolder();
     bool answered = false;
-    QTimer::singleShot(0, [&answered, longName] {
+    QTimer::singleShot(0, [&answered, entry] {
         auto* dialog = qobject_cast<windows::frm_OpenArchiv*>(
             QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
                                                          : forms::findForm("FRM_OPENARCHIV"));
         ASSERT_NE(dialog, nullptr) << "File > Open folder showed no dialog";
         QListWidget* list = dialog->lst_archives();
         for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->text().contains(longName, Qt::CaseInsensitive)) {
+            if (list->item(i)->text().contains(entry, Qt::CaseInsensitive)) {
                 list->setCurrentRow(i);
             }
         }
@@ -154,10 +166,9 @@ void ProgramWindowTest::openDemoArchive(
         QTest::mouseClick(dialog->cmd_OK(), Qt::LeftButton);
     });
     menu(QStringLiteral("men_file_open_archive"));
-    ASSERT_TRUE(answered);
-    ASSERT_NE(window(QStringLiteral("FRM_ARCHIV")), nullptr)
-        << "the archive did not open: " << messages_.join(u'|').toStdString();
+    EXPECT_TRUE(answered);
     settle();
+    return window(QStringLiteral("FRM_ARCHIV")) != nullptr;
 }
 
 QWidget* ProgramWindowTest::window(const QString& formName) {

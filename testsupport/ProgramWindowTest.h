@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 
 class QMdiSubWindow;
@@ -51,10 +50,15 @@ class ProgramWindowTest : public ::testing::Test {
     // Starts the program in `language` (1 German, 2 English …).
     void startProgram(int language = 2);
     // Makes a demo archive and opens it with File > Open folder, choosing it
-    // in the open-archive dialog and pressing OK; `prepare` runs on the made
-    // archive before it is opened.
-    void openDemoArchive(demo::DemoOptions options = demoOptions(),
-                         const std::function<void(const demo::DemoResult&)>& prepare = {});
+    // in the open-archive dialog and pressing OK.
+    void openDemoArchive(demo::DemoOptions options = demoOptions());
+    // The two halves of it: a demo archive made below the test's folder,
+    // and an archive there opened with File > Open folder (the entry whose
+    // text holds `entry`); true when the archive window loaded.
+    demo::DemoResult makeDemoArchive(demo::DemoOptions options = demoOptions());
+    bool openArchive(const QString& entry);
+    // The folder the archives of the test are made in.
+    QString archivesFolder() const;
 
     windows::frm_Main& main() const { return *main_; }
     // A loaded window by its form name ("FRM_ARCHIV" …), nullptr when none.

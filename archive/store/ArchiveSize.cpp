@@ -27,13 +27,6 @@ constexpr int kTypeMismatch = 13;
 const QString kUsedSizeKey = QStringLiteral("Used Size");
 const QString kMarkerSuffix = QStringLiteral(".size");
 
-// The first "*.size" marker of the folder, or "".
-QString firstMarker(const QString& folder) {
-    QStringList names;
-    services::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
-    return names.isEmpty() ? QString() : names.first();
-}
-
 // A stored total: whole bytes, written as plain digits. Anything else is a
 // type mismatch, so a damaged marker is never taken for 0.
 std::int64_t parseTotal(const QString& text) {
@@ -66,8 +59,12 @@ std::int64_t ArchiveSize::Get_ArchivUsedsize(const QString& TargetIni) {
     const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
     const QString folder = folderOfIni(ini);
     std::int64_t used = 0;
-    const QString marker = firstMarker(folder);
-    if (!marker.isEmpty()) {
+    const QStringList markers = sizeMarkers(folder);
+    if (markers.size() > 1) {
+        // Two markers: neither can be trusted, the page files tell.
+        used = pageFileBytes(folder);
+    } else if (!markers.isEmpty()) {
+        const QString& marker = markers.first();
         used = parseTotal(marker.left(marker.size() - kMarkerSuffix.size()));
     } else {
         used = parseTotal(services::iniAccess().ReadText(kArchiveSettings, kUsedSizeKey,
@@ -103,6 +100,7 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
             // Writing without it could undo another workstation's total.
             return TargetIni.isEmpty() ? UsedSize : 0;
         }
+        settleSizeMarkers(ini);
         total = addHeld(PlusSize, SetAbsolute, TargetIni, markChange);
     }
     if (!total) {
@@ -154,6 +152,8 @@ bool ArchiveSize::RewriteAndAddUsedSize(const std::function<std::int64_t()>& rew
         if (!lock.held()) {
             return false;
         }
+        // Measured before the files grow, so the growth counts once.
+        settleSizeMarkers(archive_.m_IniFile);
         const std::int64_t grown = rewrite();
         if (!addHeld(grown, false, QString(), true)) {
             // The total cannot be read: the files are rewritten, the

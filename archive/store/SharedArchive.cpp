@@ -231,6 +231,26 @@ void writeUsedSize(const QString& iniFile, std::int64_t total) {
     }
 }
 
+QStringList sizeMarkers(const QString& folder) {
+    QStringList names;
+    services::fileTools().FindFirst(folder + QStringLiteral("*.size"), &names);
+    return names;
+}
+
+bool settleSizeMarkers(const QString& iniFile) {
+    const QString folder = folderOfIni(iniFile);
+    const QStringList markers = sizeMarkers(folder);
+    if (markers.size() < 2) {
+        return false;
+    }
+    const std::int64_t total = pageFileBytes(folder);
+    for (const QString& name : markers.mid(1)) {
+        QFile::remove(folder + name);
+    }
+    writeUsedSize(iniFile, total);
+    return true;
+}
+
 std::int64_t pageFileBytes(const QString& folder) {
     std::int64_t total = 0;
     forEachPageFile(folder,
@@ -252,6 +272,7 @@ std::unique_ptr<ArchiveSession> ArchiveSession::join(const QString& iniFile, dao
     if (!file->lockRange(kUsedSizeByte, 1, Lock::Exclusive, true)) {
         return nullptr;
     }
+    settleSizeMarkers(iniFile);
     int count = readCount(*file);
     if (alone) {
         if (count > 0) {

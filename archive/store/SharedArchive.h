@@ -85,6 +85,16 @@ void writeUsedSize(const QString& iniFile, std::int64_t total);
 // The bytes of the page files of an archive folder (the AA/BB/CC tree).
 std::int64_t pageFileBytes(const QString& folder);
 
+// The size markers ("*.size") of an archive folder (with its trailing
+// separator).
+QStringList sizeMarkers(const QString& folder);
+
+// A folder holds one size marker. When it holds more (a stray one put
+// there by hand or by a tool), neither tells the used size: the page files
+// are measured again, and the total is written as the only marker and to
+// the INI. The caller holds the UsedSizeLock. True when it measured.
+bool settleSizeMarkers(const QString& iniFile);
+
 // This workstation's presence in an open, writable archive.
 class ArchiveSession {
   public:

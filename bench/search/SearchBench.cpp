@@ -7,6 +7,7 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "bench/common/RatioReporter.h"
+#include "bench/common/RawArchive.h"
 #include "commands/WindowNames.h"
 #include "services/state/ProgramState.h"
 #include "tools/demo-archive/DemoArchive.h"
@@ -88,24 +89,9 @@ void firstHitsOurs(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The archive's text columns are ordered by the layer's collation; the
-// hand-written side brings its own of the same name.
-sqlite3* openRaw(const QString& file) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toStdString().c_str(), &db);
-    sqlite3_create_collation(db, "NOCASE1252", SQLITE_UTF8, nullptr,
-                             [](void*, int la, const void* a, int lb, const void* b) {
-                                 const int n = la < lb ? la : lb;
-                                 const int c = sqlite3_strnicmp(static_cast<const char*>(a),
-                                                                static_cast<const char*>(b), n);
-                                 return c != 0 ? c : la - lb;
-                             });
-    return db;
-}
-
 void firstHitsSqlite(benchmark::State& state) {
     const demo::DemoResult& a = largeArchive();
-    sqlite3* db = openRaw(a.folder + "/QBXDATA.mdb");
+    sqlite3* db = bench::openRawArchive(a.folder + "/QBXDATA.mdb");
     const char* hits = "SELECT * FROM Search WHERE Pages >= 1 AND (substr(Note, 1, 1) <> 'X' OR "
                        "Note IS NULL) ORDER BY Field1, Connect LIMIT 50";
     const char* pages = "SELECT * FROM Images WHERE Connect = ? ORDER BY Number";

@@ -15,6 +15,9 @@
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "testsupport/ArchiveStandIns.h"
+#include "testsupport/HitlistStandIn.h"
+#include "testsupport/ImageStandIns.h"
 #include "testsupport/OffscreenApp.h"
 
 #include <QLineEdit>
@@ -38,122 +41,11 @@ namespace {
     throw std::logic_error("not part of this fake");
 }
 
-class FakePane : public virtual KeywordCellPane {
-  public:
-    QListWidget& lst_Cells() override { return list_; }
-    QScrollBar& vscr_cells() override { return scroll_; }
-    kvcontrols::KVLabel& panCells(std::int16_t) override { notFaked(); }
-    KVFPic& kvfCells(std::int16_t) override { notFaked(); }
-    kvcontrols::KVLabel& lblCells() override { notFaked(); }
-
-  private:
-    QListWidget list_;
-    QScrollBar scroll_;
-};
-
-class FakeArchive : public QWidget, public ArchiveWindow, public FakePane {
-  public:
-    using ArchiveWindow::Action;
-    void Action(std::int16_t ActionNumber) override { sent.push_back(ActionNumber); }
-    void runSearch(const search::Query& query) override { searches.push_back(query.sql()); }
-    search::Query searchAgain() const override { return search::Query::listAll(); }
-    std::int16_t SearchMode() override { return mode_; }
-    std::int16_t SearchMode(std::int16_t m) override { return mode_ = m; }
-    kvcontrols::KVMaskedText& txtSearch(std::int16_t) override { notFaked(); }
-    kvcontrols::KVButton& cmd_ClearFields() override { notFaked(); }
-    void Do_ClearFields(std::int16_t) override {}
-    void data_search_Reposition(std::int16_t) override {}
-    void data_FullText_Reposition() override {}
-    void data_search_Validate(std::int16_t, std::int16_t&, std::int16_t&) override {}
-    std::int16_t Show_Record() override { return 0; }
-    std::int16_t Show_Image(std::int16_t, bool, bool, std::int16_t) override { return 0; }
-    void Move_Image(std::int16_t, std::int16_t) override {}
-    std::int16_t Get_ActiveImage() override { return 0; }
-    std::int16_t m_AktImage() const override { return 0; }
-    std::int16_t m_RevisionPos() const override { return 1; }
-    bool Get_ImgLoadError() override { return false; }
-    std::int32_t Get_CryptID() override { return 0; }
-    void Set_ImagenumberAndCaption(bool) override {}
-    QString SetGet_FullArchivName() override { return name_; }
-    QString SetGet_FullArchivName(const QString& n) override { return std::exchange(name_, n); }
-    void cmdCommand1_Click(std::int16_t) override {}
-    kvcontrols::KVButton& cmdCommand1(std::int16_t) override { notFaked(); }
-    kvcontrols::KVContainer& KVContainer2(std::int16_t) override { notFaked(); }
-    bool PostindexMode() override { return false; }
-    std::int16_t EditPos() override { return 0; }
-    std::int16_t PostIndexPos() override { return 0; }
-    void Set_Menue_And_Buttons() override {}
-    void Set_WindowDimensions() override {}
-    bool ctlRollUp1_State() const override { return false; }
-    void ctlRollUp1_SetState(bool) override {}
-    archive::ViewSettings& viewSettings() override { notFaked(); }
-    kvcontrols::KVLabel& lblScan(std::int16_t) override { notFaked(); }
-    kvcontrols::KVLabel& lblFieldname(std::int16_t) override { notFaked(); }
-    std::int16_t lst_folders_ListIndex() const override { return -1; }
-    std::int16_t lst_folders_NewIndex() const override { return -1; }
-    std::int32_t lst_folders_ItemData(std::int16_t) const override { return 0; }
-    bool opt_SearchMode_Value(std::int16_t) const override { return false; }
-    std::int16_t FoldersInLib() override { return 0; }
-    QString SearchLibDate(const QString& d, std::int16_t) override { return d; }
-    void Read_Keywordlist(KeywordCellPane&) override {}
-    void Show_CellStat(KeywordCellPane&) override {}
-    void Color_Cells(KeywordCellPane&, std::int16_t) override {}
-    void Tag_Cells(KeywordCellPane&, std::int16_t) override {}
-    void Show_CellPositions(KeywordCellPane&) override {}
-    void Refresh_Cells(KeywordCellPane&) override {}
-
-    std::vector<std::int16_t> sent;
-    std::vector<QString> searches;
-
-  private:
-    std::int16_t mode_ = 0;
-    QString name_;
-};
-
-class FakeHitlist : public QWidget, public HitlistWindow {
-  public:
-    search::HitListSource& data_Search(std::int16_t) override { notFaked(); }
-    HitListGrid& tgrdHitlist(std::int16_t) override { notFaked(); }
-    bool SearchOK(std::int16_t) override { return false; }
-    void Action(std::int16_t) override {}
-    void DoUnload() override {}
-    void SortHitlist(std::int16_t) override {}
-    std::int16_t SortColumn() override { return 0; }
-    std::int16_t SortColumn(std::int16_t c) override { return c; }
-    bool Get_ArchivConfig() override { return false; }
-    void Save_ColumnSettings() override {}
-    std::int32_t m_RowCount() const override { return 0; }
-    int panData_Height() const override { return 0; }
-    QString NormalArchivName() override { return {}; }
-};
-
-class FakeSearch : public QWidget, public SearchWindow, public FakePane {
+class FakeSearch : public QWidget, public SearchWindow, public test::KeywordCellPaneStandIn {
   public:
     bool Get_ArchivConfig() override { return false; }
     std::int16_t ReadWindowPos(const QString&) override { return 2; }
     QWidget& feldsuch(std::int16_t) override { notFaked(); }
-};
-
-class FakeImage : public QWidget, public ImageWindow {
-  public:
-    KVView& KVView1() override { notFaked(); }
-    bool CopyMode() const override { return copy_; }
-    void SetCopyMode(bool c) override { copy_ = c; }
-    bool EDOCMode() const override { return false; }
-    void DoUnload() override {}
-    void ReLoadPVF() override {}
-    QWidget& cmdRevision(std::int16_t) override { notFaked(); }
-
-  private:
-    bool copy_ = false;
-};
-
-class FakeThumbnails : public QWidget, public ThumbnailWindow {
-  public:
-    KVFPic& KVFPic1() override { notFaked(); }
-    void Action(std::int16_t) override {}
-    void Get_Config() override {}
-    void Save_Config() override {}
 };
 
 class FakePopup : public QWidget, public PopupWindow {
@@ -235,11 +127,11 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
         windows.push_back(std::move(w));
     };
     add(std::make_unique<FakeMain>(), kMainWindow);
-    add(std::make_unique<FakeArchive>(), kArchiveWindow);
-    add(std::make_unique<FakeHitlist>(), kHitlistWindow);
+    add(std::make_unique<test::ArchiveStandIn>(), kArchiveWindow);
+    add(std::make_unique<test::HitlistStandIn>(), kHitlistWindow);
     add(std::make_unique<FakeSearch>(), kSearchWindow);
-    add(std::make_unique<FakeImage>(), kImageWindow);
-    add(std::make_unique<FakeThumbnails>(), kThumbnailWindow);
+    add(std::make_unique<test::ImageStandIn>(), kImageWindow);
+    add(std::make_unique<test::ThumbnailsStandIn>(), kThumbnailWindow);
     add(std::make_unique<FakePopup>(), kPopUpWindow);
     add(std::make_unique<FakeAscent>(), kAscentWindow);
     add(std::make_unique<FakeCopyOption>(), kCopyOptionWindow);
@@ -266,17 +158,28 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     EXPECT_EQ(findWindow<ArchiveWindow>(kHitlistWindow), nullptr);
     EXPECT_EQ(findWindow<ImageWindow>(kThumbnailWindow), nullptr);
 
+    // Each role of the archive window is found under its name, and leads
+    // to the same window.
+    auto* standIn = static_cast<test::ArchiveStandIn*>(windows[1].get());
+    EXPECT_EQ(findWindow<ArchiveCommandTarget>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<SearchRunner>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<RecordNavigator>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<PageShower>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<WorkRows>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<KeywordCells>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<SearchRunner>(kHitlistWindow), nullptr);
+
     // Commands by name and by code reach the same dispatcher; a search
     // reaches the window as the query value it was built as.
     archive->Action(ArchiveCommand::ShowHitlist);
     archive->Action(std::int16_t{64});
-    EXPECT_EQ(static_cast<FakeArchive*>(windows[1].get())->sent,
-              (std::vector<std::int16_t>{15, 64}));
+    EXPECT_EQ(standIn->sent, (std::vector<std::int16_t>{15, 64}));
     archive->runSearch(search::Query(search::Query::Kind::Extended)
                            .where(search::Condition::compare(
                                QStringLiteral("Field1"), search::Condition::Compare::Equal, "A")));
-    EXPECT_EQ(static_cast<FakeArchive*>(windows[1].get())->searches,
-              (std::vector<QString>{QStringLiteral("SELECT * FROM Search WHERE Field1 = 'A'")}));
+    ASSERT_EQ(standIn->searches.size(), 1u);
+    EXPECT_EQ(standIn->searches.back().sql(),
+              QStringLiteral("SELECT * FROM Search WHERE Field1 = 'A'"));
 
     windows.clear();
     EXPECT_EQ(findWindow<ArchiveWindow>(kArchiveWindow), nullptr);
@@ -284,11 +187,11 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
 
 // A window not loaded is made by its maker, once; later calls find it.
 TEST_F(WindowContracts, LoadWindowMakesAMissingWindowOnce) {
-    std::unique_ptr<FakeThumbnails> made;
+    std::unique_ptr<test::ThumbnailsStandIn> made;
     int makes = 0;
     registerWindowMaker(kThumbnailWindow, [&] {
         ++makes;
-        made = std::make_unique<FakeThumbnails>();
+        made = std::make_unique<test::ThumbnailsStandIn>();
         forms::registerForm(*made, kThumbnailWindow);
         return made.get();
     });
@@ -307,8 +210,8 @@ TEST_F(WindowContracts, ImageFormPrefersTheActiveImageWindow) {
     forms::registerForm(main, kMainWindow);
     EXPECT_EQ(Get_ImageForm(), nullptr);
 
-    auto* first = new FakeImage; // owned by its MDI frame from here
-    auto* copy = new FakeImage;
+    auto* first = new test::ImageStandIn; // owned by its MDI frame from here
+    auto* copy = new test::ImageStandIn;
     copy->SetCopyMode(true);
     forms::registerForm(*first, kImageWindow);
     forms::registerForm(*copy, kImageWindow);

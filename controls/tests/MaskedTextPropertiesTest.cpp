@@ -80,12 +80,14 @@ TEST(MaskedTextEvents, ChangeKeyUpMouseAndClick) {
 }
 
 TEST(MaskedTextProperties, FocusSwitchesTheBackgroundColour) {
+    // The counters outlive the field: it loses its focus once more while the
+    // fixture is taken down.
+    int gained = 0, lost = 0;
     FieldFixture f;
     QWidget other(&f.form());
     other.setFocusPolicy(Qt::StrongFocus);
     other.show();
     QLineEdit* box = f.field().innerTextBox();
-    int gained = 0, lost = 0;
     QObject::connect(&f.field(), &KVMaskedText::GotFocus, [&] { ++gained; });
     QObject::connect(&f.field(), &KVMaskedText::LostFocus, [&] { ++lost; });
     f.field().setActiveBackColor(0x0000FFFFu); // yellow

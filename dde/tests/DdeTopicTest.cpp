@@ -10,6 +10,7 @@
 
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/MessageBox.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
 #include "testsupport/WindowDoubles.h"
@@ -62,8 +63,8 @@ class DdeTopicTest : public test::ProgramTest {
         services::programState().ArchivePath = folder() + QStringLiteral("/INVOICES");
         store_.OpenArchiveName = QStringLiteral("Invoices 2026");
         database_ = test::makeSmallArchiveDatabase(folder());
-        archive_ = add(new test::FakeArchiveWindow);
-        hitlist_ = add(new test::FakeHitlistWindow(database_));
+        archive_ = add(new test::ArchiveStandIn);
+        hitlist_ = add(new test::HitlistStandIn(database_));
     }
 
     template <class W> W* add(W* window) {
@@ -89,8 +90,8 @@ class DdeTopicTest : public test::ProgramTest {
     ProgramDdeServer server_{QStringLiteral("Torvanex2000"), store_};
     QList<QWidget*> windows_;
     QString database_;
-    test::FakeArchiveWindow* archive_ = nullptr;
-    test::FakeHitlistWindow* hitlist_ = nullptr;
+    test::ArchiveStandIn* archive_ = nullptr;
+    test::HitlistStandIn* hitlist_ = nullptr;
 };
 
 TEST_F(DdeTopicTest, WithNoArchiveOpenOnlyTheFolderQueriesAnswer) {
@@ -184,58 +185,85 @@ TEST_F(DdeTopicTest, SearchValuesGoIntoTheFieldTheNumberNames) {
     for (const Case& c : cases) {
         QStringList before;
         for (std::int16_t i = 0; i < 5; ++i) {
-            before << archive_->txtSearch(i).text();
+            before << archive_->searchRowText(i);
         }
         ClientRun run = exec(QString::fromLatin1(c.command));
         if (c.field < 0) {
             EXPECT_EQ(run.exitCode, 1) << c.command;
             for (std::int16_t i = 0; i < 5; ++i) {
-                EXPECT_EQ(archive_->txtSearch(i).text(), before[i]) << c.command;
+                EXPECT_EQ(archive_->searchRowText(i), before[i]) << c.command;
             }
             continue;
         }
         EXPECT_EQ(run.exitCode, 0) << c.command;
-        EXPECT_EQ(archive_->txtSearch(static_cast<std::int16_t>(c.field)).text(),
+        EXPECT_EQ(archive_->searchRowText(static_cast<std::int16_t>(c.field)),
                   QString::fromLatin1(c.text))
             << c.command;
     }
     // Setting a field does not search.
-    EXPECT_EQ(archive_->searchesStarted, 0);
+    EXPECT_TRUE(archive_->searches.empty());
 }
 
 TEST_F(DdeTopicTest, StartSearchPressesTheSearchButton) {
     openArchive();
     ClientRun run = exec(QStringLiteral("START_SEARCH"));
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(archive_->searchesStarted, 1);
+    EXPECT_EQ(archive_->searches.size(), 1u);
 }
 
 TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
     openArchive();
     ClientRun run = exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect"));
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
-    EXPECT_TRUE(hitlist_->readOnly(0));
+    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
+    EXPECT_TRUE(hitlist_->sources[0].ReadOnly());
+    // The hidden-record condition stands in the statement's own tree.
     ClientRun query = exec(QStringLiteral("GET_SQL_QUERY"));
     EXPECT_EQ(query.exitCode, 0);
-    EXPECT_TRUE(query.output.contains(QStringLiteral("(SELECT * FROM Search ORDER BY Connect)")))
-        << query.output.toStdString();
-    EXPECT_TRUE(query.output.contains(kHiddenRecordCondition));
+    EXPECT_EQ(query.output.toStdString(), "SELECT * FROM [Search] WHERE ((LEFT([Note], 1) <> "
+                                          "'X') OR ([Note] IS NULL)) ORDER BY [Connect]");
 
     // The personal hit list when it is the active one; a second blank stays
-    // in the query.
+    // in the query, as sent above level 60.
     services::programState().HitlistSlot = 1;
     ClientRun personal =
         exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
     EXPECT_EQ(personal.exitCode, 0) << personal.errors.toStdString();
-    EXPECT_EQ(hitlist_->rows(1), QList<int>({1}));
-    EXPECT_TRUE(exec(QStringLiteral("GET_SQL_QUERY")).output.contains(QStringLiteral("( SELECT")));
+    EXPECT_EQ(hitlist_->sources[1].rows(), QList<int>({1}));
+    services::programState().UserLevel = 90;
+    EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search")).exitCode, 0);
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
+              QStringLiteral(" SELECT * FROM Search"));
+}
+
+// Text that tries to close the parenthesis of a wrapper early, or a part
+// united with the query, never shows a hidden record: the condition is part
+// of every SELECT of the parsed statement.
+TEST_F(DdeTopicTest, NoTextEscapesTheHiddenRecordCondition) {
+    openArchive();
+    hitlist_->sources[0].SetRecordSource(QStringLiteral("SELECT * FROM Search"));
+    ClientRun escape = exec(QStringLiteral(
+        "SET_SQL_QUERY SELECT * FROM Search WHERE Note LIKE 'X*') AS a UNION SELECT * FROM "
+        "(SELECT * FROM Search WHERE Connect < 0"));
+    EXPECT_EQ(escape.exitCode, 1);
+    EXPECT_TRUE(hitlist_->sources[0].rows().isEmpty());
+    for (const char* united :
+         {"SELECT * FROM Search WHERE Connect = 1 UNION SELECT * FROM Search WHERE Note LIKE 'X*'",
+          "SELECT * FROM Search WHERE Connect = 1 OR Note LIKE 'X*' ORDER BY Connect",
+          "SELECT * FROM (SELECT * FROM Search) AS q WHERE Note LIKE 'X*' OR 1 = 1"}) {
+        ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(united));
+        if (run.exitCode == 0) {
+            QList<int> rows = hitlist_->sources[0].rows();
+            std::sort(rows.begin(), rows.end());
+            EXPECT_FALSE(rows.contains(2)) << united;
+        }
+    }
 }
 
 TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
     openArchive();
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->setRecordSource(0, before);
+    hitlist_->sources[0].SetRecordSource(before);
     const QString refused[] = {
         QStringLiteral("SET_SQL_QUERY DELETE FROM Search"),
         QStringLiteral("SET_SQL_QUERY SELECT * FROM Secret"),
@@ -249,8 +277,8 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
         QStringLiteral("SET_SQL_QUERY SELECT * FROM MSysObjects"),
         QStringLiteral("SET_SQL_QUERY SELECT FROM"),
         QStringLiteral("SET_SQL_QUERY"),
-        QStringLiteral(
-            "SET_SQL_QUERY SELECT Connect FROM Search"), // no Note: hidden rows cannot be told
+        // Rows without the columns the hit list and the record shown read.
+        QStringLiteral("SET_SQL_QUERY SELECT Connect FROM Search"),
     };
     for (const QString& command : refused) {
         ClientRun run = exec(command);
@@ -258,7 +286,7 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
         EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output, before) << command.toStdString();
     }
     EXPECT_EQ(searchRows(), 3);
-    EXPECT_TRUE(hitlist_->rows(0).isEmpty());
+    EXPECT_TRUE(hitlist_->sources[0].rows().isEmpty());
 }
 
 // Nothing a client sends ends the program or shows a box: a query the
@@ -267,7 +295,7 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
 TEST_F(DdeTopicTest, AQueryThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
     openArchive();
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->setRecordSource(0, before);
+    hitlist_->sources[0].SetRecordSource(before);
     for (const char* query : {"SELECT TOP 9999999999999999999 * FROM Search",
                               "SELECT TOP 99999999999999999999999999999999 * FROM Search",
                               "SELECT TOP 1.5 * FROM Search"}) {
@@ -282,7 +310,7 @@ TEST_F(DdeTopicTest, AQueryThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
     EXPECT_EQ(
         exec(QStringLiteral("SET_SQL_QUERY SELECT TOP 1 * FROM Search ORDER BY Connect")).exitCode,
         0);
-    EXPECT_EQ(hitlist_->rows(0), QList<int>({1}));
+    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1}));
 }
 
 // A query that would hold the program for hours is stopped when its budget
@@ -291,7 +319,7 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     openArchive();
     server_.topic().setQueryBudget(std::chrono::milliseconds(1500));
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->setRecordSource(0, before);
+    hitlist_->sources[0].SetRecordSource(before);
     // Three records joined with themselves 18 times: hundreds of millions
     // of rows, minutes of work.
     QString from = QStringLiteral("Search a0");
@@ -327,17 +355,41 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     // A query inside the budget runs as always.
     EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect")).exitCode,
               0);
-    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
+    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
+}
+
+// While a box waits for the user's answer (the message of a failed
+// opening, say), a client's command is refused: it would act on a window in
+// the middle of its work or stack a second box on the first.
+TEST_F(DdeTopicTest, WhileAMessageWaitsForTheUserCommandsAreRefused) {
+    openArchive();
+    std::vector<int> duringBox;
+    const forms::MessageBoxHandler before =
+        forms::setMessageBoxHandler([&](const forms::MessageBoxRequest&) {
+            for (const char* command :
+                 {"START_SEARCH", "SET_SEARCH_MODE INDEX", "GET_OPEN_FOLDER_PATH"}) {
+                duringBox.push_back(exec(QString::fromLatin1(command)).exitCode);
+            }
+            return int(forms::vbOK);
+        });
+    forms::MsgBox(QStringLiteral("Error opening file."), forms::vbOKOnly, QString());
+    forms::setMessageBoxHandler(before);
+    EXPECT_EQ(duringBox, std::vector<int>({1, 1, 1}));
+    EXPECT_TRUE(archive_->searches.empty());
+    // Once it is answered, the commands run again.
+    EXPECT_EQ(exec(QStringLiteral("START_SEARCH")).exitCode, 0);
+    EXPECT_EQ(archive_->searches.size(), 1u);
 }
 
 TEST_F(DdeTopicTest, AboveLevelSixtyTheQueryRunsAsSent) {
     openArchive();
     services::programState().UserLevel = 99;
     const CheckedQuery checked =
-        Check_HitListQuery(database_, QStringLiteral("SELECT * FROM Search"), 99);
+        Check_HitListQuery(database_, clientQuery(QStringLiteral("SELECT * FROM Search"), 99));
     ASSERT_TRUE(checked) << checked.error.toStdString();
     EXPECT_EQ(checked.sql, QStringLiteral("SELECT * FROM Search"));
-    EXPECT_FALSE(Check_HitListQuery(database_, QStringLiteral("SELECT * FROM Secret"), 99));
+    EXPECT_FALSE(
+        Check_HitListQuery(database_, clientQuery(QStringLiteral("SELECT * FROM Secret"), 99)));
 }
 
 TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {
@@ -352,7 +404,7 @@ TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {
         EXPECT_EQ(exec(QString::fromLatin1(command)).exitCode, 1) << command;
     }
     // A hit-list slot outside the two.
-    hitlist_ = add(new test::FakeHitlistWindow(database_));
+    hitlist_ = add(new test::HitlistStandIn(database_));
     services::programState().HitlistSlot = 2;
     EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).exitCode, 1);
 }

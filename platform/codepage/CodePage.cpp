@@ -111,6 +111,16 @@ std::string utf8To1252(std::string_view utf8, bool* lossy) {
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        // A run of plain ASCII goes across as it stands.
+        std::size_t run = pos;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) {
+            ++run;
+        }
+        out.append(utf8.data() + pos, run - pos);
+        pos = run;
+        if (pos == utf8.size()) {
+            break;
+        }
         bool valid = true;
         char32_t cp = decodeUtf8(utf8, pos, &valid);
         auto b = valid ? byteOf1252(cp) : std::nullopt;

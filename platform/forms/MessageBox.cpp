@@ -15,6 +15,20 @@ MessageBoxHandler& handlerSlot() {
     return handler;
 }
 
+int& showing() {
+    static int boxes = 0;
+    return boxes;
+}
+
+// Counts a box while it waits for its answer.
+class Showing {
+  public:
+    Showing() { ++showing(); }
+    ~Showing() { --showing(); }
+    Showing(const Showing&) = delete;
+    Showing& operator=(const Showing&) = delete;
+};
+
 int showReal(const MessageBoxRequest& request) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         // No window system: the text must still reach the user.
@@ -85,6 +99,7 @@ int showReal(const MessageBoxRequest& request) {
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
     MessageBoxRequest request{prompt, style, title};
+    const Showing box;
     if (handlerSlot()) {
         return handlerSlot()(request);
     }
@@ -93,6 +108,10 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
     return std::exchange(handlerSlot(), std::move(handler));
+}
+
+bool messageBoxShowing() {
+    return showing() > 0;
 }
 
 } // namespace tvx::forms

@@ -42,4 +42,9 @@ int MsgBox(const QString& prompt, int style, const QString& title);
 // real one. Returns the handler that was in place.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
+// True while a box (or the handler in its place) waits for its answer:
+// work that arrives meanwhile from outside, such as another program's
+// command, must not stack a second box on it.
+bool messageBoxShowing();
+
 } // namespace tvx::forms

@@ -4,6 +4,8 @@
 
 #include "search/Query.h"
 
+#include "platform/dao/DaoError.h"
+
 #include <gtest/gtest.h>
 
 namespace tvx::search {
@@ -85,6 +87,25 @@ TEST(Query, ListAllAndItsHiddenRecords) {
     EXPECT_EQ(Query::listAll().sql(), "SELECT * FROM Search");
     EXPECT_EQ(Query::listAll().hideHiddenRecords().hideHiddenRecords(false).sql(),
               "SELECT * FROM Search");
+}
+
+// A statement handed over whole runs as it stands; keeping hidden records
+// out joins the part to every SELECT of its parsed tree, and text that is
+// not one SELECT is the engine's error, never another query.
+TEST(Query, AStatementHandedOverTakesTheHiddenRecordPartInItsTree) {
+    const QString sent = QStringLiteral("SELECT * FROM Search WHERE Field1 = 'a') OR (1 = 1");
+    EXPECT_EQ(Query::statement(sent).sql(), sent);
+    EXPECT_EQ(Query::statement(sent).kind(), Query::Kind::Stored);
+    EXPECT_THROW(Query::statement(sent).hideHiddenRecords().sql(), dao::DaoError);
+    EXPECT_THROW(Query::statement(QString()).hideHiddenRecords().sql(), dao::DaoError);
+    EXPECT_EQ(Query::statement(QStringLiteral("SELECT * FROM Search WHERE Pages = 1 UNION SELECT "
+                                              "* FROM Search"))
+                  .hideHiddenRecords()
+                  .sql()
+                  .toStdString(),
+              "SELECT * FROM [Search] WHERE (([Pages] = 1) AND ((LEFT([Note], 1) <> 'X') OR "
+              "([Note] IS NULL))) UNION SELECT * FROM [Search] WHERE ((LEFT([Note], 1) <> 'X') "
+              "OR ([Note] IS NULL))");
 }
 
 } // namespace

@@ -320,6 +320,53 @@ void writeDemoIni(const QString& iniPath, const QString& longName, const QString
                    iniPath);
 }
 
+namespace {
+
+// The words of a page's text (three letters or more, lower-cased) and how
+// often each stands on it.
+std::map<QString, int> wordCounts(const QStringList& lines) {
+    static const QRegularExpression apart(QStringLiteral("[^A-Za-z0-9]+"));
+    std::map<QString, int> counts;
+    for (const QString& line : lines) {
+        for (const QString& w : line.split(apart, Qt::SkipEmptyParts)) {
+            if (w.size() >= 3) {
+                counts[w.toLower()] += 1;
+            }
+        }
+    }
+    return counts;
+}
+
+// The word hits (OCRImages) of one page's text; new words get the next id.
+void addWordHits(dao::Recordset& hits, std::map<QString, std::int32_t>& wordIds,
+                 const QStringList& lines, std::int32_t connect, std::int16_t page) {
+    for (const auto& [word, n] : wordCounts(lines)) {
+        const auto [it, fresh] =
+            wordIds.emplace(word, static_cast<std::int32_t>(wordIds.size() + 1));
+        (void)fresh;
+        hits.AddNew();
+        hits.SetValue("Connect", dao::Variant::longValue(it->second));
+        hits.SetValue("Unique", dao::Variant::longValue(connect));
+        hits.SetValue("ImageNumber", dao::Variant::integer(page));
+        hits.SetValue("Hits", dao::Variant::integer(static_cast<std::int16_t>(n)));
+        hits.Update();
+    }
+}
+
+// The word table (OCRSearch) of the words handed out.
+void writeWordTable(dao::Database& db, const std::map<QString, std::int32_t>& wordIds) {
+    dao::Recordset words = db.OpenRecordset("OCRSearch", dao::RecordsetType::Table);
+    for (const auto& [word, id] : wordIds) {
+        words.AddNew();
+        words.SetValue("Connect", dao::Variant::longValue(id));
+        words.SetValue("Text", services::toAnsi(word));
+        words.SetValue("Phonetic", services::toAnsi(phoneticKey(word)));
+        words.Update();
+    }
+}
+
+} // namespace
+
 DemoResult buildDemoArchive(const DemoOptions& o) {
     DemoResult result = newArchiveFolder(o.root, o.name);
     const QString& folder = result.folder;
@@ -440,28 +487,7 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
             ++result.pages;
 
             if (o.schema.fulltext) {
-                std::map<QString, int> counts;
-                for (const QString& line : text.lines) {
-                    for (const QString& w :
-                         line.split(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                    Qt::SkipEmptyParts)) {
-                        if (w.size() >= 3) {
-                            counts[w.toLower()] += 1;
-                        }
-                    }
-                }
-                for (const auto& [word, n] : counts) {
-                    auto [it, fresh] =
-                        wordIds.emplace(word, static_cast<std::int32_t>(wordIds.size() + 1));
-                    (void)fresh;
-                    hits.AddNew();
-                    hits.SetValue("Connect", dao::Variant::longValue(it->second));
-                    hits.SetValue("Unique", dao::Variant::longValue(connect));
-                    hits.SetValue("ImageNumber",
-                                  dao::Variant::integer(static_cast<std::int16_t>(p)));
-                    hits.SetValue("Hits", dao::Variant::integer(static_cast<std::int16_t>(n)));
-                    hits.Update();
-                }
+                addWordHits(hits, wordIds, text.lines, connect, static_cast<std::int16_t>(p));
             }
         }
         if (o.schema.ascent && r % 3 == 0) {
@@ -482,14 +508,7 @@ DemoResult buildDemoArchive(const DemoOptions& o) {
         }
     }
     if (o.schema.fulltext) {
-        dao::Recordset words = db.OpenRecordset("OCRSearch", dao::RecordsetType::Table);
-        for (const auto& [word, id] : wordIds) {
-            words.AddNew();
-            words.SetValue("Connect", dao::Variant::longValue(id));
-            words.SetValue("Text", services::toAnsi(word));
-            words.SetValue("Phonetic", services::toAnsi(phoneticKey(word)));
-            words.Update();
-        }
+        writeWordTable(db, wordIds);
     }
     db.CommitTrans();
     writeCounter(folder + QStringLiteral("/QBXDATA.CNT"), nextImageFile);
@@ -526,23 +545,31 @@ DemoResult buildLargeArchive(const LargeOptions& o) {
     SchemaOptions schema;
     schema.level = o.level;
     schema.cells = false;
-    schema.fulltext = false;
+    schema.fulltext = o.fulltext;
     schema.ascent = false;
     dao::Database db =
         createArchiveDatabase(fsPath(folder + QStringLiteral("/QBXDATA.mdb")), schema);
     dao::Recordset search = db.OpenRecordset("Search", dao::RecordsetType::Table);
     dao::Recordset images = db.OpenRecordset("Images", dao::RecordsetType::Table);
+    dao::Recordset hits;
+    if (o.fulltext) {
+        hits = db.OpenRecordset("OCRImages", dao::RecordsetType::Table);
+    }
+    std::map<QString, std::int32_t> wordIds;
     constexpr int kBatch = 50'000;
     db.BeginTrans();
     for (int r = 0; r < o.records; ++r) {
         const QDate date = content.date();
         const double day = vbrt::OleDayNumber(date);
+        const QString customer = content.customer();
+        const QString number = QStringLiteral("R-%1").arg(10000000 + r);
+        const QString amount = content.amount();
         search.AddNew();
-        search.SetValue("Field1", services::toAnsi(content.customer()));
+        search.SetValue("Field1", services::toAnsi(customer));
         search.SetValue("Field2", services::toAnsi(date.toString(QStringLiteral("dd.MM.yyyy"))));
-        search.SetValue("Field3", services::toAnsi(QStringLiteral("R-%1").arg(10000000 + r)));
+        search.SetValue("Field3", services::toAnsi(number));
         search.SetValue("Field4", services::toAnsi(content.department()));
-        search.SetValue("Field5", services::toAnsi(content.amount()));
+        search.SetValue("Field5", services::toAnsi(amount));
         search.SetValue("Pages", dao::Variant::integer(1));
         search.SetValue("ScanDateTime", dao::Variant::date(day));
         search.SetValue("UserName", services::toAnsi(kUser));
@@ -558,6 +585,10 @@ DemoResult buildLargeArchive(const LargeOptions& o) {
         images.SetValue("Number", dao::Variant::integer(1));
         images.SetValue("ImageFile", dao::Variant::longValue(1 + r % o.sharedPages));
         images.Update();
+        if (o.fulltext) {
+            // The page's recognised text: the record's letter.
+            addWordHits(hits, wordIds, content.letter(customer, number, amount), connect, 1);
+        }
         ++result.records;
         ++result.pages;
         if ((r + 1) % kBatch == 0) {
@@ -567,6 +598,9 @@ DemoResult buildLargeArchive(const LargeOptions& o) {
                 o.progress(r + 1, o.records);
             }
         }
+    }
+    if (o.fulltext) {
+        writeWordTable(db, wordIds);
     }
     db.CommitTrans();
     db.Close();

@@ -55,6 +55,9 @@ struct LargeOptions {
     int sharedPages = 16; // page files that every record's page row points to
     PageGeometry page{400, 560, 100};
     int level = 3; // 0 leaves the oldest layout, for upgrade benchmarks
+    // The word tables of a recognised page text per record (OCRSearch and
+    // OCRImages), for full-text benchmarks.
+    bool fulltext = false;
     std::function<void(int done, int total)> progress;
 };
 

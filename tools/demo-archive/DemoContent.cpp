@@ -1,5 +1,7 @@
 #include "tools/demo-archive/DemoContent.h"
 
+#include "search/PhoneticKey.h"
+
 namespace tvx::demo {
 
 namespace {
@@ -76,22 +78,7 @@ QStringList DemoContent::letter(const QString& customer, const QString& number,
 }
 
 QString phoneticKey(const QString& word) {
-    const QString upper = word.toUpper();
-    QString key;
-    for (qsizetype i = 0; i < upper.size(); ++i) {
-        const QChar c = upper.at(i);
-        if (!c.isLetter()) {
-            continue;
-        }
-        if (i > 0 && QStringLiteral("AEIOUY").contains(c)) {
-            continue;
-        }
-        if (!key.isEmpty() && key.back() == c) {
-            continue;
-        }
-        key += c;
-    }
-    return key;
+    return search::phoneticKey(word);
 }
 
 } // namespace tvx::demo

@@ -2,7 +2,7 @@
 // benchmarks) in a folder.
 //
 //   make-demo-archive <folder> [--name NAME] [--records N] [--password TEXT]
-//   make-demo-archive <folder> --large [--records N] [--old-layout]
+//   make-demo-archive <folder> --large [--records N] [--old-layout] [--fulltext]
 //   make-demo-archive <folder> --offer-in <program INI>
 //       (only writes the folder as the archive root the open dialog starts
 //       in, when the program INI names none)
@@ -37,11 +37,14 @@ int main(int argc, char** argv) {
                              QStringLiteral("Database rows only, pages shared."));
     QCommandLineOption old(QStringLiteral("old-layout"),
                            QStringLiteral("Oldest table layout (to be upgraded)."));
+    QCommandLineOption fulltext(
+        QStringLiteral("fulltext"),
+        QStringLiteral("With --large: the word tables of the pages' text."));
     QCommandLineOption offer(
         QStringLiteral("offer-in"),
         QStringLiteral("Program INI whose open dialog should start in the folder."),
         QStringLiteral("INI"));
-    parser.addOptions({name, records, password, large, old, offer});
+    parser.addOptions({name, records, password, large, old, fulltext, offer});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         parser.showHelp(2);
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
                 o.records = parser.value(records).toInt();
             }
             o.level = parser.isSet(old) ? 0 : 3;
+            o.fulltext = parser.isSet(fulltext);
             o.progress = progress;
             result = tvx::demo::buildLargeArchive(o);
         } else {

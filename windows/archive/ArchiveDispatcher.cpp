@@ -158,6 +158,9 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     case ArchiveCommand::SplitRecord:
         splitRecordCommand();
         break;
+    case ArchiveCommand::AddToPersonalHitlist:
+        addToPersonalHitlist();
+        break;
     case ArchiveCommand::CopyPageToPostIndex:
         copyShownPageToPostIndex();
         break;

@@ -623,6 +623,14 @@ kvcontrols::KVContainer& frm_Archiv::KVContainer2(std::int16_t Index) {
     return rows_->container(Index);
 }
 
+bool frm_Archiv::workRowShown(std::int16_t Index) const {
+    return !rows_->container(Index).isHidden();
+}
+
+bool frm_Archiv::editSwitchShown() const {
+    return !rows_->rowSwitch(2).isHidden();
+}
+
 void frm_Archiv::Set_Menue_And_Buttons() {
     commands::MainWindow* main = mainWindow();
     if (main == nullptr) {
@@ -720,6 +728,12 @@ kvcontrols::KVButton& frm_Archiv::cmdSearch(std::int16_t Index) {
 }
 kvcontrols::KVMaskedText& frm_Archiv::txtSearch(std::int16_t Index) {
     return rows_->field(FieldRow::Search, Index);
+}
+void frm_Archiv::setSearchRowText(std::int16_t field, const QString& text) {
+    rows_->field(FieldRow::Search, field).setText(text);
+}
+QString frm_Archiv::searchRowText(std::int16_t field) const {
+    return rows_->field(FieldRow::Search, field).text();
 }
 kvcontrols::KVButton& frm_Archiv::cmd_ClearFields() {
     return *cmdClearFields_;

@@ -15,6 +15,8 @@
 #include "archive/store/PageList.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ListSwitch.h"
+#include "commands/windows/SearchFields.h"
 #include "search/Query.h"
 #include "windows/archive/FieldRows.h"
 
@@ -63,7 +65,10 @@ struct RecordValues;
 
 namespace tvx::windows {
 
-class frm_Archiv : public QWidget, public commands::ArchiveWindow {
+class frm_Archiv : public QWidget,
+                   public commands::ArchiveWindow,
+                   public commands::SearchFields,
+                   public commands::ListSwitch {
     Q_OBJECT
   public:
     // Form_Load: opens the archive named by ArchivePath in `store`. When it
@@ -92,10 +97,13 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     search::Query searchAgain() const override;
     std::int16_t SearchMode() override { return m_SearchMode; }
     std::int16_t SearchMode(std::int16_t SetSearchMode) override;
+    void setSearchRowText(std::int16_t field, const QString& text) override;
+    QString searchRowText(std::int16_t field) const override;
     kvcontrols::KVButton& cmdSearch(std::int16_t Index);
-    kvcontrols::KVMaskedText& txtSearch(std::int16_t Index) override;
-    kvcontrols::KVButton& cmd_ClearFields() override;
+    kvcontrols::KVMaskedText& txtSearch(std::int16_t Index);
+    kvcontrols::KVButton& cmd_ClearFields();
     void Do_ClearFields(std::int16_t Index) override;
+    void clearLibraryFields() override;
     // The search row's buttons: 0 search (the query searchAgain gives),
     // 1/2 record, 3 clear, 4/5 page.
     void cmdSearch_Click(std::int16_t Index);
@@ -108,14 +116,14 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void data_FullText_Reposition() override;
     void data_search_Validate(std::int16_t Index, std::int16_t& Action,
                               std::int16_t& Save) override;
-    std::int16_t Show_Record() override;
+    std::int16_t Show_Record();
     std::int16_t Show_Image(std::int16_t ImageNumber, bool SetFocus, bool LoadOnly,
                             std::int16_t Revision) override;
     std::int16_t Get_ActiveImage() override;
     std::int16_t m_AktImage() const override;
     std::int16_t m_RevisionPos() const override { return revisionPos_; }
     bool Get_ImgLoadError() override { return m_ImgLoadError; }
-    std::int32_t Get_CryptID() override { return 0; }
+    std::int32_t Get_CryptID() { return 0; }
     void Set_ImagenumberAndCaption(bool Setmode) override;
     QString SetGet_FullArchivName() override;
     QString SetGet_FullArchivName(const QString& NewName) override;
@@ -164,8 +172,10 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
 
     // ---- Work rows, layout and menus ----------------------------------------
     void cmdCommand1_Click(std::int16_t Index) override;
-    kvcontrols::KVButton& cmdCommand1(std::int16_t Index) override;
-    kvcontrols::KVContainer& KVContainer2(std::int16_t Index) override;
+    kvcontrols::KVButton& cmdCommand1(std::int16_t Index);
+    kvcontrols::KVContainer& KVContainer2(std::int16_t Index);
+    bool workRowShown(std::int16_t Index) const override;
+    bool editSwitchShown() const override;
     bool PostindexMode() override { return m_PostindexMode; }
     std::int16_t EditPos() override { return m_EditPos; }
     std::int16_t PostIndexPos() override { return m_PostIndexPos; }
@@ -192,12 +202,15 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     std::int16_t FieldTag(std::int16_t Index) const;
 
     // ---- Field captions and library panes -------------------------------------
-    kvcontrols::KVLabel& lblScan(std::int16_t Index) override;
-    kvcontrols::KVLabel& lblFieldname(std::int16_t Index) override;
-    std::int16_t lst_folders_ListIndex() const override;
-    std::int16_t lst_folders_NewIndex() const override;
-    std::int32_t lst_folders_ItemData(std::int16_t Index) const override;
-    bool opt_SearchMode_Value(std::int16_t Index) const override;
+    kvcontrols::KVLabel& lblScan(std::int16_t Index);
+    kvcontrols::KVLabel& lblFieldname(std::int16_t Index);
+    std::int16_t lst_folders_ListIndex() const;
+    std::int16_t lst_folders_NewIndex() const;
+    std::int32_t lst_folders_ItemData(std::int16_t Index) const;
+    bool opt_SearchMode_Value(std::int16_t Index) const;
+    QString fieldCaption(std::int16_t field) override;
+    std::int32_t chosenFolder() const override;
+    bool searchInOneFolder() const override { return opt_SearchMode_Value(1); }
     // The library pane's folder-list button: shows or hides the member
     // folders, lays the window out for that and the keyword cells, and
     // keeps the choice for the user ("Show Folderlist").
@@ -207,8 +220,8 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void Init_LibraryRangeFields();
     // The library's close button: the window unloads.
     void cmd_Close_Click();
-    std::int16_t FoldersInLib() override;
-    QString SearchLibDate(const QString& DateText, std::int16_t Reverse) override;
+    std::int16_t FoldersInLib();
+    QString SearchLibDate(const QString& DateText, std::int16_t Reverse);
 
     // ---- Keyword cells ------------------------------------------------------------
     QListWidget& lst_Cells() override;
@@ -389,6 +402,9 @@ class frm_Archiv : public QWidget, public commands::ArchiveWindow {
     void recordSplit(std::int32_t oldConnect, std::int32_t newConnect);
     void pageMoved(std::int32_t connect, std::int16_t newPage);
     void splitRecordCommand();
+    // Code 62: the normal hit list's selected rows (else its current row)
+    // copied into the personal hit list.
+    void addToPersonalHitlist();
 
     bool thumbnailsMaximised() const;
     bool hitlistMaximised() const;

@@ -1,5 +1,7 @@
 #include "windows/background/frm_Background.h"
 
+#include "windows/common/FileFilter.h"
+
 #include "commands/WindowNames.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/components/IniAccess.h"
@@ -62,8 +64,8 @@ void repaint(QMdiArea& area) {
     }
 }
 
-// "BMP-Images (*.bmp)|*.bmp" pairs of the common dialog as Qt's filters;
-// the other picture formats Qt reads are offered as well.
+// The picture filters of the common dialog, and the other picture formats
+// Qt reads.
 QString qtFilter(const QString& pairs) {
     QStringList patterns;
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {

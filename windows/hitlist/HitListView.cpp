@@ -7,6 +7,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_set>
 
 namespace tvx::windows {
 
@@ -24,6 +26,10 @@ HitListView::HitListView(search::HitListData& data, bool personal, QWidget* pare
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMouseTracking(true);
+    // A press on a selected row keeps the selection, so the rows can be
+    // dragged; the window starts the drag itself (startDrag does nothing).
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->setMouseTracking(true);
@@ -61,6 +67,7 @@ void HitListView::RemoveSelBookmark(std::int32_t Index) {
     }
     // The selection handler took it out; a row no longer in the result too.
     std::erase(selected_, bookmark);
+    selectedSet_.erase(bookmark);
 }
 
 std::int16_t HitListView::Row() const {
@@ -102,6 +109,26 @@ void HitListView::SetColumnVisible(std::int16_t column, bool visible) {
 
 void HitListView::SetColumnSortMark(std::int16_t column, bool marked) {
     model_.setSortMark(column, marked);
+}
+
+void HitListView::selectAllRows() {
+    model_.fetchUpTo(std::numeric_limits<int>::max() - 1);
+    if (model_.rowCount() == 0) {
+        return;
+    }
+    selectionModel()->select(
+        QItemSelection(model_.index(0, 0), model_.index(model_.rowCount() - 1, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void HitListView::toggleAllRows() {
+    model_.fetchUpTo(std::numeric_limits<int>::max() - 1);
+    if (model_.rowCount() == 0) {
+        return;
+    }
+    selectionModel()->select(
+        QItemSelection(model_.index(0, 0), model_.index(model_.rowCount() - 1, 0)),
+        QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
 }
 
 int HitListView::currentRowNumber() const {
@@ -156,20 +183,38 @@ bool HitListView::eventFilter(QObject* watched, QEvent* event) {
         const double y = grid.y() * twipsPerPixel();
         if (type == QEvent::MouseButtonPress) {
             rowMovedByPress_ = false;
-            // A press counts as a move to where it happened.
-            emit gridMouseMove(mouse->buttons(), mouse->modifiers(), x, y);
+            const QModelIndex pressed =
+                target == viewport() ? indexAt(mouse->position().toPoint()) : QModelIndex();
+            pressedOnSelected_ = mouse->button() == Qt::LeftButton && pressed.isValid() &&
+                                 selectionModel()->isRowSelected(pressed.row(), QModelIndex());
+            // A press counts as a move to where it happened, after the press
+            // is known (so it is no move away from it).
             emit gridMouseDown(mouse->button(), mouse->modifiers(), x, y);
+            emit gridMouseMove(mouse->buttons(), mouse->modifiers(), x, y);
         } else if (type == QEvent::MouseMove) {
             emit gridMouseMove(mouse->buttons(), mouse->modifiers(), x, y);
+            // Selected rows pressed on are dragged as they are: the move
+            // selects nothing else.
+            if (pressedOnSelected_ && (mouse->buttons() & Qt::LeftButton)) {
+                return true;
+            }
         } else {
+            pressedOnSelected_ = false;
             emit gridMouseUp(mouse->button(), mouse->modifiers(), x, y);
             if (mouse->button() == Qt::LeftButton) {
                 emit gridClick(mouse->modifiers(), rowMovedByPress_);
             }
         }
+        // The right button opens the menu for the rows as they are selected:
+        // it moves neither the current row nor the selection.
+        if (mouse->button() == Qt::RightButton) {
+            return true;
+        }
     }
     return QTableView::eventFilter(watched, event);
 }
+
+void HitListView::startDrag(Qt::DropActions /*supportedActions*/) {}
 
 void HitListView::selectionChanged(const QItemSelection& selected,
                                    const QItemSelection& deselected) {
@@ -185,15 +230,22 @@ void HitListView::selectionChanged(const QItemSelection& selected,
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         return rows;
     };
+    // Large selections (every row, an inverted one) change in one pass.
+    std::unordered_set<std::string> gone;
     for (int row : rowsOf(deselected)) {
         if (!selectionModel()->isRowSelected(row, QModelIndex())) {
-            std::erase(selected_, model_.bookmarkOfRow(row));
+            gone.insert(model_.bookmarkOfRow(row));
+        }
+    }
+    if (!gone.empty()) {
+        std::erase_if(selected_, [&gone](const std::string& b) { return gone.contains(b); });
+        for (const std::string& b : gone) {
+            selectedSet_.erase(b);
         }
     }
     for (int row : rowsOf(selected)) {
         std::string bookmark = model_.bookmarkOfRow(row);
-        if (!bookmark.empty() &&
-            std::find(selected_.begin(), selected_.end(), bookmark) == selected_.end()) {
+        if (!bookmark.empty() && selectedSet_.insert(bookmark).second) {
             selected_.push_back(std::move(bookmark));
         }
     }
@@ -251,6 +303,7 @@ void HitListView::followSource() {
 
 void HitListView::resetSelection() {
     selected_.clear();
+    selectedSet_.clear();
 }
 
 } // namespace tvx::windows

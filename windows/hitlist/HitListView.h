@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tvx::windows {
@@ -45,6 +46,11 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void SetColumnVisible(std::int16_t column, bool visible) override;
     void SetColumnSortMark(std::int16_t column, bool marked) override;
 
+    // Every row of the result selected; every row's selection inverted.
+    // Both read the whole result first, as a user scrolling to its end.
+    void selectAllRows();
+    void toggleAllRows();
+
     // The row number of the current row (from 1; 0 without one).
     int currentRowNumber() const;
     // Column under a grid X, visible row under a grid Y (twips).
@@ -71,6 +77,7 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
   private:
     void followSource();
@@ -80,8 +87,10 @@ class HitListView : public QTableView, public commands::HitListGrid {
     search::HitListData& data_;
     search::HitListModel model_;
     std::vector<std::string> selected_;
+    std::unordered_set<std::string> selectedSet_;
     bool following_ = false;
     bool rowMovedByPress_ = false;
+    bool pressedOnSelected_ = false;
 };
 
 } // namespace tvx::windows

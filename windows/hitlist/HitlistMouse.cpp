@@ -5,7 +5,6 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"
@@ -44,10 +43,22 @@ void frm_Hitlist::gridMouseMove(int slot, Qt::MouseButtons buttons, double x, do
     services::ProgramState& s = services::programState();
     s.LastGridMouseX = static_cast<float>(x);
     s.LastGridMouseY = static_cast<float>(y);
-    // Rows dragged out of the normal grid can only be dropped on the
-    // personal list's button, which this program never shows: no drag starts.
-    (void)slot;
-    (void)buttons;
+    // Rows dragged out of the normal grid go to the personal list's button;
+    // the row numbers and the top visible row start no drag.
+    if (slot != 0 || !(buttons & Qt::LeftButton) || s.LibraryMode || s.HitlistSlot != 0) {
+        return;
+    }
+    constexpr double kDragThreshold = 60; // twips
+    if (x <= m_PressX + kDragThreshold && x >= m_PressX - kDragThreshold &&
+        y <= m_PressY + kDragThreshold && y >= m_PressY - kDragThreshold) {
+        return;
+    }
+    HitListView& normal = grid(0);
+    if (normal.columnAtTwips(x) > 0 && normal.visibleRowAtTwips(y) > 0) {
+        m_PressX = x;
+        m_PressY = y;
+        startRowDrag();
+    }
 }
 
 void frm_Hitlist::gridMouseUp(int slot, Qt::MouseButton button, double x, double y) {
@@ -90,7 +101,8 @@ void frm_Hitlist::showContextMenu(int slot) {
     enable("men_hitlist_ocr", s.HitlistSlot == 0);
     enable("men_hitlist_ocr_fulltext", false);
     enable("men_hitlist_ocr_zones", false);
-    enable("men_hitlist_combine_rows", mayChangeRows && c >= 1 && c <= 6 && indexList);
+    // Records are combined by an index field, never by their page count.
+    enable("men_hitlist_combine_rows", mayChangeRows && c >= 1 && c <= 5 && indexList);
     enable("men_hitlist_delete_rows", mayChangeRows);
     enable("men_hitlist_filter_images", mayChangeRows && indexList);
     popup->men_hitlist().popup(QCursor::pos());

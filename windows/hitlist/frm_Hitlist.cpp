@@ -2,9 +2,11 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/MainWindow.h"
+#include "commands/windows/RecordNavigator.h"
+#include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
 #include "search/HitListColumns.h"
@@ -36,8 +38,8 @@ namespace {
 constexpr std::int16_t kTextHitlist = 204;
 constexpr std::int16_t kTextPersonalHitlist = 13040;
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+template <class Role> Role* archiveWindow() {
+    return commands::findWindow<Role>(commands::kArchiveWindow);
 }
 
 } // namespace
@@ -60,6 +62,9 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
                 [this, slot] { data_Search_Reposition(slot); });
         connect(&data, &search::HitListData::validating, this,
                 [this, slot](std::int16_t action) { data_Search_Validate(slot, action); });
+        // A new result (another program's query among them) may hold no row,
+        // so no reposition follows: the status line follows the result.
+        connect(&data, &search::HitListData::resultChanged, this, [this] { refreshStatus(); });
         connect(grid, &HitListView::gridMouseDown, this,
                 [this, slot](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
                     gridMouseDown(slot, x, y);
@@ -146,8 +151,8 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
     }
     setFont(grids_[0]->font()); // widths are measured in the grid font
     m_Activated = false;
-    cmdScratchPad_->setVisible(false);
-    cmdHitlist_->setVisible(false);
+    setUpPersonalList();
+    showPersonalListButtons();
     stack_->setCurrentIndex(0);
     resize(640, 300);
     Action(28);
@@ -158,6 +163,7 @@ frm_Hitlist::~frm_Hitlist() {
     if (!unloaded_) {
         s.HitlistShown = false;
         s.HitlistSlot = 0;
+        s.PersonalHitlistActive = false;
     }
 }
 
@@ -255,7 +261,8 @@ void frm_Hitlist::writeStatus() {
 
 void frm_Hitlist::data_Search_Reposition(int slot) {
     services::ProgramState& s = services::programState();
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* archive = archiveWindow<commands::RecordNavigator>();
+    auto* runner = archiveWindow<commands::SearchRunner>();
     if (s.LibraryMode) {
         if (archive != nullptr) {
             archive->data_search_Reposition(s.HitlistSlot);
@@ -265,7 +272,7 @@ void frm_Hitlist::data_Search_Reposition(int slot) {
         const Qt::FocusPolicy focus = active.focusPolicy();
         active.setFocusPolicy(Qt::NoFocus); // the record shown takes no focus from the grid
         if (archive != nullptr) {
-            if (archive->SearchMode() == 1) {
+            if (runner != nullptr && runner->SearchMode() == 1) {
                 archive->data_FullText_Reposition();
             } else {
                 archive->data_search_Reposition(static_cast<std::int16_t>(slot));
@@ -284,7 +291,7 @@ void frm_Hitlist::data_Search_Reposition(int slot) {
 }
 
 void frm_Hitlist::data_Search_Validate(int slot, std::int16_t action) {
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* archive = archiveWindow<commands::RecordNavigator>();
     if (archive == nullptr) {
         return;
     }
@@ -321,14 +328,14 @@ void frm_Hitlist::cmdData_Click(int index) {
 }
 
 void frm_Hitlist::toArchive(std::int16_t code) {
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
+    if (auto* archive = archiveWindow<commands::ArchiveCommandTarget>()) {
         archive->Action(code);
     }
 }
 
 std::int16_t frm_Hitlist::archiveSearchMode() const {
-    commands::ArchiveWindow* archive = archiveWindow();
-    return archive != nullptr ? archive->SearchMode() : std::int16_t{0};
+    auto* runner = archiveWindow<commands::SearchRunner>();
+    return runner != nullptr ? runner->SearchMode() : std::int16_t{0};
 }
 
 void frm_Hitlist::Form_Activate() {
@@ -359,6 +366,13 @@ void frm_Hitlist::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+bool frm_Hitlist::eventFilter(QObject* watched, QEvent* event) {
+    if (rowsDropped(watched, event)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void frm_Hitlist::DoUnload() {
     m_ReallyUnload = true;
     forms::unloadForm(this);
@@ -376,8 +390,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     if (!m_ReallyUnload) {
         // Closed by the user while the archive is open: the hit list stays
         // and the window only hides; the archive window shows it again.
-        s.HitlistSlot = 0;
-        stack_->setCurrentIndex(0);
+        cmdHitlist_Click();
         if (s.Settings.SaveColumnsettings) {
             Save_ColumnSettings();
         }
@@ -391,6 +404,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     m_Activated = false;
     s.HitlistShown = false;
     s.HitlistSlot = 0;
+    s.PersonalHitlistActive = false;
     if (s.Settings.SaveColumnsettings) {
         Save_ColumnSettings();
     }

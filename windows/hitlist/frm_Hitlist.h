@@ -8,6 +8,7 @@
 // record. The window owns the grids' column layout (archive INI), their
 // sorting by heading clicks and their context menu.
 
+#include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
 #include "search/HitListData.h"
 #include "windows/hitlist/HitListView.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <memory>
 
+class QMimeData;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -31,7 +33,7 @@ class ArchiveStore;
 
 namespace tvx::windows {
 
-class frm_Hitlist : public QWidget, public commands::HitlistWindow {
+class frm_Hitlist : public QWidget, public commands::HitlistWindow, public commands::HitlistTools {
     Q_OBJECT
   public:
     // Form_Load.
@@ -56,6 +58,16 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     int panData_Height() const override;
     QString NormalArchivName() override { return m_NormalArchivName; }
 
+    // The context menu's row tools (HitlistTools.cpp).
+    void exportToFile() override;
+    void exportToClipboard() override;
+    void sumColumn() override;
+    void combineRows() override;
+    void selectAll() override;
+    void toggleSelection() override;
+    void removeSelection() override;
+    void chooseFont() override;
+
     // The concrete grid and source of a slot (tests, the window's own code).
     HitListView& grid(int slot) { return *grids_.at(static_cast<std::size_t>(slot)); }
     search::HitListData& source(int slot) { return *data_.at(static_cast<std::size_t>(slot)); }
@@ -65,7 +77,24 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     // Showing the window shows its MDI frame too (a closed window only hid).
     void setVisible(bool visible) override;
 
+    // The personal hit list's buttons (HitlistPersonal.cpp): to the
+    // personal list and back to the normal one.
+    void cmdScratchPad_Click();
+    void cmdHitlist_Click();
+    QToolButton& cmdScratchPad() { return *cmdScratchPad_; }
+    QToolButton& cmdHitlist() { return *cmdHitlist_; }
+    // A drop on a widget of the window: rows of the normal grid on the
+    // personal list's button add them to it. True when handled.
+    bool rowsDropped(QObject* target, QEvent* event);
+    // What a drag of the normal grid's rows carries.
+    std::unique_ptr<QMimeData> rowDragData() const;
+
+  signals:
+    // Rows of the normal grid are being dragged.
+    void rowDragStarted();
+
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -89,6 +118,10 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     void gridMouseUp(int slot, Qt::MouseButton button, double x, double y);
     void gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved);
     void showContextMenu(int slot);
+    void startRowDrag();
+    // Personal list.
+    void setUpPersonalList();
+    void showPersonalListButtons();
     // Column layout.
     void applyColumnLayout(int grid, const QString& widths, int form);
     int textWidth(int letters) const;
@@ -109,6 +142,11 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow {
     std::int32_t rowCount_ = 0;
     bool statusQueued_ = false;
     QString m_NormalArchivName;
+    QString m_NormalCaption;
+    std::int16_t m_NormalImageSlot = 0;
+    std::int16_t m_NormalPostIndexMode = 0;
+    bool m_NormalCellsActive = false;
+    QByteArray dragToken_;
     bool m_ReallyUnload = false;
     bool m_LayoutLoaded = false;
     bool m_Activated = false;

@@ -4,10 +4,10 @@
 // the pop-up window's own.
 
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/MainWindow.h"
+#include "commands/windows/PageShower.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "imaging/include/KVView.h"
@@ -99,8 +99,8 @@ void chooseLayer(commands::PopupWindow& popup, int index) {
 }
 
 void changePosition() {
-    if (auto* archive = commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow)) {
-        archive->Move_Image(0, 0);
+    if (auto* pages = commands::findWindow<commands::PageShower>(commands::kArchiveWindow)) {
+        pages->Move_Image(0, 0);
     }
 }
 

@@ -4,12 +4,14 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/CopyOptionWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/MainWindow.h"
+#include "commands/windows/PageShower.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "commands/windows/WorkRows.h"
 #include "controls/button/KVButton.h"
 #include "controls/panels/KVContainer.h"
 #include "imaging/include/KVView.h"
@@ -48,8 +50,9 @@ constexpr short kEmbeddedDocumentSlot = 32000;
 constexpr double kRevisionButtonGapTwips = 240;
 constexpr double kDragTwips = 30;
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+// The archive window in the role the image window uses of it.
+template <class Role> Role* archiveWindow() {
+    return commands::findWindow<Role>(commands::kArchiveWindow);
 }
 
 commands::MainWindow* mainWindow() {
@@ -57,7 +60,7 @@ commands::MainWindow* mainWindow() {
 }
 
 void sendToArchive(commands::ArchiveCommand command) {
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
+    if (auto* archive = archiveWindow<commands::ArchiveCommandTarget>()) {
         archive->Action(command);
     }
 }
@@ -257,9 +260,9 @@ void frm_Image::viewerChanged(short Action) {
         break;
     case 6:
         if (store_.IsOpen()) {
-            commands::ArchiveWindow* archive = archiveWindow();
-            if (archive != nullptr && !archive->Get_ImgLoadError() && shownBitmap() == 0) {
-                archive->Action(commands::ArchiveCommand::ImageDropped);
+            auto* pages = archiveWindow<commands::PageShower>();
+            if (pages != nullptr && !pages->Get_ImgLoadError() && shownBitmap() == 0) {
+                sendToArchive(commands::ArchiveCommand::ImageDropped);
             }
             ole_->Delete();
             dropTempDocument();
@@ -292,17 +295,17 @@ void frm_Image::recordImageArea() {
     if (!services::programState().Settings.SaveImagearea) {
         return;
     }
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* archive = archiveWindow<commands::WorkRows>();
     if (archive == nullptr) {
         return;
     }
     archive::ViewSettings& view = archive->viewSettings();
-    if (!archive->KVContainer2(2).isHidden()) {
+    if (archive->workRowShown(2)) {
         const int field = archive->EditPos();
         if (field >= 0 && field < 5) {
             view.EditImageAreas[static_cast<std::size_t>(field)] = ImageAreaText(*viewer_);
         }
-    } else if (!archive->KVContainer2(3).isHidden()) {
+    } else if (archive->workRowShown(3)) {
         const int field = archive->PostIndexPos();
         if (field >= 0 && field < 5) {
             view.PostImageAreas[static_cast<std::size_t>(field)] = ImageAreaText(*viewer_);
@@ -365,7 +368,7 @@ void frm_Image::revisionClicked(int Index) {
     if (copyMode_) {
         return;
     }
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* archive = archiveWindow<commands::PageShower>();
     if (archive == nullptr) {
         return;
     }
@@ -491,16 +494,17 @@ void frm_Image::showContextMenu(QPoint at) {
 
 void frm_Image::ReLoadPVF() {
     pages::Pass_PvDecompression(pages::pvDecompressionParams());
-    commands::ArchiveWindow* archive = archiveWindow();
-    if (archive == nullptr) {
+    auto* rows = archiveWindow<commands::WorkRows>();
+    auto* pages = archiveWindow<commands::PageShower>();
+    if (rows == nullptr || pages == nullptr) {
         return;
     }
-    if (archive->PostindexMode()) {
+    if (rows->PostindexMode()) {
         viewer_->setFilename(viewer_->Filename());
         return;
     }
-    services::programState().ClickedThumbnail = archive->Get_ActiveImage();
-    archive->Action(commands::ArchiveCommand::ShowClickedThumbnail);
+    services::programState().ClickedThumbnail = pages->Get_ActiveImage();
+    sendToArchive(commands::ArchiveCommand::ShowClickedThumbnail);
 }
 
 bool frm_Image::eventFilter(QObject* watched, QEvent* event) {

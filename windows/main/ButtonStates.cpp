@@ -9,8 +9,8 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "commands/windows/WorkRows.h"
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVContainer.h"
@@ -61,8 +61,8 @@ void setEnabledOf(QWidget& control, bool enabled) {
 }
 
 bool postindexMode() {
-    commands::ArchiveWindow* archive = archiveWindow();
-    return archive != nullptr && archive->PostindexMode();
+    auto* rows = archiveWindow<commands::WorkRows>();
+    return rows != nullptr && rows->PostindexMode();
 }
 
 } // namespace
@@ -102,7 +102,6 @@ void frm_Main::Init_ToolbarButtons() {
         "men_file_choose_scanner",
         "men_file_dummy2",
         "men_search_fast_search",
-        "men_search_extended_index",
         "men_search_dummy1",
         "men_edit_recognize_barcode",
         "men_edit_use_filter",

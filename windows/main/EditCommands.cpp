@@ -3,10 +3,11 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/HitlistWindow.h"
+#include "commands/windows/KeywordCells.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "commands/windows/WorkRows.h"
 #include "controls/button/KVButton.h"
 #include "search/HitListSource.h"
 #include "services/state/ProgramState.h"
@@ -39,15 +40,15 @@ std::optional<std::string> noteOf(const search::HitListSource& rs) {
 } // namespace
 
 void frm_Main::switchWorkRow(std::int16_t row) {
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
-        archive->cmdCommand1_Click(row);
+    if (auto* rows = archiveWindow<commands::WorkRows>()) {
+        rows->cmdCommand1_Click(row);
     }
 }
 
 void frm_Main::men_edit_search_Click() {
     if (services::programState().LibraryMode) {
-        if (commands::ArchiveWindow* archive = archiveWindow()) {
-            showInFront(archive->form());
+        if (QWidget* archive = forms::findForm(commands::kArchiveWindow)) {
+            showInFront(*archive);
         }
         return;
     }
@@ -124,6 +125,12 @@ void frm_Main::men_search_index_Click() {
     }
 }
 
+void frm_Main::men_search_extended_index_Click() {
+    if (QWidget* extended = commands::loadWindow(commands::kExtSearchWindow)) {
+        showInFront(*extended);
+    }
+}
+
 void frm_Main::men_search_fulltext_Click() {
     if (store_.openFullText()) {
         if (QWidget* fulltext = commands::loadWindow(commands::kFulltextWindow)) {
@@ -164,8 +171,11 @@ void frm_Main::men_options_settings_Click() {
         showModal(*settings);
     }
     if (!services::programState().ArchivePath.isEmpty()) {
-        if (commands::ArchiveWindow* archive = archiveWindow()) {
-            archive->Refresh_Cells(*archive);
+        // The archive window's cell procedures on its own pane.
+        auto* cells = archiveWindow<commands::KeywordCells>();
+        auto* pane = archiveWindow<commands::KeywordCellPane>();
+        if (cells != nullptr && pane != nullptr) {
+            cells->Refresh_Cells(*pane);
         }
     }
 }

@@ -2,7 +2,7 @@
 // folder, print, end the program, the manuals, the plug-in programs.
 
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/PageShower.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
@@ -122,8 +122,8 @@ void frm_Main::men_file_print_image_Click() {
         s.PrintToPage = static_cast<std::int16_t>(answer.ToPage);
         s.PrintFromPage = static_cast<std::int16_t>(answer.FromPage);
         sendArchiveCommand(ArchiveCommand::PrintPageRange);
-        if (commands::ArchiveWindow* archive = archiveWindow()) {
-            archive->Set_ImagenumberAndCaption(true);
+        if (auto* pages = archiveWindow<commands::PageShower>()) {
+            pages->Set_ImagenumberAndCaption(true);
         }
     }
     QCoreApplication::processEvents();

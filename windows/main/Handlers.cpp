@@ -28,6 +28,7 @@ void frm_Main::connectHandlers() {
         {"men_edit_split_record", &frm_Main::men_edit_split_record_Click},
         // Search
         {"men_search_index", &frm_Main::men_search_index_Click},
+        {"men_search_extended_index", &frm_Main::men_search_extended_index_Click},
         {"men_search_fulltext", &frm_Main::men_search_fulltext_Click},
         // View
         {"men_display_fit_all", &frm_Main::men_display_fit_all_Click},

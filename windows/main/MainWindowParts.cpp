@@ -1,7 +1,6 @@
 #include "windows/main/MainWindowParts.h"
 
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
@@ -16,10 +15,6 @@
 #include <QPointer>
 
 namespace tvx::windows::mainwindow {
-
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
-}
 
 commands::HitlistWindow* hitlistWindow() {
     return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);

@@ -11,8 +11,10 @@
 class QObject;
 class QWidget;
 
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+
 namespace tvx::commands {
-class ArchiveWindow;
 class HitlistWindow;
 } // namespace tvx::commands
 
@@ -22,8 +24,11 @@ class HitListSource;
 
 namespace tvx::windows::mainwindow {
 
-// The loaded archive window through its contract; null when none.
-commands::ArchiveWindow* archiveWindow();
+// The loaded archive window in the role a command uses of it; null when
+// none is loaded.
+template <class Role> Role* archiveWindow() {
+    return commands::findWindow<Role>(commands::kArchiveWindow);
+}
 // The loaded hit-list window through its contract; null when none.
 commands::HitlistWindow* hitlistWindow();
 // The active hit list's data source (slot HitlistSlot); null without one.

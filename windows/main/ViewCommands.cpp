@@ -4,10 +4,11 @@
 // show another window.
 
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "commands/windows/WorkRows.h"
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "services/components/IniAccess.h"
@@ -31,7 +32,7 @@ using commands::ArchiveCommand;
 using namespace mainwindow;
 
 void frm_Main::sendArchiveCommand(ArchiveCommand command) {
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
+    if (auto* archive = archiveWindow<commands::ArchiveCommandTarget>()) {
         archive->Action(command);
         return;
     }
@@ -130,8 +131,9 @@ namespace {
 
 // A record being edited is stored before the hit list moves.
 void saveEditedRecord() {
-    commands::ArchiveWindow* archive = archiveWindow();
-    if (archive != nullptr && !archive->cmdCommand1(2).isHidden()) {
+    auto* rows = archiveWindow<commands::WorkRows>();
+    auto* archive = archiveWindow<commands::ArchiveCommandTarget>();
+    if (rows != nullptr && archive != nullptr && rows->editSwitchShown()) {
         archive->Action(ArchiveCommand::SaveEditedRecord);
     }
 }
@@ -300,7 +302,7 @@ void frm_Main::men_edit_show_hitlist_click() {
 }
 
 void frm_Main::men_edit_show_index_Click() {
-    commands::ArchiveWindow* archive = archiveWindow();
+    auto* archive = archiveWindow<commands::WorkRows>();
     if (archive == nullptr) {
         return;
     }

@@ -170,6 +170,7 @@ class frm_Main : public QMainWindow, public commands::MainWindow {
     void men_edit_copy_Click();
     void men_edit_split_record_Click();
     void men_search_index_Click();
+    void men_search_extended_index_Click();
     void men_search_fulltext_Click();
     void men_options_choose_language_Click();
     void men_options_memo_Click();

@@ -50,6 +50,9 @@ frm_OpenArchiv::frm_OpenArchiv(QWidget* parent, bool sendToMode)
     grid->addWidget(new QLabel(services::Get_Text(12300), frame), 1, 0);
     pathLabel_ = new kvcontrols::KVLabel(frame);
     pathLabel_->setObjectName(QStringLiteral("lblArchivID"));
+    // Empty until an archive is chosen: a label left without a caption would
+    // show its own name, and OK would take that for a folder.
+    pathLabel_->setCaption(QString());
     pathLabel_->setMinimumHeight(22);
     grid->addWidget(pathLabel_, 1, 1);
     auto* headings = new QHBoxLayout();

@@ -2,8 +2,9 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
@@ -67,13 +68,23 @@ void frm_PopUp::separator(QMenu& menu, const QString& name) {
 }
 
 void frm_PopUp::sendToArchive(std::int16_t code) {
-    if (auto* archive = commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow)) {
+    if (auto* archive =
+            commands::findWindow<commands::ArchiveCommandTarget>(commands::kArchiveWindow)) {
         archive->Action(code);
     }
 }
 
 void frm_PopUp::buildHitlistMenu() {
     QMenu& m = *hitlist_;
+    // The row tools act on the hit-list window's active slot.
+    const auto tool = [this](QAction* action, void (commands::HitlistTools::*command)()) {
+        connect(action, &QAction::triggered, this, [command] {
+            if (auto* tools =
+                    commands::findWindow<commands::HitlistTools>(commands::kHitlistWindow)) {
+                (tools->*command)();
+            }
+        });
+    };
     const auto sortHitlist = [](std::int16_t gruppe) {
         if (auto* hitlist =
                 commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {
@@ -87,9 +98,12 @@ void frm_PopUp::buildHitlistMenu() {
     separator(m, QStringLiteral("men_hitlist_dummy5"));
     connect(item(m, QStringLiteral("men_hitlist_print"), 12484), &QAction::triggered, this,
             [this] { sendToArchive(52); });
-    item(m, QStringLiteral("men_hitlist_export"), 12782);
-    item(m, QStringLiteral("men_hitlist_export_clipboard"), 12783);
-    item(m, QStringLiteral("men_hitlist_set_fontsize"), 13232);
+    tool(item(m, QStringLiteral("men_hitlist_export"), 12782),
+         &commands::HitlistTools::exportToFile);
+    tool(item(m, QStringLiteral("men_hitlist_export_clipboard"), 12783),
+         &commands::HitlistTools::exportToClipboard);
+    tool(item(m, QStringLiteral("men_hitlist_set_fontsize"), 13232),
+         &commands::HitlistTools::chooseFont);
     separator(m, QStringLiteral("men_hitlist_dummy4"));
     QMenu* sendTo = submenu(m, QStringLiteral("men_hitlist_send_to"), 12871);
     connect(item(*sendTo, QStringLiteral("men_hitlist_send_to_quillbox"), 12875),
@@ -104,8 +118,10 @@ void frm_PopUp::buildHitlistMenu() {
     connect(item(*sendTo, QStringLiteral("men_hitlist_send_to_eMail"), 0, kEMail),
             &QAction::triggered, this, [this] { sendToArchive(60); });
     separator(m, QStringLiteral("men_hitlist_dummy1"));
-    item(m, QStringLiteral("men_hitlist_add_column"), 12786);
-    item(m, QStringLiteral("men_hitlist_combine_rows"), 12862)->setVisible(false);
+    tool(item(m, QStringLiteral("men_hitlist_add_column"), 12786),
+         &commands::HitlistTools::sumColumn);
+    tool(item(m, QStringLiteral("men_hitlist_combine_rows"), 12862),
+         &commands::HitlistTools::combineRows);
     item(m, QStringLiteral("men_hitlist_delete_rows"), 236)->setVisible(false);
     item(m, QStringLiteral("men_hitlist_filter_images"), 12071)->setVisible(false);
     QMenu* ocr = submenu(m, QStringLiteral("men_hitlist_ocr"), 0, kOcr);
@@ -116,9 +132,12 @@ void frm_PopUp::buildHitlistMenu() {
     item(*ocr, QStringLiteral("men_hitlist_ocr_copy_text"), 13372);
     separator(m, QStringLiteral("men_hitlist_dummy2"));
     QMenu* select = submenu(m, QStringLiteral("men_hitlist_select"), 12870);
-    item(*select, QStringLiteral("men_hitlist_select_all"), 12392);
-    item(*select, QStringLiteral("men_hitlist_change_selections"), 12394);
-    item(*select, QStringLiteral("men_hitlist_delete_selections"), 12787);
+    tool(item(*select, QStringLiteral("men_hitlist_select_all"), 12392),
+         &commands::HitlistTools::selectAll);
+    tool(item(*select, QStringLiteral("men_hitlist_change_selections"), 12394),
+         &commands::HitlistTools::toggleSelection);
+    tool(item(*select, QStringLiteral("men_hitlist_delete_selections"), 12787),
+         &commands::HitlistTools::removeSelection);
     // The capture items follow the archive open when the menus load.
     const archive::ArchiveStore& store = store_;
     const bool ascent = store.IsOpen() && store.AscentPresent;

@@ -2,9 +2,10 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/KeywordCells.h"
 #include "commands/windows/MainWindow.h"
+#include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
@@ -51,8 +52,12 @@ int pixels(double twips, const QWidget& w) {
     return static_cast<int>(std::lround(twips * std::max(w.logicalDpiX(), 1) / 1440.0));
 }
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+commands::SearchRunner* searchRunner() {
+    return commands::findWindow<commands::SearchRunner>(commands::kArchiveWindow);
+}
+
+commands::KeywordCells* keywordCells() {
+    return commands::findWindow<commands::KeywordCells>(commands::kArchiveWindow);
 }
 
 // The main window's search button (1) and position-reset button (2).
@@ -288,8 +293,8 @@ void frm_Search::OK_CMD_Click() {
         fields_[0]->setText(QStringLiteral("*"));
     }
     s.IndexSearchSQL = search.query.sql();
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
-        archive->runSearch(search.query);
+    if (commands::SearchRunner* runner = searchRunner()) {
+        runner->runSearch(search.query);
     }
 }
 
@@ -319,10 +324,10 @@ void frm_Search::lst_Cells_Click() {
                     cells_->item(k)->isSelected() ? 1 : 0;
             }
         }
-        if (commands::ArchiveWindow* archive = archiveWindow()) {
-            archive->Show_CellStat(*this);
+        if (commands::KeywordCells* cells = keywordCells()) {
+            cells->Show_CellStat(*this);
             for (std::int16_t slot = 0; slot < 5; ++slot) {
-                archive->Color_Cells(*this, slot);
+                cells->Color_Cells(*this, slot);
             }
         }
     }
@@ -331,13 +336,13 @@ void frm_Search::lst_Cells_Click() {
 
 void frm_Search::vscr_cells_Change(int value) {
     const services::ProgramState& s = services::programState();
-    commands::ArchiveWindow* archive = archiveWindow();
+    commands::KeywordCells* cells = keywordCells();
     for (int n = value; n <= value + 4; ++n) {
         const int slot = n - value;
         kvcontrols::KVLabel& caption = *cellCaptions_[static_cast<std::size_t>(slot)];
         KVFPic& picture = *pictures_[static_cast<std::size_t>(slot)];
-        if (archive != nullptr) {
-            archive->Color_Cells(*this, static_cast<std::int16_t>(slot));
+        if (cells != nullptr) {
+            cells->Color_Cells(*this, static_cast<std::int16_t>(slot));
         }
         if (n > s.KeywordCount || n >= static_cast<int>(s.KeywordTable.size())) {
             caption.hide();
@@ -371,8 +376,8 @@ void frm_Search::closeEvent(QCloseEvent* event) {
     s.SearchWindowLoaded = false;
     unloaded_ = true;
     // The archive goes with its search window.
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
-        forms::unloadForm(&archive->form());
+    if (QWidget* archive = forms::findForm(commands::kArchiveWindow)) {
+        forms::unloadForm(archive);
     }
     setMainButtons(false, s.Settings.ShowInactiveButtons);
     event->accept();

@@ -1,7 +1,7 @@
 #include "windows/settings/frm_Settings.h"
 
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
@@ -357,11 +357,11 @@ void frm_Settings::Command1_Click() {
 void frm_Settings::apply() {
     const services::ProgramState& s = services::programState();
     const ProgramSettings& p = s.Settings;
-    commands::ArchiveWindow* archive = nullptr;
+    commands::ArchiveCommandTarget* archive = nullptr;
     for (QWidget* form : forms::loadedForms()) {
         const QString name = forms::formName(form).toUpper();
         if (name == commands::kArchiveWindow.toUpper()) {
-            if (auto* window = dynamic_cast<commands::ArchiveWindow*>(form)) {
+            if (auto* window = dynamic_cast<commands::ArchiveCommandTarget*>(form)) {
                 archive = window;
                 window->Action(commands::ArchiveCommand::ReloadArchiveSettings);
                 window->Action(commands::ArchiveCommand::RefreshButtons);

@@ -3,8 +3,9 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/PageShower.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ArchiveChoice.h"
@@ -25,8 +26,8 @@ namespace tvx::windows {
 
 namespace {
 
-commands::ArchiveWindow* archiveWindow() {
-    return commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+template <class Role> Role* archiveWindow() {
+    return commands::findWindow<Role>(commands::kArchiveWindow);
 }
 
 QString positionSection() {
@@ -110,7 +111,7 @@ void frm_MiniPics::listClicked() {
         return;
     }
     services::programState().ClickedThumbnail = static_cast<std::int16_t>(list_->listIndex() + 1);
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
+    if (auto* archive = archiveWindow<commands::ArchiveCommandTarget>()) {
         archive->Action(commands::ArchiveCommand::ShowClickedThumbnail);
     }
 }
@@ -120,7 +121,7 @@ void frm_MiniPics::listDropped(short& StartIndex, short& EndIndex) {
     if (state.UserLevel <= 60 || state.LibraryMode) {
         return;
     }
-    if (commands::ArchiveWindow* archive = archiveWindow()) {
+    if (auto* archive = archiveWindow<commands::PageShower>()) {
         archive->Move_Image(static_cast<std::int16_t>(StartIndex + 1),
                             static_cast<std::int16_t>(EndIndex + 1));
     }

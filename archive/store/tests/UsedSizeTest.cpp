@@ -250,6 +250,31 @@ TEST_F(UsedSizeTest, OpeningAfterAKilledWorkstationClearsUpAndMeasuresAgain) {
     EXPECT_EQ(key(), QString::number(bytes + 5));
 }
 
+// A stray second marker ("1.size" beside the real one) tells nothing: the
+// used size is measured from the page files again, never taken from
+// whichever marker sorts first.
+TEST_F(UsedSizeTest, TwoMarkersMakeTheUsedSizeBeMeasuredAgain) {
+    const std::int64_t bytes = archive::pageFileBytes(archive_.folder);
+    auto strayMarker = [&] {
+        QFile f(archive_.folder + "/1.size");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    strayMarker();
+    ASSERT_EQ(markers().size(), 2);
+    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(ini_), bytes);
+
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_EQ(markers(), QStringList{QString::number(bytes) + ".size"});
+    EXPECT_EQ(key(), QString::number(bytes));
+    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), bytes);
+
+    // One appearing while the archive is open: the next addition measures.
+    strayMarker();
+    EXPECT_EQ(store_->Size.Add_UsedSize(100), bytes + 100);
+    EXPECT_EQ(markers(), QStringList{QString::number(bytes + 100) + ".size"});
+    EXPECT_EQ(key(), QString::number(bytes + 100));
+}
+
 TEST_F(UsedSizeTest, TheLargeDemoArchiveKeepsItsTotalInTheMarkerAndTheIni) {
     demo::LargeOptions o;
     o.root = folder() + "/large";

@@ -111,11 +111,16 @@ struct CodeReader {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::uint64_t bitOffset = 0;
+    // Set by DecodeG4Row once a row held code that valid data never holds
+    // (no valid code, an end-of-line code inside a row, a change outside
+    // the row): a reader of pages can tell a damaged page from a page.
+    bool damaged = false;
 
     void start(const std::uint8_t* code, std::size_t codeSize) {
         data = code;
         size = codeSize;
         bitOffset = 0;
+        damaged = false;
     }
     // Bytes consumed in full, and the bit offset 0-7 within the next one.
     std::size_t byteOffset() const { return static_cast<std::size_t>(bitOffset >> 3); }
@@ -124,7 +129,8 @@ struct CodeReader {
 
 // Decodes one row into the decoder-form list `current`, using the
 // decoder-form list of the row above. Damaged data gives a damaged row but
-// never a position outside 0..width, a write past either list, or a loop.
+// never a position outside 0..width, a write past either list, or a loop;
+// it sets reader.damaged.
 // Answers 1, or 0 (nothing done) when the width is out of range or a list
 // has fewer than 6 entries.
 int DecodeG4Row(CodeReader& reader, ChangeList current, ConstChangeList reference, int width);

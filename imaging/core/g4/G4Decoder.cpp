@@ -94,7 +94,7 @@ namespace {
 // written as changes; two short codes come from one lookup. Answers where
 // the list goes on.
 inline std::int16_t* decodeHorizontal(BitSource& src, int& a0, unsigned black, int width,
-                                      std::int16_t* out) {
+                                      std::int16_t* out, bool& damaged) {
     if (a0 < 0) {
         a0 = 0;
     }
@@ -111,11 +111,13 @@ inline std::int16_t* decodeHorizontal(BitSource& src, int& a0, unsigned black, i
         a1 = a0 + run1;
         if (run1 < 0 || a1 > width) [[unlikely]] {
             a1 = std::clamp(a1, a0, width);
+            damaged = true;
         }
         const std::int32_t run2 = decodeRunWith(src, black ? WhiteRunTable : BlackRunTable);
         a2 = a1 + run2;
         if (run2 < 0 || a2 > width) [[unlikely]] {
             a2 = std::clamp(a2, a1, width);
+            damaged = true;
         }
     }
     out[0] = static_cast<std::int16_t>(a1);
@@ -187,6 +189,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
                 // for the clamp.
                 if (a1 <= a0 || a1 > width_) [[unlikely]] {
                     a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
+                    damaged_ = true;
                 }
                 *out_++ = static_cast<std::int16_t>(a1);
                 a0 = a1;
@@ -210,6 +213,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
             // the row; the rest keeps the colour of a0.
             src_.consume(kEndOfRowBits);
             a0 = width_;
+            damaged_ = true;
         }
         return out_;
     }
@@ -252,6 +256,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
                     // vertical codes pay for the clamp (pass leaves a1 at b1).
                     if (a1 <= a0 || a1 > width_) [[unlikely]] {
                         a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width_);
+                        damaged_ |= pass == 0;
                     }
                     // A vertical code writes a1 and changes the colour; pass
                     // moves a0 to b2 and writes nothing (the store is left
@@ -288,6 +293,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
             // the row; the rest keeps the colour of a0.
             src_.consume(kEndOfRowBits);
             a0 = width_;
+            damaged_ = true;
         }
         return out_;
     }
@@ -319,7 +325,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
     // Horizontal mode: a run of a0's colour, then one of the other. Two
     // short codes come from one lookup.
     void horizontal(int& a0, unsigned black) {
-        out_ = decodeHorizontal(src_, a0, black, width_, out_);
+        out_ = decodeHorizontal(src_, a0, black, width_, out_, damaged_);
     }
 
     // V0: a1 = b1. A run of V0 codes (common where a row repeats the one
@@ -349,6 +355,12 @@ template <bool Checked, bool Dense = false> class RowDecoder {
         return (n & 1) == 0 ? 1u : 0u;
     }
 
+  public:
+    bool damaged() const {
+        return damaged_;
+    }
+
+  private:
     BitSource& src_;
     std::int16_t* out_;
     std::int16_t* const outLast_;
@@ -356,6 +368,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
     const std::int16_t* const refLast_; // the last entry that has one after it
     const std::int16_t* const refEnd_;
     const int width_;
+    bool damaged_ = false;
 };
 
 } // namespace
@@ -386,6 +399,7 @@ int decodeRow(CodeReader& reader, ChangeList current, ConstChangeList reference,
     out[1] = w;
     out[2] = w;
     reader.bitOffset = src.bitOffset();
+    reader.damaged = reader.damaged || decoder.damaged();
     return static_cast<int>(out - (current.data() + 2));
 }
 
@@ -462,6 +476,7 @@ int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const Referenc
     static constexpr int kOffsets[] = {0, 1, 2, 3, -1, -2, -3};
     int a0 = -1;
     unsigned black = 0;
+    bool damaged = false;
     while (a0 < width && out <= outLast) {
         const int b1 = firstAfter(startsOf[black], a0);
         src.ensure(32);
@@ -474,6 +489,7 @@ int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const Referenc
             // for the clamp.
             if (a1 <= a0 || a1 > width) [[unlikely]] {
                 a1 = std::clamp(a1, a0 < 0 ? 0 : a0, width);
+                damaged = true;
             }
             *out++ = static_cast<std::int16_t>(a1);
             a0 = a1;
@@ -481,12 +497,13 @@ int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const Referenc
         } else if (kind == ModePass) {
             a0 = firstAfter(startsOf[black ^ 1], b1);
         } else if (kind == ModeHorizontal) {
-            out = decodeHorizontal(src, a0, black, width, out);
+            out = decodeHorizontal(src, a0, black, width, out, damaged);
         } else {
             // An extension code, an end-of-line code or damaged data ends
             // the row; the rest keeps the colour of a0.
             src.consume(kEndOfRowBits);
             a0 = width;
+            damaged = true;
         }
     }
     const auto w = static_cast<std::int16_t>(width);
@@ -494,6 +511,7 @@ int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const Referenc
     out[1] = w;
     out[2] = w;
     reader.bitOffset = src.bitOffset();
+    reader.damaged = reader.damaged || damaged;
     return static_cast<int>(out - (current.data() + 2));
 }
 

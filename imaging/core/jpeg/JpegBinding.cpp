@@ -12,6 +12,28 @@ void keepMessage(j_common_ptr cinfo) {
     (*cinfo->err->format_message)(cinfo, manager->lastMessage);
 }
 
+// Warnings that only damaged data gives; libjpeg goes on after them with
+// samples of its own making.
+void noteWarning(j_common_ptr cinfo, int level) {
+    if (level < 0) {
+        switch (cinfo->err->msg_code) {
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_EXTRANEOUS_DATA:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_JPEG_EOF:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+        case JWRN_TOO_MUCH_DATA:
+            reinterpret_cast<ErrorManager*>(cinfo->err)->damagedData = true;
+            break;
+        default:
+            break;
+        }
+        ++cinfo->err->num_warnings;
+    }
+}
+
 [[noreturn]] void jumpBack(j_common_ptr cinfo) {
     (*cinfo->err->output_message)(cinfo);
     auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -108,7 +130,9 @@ jpeg_error_mgr* installErrorManager(ErrorManager& manager) {
     jpeg_error_mgr* err = jpeg_std_error(&manager.pub);
     err->error_exit = jumpBack;
     err->output_message = keepMessage;
+    err->emit_message = noteWarning;
     manager.lastMessage[0] = '\0';
+    manager.damagedData = false;
     return err;
 }
 

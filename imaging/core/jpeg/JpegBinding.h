@@ -32,6 +32,9 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char lastMessage[JMSG_LENGTH_MAX];
+    // libjpeg warned of damaged data (a bad code, data cut short, a lost
+    // marker) and went on with made-up samples.
+    bool damagedData;
 };
 jpeg_error_mgr* installErrorManager(ErrorManager& manager);
 

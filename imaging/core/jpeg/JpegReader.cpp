@@ -84,6 +84,9 @@ int16_t decode(Decoding& d, void* window, const ByteRange& range, uint16_t image
         }
     }
     jpeg_finish_decompress(&d.cinfo);
+    if (d.error.damagedData) {
+        return rc::Refused; // damaged data is refused, not shown with made-up samples
+    }
     s.RowsAppended = static_cast<uint16_t>(row);
     return slot;
 }

@@ -43,6 +43,8 @@ class ByteWindow {
     // True when every byte of the range has been taken: from here on the
     // window reads the fill byte only.
     bool exhausted() const { return pos_ >= size_ && next_ >= end_; }
+    // True when the window holds the rest of the range: no slide adds more.
+    bool holdsTheRest() const { return next_ >= end_; }
 
     // Bytes read from the file so far.
     uint64_t bytesRead() const { return read_; }

@@ -262,6 +262,13 @@ int16_t decodeStrips(const PageSource& source, const TiffPage& p, const Decoding
             if (d.group4) {
                 g4::CodeReader& reader = g4.reader();
                 g4.decodeRow(row.data(), row.size());
+                // Code that no page holds, or rows that go on past the end of
+                // their code, make a damaged page: it is refused, not shown
+                // as stripes or as copies of its last row.
+                if (reader.damaged || (reader.bitOffset > 8 * static_cast<uint64_t>(reader.size) &&
+                                       window.holdsTheRest())) {
+                    return rc::BadFileStructure;
+                }
                 converter.convert(row.data(), out.row());
                 if (reader.byteOffset() >= ByteWindow::kHalf) {
                     const std::size_t dropped = window.slide(reader.byteOffset());

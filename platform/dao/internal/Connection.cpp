@@ -26,7 +26,9 @@ std::string fieldOf(const std::string& qualified) {
 } // namespace
 
 Statement::~Statement() {
-    if (stmt_ != nullptr) {
+    if (stmt_ != nullptr && owned_) {
+        sqlite3_finalize(stmt_);
+    } else if (stmt_ != nullptr) {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
@@ -233,6 +235,17 @@ Connection::~Connection() {
         sqlite3_finalize(c.stmt);
     }
     sqlite3_close_v2(db_);
+}
+
+Statement Connection::prepareOwned(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        raise(rc);
+    }
+    return Statement(*this, stmt, true);
 }
 
 Statement Connection::prepare(const std::string& sql) {

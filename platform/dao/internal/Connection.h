@@ -25,9 +25,14 @@ class Connection;
 // A cached prepared statement in use; reset and unbound when destroyed.
 class Statement {
   public:
-    Statement(Connection& conn, sqlite3_stmt* stmt) : conn_(&conn), stmt_(stmt) {}
+    // `owned`: the statement is the holder's alone (not from the cache) and
+    // is finalized with it.
+    Statement(Connection& conn, sqlite3_stmt* stmt, bool owned = false)
+        : conn_(&conn), stmt_(stmt), owned_(owned) {}
     ~Statement();
-    Statement(Statement&& o) noexcept : conn_(o.conn_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
+    Statement(Statement&& o) noexcept : conn_(o.conn_), stmt_(o.stmt_), owned_(o.owned_) {
+        o.stmt_ = nullptr;
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
@@ -40,6 +45,7 @@ class Statement {
   private:
     Connection* conn_;
     sqlite3_stmt* stmt_;
+    bool owned_ = false;
 };
 
 class Connection {
@@ -58,6 +64,9 @@ class Connection {
     bool readOnly() const { return readOnly_; }
 
     Statement prepare(const std::string& sql);
+    // A statement of the caller's own, outside the cache, for a result
+    // that is stepped through while other statements run.
+    Statement prepareOwned(const std::string& sql);
     // Runs SQL text without results (setup statements of the layer).
     void execute(const std::string& sql);
     // Throws the DaoError that matches SQLite's result code.

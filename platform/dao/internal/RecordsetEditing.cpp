@@ -40,6 +40,10 @@ Variant RecordsetImpl::value(int field) {
         }
     }
     requireCurrent();
+    if (stream_) {
+        return variantFromColumn(stream_->get(), field, fields_[i].type, fields_[i].typeKnown,
+                                 db_->codec);
+    }
     return current_->values[i];
 }
 

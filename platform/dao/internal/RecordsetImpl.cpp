@@ -17,6 +17,11 @@ bool RecordsetImpl::isOpen() const {
     return !closed_ && db_ && db_->isOpen();
 }
 
+void RecordsetImpl::close() {
+    closed_ = true;
+    stream_.reset();
+}
+
 void RecordsetImpl::check() const {
     if (!isOpen()) {
         throwJet(JetError::ObjectInvalid);
@@ -126,7 +131,9 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::openQuery(std::shared_ptr<Database
     rs->readOnly_ = readOnly || rs->db_->readOnly || type == RecordsetType::Snapshot ||
                     type == RecordsetType::ForwardOnly;
     rs->paramCount_ = static_cast<int>(rs->query_->params.size());
-    if (rs->query_->paged) {
+    if (type == RecordsetType::ForwardOnly) {
+        rs->openStream();
+    } else if (rs->query_->paged) {
         const PagedQuery& q = *rs->query_->paged;
         rs->table_ = q.table;
         rs->source_ = q.source;
@@ -197,8 +204,39 @@ void RecordsetImpl::materialize() {
     }
 }
 
+void RecordsetImpl::openStream() {
+    Connection& conn = db_->connection();
+    stream_ = std::make_shared<Statement>(conn.prepareOwned(query_->sql));
+    db_->bindParams(stream_->get(), query_->params);
+    describeFields(stream_->get(), 0, nullptr);
+    stepStream();
+    empty_ = position_ != Position::At;
+    if (empty_) {
+        position_ = Position::Before;
+    }
+}
+
+void RecordsetImpl::stepStream() {
+    if (stream_->step()) {
+        position_ = Position::At;
+        // The row is the statement's; the current row only marks it.
+        current_ = Row{};
+        return;
+    }
+    position_ = Position::After;
+    current_.reset();
+    stream_ = std::make_shared<Statement>(Statement(db_->connection(), nullptr, true));
+}
+
+void RecordsetImpl::requireScrollable() const {
+    if (type_ == RecordsetType::ForwardOnly) {
+        throwJet(JetError::OperationNotSupported);
+    }
+}
+
 std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() const {
     check();
+    requireScrollable();
     std::shared_ptr<RecordsetImpl> rs(new RecordsetImpl(*this));
     rs->position_ = Position::None;
     rs->current_.reset();

@@ -6,6 +6,10 @@
 //    with a condition "after (before) this key", each batch one short
 //    statement that is reset at once. Writable.
 //  - materialized: any other statement, read whole at open. Read-only.
+//  - streamed (forward-only, as the original's forward-only recordsets):
+//    the statement stepped once from first row to last, each value read
+//    from the engine's row when asked for; nothing is kept, so a result of
+//    any size reads in flat memory. Read-only; it moves only forward.
 //
 // One file per concern: RecordsetImpl.cpp opens, RecordsetRows.cpp reads
 // batches of the ordered source, RecordsetNavigation.cpp moves,
@@ -14,6 +18,7 @@
 
 #include "platform/dao/Constants.h"
 #include "platform/dao/Variant.h"
+#include "platform/dao/internal/Connection.h"
 #include "platform/dao/internal/FieldMeta.h"
 #include "platform/dao/internal/SqlValue.h"
 #include "platform/dao/internal/Translator.h"
@@ -46,10 +51,10 @@ class RecordsetImpl {
                                                     RecordsetType type, bool readOnly);
     std::shared_ptr<RecordsetImpl> clone() const;
 
-    void close() { closed_ = true; }
+    void close();
     bool isOpen() const;
     RecordsetType type() const { return type_; }
-    bool updatable() const { return !readOnly_ && !materialized_; }
+    bool updatable() const { return !readOnly_ && !materialized_ && !stream_; }
 
     bool eof() const;
     bool bof() const;
@@ -121,6 +126,10 @@ class RecordsetImpl {
     void describeFields(sqlite3_stmt* stmt, int firstItem, const TableInfo* table);
     void describeSource(const TableInfo* table);
     void materialize();
+    void openStream();
+    void stepStream();
+    // Forward-only recordsets refuse every move but forward (3251).
+    void requireScrollable() const;
     sqlite3_int64 reserveAutoNumber();
 
     std::shared_ptr<DatabaseImpl> db_;
@@ -142,6 +151,8 @@ class RecordsetImpl {
 
     std::vector<FieldMeta> fields_;
     std::shared_ptr<std::vector<Row>> rows_; // materialized
+    std::shared_ptr<Statement> stream_;      // streamed
+    long long streamed_ = 0;                 // rows passed by a streamed recordset
     long long rowIndex_ = -1;
 
     Position position_ = Position::None;

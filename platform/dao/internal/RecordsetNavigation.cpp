@@ -49,6 +49,13 @@ void RecordsetImpl::moveFirstOrEmpty() {
 void RecordsetImpl::moveFirst() {
     check();
     cancelUpdate();
+    if (stream_) {
+        // Only where it stands: on its first row.
+        if (streamed_ != 0 || position_ != Position::At) {
+            requireScrollable();
+        }
+        return;
+    }
     moveFirstOrEmpty();
     if (empty_) {
         throwJet(JetError::NoCurrentRecord);
@@ -57,6 +64,7 @@ void RecordsetImpl::moveFirst() {
 
 void RecordsetImpl::moveLast() {
     check();
+    requireScrollable();
     cancelUpdate();
     noMatch_ = false;
     if (materialized_) {
@@ -88,6 +96,11 @@ void RecordsetImpl::moveNext() {
     noMatch_ = false;
     if (position_ == Position::After || position_ == Position::None || empty_) {
         throwJet(JetError::NoCurrentRecord);
+    }
+    if (stream_) {
+        ++streamed_;
+        stepStream();
+        return;
     }
     if (materialized_) {
         if (position_ == Position::Before) {
@@ -133,6 +146,7 @@ void RecordsetImpl::moveNext() {
 
 void RecordsetImpl::movePrevious() {
     check();
+    requireScrollable();
     cancelUpdate();
     noMatch_ = false;
     if (position_ == Position::Before || position_ == Position::None || empty_) {
@@ -189,6 +203,9 @@ void RecordsetImpl::movePrevious() {
 
 void RecordsetImpl::move(long long rows) {
     check();
+    if (rows < 0) {
+        requireScrollable();
+    }
     if (rows == 0) {
         requireCurrent();
         return;
@@ -217,6 +234,10 @@ void RecordsetImpl::move(long long rows) {
 
 long long RecordsetImpl::recordCount() {
     check();
+    if (stream_) {
+        // The rows passed so far, as a forward-only recordset counts them.
+        return streamed_ + (position_ == Position::At ? 1 : 0);
+    }
     if (materialized_) {
         return static_cast<long long>(rows_->size());
     }
@@ -235,6 +256,7 @@ long long RecordsetImpl::recordCount() {
 
 long long RecordsetImpl::absolutePosition() {
     check();
+    requireScrollable();
     if (position_ != Position::At) {
         return -1;
     }
@@ -256,6 +278,7 @@ long long RecordsetImpl::absolutePosition() {
 
 void RecordsetImpl::setAbsolutePosition(long long position) {
     check();
+    requireScrollable();
     cancelUpdate();
     if (position < 0) {
         throwJet(JetError::InvalidArgument);
@@ -291,12 +314,14 @@ void RecordsetImpl::setAbsolutePosition(long long position) {
 }
 
 std::string RecordsetImpl::bookmark() const {
+    requireScrollable();
     requireCurrent();
     return std::to_string(current_->key);
 }
 
 void RecordsetImpl::setBookmark(const std::string& bookmark) {
     check();
+    requireScrollable();
     cancelUpdate();
     sqlite3_int64 key = 0;
     try {
@@ -333,6 +358,11 @@ void RecordsetImpl::requery() {
     check();
     cancelUpdate();
     count_.reset();
+    if (type_ == RecordsetType::ForwardOnly) {
+        streamed_ = 0;
+        openStream();
+        return;
+    }
     if (materialized_) {
         materialize();
         return;

@@ -13,6 +13,7 @@ namespace tvx::dao::internal {
 
 void RecordsetImpl::find(const std::string& criteria, bool fromStart, bool forward) {
     check();
+    requireScrollable();
     if (type_ == RecordsetType::Table) {
         throwJet(JetError::OperationNotSupported);
     }

@@ -342,3 +342,48 @@ TEST_F(RecordsetTest, SnapshotsAndGroupedStatementsAreReadOnly) {
         EXPECT_EQ(e.number(), JetError::ReadOnly);
     }
 }
+
+// A forward-only recordset steps through its statement once: the rows and
+// values of a dynaset in its order, other statements free to run meanwhile,
+// every move but forward refused.
+TEST_F(RecordsetTest, ForwardOnlyGivesTheRowsOnceInOrder) {
+    const std::string sql = "SELECT * FROM Search WHERE Pages >= 2 ORDER BY Field1, Connect";
+    Recordset dynaset = db_.OpenRecordset(sql);
+    Recordset once = db_.OpenRecordset(sql, RecordsetType::ForwardOnly);
+    EXPECT_FALSE(once.Updatable());
+    once.MoveFirst(); // where it stands: allowed
+    int rows = 0;
+    for (dynaset.MoveFirst(); !dynaset.Eof(); dynaset.MoveNext(), once.MoveNext(), ++rows) {
+        ASSERT_FALSE(once.Eof()) << rows;
+        for (int f = 0; f < dynaset.FieldCount(); ++f) {
+            EXPECT_EQ(once.Fields(f).Value().toText(), dynaset.Fields(f).Value().toText())
+                << rows << " " << f;
+        }
+        // Another statement meanwhile.
+        Recordset other = db_.OpenRecordset("SELECT count(*) AS N FROM Images");
+        EXPECT_GE(other.Value("N").toLong(), 0);
+        EXPECT_EQ(once.RecordCount(), rows + 1);
+    }
+    EXPECT_TRUE(once.Eof());
+    EXPECT_EQ(rows, 200);
+    const auto refused = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const DaoError& e) {
+            return e.number() == 3251;
+        }
+        return false;
+    };
+    once.Requery();
+    once.MoveNext();
+    EXPECT_TRUE(refused([&] { once.MoveFirst(); }));
+    EXPECT_TRUE(refused([&] { once.MovePrevious(); }));
+    EXPECT_TRUE(refused([&] { once.MoveLast(); }));
+    EXPECT_TRUE(refused([&] { once.Clone(); }));
+    EXPECT_TRUE(refused([&] { once.Bookmark(); }));
+    EXPECT_TRUE(refused([&] { once.FindFirst("Pages = 2"); }));
+
+    Recordset none =
+        db_.OpenRecordset("SELECT * FROM Search WHERE Pages > 99", RecordsetType::ForwardOnly);
+    EXPECT_TRUE(none.Bof() && none.Eof());
+}

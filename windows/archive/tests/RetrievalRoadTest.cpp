@@ -68,13 +68,13 @@ class RetrievalRoadTest : public StoreTest {
         StoreTest::TearDown();
     }
 
-    StandInHitlist& hitlist() {
-        auto* h = dynamic_cast<StandInHitlist*>(forms::findForm("frm_Hitlist"));
+    HitlistStandIn& hitlist() {
+        auto* h = dynamic_cast<HitlistStandIn*>(forms::findForm("frm_Hitlist"));
         EXPECT_NE(h, nullptr);
         return *h;
     }
     KVView* viewer() {
-        auto* image = dynamic_cast<StandInImage*>(forms::findForm("frm_Image"));
+        auto* image = dynamic_cast<ImageStandIn*>(forms::findForm("frm_Image"));
         return image == nullptr ? nullptr : &image->KVView1();
     }
     QString pagePath(int connect, int page) const {
@@ -138,7 +138,7 @@ class RetrievalRoadTest : public StoreTest {
 
 TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirstPage) {
     runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 2));
-    StandInHitlist& h = hitlist();
+    HitlistStandIn& h = hitlist();
     EXPECT_TRUE(services::programState().HitlistShown);
     EXPECT_EQ(h.data_Search(0).RecordSource(),
               "SELECT * FROM Search WHERE Pages >= 2 ORDER BY Field1 ASC, Connect");
@@ -199,7 +199,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
 
 TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
     runIndexSearch(search::Query(search::Query::Kind::Index));
-    StandInHitlist& h = hitlist();
+    HitlistStandIn& h = hitlist();
     const std::vector<int> order = hitConnects();
     ASSERT_GE(order.size(), 4u);
     window_->Action(ArchiveCommand::PreviousRecord); // before the first: back, with its message
@@ -217,7 +217,7 @@ TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
         rows.FindFirst("Connect = " + std::to_string(connect));
         return rows.Bookmark();
     };
-    StandInGrid& grid = h.grids[0];
+    HitListGridStandIn& grid = h.grids[0];
     grid.selected = {bookmarkOf(order[3]), bookmarkOf(order[1]), bookmarkOf(order[0]),
                      bookmarkOf(order[2])};
     h.data_Search(0).SetBookmark(bookmarkOf(order[0]));
@@ -340,7 +340,7 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
 
 TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
     services::ProgramState& s = services::programState();
-    StandInHitlist& h = *commands::loadWindowAs<StandInHitlist>(QStringLiteral("frm_Hitlist"));
+    HitlistStandIn& h = *commands::loadWindowAs<HitlistStandIn>(QStringLiteral("frm_Hitlist"));
     runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 1));
     // A full-text list stays a full-text list when sorted.
     window_->runSearch(
@@ -494,7 +494,7 @@ TEST_F(RetrievalRoadTest, ThumbnailsFollowTheRecordWithTheirMarks) {
     runIndexSearch(indexSearch("Connect", Compare::Equal, connect));
     window_->Action(ArchiveCommand::NextPage);
     window_->Action(ArchiveCommand::ShowThumbnails);
-    auto* thumbs = dynamic_cast<StandInThumbnails*>(forms::findForm("frm_MiniPics"));
+    auto* thumbs = dynamic_cast<ThumbnailsStandIn*>(forms::findForm("frm_MiniPics"));
     ASSERT_NE(thumbs, nullptr);
     KVFPic& list = thumbs->KVFPic1();
     const QStringList files =

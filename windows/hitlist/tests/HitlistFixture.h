@@ -1,7 +1,9 @@
 #pragma once
-// A hit list of a small demo archive, shown by the archive window double
-// after an index search over every record.
+// A hit list of a small demo archive, filled by the program's archive window
+// after an index search over every record. The record sources the hit list
+// ran since are recorded.
 
+#include "windows/archive/frm_Archiv.h"
 #include "windows/hitlist/frm_Hitlist.h"
 #include "windows/popup/frm_PopUp.h"
 
@@ -9,23 +11,25 @@
 #include "services/state/ProgramState.h"
 
 #include "platform/forms/FormRegistry.h"
-#include "testsupport/ArchiveWindowDouble.h"
+#include "testsupport/ArchiveRoadTest.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace tvx::windows {
 
-class HitlistFixture : public test::ArchiveWindowTest {
+class HitlistFixture : public test::ArchiveRoadTest {
   protected:
     void SetUp() override {
-        ArchiveWindowTest::SetUp();
+        ArchiveRoadTest::SetUp();
+        registerHitlistWindow(*store_);
+        registerPopupWindow(*store_);
         demo::DemoOptions options = smallOptions();
         options.records = 75;
         options.maxPages = 3;
         options.colourEvery = 0;
-        openProgramArchive(options);
-        registerHitlistWindow(*store_);
-        registerPopupWindow(*store_);
+        openArchive(options);
     }
 
     // Runs an index search of Field1 as the search window hands it over.
@@ -34,6 +38,11 @@ class HitlistFixture : public test::ArchiveWindowTest {
                                 .whereAll({search::Condition::like("Field1", field1)}));
         auto* list = qobject_cast<frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
         EXPECT_NE(list, nullptr);
+        if (list != nullptr && watched_ != list) {
+            watched_ = list;
+            QObject::connect(&list->source(0), &search::HitListData::resultChanged, list,
+                             [this, list] { ran_ << list->source(0).RecordSource(); });
+        }
         return *list;
     }
 
@@ -42,6 +51,13 @@ class HitlistFixture : public test::ArchiveWindowTest {
         rs.SetBookmark(list.grid(0).hitListModel().bookmarkOfRow(row));
         return rs.Value("Connect").toLong();
     }
+
+    // The record sources the normal hit list ran since the first search,
+    // the last last.
+    QStringList ran_;
+
+  private:
+    frm_Hitlist* watched_ = nullptr;
 };
 
 } // namespace tvx::windows

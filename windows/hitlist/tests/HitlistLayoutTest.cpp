@@ -53,6 +53,9 @@ TEST_F(HitlistLayoutTest, WidthsComeFromTheArchiveIni) {
     const double tpp = grid.twipsPerPixel();
     EXPECT_EQ(grid.columnWidth(1), std::lround(1500 / tpp));
     EXPECT_EQ(grid.columnWidth(search::PagesColumn), std::lround(8500 / tpp));
+    // The archive window hides the scan columns after an index search;
+    // shown, the column has the width the layout gave it.
+    grid.SetColumnVisible(search::ScannedByColumn, true);
     EXPECT_NEAR(grid.columnWidth(search::ScannedByColumn), lettersWide(grid, 6), 1);
     // A named field without a width gets twice its length (10) in letters.
     EXPECT_NEAR(grid.columnWidth(2), lettersWide(grid, 20), 1);

@@ -39,40 +39,42 @@ void clickHeading(HitListView& grid, int column, Qt::KeyboardModifiers keys = {}
 TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     frm_Hitlist& list = search();
     HitListView& grid = list.grid(0);
-    const std::vector<std::int32_t> rows = connects(archive_->queries.back());
+    const std::vector<std::int32_t> rows = connects(list.source(0).RecordSource());
     ASSERT_GT(rows.size(), 60u);
-    ASSERT_EQ(archive_->shown.size(), 1u);
-    EXPECT_EQ(archive_->shown.back(), rows[0]);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_.back(), rows[0]);
 
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_Down);
-    EXPECT_EQ(archive_->shown.back(), rows[1]);
+    EXPECT_EQ(shown_.back(), rows[1]);
     clickCell(grid, 5, search::PagesColumn);
-    EXPECT_EQ(archive_->shown.back(), rows[5]);
+    EXPECT_EQ(shown_.back(), rows[5]);
     QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(list.lbl_data().caption(),
               QStringLiteral("Record: 6 of %1   Selected: 1").arg(rows.size()));
     // A click on the current row shows its record again, once.
-    const std::size_t before = archive_->shown.size();
+    const std::size_t before = shown_.size();
     clickCell(grid, 5, search::PagesColumn);
-    EXPECT_EQ(archive_->shown.size(), before + 1);
-    EXPECT_EQ(archive_->shown.back(), rows[5]);
+    EXPECT_EQ(shown_.size(), before + 1);
+    EXPECT_EQ(shown_.back(), rows[5]);
 
-    // The buttons: last (beyond the rows read so far), first, next, previous.
+    // The buttons: last (beyond the rows read so far), first, next, previous
+    // (with no row selected: the record keys step through selected rows).
+    commands::Clear_GridSelection(grid);
     QTest::mouseClick(&list.cmdData(3), Qt::LeftButton);
-    EXPECT_EQ(archive_->shown.back(), rows.back());
+    EXPECT_EQ(shown_.back(), rows.back());
     EXPECT_EQ(grid.currentIndex().row(), static_cast<int>(rows.size()) - 1);
     QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(
         list.lbl_data().caption().left(QStringLiteral("Record: %1 of %1").arg(rows.size()).size()),
         QStringLiteral("Record: %1 of %1").arg(rows.size()));
     QTest::mouseClick(&list.cmdData(0), Qt::LeftButton);
-    EXPECT_EQ(archive_->shown.back(), rows[0]);
+    EXPECT_EQ(shown_.back(), rows[0]);
     QTest::mouseClick(&list.cmdData(2), Qt::LeftButton);
-    EXPECT_EQ(archive_->shown.back(), rows[1]);
+    EXPECT_EQ(shown_.back(), rows[1]);
     EXPECT_EQ(grid.currentIndex().row(), 1);
     QTest::mouseClick(&list.cmdData(1), Qt::LeftButton);
-    EXPECT_EQ(archive_->shown.back(), rows[0]);
+    EXPECT_EQ(shown_.back(), rows[0]);
 
     // Selected rows are kept in the order the user picked them.
     clickCell(grid, 3, 1);
@@ -91,44 +93,47 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
 TEST_F(HitlistWindowTest, HeadingClicksSortBothWays) {
     frm_Hitlist& list = search();
     HitListView& grid = list.grid(0);
-    const qsizetype searches = archive_->queries.size();
+    const qsizetype searches = ran_.size();
 
     clickHeading(grid, search::PagesColumn);
     EXPECT_EQ(services::programState().HitlistSortColumn, 5);
-    EXPECT_TRUE(archive_->queries.back().endsWith(QStringLiteral(" ORDER BY Pages ASC, Connect")));
+    EXPECT_TRUE(
+        list.source(0).RecordSource().endsWith(QStringLiteral(" ORDER BY Pages ASC, Connect")));
     EXPECT_TRUE(grid.hitListModel().sortMark(search::PagesColumn));
     const auto pagesOf = [&](int row) { return grid.hitListModel().value(row, 6).toLong(); };
     grid.hitListModel().fetchUpTo(74);
     for (int row = 1; row < grid.hitListModel().rowCount(); ++row) {
         EXPECT_LE(pagesOf(row - 1), pagesOf(row));
     }
-    EXPECT_EQ(connectOfRow(list, 0), archive_->shown.back()); // the new first row is shown
+    EXPECT_EQ(connectOfRow(list, 0), shown_.back()); // the new first row is shown
 
     clickHeading(grid, search::PagesColumn, Qt::ShiftModifier);
-    EXPECT_TRUE(archive_->queries.back().endsWith(QStringLiteral(" ORDER BY Pages DESC, Connect")));
+    EXPECT_TRUE(
+        list.source(0).RecordSource().endsWith(QStringLiteral(" ORDER BY Pages DESC, Connect")));
     grid.hitListModel().fetchUpTo(74);
     for (int row = 1; row < grid.hitListModel().rowCount(); ++row) {
         EXPECT_GE(pagesOf(row - 1), pagesOf(row));
     }
     // Shift together with Ctrl sorts ascending; the query keeps its condition.
     clickHeading(grid, 2, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_TRUE(archive_->queries.back().endsWith(QStringLiteral(" ORDER BY Field2 ASC, Connect")));
-    EXPECT_EQ(archive_->queries.back().count(QStringLiteral("ORDER BY")), 1);
+    EXPECT_TRUE(
+        list.source(0).RecordSource().endsWith(QStringLiteral(" ORDER BY Field2 ASC, Connect")));
+    EXPECT_EQ(list.source(0).RecordSource().count(QStringLiteral("ORDER BY")), 1);
     EXPECT_FALSE(grid.hitListModel().sortMark(search::PagesColumn));
-    EXPECT_EQ(archive_->queries.size(), searches + 3);
+    EXPECT_EQ(ran_.size(), searches + 3);
 
     // Headings of columns without an order do not sort.
     for (int column : {0, 7, 16}) {
         grid.SetColumnVisible(static_cast<std::int16_t>(column), true);
         clickHeading(grid, column);
     }
-    EXPECT_EQ(archive_->queries.size(), searches + 3);
+    EXPECT_EQ(ran_.size(), searches + 3);
 
     // A full-text hit list is always in the order of its hits.
     archive_->SearchMode(1);
     clickHeading(grid, search::PagesColumn);
     EXPECT_EQ(messagesWith(12576), 1);
-    EXPECT_EQ(archive_->queries.size(), searches + 3);
+    EXPECT_EQ(ran_.size(), searches + 3);
 
     // The archive window's stored sort column marks its heading alone.
     list.SortColumn(3);
@@ -163,11 +168,13 @@ TEST_F(HitlistWindowTest, TheContextMenuOpensWithItsItemsInTheirState) {
     EXPECT_FALSE(enabled("men_hitlist_combine_rows"));
     EXPECT_FALSE(enabled("men_hitlist_delete_rows"));
     EXPECT_FALSE(enabled("men_hitlist_filter_images"));
-    EXPECT_FALSE(popup->menuItem(u"men_hitlist_combine_rows")->isVisible());
+    // Combining rows is offered, to users who may change records.
+    EXPECT_TRUE(popup->menuItem(u"men_hitlist_combine_rows")->isVisible());
 
     // The sort items sort by the column under the menu.
     popup->menuItem(u"men_hitlist_sort_descent")->trigger();
-    EXPECT_TRUE(archive_->queries.back().endsWith(QStringLiteral(" ORDER BY Pages DESC, Connect")));
+    EXPECT_TRUE(
+        list.source(0).RecordSource().endsWith(QStringLiteral(" ORDER BY Pages DESC, Connect")));
     menu.hide();
 
     // Over a column without an order, or in a full-text hit list, no sorting.
@@ -205,7 +212,7 @@ TEST_F(HitlistWindowTest, AnEmptyResultShowsZerosAndTheButtonsDoNothing) {
     EXPECT_FALSE(list.SearchOK(0));
     EXPECT_FALSE(list.SearchOK(2));
     QTest::mouseClick(&list.cmdData(3), Qt::LeftButton);
-    EXPECT_TRUE(archive_->shown.empty());
+    EXPECT_TRUE(shown_.empty());
 }
 
 TEST_F(HitlistWindowTest, ClosingHidesTheListWhileTheArchiveIsOpen) {

@@ -18,7 +18,7 @@
 #include "services/state/ProgramState.h"
 
 #include "platform/forms/FormRegistry.h"
-#include "testsupport/ArchiveWindowDouble.h"
+#include "testsupport/ArchiveWindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,19 +129,19 @@ TEST_F(ImageWindowTest, PageKeysStepPagesAndRecords) {
         {Qt::Key_PageDown, Qt::ShiftModifier, 24},
     };
     for (const Case& c : cases) {
-        archive_->actions.clear();
+        archive_->sent.clear();
         QTest::keyRelease(&image_->KVView1(), c.key, c.mods);
-        EXPECT_EQ(archive_->actions, std::vector<std::int16_t>{c.command}) << c.command;
+        EXPECT_EQ(archive_->sent, std::vector<std::int16_t>{c.command}) << c.command;
     }
-    archive_->actions.clear();
+    archive_->sent.clear();
     QTest::keyRelease(&image_->KVView1(), Qt::Key_PageUp, Qt::ControlModifier);
     QTest::keyRelease(image_, Qt::Key_Home);
-    EXPECT_TRUE(archive_->actions.empty());
+    EXPECT_TRUE(archive_->sent.empty());
 
     // A working copy follows no page keys.
     image_->SetCopyMode(true);
     QTest::keyRelease(&image_->KVView1(), Qt::Key_PageUp);
-    EXPECT_TRUE(archive_->actions.empty());
+    EXPECT_TRUE(archive_->sent.empty());
 }
 
 TEST_F(ImageWindowTest, RightClickOpensTheImageMenuButARightDragDoesNot) {
@@ -155,7 +155,7 @@ TEST_F(ImageWindowTest, RightClickOpensTheImageMenuButARightDragDoesNot) {
 
     viewer.setFilename(pageFile());
     ASSERT_NE(viewer.hBmp(), 0);
-    archive_->actions.clear();
+    archive_->sent.clear();
 
     // A drag of more than 30 twips pans and opens nothing.
     QTest::mousePress(&viewer, Qt::RightButton, {}, QPoint(100, 100));
@@ -186,8 +186,7 @@ TEST_F(ImageWindowTest, AShownPageTurnsTheButtonsOnAndTheScreenshotShowsIt) {
     KVView& viewer = image_->KVView1();
     viewer.setFilename(pageFile());
     ASSERT_GT(viewer.hBmp(), 0);
-    EXPECT_NE(std::find(archive_->actions.begin(), archive_->actions.end(), 32),
-              archive_->actions.end());
+    EXPECT_NE(std::find(archive_->sent.begin(), archive_->sent.end(), 32), archive_->sent.end());
     EXPECT_FALSE(image_->EDOCMode());
     EXPECT_FALSE(image_->OLE1().isVisible());
     EXPECT_FALSE(image_->cmdRevision(0).isVisible()); // a page without revisions
@@ -243,8 +242,7 @@ TEST_F(ImageWindowTest, ADocumentThatCannotBeOpenedIsReportedWithItsPath) {
     }
     EXPECT_EQ(messagesWith(264), 1);
     EXPECT_FALSE(image_->OLE1().isVisible());
-    EXPECT_NE(std::find(archive_->actions.begin(), archive_->actions.end(), 32),
-              archive_->actions.end());
+    EXPECT_NE(std::find(archive_->sent.begin(), archive_->sent.end(), 32), archive_->sent.end());
 }
 
 TEST_F(ImageWindowTest, AtMostThreeWorkingCopies) {
@@ -300,8 +298,7 @@ TEST_F(ImageWindowTest, LayerItemsKeepTheMaskUnderTheColours) {
     EXPECT_EQ(params.bitonal, 1);
     EXPECT_EQ(params.foreground, 1);
     // The page is shown again through the archive window.
-    EXPECT_NE(std::find(archive_->actions.begin(), archive_->actions.end(), 9),
-              archive_->actions.end());
+    EXPECT_NE(std::find(archive_->sent.begin(), archive_->sent.end(), 9), archive_->sent.end());
 }
 
 TEST_F(ImageWindowTest, FitItemsActOnTheImageWindow) {

@@ -132,7 +132,7 @@ TEST_F(CommandsTest, ViewCommandsSetTheViewerOfTheImageWindow) {
 
 TEST_F(CommandsTest, NavigationSendsArchiveCommands) {
     auto& main = loadMain();
-    auto& archive = forms::loadForm<FakeArchive>();
+    auto& archive = forms::loadForm<ArchiveStandIn>();
     main.lblImage().setCaption("12");
 
     main.cmdImage_Click(1);
@@ -145,7 +145,7 @@ TEST_F(CommandsTest, NavigationSendsArchiveCommands) {
 
     // The menu's previous entry stores an edited record first; the button does not.
     archive.sent.clear();
-    archive.setEditing(true);
+    archive.editing = true;
     main.men_display_prev_record_Click();
     main.cmdImage_Click(2);
     main.men_display_next_record_Click();
@@ -174,7 +174,7 @@ TEST_F(CommandsTest, NavigationSendsArchiveCommands) {
     main.men_edit_scan_Click();
     main.men_edit_postindex_Click();
     main.men_edit_search_Click();
-    EXPECT_EQ(archive.workRows, (Sent{0, 3, 1}));
+    EXPECT_EQ(archive.switchedTo, (Sent{0, 3, 1}));
     main.men_edit_show_index_Click();
     EXPECT_TRUE(archive.rolledOut);
     main.men_edit_show_index_Click();
@@ -196,8 +196,8 @@ TEST_F(CommandsTest, BrightnessFieldTakesWholeValuesInItsRange) {
 
 TEST_F(CommandsTest, PrintFollowsTheActiveChildWindow) {
     auto& main = loadMain();
-    auto& archive = forms::loadForm<FakeArchive>();
-    auto& hitlist = forms::loadForm<FakeHitlist>();
+    auto& archive = forms::loadForm<ArchiveStandIn>();
+    auto& hitlist = loadHitlist();
     QWidget* thumbnails = &forms::loadForm<QWidget>();
     forms::registerForm(*thumbnails, commands::kThumbnailWindow);
     main.show();
@@ -271,33 +271,32 @@ TEST_F(CommandsTest, WindowMenuListsAndArrangesTheChildWindows) {
 
 TEST_F(CommandsTest, HideRecordTogglesTheNoteOfTheCurrentRow) {
     auto& main = loadMain();
-    auto& hitlist = forms::loadForm<FakeHitlist>();
-    FakeSource& rows = hitlist.sources[0];
-    rows.notes = {std::nullopt};
+    auto& hitlist = loadHitlist();
+    setNotes(hitlist, 0, {std::nullopt});
     services::programState().UserLevel = 61;
     main.Set_RecordMenus();
     main.men_options_hide_record_Click();
-    EXPECT_EQ(rows.notes[0], "X   ");
+    EXPECT_EQ(firstNote(hitlist), "X   ");
     main.Set_RecordMenus();
     EXPECT_TRUE(main.itemChecked(u"men_options_hide_record"));
     main.cmdMemo_Click(1);
-    EXPECT_EQ(rows.notes[0], "    ");
+    EXPECT_EQ(firstNote(hitlist), "    ");
 }
 
 TEST_F(CommandsTest, AdditionalInformationWithoutItsTableSaysSo) {
     auto& main = loadMain();
-    auto& hitlist = forms::loadForm<FakeHitlist>();
+    auto& hitlist = loadHitlist();
     // No record: nothing at all.
     main.men_edit_more_info_Click();
     EXPECT_TRUE(messages_.isEmpty());
     // A record, and no database with a capture table: the message, no failure.
-    hitlist.sources[0].notes = {std::nullopt};
+    setNotes(hitlist, 0, {std::nullopt});
     main.men_edit_more_info_Click();
     ASSERT_EQ(messages_.size(), 1);
     EXPECT_EQ(messages_[0], services::Get_Text(13068));
     // The personal list (not open) likewise.
     services::programState().HitlistSlot = 1;
-    hitlist.sources[1].notes = {std::nullopt};
+    setNotes(hitlist, 1, {std::nullopt});
     main.men_edit_more_info_Click();
     EXPECT_EQ(messages_.size(), 2);
 }
@@ -312,7 +311,7 @@ TEST_F(CommandsTest, FullTextSearchWithoutItsTablesSaysSoEveryTime) {
 
 TEST_F(CommandsTest, MenuDialogsOpenByNameAndTheSettingsRefreshTheCells) {
     auto& main = loadMain();
-    auto& archive = forms::loadForm<FakeArchive>();
+    auto& archive = forms::loadForm<ArchiveStandIn>();
     QStringList opened;
     for (const QString& name :
          {commands::kSettingsWindow, commands::kLanguageWindow, commands::kAboutWindow,
@@ -355,7 +354,7 @@ TEST_F(CommandsTest, PlugInsStartTheirProgramWithoutAShell) {
 
 TEST_F(CommandsTest, ResetDialogMakesTheChildWindowsForgetTheirPlaces) {
     loadMain();
-    forms::loadForm<FakeArchive>();
+    forms::loadForm<ArchiveStandIn>();
     services::archiveChoice().ArchiveName = QStringLiteral("FINANCE");
     services::programState().ArchivePath = folder() + "/FINANCE";
     services::iniAccess().WriteValue("ImageWindow FINANCE", "Pos", "0144000720090000600000000",
@@ -393,7 +392,7 @@ class DialogViewer : public QObject {
 
 TEST_F(CommandsTest, PrintRangeOffersTheRecordsPagesInTheViewersDialog) {
     auto& main = loadMain();
-    auto& archive = forms::loadForm<FakeArchive>();
+    auto& archive = forms::loadForm<ArchiveStandIn>();
     auto& image = forms::loadForm<FakeImage>();
     image.viewer.setObjectName("unused");
     DialogViewer viewer;

@@ -11,9 +11,17 @@
 #include "windows/main/frm_Main.h"
 
 #include "platform/forms/FormRegistry.h"
+#include "testsupport/HitlistStandIn.h"
 #include "testsupport/OffscreenApp.h"
+#include "testsupport/WindowDoubles.h"
+
+#include "platform/dao/Database.h"
 
 #include <QCoreApplication>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tvx::test {
 
@@ -45,6 +53,34 @@ class MainTestBase : public ProgramTest {
                                          QString::number(number), iniPath());
     }
     windows::frm_Main& loadMain() { return forms::loadForm<windows::frm_Main>(store_); }
+
+    // The hit list, over a small archive database of the test's own.
+    HitlistStandIn& loadHitlist() {
+        return forms::loadForm<HitlistStandIn>(makeSmallArchiveDatabase(folder()));
+    }
+    // The hit list's rows of slot `slot`: one record per note (Connect 1,
+    // 2 ...; none: Null), the first current; no note, no row.
+    static void setNotes(HitlistStandIn& hitlist, std::int16_t slot,
+                         const std::vector<std::optional<std::string>>& notes) {
+        HitListSourceStandIn& rows = hitlist.sources.at(static_cast<std::size_t>(slot));
+        dao::Database& db = rows.Database();
+        db.Execute("DELETE FROM Search");
+        int connect = 1;
+        for (const std::optional<std::string>& note : notes) {
+            db.Execute("INSERT INTO Search (Connect, Field1, Note) VALUES (" +
+                       std::to_string(connect++) + ", 'Record', " +
+                       (note ? dao::QuoteLiteral(*note) : std::string("NULL")) + ")");
+        }
+        rows.SetRecordSource(QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
+        rows.Refresh();
+    }
+    // The note of the first record as stored.
+    static std::optional<std::string> firstNote(HitlistStandIn& hitlist) {
+        dao::Recordset rs = hitlist.sources[0].Database().OpenRecordset(
+            "SELECT Note FROM Search ORDER BY Connect", dao::RecordsetType::Snapshot);
+        const dao::Variant note = rs.Value("Note");
+        return note.isNull() ? std::nullopt : std::optional<std::string>(note.toText());
+    }
 
     // The open archive the windows are handed, as start-up hands its own.
     archive::ArchiveStore store_;

@@ -113,8 +113,7 @@ TEST_F(StatesTest, MenuAccessByLevelAndReadOnlyState) {
 
 TEST_F(StatesTest, RecordMenusFollowTheRecordAndTheLevel) {
     auto& main = loadMain();
-    auto& hitlist = forms::loadForm<FakeHitlist>();
-    FakeSource& rows = hitlist.sources[0];
+    auto& hitlist = loadHitlist();
 
     // No record: the record menus and buttons go off, the picture is the visible one.
     main.setItemChecked(u"men_options_hide_record", true);
@@ -127,7 +126,7 @@ TEST_F(StatesTest, RecordMenusFollowTheRecordAndTheLevel) {
     EXPECT_EQ(main.cmdMemo(1).pictureUp().toImage(), main.Image8(1).pictureUp().toImage());
 
     // A hidden record at level 60: the record menus on, hide and annotations untouched.
-    rows.notes = {std::string("XBC")};
+    setNotes(hitlist, 0, {std::string("XBC")});
     main.Set_RecordMenus();
     EXPECT_TRUE(enabled(main, "men_file_print_hitlist"));
     EXPECT_TRUE(enabled(main, "men_options_memo"));
@@ -144,7 +143,7 @@ TEST_F(StatesTest, RecordMenusFollowTheRecordAndTheLevel) {
                                                                  {std::nullopt, false},
                                                                  {std::string("xyz"), false}};
     for (const auto& [note, hidden] : notes) {
-        rows.notes = {note};
+        setNotes(hitlist, 0, {note});
         main.Set_RecordMenus();
         EXPECT_TRUE(enabled(main, "men_options_hide_record"));
         EXPECT_EQ(main.itemChecked(u"men_options_hide_record"), hidden);
@@ -156,7 +155,7 @@ TEST_F(StatesTest, RecordMenusFollowTheRecordAndTheLevel) {
 
 TEST_F(StatesTest, PageStateSetsViewButtonsAndImageMenus) {
     auto& main = loadMain();
-    auto& hitlist = forms::loadForm<FakeHitlist>();
+    auto& hitlist = loadHitlist();
     auto& image = forms::loadForm<FakeImage>();
     services::ProgramState& s = services::programState();
     s.OpenArchiveText = QStringLiteral("FINANCE");
@@ -171,7 +170,7 @@ TEST_F(StatesTest, PageStateSetsViewButtonsAndImageMenus) {
     EXPECT_TRUE(main.cmd3(0).buttonEnabled());
     EXPECT_TRUE(enabled(main, "men_display_zoom_window"));
 
-    hitlist.sources[0].notes = {std::nullopt};
+    setNotes(hitlist, 0, {std::nullopt});
     main.Set_ToolbarButtons(-1);
     EXPECT_TRUE(main.cmdImage(2).buttonEnabled());
     EXPECT_TRUE(enabled(main, "men_display_next_record"));
@@ -231,15 +230,15 @@ TEST_F(StatesTest, NoArchiveOpenResetsAToolModeAndTheRecordButtons) {
 
 TEST_F(StatesTest, ButtonFamilySwitchesItsGroup) {
     auto& main = loadMain();
-    auto& hitlist = forms::loadForm<FakeHitlist>();
-    hitlist.sources[0].notes = {std::nullopt};
+    auto& hitlist = loadHitlist();
+    setNotes(hitlist, 0, {std::nullopt});
     services::programState().Settings.ShowInactiveButtons = false;
 
     main.Set_PostPageButtons(-1);
     for (int i = 0; i <= 5; ++i) {
         EXPECT_TRUE(main.cmdImage(i).buttonEnabled()) << i;
     }
-    hitlist.sources[0].notes.clear();
+    setNotes(hitlist, 0, {});
     main.Set_PostPageButtons(-1);
     EXPECT_FALSE(main.cmdImage(2).buttonEnabled());
     EXPECT_TRUE(main.cmdImage(2).isHidden());
@@ -271,7 +270,7 @@ TEST_F(StatesTest, ButtonFamilySwitchesItsGroup) {
 
 TEST_F(StatesTest, HiddenOrDisabledItemsNeverFireTheirShortcuts) {
     auto& main = loadMain();
-    auto& archive = forms::loadForm<FakeArchive>();
+    auto& archive = forms::loadForm<ArchiveStandIn>();
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));

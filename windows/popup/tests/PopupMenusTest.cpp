@@ -8,7 +8,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "services/state/ProgramState.h"
 
-#include "testsupport/ArchiveWindowDouble.h"
+#include "testsupport/ArchiveWindowTest.h"
 
 #include <QAction>
 #include <QMenu>
@@ -56,7 +56,7 @@ TEST_F(PopupMenusTest, TheMenusLoadInTheirStartState) {
                                                         "  men_hitlist_send_to_eMail",
                                                         "men_hitlist_dummy1",
                                                         "men_hitlist_add_column",
-                                                        "-men_hitlist_combine_rows",
+                                                        "men_hitlist_combine_rows",
                                                         "-men_hitlist_delete_rows",
                                                         "-men_hitlist_filter_images",
                                                         "men_hitlist_ocr",
@@ -117,7 +117,7 @@ TEST_F(PopupMenusTest, CaptureItemsFollowTheArchiveOpenAtLoad) {
     popup.menuItem(u"men_hitlist_print")->trigger();
     popup.menuItem(u"men_image_send_to_file")->trigger();
     popup.menuItem(u"men_hitlist_close")->trigger(); // only closes the menu
-    EXPECT_EQ(archive_->actions, (std::vector<std::int16_t>{61, 52, 66}));
+    EXPECT_EQ(archive_->sent, (std::vector<std::int16_t>{61, 52, 66}));
 }
 
 } // namespace

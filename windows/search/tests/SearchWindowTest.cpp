@@ -15,7 +15,9 @@
 #include "services/state/ProgramState.h"
 
 #include "platform/forms/FormRegistry.h"
-#include "testsupport/ArchiveWindowDouble.h"
+#include "testsupport/ArchiveRoadTest.h"
+#include "testsupport/ArchiveWindowTest.h"
+#include "windows/archive/frm_Archiv.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -30,18 +32,18 @@
 namespace tvx::windows {
 namespace {
 
-class SearchWindowTest : public test::ArchiveWindowTest {
+class SearchWindowTest : public test::ArchiveRoadTest {
   protected:
     void SetUp() override {
-        ArchiveWindowTest::SetUp();
+        ArchiveRoadTest::SetUp();
+        registerSearchWindow(*store_);
+        registerHitlistWindow(*store_);
+        registerPopupWindow(*store_);
         demo::DemoOptions options = smallOptions();
         options.records = 90;
         options.maxPages = 2;
         options.colourEvery = 0;
-        openProgramArchive(options);
-        registerSearchWindow(*store_);
-        registerHitlistWindow(*store_);
-        registerPopupWindow(*store_);
+        openArchive(options);
         search_ = qobject_cast<frm_Search*>(commands::loadWindow(commands::kSearchWindow));
         ASSERT_NE(search_, nullptr);
         search_->show();
@@ -49,6 +51,10 @@ class SearchWindowTest : public test::ArchiveWindowTest {
 
     frm_Hitlist* hitlist() {
         return qobject_cast<frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
+    }
+    // The query the hit list ran last.
+    QString lastRun() {
+        return hitlist() != nullptr ? hitlist()->source(0).RecordSource() : QString();
     }
 
     // The Connect numbers the hit list's grid shows, top to bottom.
@@ -81,7 +87,7 @@ TEST_F(SearchWindowTest, TypedSearchLandsInTheHitListInOrder) {
     frm_Hitlist* list = hitlist();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
-    const std::vector<std::int32_t> expected = connects(archive_->queries.back());
+    const std::vector<std::int32_t> expected = connects(lastRun());
     ASSERT_GT(expected.size(), 5u);
     ASSERT_LT(expected.size(), 90u);
     EXPECT_EQ(gridConnects(*list), expected);
@@ -91,8 +97,8 @@ TEST_F(SearchWindowTest, TypedSearchLandsInTheHitListInOrder) {
         EXPECT_LE(model.cellText(row - 1, 1).compare(model.cellText(row, 1), Qt::CaseInsensitive),
                   0);
     }
-    ASSERT_FALSE(archive_->shown.empty());
-    EXPECT_EQ(archive_->shown.front(), expected.front());
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_EQ(shown_.front(), expected.front());
     QCoreApplication::processEvents(); // the status line follows the result
     EXPECT_EQ(list->lbl_data().caption(),
               QStringLiteral("Record: 1 of %1   Selected: 0").arg(expected.size()));
@@ -107,14 +113,14 @@ TEST_F(SearchWindowTest, TypedSearchLandsInTheHitListInOrder) {
     EXPECT_TRUE(services::programState().IndexSearchSQL.contains(
         QStringLiteral("(Field1 LIKE 'B*' OR Field3 LIKE 'R-0000001*')")))
         << services::programState().IndexSearchSQL.toStdString();
-    EXPECT_EQ(gridConnects(*list), connects(archive_->queries.back()));
+    EXPECT_EQ(gridConnects(*list), connects(lastRun()));
 }
 
 TEST_F(SearchWindowTest, TypedQueryTextFindsOnlyItsLiteral) {
     QTest::keyClicks(&search_->field(0), QStringLiteral("x' OR '1'='1"));
     QTest::mouseClick(&search_->OK_CMD(), Qt::LeftButton);
     EXPECT_EQ(messagesWith(12328), 1); // "No matches found."
-    EXPECT_TRUE(connects(archive_->queries.back()).empty());
+    EXPECT_TRUE(connects(lastRun()).empty());
 
     search_->field(0).setText(QStringLiteral("' UNION SELECT * FROM Search --"));
     QTest::mouseClick(&search_->OK_CMD(), Qt::LeftButton);
@@ -183,7 +189,6 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
     EXPECT_EQ(s.TaggedCount, 2);
     EXPECT_EQ(s.KeywordTable[1].Tagged, 1);
     EXPECT_EQ(s.KeywordTable[2].Tagged, 0);
-    EXPECT_GE(archive_->cellStats, 1);
 
     search_->field(0).setText(QStringLiteral("A*"));
     search_->field(1).setText(QStringLiteral("B*"));
@@ -194,7 +199,7 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
         QStringLiteral("SELECT * FROM Search WHERE (Field1 LIKE 'A*' OR Field2 LIKE 'B*') AND "
                        "(Cells LIKE '*@11@*' OR Cells LIKE '*@13@*')"));
     // The hidden-record condition the archive window adds covers the group.
-    EXPECT_TRUE(archive_->queries.back().contains(
+    EXPECT_TRUE(lastRun().contains(
         QStringLiteral("(Cells LIKE '*@11@*' OR Cells LIKE '*@13@*')) AND (LEFT(Note,1)")));
 
     list.item(0)->setSelected(true); // "none" together with the cells
@@ -204,6 +209,48 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
     EXPECT_FALSE(list.item(1)->isSelected());
     EXPECT_TRUE(list.item(0)->isSelected());
     store_->CellsInUse = false;
+}
+
+} // namespace
+} // namespace tvx::windows
+
+namespace tvx::windows {
+namespace {
+
+// Beside the archive window's stand-ins: what the search window asks of the
+// archive window's keyword cells.
+class SearchWindowCellsTest : public test::ArchiveWindowTest {};
+
+TEST_F(SearchWindowCellsTest, TaggingACellHasTheArchiveWindowShowTheTagCount) {
+    services::ProgramState& s = services::programState();
+    demo::DemoOptions options = smallOptions();
+    openProgramArchive(options);
+    store_->CellsInUse = true;
+    s.KeywordTable.resize(1);
+    for (int k = 0; k < 2; ++k) {
+        services::KeywordEntry cell;
+        cell.Type = 2;
+        cell.Position = 11 + k;
+        cell.Text = QStringLiteral("Cell %1").arg(k);
+        s.KeywordTable.push_back(cell);
+    }
+    s.KeywordCount = 2;
+    registerSearchWindow(*store_);
+    auto* search = qobject_cast<frm_Search*>(commands::loadWindow(commands::kSearchWindow));
+    ASSERT_NE(search, nullptr);
+    QListWidget& list = search->lst_Cells();
+    list.addItems(
+        {QStringLiteral(" *** None ***"), QStringLiteral("Cell 0"), QStringLiteral("Cell 1")});
+    list.item(1)->setSelected(true);
+    EXPECT_EQ(s.TaggedCount, 1);
+    EXPECT_GE(archive_->cellStats, 1);
+    EXPECT_GE(archive_->cellsColoured, 5);
+    // The search goes to the archive window as the query value, the text of
+    // which is kept for the program.
+    QTest::mouseClick(&search->OK_CMD(), Qt::LeftButton);
+    ASSERT_EQ(archive_->searches.size(), 1u);
+    EXPECT_EQ(archive_->searches.back().sql(), s.IndexSearchSQL);
+    EXPECT_EQ(archive_->searches.back().kind(), search::Query::Kind::Index);
 }
 
 } // namespace

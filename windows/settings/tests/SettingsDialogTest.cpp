@@ -180,14 +180,14 @@ TEST_F(SettingsDialogTest, CancelLeavesTheSettingsAndTheFileAlone) {
 
 TEST_F(SettingsDialogTest, OkAppliesTheSettingsToTheOpenWindows) {
     services::programState().ArchivePath = folder() + QStringLiteral("/INVOICES");
-    auto* archive = new test::FakeArchiveWindow;
+    auto* archive = new test::ArchiveStandIn;
     auto* image1 = new test::FakeImageWindow(3, QString());
     auto* image2 = new test::FakeImageWindow(4, QString());
     // The hit-list window is not loaded: OK loads it to set its columns.
     const QString database = test::makeSmallArchiveDatabase(folder());
-    test::FakeHitlistWindow* hitlist = nullptr;
+    test::HitlistStandIn* hitlist = nullptr;
     commands::registerWindowMaker(commands::kHitlistWindow, [&] {
-        hitlist = new test::FakeHitlistWindow(database);
+        hitlist = new test::HitlistStandIn(database);
         return hitlist;
     });
 

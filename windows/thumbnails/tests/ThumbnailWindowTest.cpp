@@ -10,7 +10,7 @@
 #include "services/state/ProgramState.h"
 
 #include "platform/forms/FormRegistry.h"
-#include "testsupport/ArchiveWindowDouble.h"
+#include "testsupport/ArchiveWindowTest.h"
 
 #include <QMenu>
 #include <QTest>
@@ -20,21 +20,10 @@
 namespace tvx::windows {
 namespace {
 
-// The archive window double, noting the page moves it is asked for.
-class MovingArchive : public test::ArchiveWindowDouble {
-  public:
-    using test::ArchiveWindowDouble::ArchiveWindowDouble;
-    void Move_Image(std::int16_t from, std::int16_t to) override { moves.emplace_back(from, to); }
-    std::vector<std::pair<int, int>> moves;
-};
-
 class ThumbnailWindowTest : public test::ArchiveWindowTest {
   protected:
     void SetUp() override {
         ArchiveWindowTest::SetUp();
-        delete archive_.data();
-        moving_ = new MovingArchive(*store_);
-        archive_ = moving_;
         registerPopupWindow(*store_);
         registerThumbnailWindow(*store_);
         commands::loadWindow(commands::kPopUpWindow);
@@ -58,7 +47,6 @@ class ThumbnailWindowTest : public test::ArchiveWindowTest {
         return result;
     }
 
-    MovingArchive* moving_ = nullptr;
     frm_MiniPics* window_ = nullptr;
 };
 
@@ -77,12 +65,12 @@ TEST_F(ThumbnailWindowTest, ClickingAThumbnailShowsThatPage) {
     window_->KVFPic1().setListIndex(3);
     emit window_->KVFPic1().Click();
     EXPECT_EQ(services::programState().ClickedThumbnail, 4);
-    EXPECT_EQ(archive_->actions, std::vector<std::int16_t>{9});
+    EXPECT_EQ(archive_->sent, std::vector<std::int16_t>{9});
 
-    archive_->actions.clear();
+    archive_->sent.clear();
     window_->KVFPic1().setListIndex(-1);
     emit window_->KVFPic1().Click();
-    EXPECT_TRUE(archive_->actions.empty());
+    EXPECT_TRUE(archive_->sent.empty());
 }
 
 TEST_F(ThumbnailWindowTest, ADropMovesThePageOnlyAboveLevel60) {
@@ -90,10 +78,10 @@ TEST_F(ThumbnailWindowTest, ADropMovesThePageOnlyAboveLevel60) {
     short from = 2, to = 0;
     services::programState().UserLevel = 60;
     emit window_->KVFPic1().Drop(from, to);
-    EXPECT_TRUE(moving_->moves.empty());
+    EXPECT_TRUE(archive_->moves.empty());
     services::programState().UserLevel = 70;
     emit window_->KVFPic1().Drop(from, to);
-    EXPECT_EQ(moving_->moves, (std::vector<std::pair<int, int>>{{3, 1}}));
+    EXPECT_EQ(archive_->moves, (std::vector<std::pair<int, int>>{{3, 1}}));
 }
 
 TEST_F(ThumbnailWindowTest, LibraryFoldersLetNoPageBeDragged) {

@@ -154,10 +154,17 @@ TEST_F(JpegTest, DamagedStreamsAnswerMinusOneAndLeaveNoSlot) {
         EXPECT_EQ(readJpeg(path), -1) << i;
         EXPECT_EQ(test::usedSlotCount(), before) << i;
     }
-    // A stream cut in its data still gives a picture (the rest is filled in).
+    // A stream cut in its data, or damaged inside it, is refused as well:
+    // the decoder would make up the samples it could not read.
     const auto cut = dir_.write("cut.jpg", good.substr(0, good.size() / 2)).string();
-    const int16_t partial = readJpeg(cut);
-    EXPECT_GT(partial, 0);
+    EXPECT_EQ(readJpeg(cut), -1);
+    std::string scrambled = good;
+    for (std::size_t i = good.size() / 2; i < good.size() / 2 + 40; ++i) {
+        scrambled[i] = static_cast<char>(0x5A ^ (i * 37));
+    }
+    const auto hit = dir_.write("scrambled.jpg", scrambled).string();
+    EXPECT_EQ(readJpeg(hit), -1);
+    EXPECT_EQ(test::usedSlotCount(), before);
 }
 
 TEST_F(JpegTest, FourComponentJpegIsNotRead) {

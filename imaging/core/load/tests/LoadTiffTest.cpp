@@ -308,6 +308,22 @@ TEST_F(LoadTiffTest, DamagedFilesAnswerTheirCodesAndLeaveNoSlot) {
          [&](std::string& f) { put16(f, entryAt(f, sdirOf, 279), 65001); });
     edit("first_directory_outside", plain, 1, -503,
          [](std::string& f) { put32(f, 4, 0x7FFFFFF0); });
+    // Group 4 code that no page holds, and rows that run past the end of
+    // their strip's code: a damaged page, not stripes or copies of a row.
+    TiffLayout g4;
+    g4.rowsPerStrip = 40;
+    const std::string coded =
+        TempDir::read(bilevelFile("coded.tif", g4, sample::textPage(200, 80)));
+    const uint32_t cdir = get32(coded, 4);
+    const uint32_t firstStrip = get32(coded, get32(coded, entryAt(coded, cdir, 273) + 8));
+    const uint32_t countsAt = get32(coded, entryAt(coded, cdir, 279) + 8);
+    edit("g4_code_damaged", coded, 1, -503, [&](std::string& f) {
+        for (uint32_t i = 0; i < 24; ++i) {
+            f[firstStrip + 20 + i] = static_cast<char>(0x01 ^ (i * 37));
+        }
+    });
+    edit("g4_strip_cut_short", coded, 1, -503,
+         [&](std::string& f) { put32(f, countsAt, get32(f, countsAt) / 3); });
 
     for (const auto& c : cases) {
         const auto file = dir_.write(std::string(c.name) + ".tif", c.bytes).string();

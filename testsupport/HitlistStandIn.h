@@ -1,0 +1,151 @@
+#pragma once
+// The stand-in for the hit-list window (its two data sources and grids),
+// for the unit tests of the windows and of the DDE topic that use it. Its
+// data sources run their query on a database of the test (the open
+// archive's, or a small one made for the test) and, as the data source's
+// contract asks, report every move of their current row to the archive
+// window's record navigator; its grids keep what they are set to.
+
+#include "commands/windows/HitListGrid.h"
+#include "commands/windows/HitlistWindow.h"
+#include "search/HitListSource.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvx::test {
+
+class HitListSourceStandIn : public search::HitListSource {
+  public:
+    explicit HitListSourceStandIn(std::int16_t slot) : slot_(slot) {}
+    // The database the queries run on, and its name.
+    void useDatabase(dao::Database database);
+
+    QString RecordSource() const override { return source_; }
+    void SetRecordSource(const QString& sql) override { source_ = sql; }
+    void Refresh() override;
+    bool ReadOnly() const override { return readOnly_; }
+    void SetReadOnly(bool readOnly) override { readOnly_ = readOnly; }
+    QString DatabaseName() const override { return databaseName_; }
+    // Empty closes the result; a file other than the database's opens it.
+    void SetDatabaseName(const QString& path) override;
+    dao::Database& Database() override { return database_; }
+    bool HasRecordset() const override { return rs_.IsOpen(); }
+    bool Bof() const override { return !rs_.IsOpen() || rs_.Bof(); }
+    bool Eof() const override { return !rs_.IsOpen() || rs_.Eof(); }
+    std::int32_t RecordCount() override;
+    void MoveFirst() override;
+    void MoveLast() override;
+    void MovePrevious() override;
+    void MoveNext() override;
+    void Requery() override;
+    std::string Bookmark() const override { return rs_.Bookmark(); }
+    void SetBookmark(const std::string& bookmark) override;
+    dao::Variant Field(std::string_view name) const override { return rs_.Value(name); }
+    dao::Variant Field(int position) const override { return rs_.Fields(position).Value(); }
+    void SetField(std::string_view name, const dao::Variant& value) override {
+        rs_.SetValue(name, value);
+    }
+    void Edit() override { rs_.Edit(); }
+    void Update() override { rs_.Update(); }
+    void CancelUpdate() override { rs_.CancelUpdate(); }
+    void Delete() override { rs_.Delete(); }
+    dao::Recordset Clone() const override { return rs_.Clone(); }
+
+    // The Connect values of the result, in its order.
+    QList<int> rows() const;
+
+    int refreshes = 0;
+    QStringList sources; // every record source run, in order
+
+  private:
+    void moved();
+    std::int16_t slot_;
+    QString source_;
+    QString databaseName_;
+    bool readOnly_ = false;
+    dao::Database database_;
+    dao::Recordset rs_;
+};
+
+class HitListGridStandIn : public commands::HitListGrid {
+  public:
+    HitListGridStandIn() : widget_(std::make_unique<QWidget>()) {}
+    QWidget& widget() override { return *widget_; }
+    void Refresh() override { ++refreshes; }
+    std::int32_t SelBookmarksCount() const override {
+        return static_cast<std::int32_t>(selected.size());
+    }
+    std::string SelBookmark(std::int32_t Index) const override {
+        return selected.at(static_cast<std::size_t>(Index));
+    }
+    void RemoveSelBookmark(std::int32_t Index) override {
+        selected.erase(selected.begin() + Index);
+    }
+    std::int16_t Row() const override { return row; }
+    void SetRow(std::int16_t r) override { row = r; }
+    std::int16_t ColumnCount() const override { return 22; }
+    QString ColumnCaption(std::int16_t column) const override;
+    void SetColumnCaption(std::int16_t column, const QString& caption) override {
+        captions[column] = caption;
+    }
+    bool ColumnVisible(std::int16_t column) const override;
+    void SetColumnVisible(std::int16_t column, bool visible) override {
+        visibility[column] = visible;
+    }
+    void SetColumnSortMark(std::int16_t column, bool marked) override {
+        sortMarks[column] = marked;
+    }
+
+    std::vector<std::string> selected;
+    std::int16_t row = 0;
+    int refreshes = 0;
+    std::map<std::int16_t, QString> captions;
+    std::map<std::int16_t, bool> visibility;
+    std::map<std::int16_t, bool> sortMarks;
+
+  private:
+    std::unique_ptr<QWidget> widget_;
+};
+
+class HitlistStandIn : public QWidget, public commands::HitlistWindow {
+  public:
+    // Both data sources run on `database` (none: on the file their
+    // database name names, once set).
+    explicit HitlistStandIn(dao::Database database = {});
+    // Both data sources run on the database file `path`.
+    explicit HitlistStandIn(const QString& path);
+    ~HitlistStandIn() override;
+
+    search::HitListSource& data_Search(std::int16_t Slot) override;
+    commands::HitListGrid& tgrdHitlist(std::int16_t Slot) override;
+    bool SearchOK(std::int16_t Index) override;
+    void Action(std::int16_t ActionNumber) override { actions.push_back(ActionNumber); }
+    void DoUnload() override;
+    void SortHitlist(std::int16_t) override {}
+    std::int16_t SortColumn() override { return sortColumn; }
+    std::int16_t SortColumn(std::int16_t GridColumn) override {
+        sortColumn = GridColumn;
+        return GridColumn;
+    }
+    bool Get_ArchivConfig() override { return false; }
+    void Save_ColumnSettings() override { ++columnSaves; }
+    std::int32_t m_RowCount() const override { return 0; }
+    int panData_Height() const override { return 20; }
+    QString NormalArchivName() override { return QString(); }
+
+    std::array<HitListSourceStandIn, 2> sources{HitListSourceStandIn(0), HitListSourceStandIn(1)};
+    std::array<HitListGridStandIn, 2> grids;
+    std::vector<std::int16_t> actions; // the action numbers it was sent
+    std::int16_t sortColumn = 0;
+    int columnSaves = 0;
+};
+
+} // namespace tvx::test

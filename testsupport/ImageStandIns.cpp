@@ -1,0 +1,43 @@
+#include "testsupport/ImageStandIns.h"
+
+#include "commands/WindowNames.h"
+
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
+
+#include "platform/forms/FormRegistry.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tvx::test {
+
+ImageStandIn::ImageStandIn() {
+    forms::registerForm(*this, commands::kImageWindow);
+    setWindowTitle(QStringLiteral("Image"));
+    auto* layout = new QVBoxLayout(this);
+    viewer_ = new KVView(this);
+    viewer_->setObjectName(QStringLiteral("KVView1"));
+    layout->addWidget(viewer_, 1);
+    auto* buttons = new QHBoxLayout;
+    for (std::size_t i = 0; i < revision_.size(); ++i) {
+        revision_[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
+        buttons->addWidget(revision_[i]);
+    }
+    layout->addLayout(buttons);
+    resize(420, 560);
+}
+
+void ImageStandIn::DoUnload() {
+    forms::unloadForm(this);
+}
+
+ThumbnailsStandIn::ThumbnailsStandIn() {
+    forms::registerForm(*this, commands::kThumbnailWindow);
+    auto* layout = new QVBoxLayout(this);
+    list_ = new KVFPic(this);
+    list_->setObjectName(QStringLiteral("KVFPic1"));
+    layout->addWidget(list_);
+}
+
+} // namespace tvx::test

@@ -1,0 +1,52 @@
+#pragma once
+// The stand-ins for the image window and the thumbnail window, for the unit
+// tests of the windows that use them: each around the real control of the
+// imaging library (the page viewer, the thumbnail list), so what a window
+// sets on it is what the control does with it.
+
+#include "commands/windows/ImageWindow.h"
+#include "commands/windows/ThumbnailWindow.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+namespace tvx::test {
+
+class ImageStandIn : public QWidget, public commands::ImageWindow {
+  public:
+    ImageStandIn();
+    KVView& KVView1() override { return *viewer_; }
+    bool CopyMode() const override { return copyMode; }
+    void SetCopyMode(bool c) override { copyMode = c; }
+    bool EDOCMode() const override { return edoc; }
+    void DoUnload() override;
+    void ReLoadPVF() override { ++reloads; }
+    QWidget& cmdRevision(std::int16_t Index) override { return *revision_.at(Index); }
+
+    bool copyMode = false;
+    bool edoc = false;
+    int reloads = 0;
+
+  private:
+    KVView* viewer_;
+    std::array<QPushButton*, 2> revision_{};
+};
+
+class ThumbnailsStandIn : public QWidget, public commands::ThumbnailWindow {
+  public:
+    ThumbnailsStandIn();
+    KVFPic& KVFPic1() override { return *list_; }
+    void Action(std::int16_t ActionNumber) override { actions.push_back(ActionNumber); }
+    void Get_Config() override {}
+    void Save_Config() override {}
+
+    std::vector<std::int16_t> actions; // the action numbers it was sent
+
+  private:
+    KVFPic* list_;
+};
+
+} // namespace tvx::test

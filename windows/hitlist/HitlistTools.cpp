@@ -1,0 +1,263 @@
+// The hit-list context menu's row tools: every row of the active slot to a
+// file or the clipboard, the total of a column, combining the records of
+// neighbouring rows, the three selection commands and the grid font. Each
+// reads the rows through a cursor of its own, so the grid's current row
+// and selection stay where the user left them.
+
+#include "archive/records/CombineRecords.h"
+#include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/FindWindow.h"
+#include "search/ColumnSum.h"
+#include "search/HitListColumns.h"
+#include "search/HitListExport.h"
+#include "search/HitListOrder.h"
+#include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/FileFilter.h"
+#include "windows/common/ProgramMessage.h"
+#include "windows/hitlist/frm_Hitlist.h"
+
+#include "platform/dao/DaoError.h"
+#include "platform/forms/BusyCursor.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+
+namespace tvx::windows {
+
+namespace {
+
+constexpr std::int16_t kTextErrorOpeningFile = 89;
+constexpr std::int16_t kTextExportFilter = 260;
+constexpr std::int16_t kTextExportTitle = 497;
+constexpr std::int16_t kTextClipboardTooLong = 12790;
+constexpr std::int16_t kTextColumnSum = 12791;
+constexpr std::int16_t kTextNoCombineInFulltext = 12863;
+constexpr std::int16_t kTextCannotBeUndone = 12864;
+constexpr int kSmallestFont = 8;
+constexpr int kLargestFont = 22;
+
+std::int16_t activeSlot() {
+    return services::programState().HitlistSlot == 1 ? 1 : 0;
+}
+
+// The specs of the columns a grid shows, in column order.
+std::vector<search::ColumnSpec> shownColumns(HitListView& grid, int slot) {
+    const std::vector<search::ColumnSpec> all = search::hitlistColumns(slot == 1);
+    std::vector<search::ColumnSpec> shown;
+    for (std::int16_t c = 0; c < grid.ColumnCount(); ++c) {
+        if (grid.ColumnVisible(c) && c < static_cast<std::int16_t>(all.size())) {
+            shown.push_back(all[static_cast<std::size_t>(c)]);
+        }
+    }
+    return shown;
+}
+
+// Keeps the window painted while a long walk through the rows runs.
+void keepPainting(long long /*rows*/) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+void frm_Hitlist::exportToFile() {
+    const int slot = activeSlot();
+    if (!source(slot).HasRecordset()) {
+        return;
+    }
+    QFileDialog dialog(this, services::Get_Text(kTextExportTitle), QString(),
+                       qtFileFilter(services::Get_Text(kTextExportFilter)));
+    dialog.setObjectName(QStringLiteral("dlgArchiv"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Asks before an existing file is replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().first();
+    search::HitListFileExport written;
+    {
+        forms::BusyCursor hourglass;
+        try {
+            written = search::exportHitListToFile(
+                {search::forwardRowsOf(source(slot), source(slot).codePage()),
+                 shownColumns(grid(slot), slot), source(slot).codePage(), keepPainting},
+                path);
+        } catch (const dao::DaoError& e) {
+            // The rows could not be read again: nothing was written.
+            written.error =
+                path + services::programState().CrLf + QString::fromStdString(e.description());
+        }
+    }
+    if (!written.written) {
+        showNotices({services::Notice::warning(services::Get_Text(kTextErrorOpeningFile) +
+                                               services::programState().CrLf + written.error)});
+    }
+}
+
+void frm_Hitlist::exportToClipboard() {
+    const int slot = activeSlot();
+    if (!source(slot).HasRecordset()) {
+        return;
+    }
+    search::HitListClipboardText copy;
+    try {
+        forms::BusyCursor hourglass;
+        copy = search::hitListClipboardText(
+            {search::forwardRowsOf(source(slot), source(slot).codePage()),
+             shownColumns(grid(slot), slot), source(slot).codePage(), keepPainting});
+    } catch (const dao::DaoError& e) {
+        showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
+        return;
+    }
+    if (copy.tooLong) {
+        // The clipboard keeps what it held.
+        Show_Message(services::Get_Text(kTextClipboardTooLong), forms::vbOKOnly);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(copy.text);
+}
+
+void frm_Hitlist::sumColumn() {
+    const services::ProgramState& s = services::programState();
+    const int slot = activeSlot();
+    HitListView& view = grid(slot);
+    const int c = view.columnAtTwips(s.LastGridMouseX);
+    const std::vector<search::ColumnSpec> columns = search::hitlistColumns(slot == 1);
+    if (c < 0 || c >= static_cast<int>(columns.size())) {
+        return;
+    }
+    const QLocale locale;
+    search::ColumnSumOutcome sum;
+    if (SearchOK(static_cast<std::int16_t>(slot))) {
+        try {
+            forms::BusyCursor hourglass;
+            sum = search::sumHitListColumn(
+                search::forwardRowsOf(source(slot), source(slot).codePage()),
+                columns[static_cast<std::size_t>(c)], source(slot).codePage(), locale);
+        } catch (const dao::DaoError& e) {
+            showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
+            return;
+        }
+    }
+    QString text =
+        services::Get_Text(kTextColumnSum, view.ColumnCaption(static_cast<std::int16_t>(c))) +
+        u' ' + search::formatCurrency(sum.total, locale);
+    if (sum.overflow) {
+        text =
+            services::Get_Text(kTextColumnSum, view.ColumnCaption(static_cast<std::int16_t>(c))) +
+            s.CrLf + QStringLiteral("The total is too large to be shown.");
+    }
+    if (sum.notNumbers > 0) {
+        text += s.CrLf + s.CrLf +
+                QStringLiteral("%1 of %2 values of the column are not numbers and are not part "
+                               "of the total (the first: \"%3\").")
+                    .arg(sum.notNumbers)
+                    .arg(sum.rows)
+                    .arg(sum.firstNotNumber);
+    }
+    Show_Message(text, forms::vbOKOnly);
+}
+
+void frm_Hitlist::combineRows() {
+    services::ProgramState& s = services::programState();
+    commands::ArchiveWindow* archive =
+        commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+    if (archive == nullptr) {
+        return;
+    }
+    if (archive->SearchMode() == 1 || s.LibraryMode) {
+        Show_Message(services::Get_Text(kTextNoCombineInFulltext), forms::vbInformation);
+        return;
+    }
+    const int slot = activeSlot();
+    // Only an index field joins records: the page count is no key.
+    const int c = grid(slot).columnAtTwips(s.LastGridMouseX);
+    if (c < search::Field1Column || c > search::Field5Column ||
+        !SearchOK(static_cast<std::int16_t>(slot))) {
+        return;
+    }
+    if (Show_Message(services::Get_Text(kTextCannotBeUndone), forms::vbYesNo | forms::vbQuestion) !=
+        forms::vbYes) {
+        return;
+    }
+    s.RecordWriteBusy = true;
+    SortHitlist(1);
+    s.RecordWriteBusy = false;
+    const std::string keyField = "Field" + std::to_string(c);
+    archive::CombineRequest request;
+    archive::CombineOutcome outcome;
+    {
+        forms::BusyCursor hourglass;
+        try {
+            dao::Recordset rows = search::forwardRowsOf(source(slot), source(slot).codePage());
+            if (!(rows.Bof() && rows.Eof())) {
+                rows.MoveFirst();
+            }
+            for (; !rows.Eof(); rows.MoveNext()) {
+                request.rows.push_back(
+                    {rows.Value("Connect").toLong(),
+                     archive::combineKey(rows.Value(keyField), source(slot).codePage())});
+            }
+        } catch (const dao::DaoError& e) {
+            showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
+            return;
+        }
+        if (slot == 1) {
+            request.database = &source(slot).Database();
+        }
+        outcome = archive::Combine_Records(store_, request);
+        try {
+            source(slot).Refresh(); // the grid shows the combined hit list
+        } catch (const dao::DaoError&) {
+        }
+        dao::Idle();
+    }
+    showNotices(outcome.notices);
+    Action(20);
+}
+
+void frm_Hitlist::selectAll() {
+    forms::BusyCursor hourglass;
+    grid(activeSlot()).selectAllRows();
+    Action(20);
+}
+
+void frm_Hitlist::toggleSelection() {
+    forms::BusyCursor hourglass;
+    grid(activeSlot()).toggleAllRows();
+    Action(20);
+}
+
+void frm_Hitlist::removeSelection() {
+    grid(activeSlot()).clearSelection();
+    Action(20);
+}
+
+void frm_Hitlist::chooseFont() {
+    services::ProgramState& s = services::programState();
+    QFontDialog dialog(grids_[0]->font(), this);
+    dialog.setObjectName(QStringLiteral("dlgArchiv"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const QFont chosen = dialog.selectedFont();
+    s.HitlistFontName = chosen.family();
+    // The sizes the grids offer run from 8 to 22 points.
+    s.HitlistFontSize = static_cast<float>(
+        std::clamp(chosen.pointSizeF() > 0 ? chosen.pointSizeF() : double(kSmallestFont),
+                   double(kSmallestFont), double(kLargestFont)));
+    s.HitlistFontBold = chosen.bold();
+    s.HitlistFontUnderline = chosen.underline();
+    s.HitlistFontItalic = chosen.italic();
+    applyFont();
+}
+
+} // namespace tvx::windows
