@@ -495,7 +495,14 @@ int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const Referenc
             a0 = a1;
             black ^= 1;
         } else if (kind == ModePass) {
-            a0 = firstAfter(startsOf[black ^ 1], b1);
+            if (b1 >= width) [[unlikely]] {
+                // No b2 lies past the width: damaged code ends the row (a
+                // search from past the closing bit would run off the masks).
+                a0 = width;
+                damaged = true;
+            } else {
+                a0 = firstAfter(startsOf[black ^ 1], b1);
+            }
         } else if (kind == ModeHorizontal) {
             out = decodeHorizontal(src, a0, black, width, out, damaged);
         } else {
