@@ -1,4 +1,5 @@
 #include "dde/DdeTopic.h"
+#include "services/text/AnsiText.h"
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
@@ -8,8 +9,8 @@
 #include "commands/windows/SearchRunner.h"
 #include "dde/HitListQuery.h"
 #include "services/state/ProgramState.h"
-#include "windows/common/WindowServices.h"
 
+#include "imaging/include/KVView.h"
 #include "platform/errors/NumberedError.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/vbrt/Conversion.h"
@@ -91,13 +92,12 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         }
         const bool handle = word == QLatin1String("GET_IMAGE_HANDLE");
         commands::ImageWindow* image = commands::Get_ImageForm();
-        QObject* viewer = image != nullptr ? windows::viewerOf(image->form()) : nullptr;
-        if (viewer == nullptr) {
+        if (image == nullptr) {
             reply_ = handle ? QStringLiteral("0") : QString(); // nothing shown
         } else if (handle) {
-            reply_ = QString::number(viewer->property("hBmp").toInt());
+            reply_ = QString::number(image->KVView1().hBmp());
         } else {
-            reply_ = viewer->property("Filename").toString();
+            reply_ = image->KVView1().Filename();
         }
         return true;
     }
@@ -186,8 +186,7 @@ bool DdeTopic::setQuery(const QString& query) {
     std::error_code ec;
     std::optional<dao::StatementBudgetScope> bounded;
     if (archiveDb.IsOpen() &&
-        std::filesystem::equivalent(archiveDb.Name(), QFile::encodeName(database).toStdString(),
-                                    ec)) {
+        std::filesystem::equivalent(archiveDb.Name(), services::filePath(database), ec)) {
         bounded.emplace(archiveDb, dao::StatementBudget{queryBudget_, {}});
     }
     source->Refresh();

@@ -1,4 +1,5 @@
 #include "dde/HitListQuery.h"
+#include "services/text/AnsiText.h"
 
 #include "platform/codepage/QtCodePage.h"
 #include "platform/dao/DaoError.h"
@@ -83,8 +84,7 @@ CheckedQuery Check_HitListQuery(const QString& databasePath, const search::Query
         }
         dao::OpenOptions options;
         options.readOnly = true;
-        dao::Database db = dao::Database::Open(
-            std::filesystem::path(QFile::encodeName(databasePath).toStdString()), options);
+        dao::Database db = dao::Database::Open(services::filePath(databasePath), options);
         // The layer learns table Search's columns before the authorizer
         // stands; a query that names any other table then fails on its
         // schema lookup as well.

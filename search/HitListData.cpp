@@ -1,4 +1,5 @@
 #include "search/HitListData.h"
+#include "services/text/AnsiText.h"
 
 #include "archive/store/ArchiveStore.h"
 
@@ -30,12 +31,13 @@ void HitListData::SetDatabaseName(const QString& path) {
     }
     std::error_code ec;
     if (openArchive_ != nullptr && openArchive_->ArchiveDatabase.IsOpen() &&
-        std::filesystem::equivalent(openArchive_->ArchiveDatabase.Name(), path.toStdString(), ec)) {
+        std::filesystem::equivalent(openArchive_->ArchiveDatabase.Name(), services::filePath(path),
+                                    ec)) {
         database_ = openArchive_->ArchiveDatabase;
     } else {
         dao::OpenOptions options;
         options.readOnly = readOnly_;
-        database_ = dao::Database::Open(path.toStdString(), options);
+        database_ = dao::Database::Open(services::filePath(path), options);
     }
     emit resultChanged();
 }
@@ -43,8 +45,7 @@ void HitListData::SetDatabaseName(const QString& path) {
 void HitListData::SetDatabase(dao::Database database) {
     closeResult();
     database_ = std::move(database);
-    databaseName_ =
-        database_.IsOpen() ? QString::fromStdString(database_.Name().string()) : QString();
+    databaseName_ = database_.IsOpen() ? services::pathText(database_.Name()) : QString();
     emit resultChanged();
 }
 
@@ -56,7 +57,7 @@ void HitListData::Refresh() {
     if (!database_.IsOpen() && openArchive_ != nullptr && openArchive_->IsOpen()) {
         // Without a database of its own the source runs on the open archive.
         database_ = openArchive_->ArchiveDatabase;
-        databaseName_ = QString::fromStdString(database_.Name().string());
+        databaseName_ = services::pathText(database_.Name());
     }
     if (!recordSource_.isEmpty() && database_.IsOpen()) {
         try {

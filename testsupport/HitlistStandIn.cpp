@@ -10,7 +10,29 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <stdexcept>
+
 namespace tvx::test {
+
+QString makeSmallArchiveDatabase(const QString& folder) {
+    const QString file = folder + QStringLiteral("/QBXDATA.mdb");
+    dao::Database db =
+        dao::Database::Create(std::filesystem::path(QFile::encodeName(file).toStdString()));
+    const char* schema =
+        "CREATE TABLE Search (Connect INTEGER PRIMARY KEY, Field1 TEXT, Note TEXT);"
+        "INSERT INTO Search VALUES (1, 'Invoice 1', NULL);"
+        "INSERT INTO Search VALUES (2, 'Invoice 2', 'X hidden');"
+        "INSERT INTO Search VALUES (3, 'Order 3', 'seen');"
+        "CREATE TABLE Secret (Connect INTEGER, Word TEXT);"
+        "INSERT INTO Secret VALUES (1, 'kept');";
+    if (sqlite3_exec(db.NativeHandle(), schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(db.NativeHandle()));
+    }
+    db.Close();
+    return file;
+}
 
 void HitListSourceStandIn::useDatabase(dao::Database database) {
     database_ = std::move(database);

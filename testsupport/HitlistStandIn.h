@@ -22,6 +22,11 @@
 
 namespace tvx::test {
 
+// A small archive database for a hit list to run on: table Search
+// (Connect, Field1, Note: three records, the second hidden by its note
+// "X...") and table Secret. Its path.
+QString makeSmallArchiveDatabase(const QString& folder);
+
 class HitListSourceStandIn : public search::HitListSource {
   public:
     explicit HitListSourceStandIn(std::int16_t slot) : slot_(slot) {}

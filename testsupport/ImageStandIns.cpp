@@ -4,6 +4,7 @@
 
 #include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
+#include "imaging/include/kvscan.h"
 
 #include "platform/forms/FormRegistry.h"
 
@@ -12,8 +13,8 @@
 
 namespace tvx::test {
 
-ImageStandIn::ImageStandIn() {
-    forms::registerForm(*this, commands::kImageWindow);
+ImageStandIn::ImageStandIn(const QString& name) {
+    forms::registerForm(*this, name.isEmpty() ? commands::kImageWindow : name);
     setWindowTitle(QStringLiteral("Image"));
     auto* layout = new QVBoxLayout(this);
     viewer_ = new KVView(this);
@@ -26,6 +27,12 @@ ImageStandIn::ImageStandIn() {
     }
     layout->addLayout(buttons);
     resize(420, 560);
+}
+
+std::int16_t ImageStandIn::showBlankPage(int width, int height) {
+    const std::int16_t slot = KVCreateImage(nullptr, width, height, 100, 100, nullptr, 0);
+    viewer_->sethBmp(slot);
+    return slot;
 }
 
 void ImageStandIn::DoUnload() {

@@ -17,7 +17,11 @@ namespace tvx::test {
 
 class ImageStandIn : public QWidget, public commands::ImageWindow {
   public:
-    ImageStandIn();
+    // Registered under `name` (the image window's unless another is given).
+    explicit ImageStandIn(const QString& name = QString());
+    // Has the viewer show a new blank page of that size (a slot of the
+    // viewer's own); the slot.
+    std::int16_t showBlankPage(int width = 100, int height = 100);
     KVView& KVView1() override { return *viewer_; }
     bool CopyMode() const override { return copyMode; }
     void SetCopyMode(bool c) override { copyMode = c; }

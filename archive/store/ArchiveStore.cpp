@@ -1,4 +1,5 @@
 #include "archive/store/ArchiveStore.h"
+#include "services/text/AnsiText.h"
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/store/SharedArchive.h"
@@ -110,7 +111,7 @@ OpenOutcome ArchiveStore::Open_DB() {
 
     // Opened shared, or exclusive and read-only when the file cannot be
     // locked.
-    const std::filesystem::path dbPath(QFile::encodeName(m_AktDatabaseName).toStdString());
+    const std::filesystem::path dbPath = services::filePath(m_AktDatabaseName);
     step(pending, [&] {
         dao::OpenOptions options;
         options.readOnly = ReadOnlyArchive;

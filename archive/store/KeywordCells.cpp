@@ -114,8 +114,7 @@ KeywordList readKeywordList(ArchiveStore& store) {
         // same moment must not turn this one's cells off.
         dao::OpenOptions options;
         options.readOnly = true;
-        db = dao::Database::Open(
-            std::filesystem::path(QFile::encodeName(s.KeywordListFile).toStdString()), options);
+        db = dao::Database::Open(services::filePath(s.KeywordListFile), options);
     } catch (const std::exception&) {
         store.CellsInUse = false;
         out.notices.push_back(

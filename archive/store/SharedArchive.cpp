@@ -1,4 +1,5 @@
 #include "archive/store/SharedArchive.h"
+#include "services/text/AnsiText.h"
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/store/IndexRecordRepair.h"
@@ -27,7 +28,7 @@ const QString kUsedSizeKey = QStringLiteral("Used Size");
 const QString kMarkerSuffix = QStringLiteral(".size");
 
 std::filesystem::path localPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return services::filePath(path);
 }
 
 std::optional<fileshare::SharedFile> openLockFile(const QString& folder) {

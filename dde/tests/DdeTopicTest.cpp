@@ -8,12 +8,17 @@
 #include "archive/store/ArchiveStore.h"
 #include "services/state/ProgramState.h"
 
+#include "imaging/include/KVView.h"
+#include "imaging/include/kvscan.h"
+#include "imaging/include/kvscan_io.h"
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MessageBox.h"
+#include "testsupport/ArchiveStandIns.h"
+#include "testsupport/HitlistStandIn.h"
+#include "testsupport/ImageStandIns.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
-#include "testsupport/WindowDoubles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -131,12 +136,18 @@ TEST_F(DdeTopicTest, ImageQueriesReadTheShownSlotAndFile) {
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_EQ(none.output, QString());
 
-    add(new test::FakeImageWindow(7, QStringLiteral("/pages/0001/00000003.TIF")));
+    // An image window showing a page file.
+    auto* image = add(new test::ImageStandIn);
+    const QString page = folder() + QStringLiteral("/00000003.TIF");
+    const std::int16_t slot = KVCreateImage(nullptr, 100, 100, 200, 200, nullptr, 4);
+    ASSERT_EQ(KVSaveImage(nullptr, QFile::encodeName(page).constData(), slot, 4), 1);
+    KVUnloadImage(slot);
+    image->KVView1().setFilename(page);
+    ASSERT_GT(image->KVView1().hBmp(), 0);
     ClientRun handle = exec(QStringLiteral("GET_IMAGE_HANDLE"));
     EXPECT_EQ(handle.exitCode, 0);
-    EXPECT_EQ(handle.output, QStringLiteral("7"));
-    EXPECT_EQ(exec(QStringLiteral("GET_IMAGE_NAME")).output,
-              QStringLiteral("/pages/0001/00000003.TIF"));
+    EXPECT_EQ(handle.output, QString::number(image->KVView1().hBmp()));
+    EXPECT_EQ(exec(QStringLiteral("GET_IMAGE_NAME")).output, page);
 }
 
 TEST_F(DdeTopicTest, SearchModeIsIndexOnlyForTheWordIndex) {

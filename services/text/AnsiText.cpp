@@ -23,4 +23,13 @@ std::string pathBytes(const QString& path) {
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
+std::filesystem::path filePath(const QString& path) {
+    return std::filesystem::path(pathBytes(path));
+}
+
+QString pathText(const std::filesystem::path& path) {
+    const std::string& bytes = path.native();
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
 } // namespace tvx::services

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,11 @@ namespace tvx::services {
 std::string toAnsi(const QString& text);
 QString fromAnsi(std::string_view bytes);
 
-// A file path as the imaging library takes it (the file system's bytes).
+// A file path and the file system's bytes for it, one way throughout the
+// program (as Qt encodes file names): for the imaging library, for the
+// database layer's std::filesystem paths, and back.
 std::string pathBytes(const QString& path);
+std::filesystem::path filePath(const QString& path);
+QString pathText(const std::filesystem::path& path);
 
 } // namespace tvx::services

@@ -14,14 +14,17 @@
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/AnnotationsCommand.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
+
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "platform/errors/NumberedError.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include <utility>
 
@@ -134,24 +137,25 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     case ArchiveCommand::AnnotationsChanged:
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
             image != nullptr && store_.page(shown_.connect, shown_.page, pagesDatabase())) {
-            ViewerAccess viewer(findViewer(image->form()));
+            QPointer<KVView> viewer = &image->KVView1();
             AnnotationViews views;
-            views.setAnnotationsChanged = [viewer](bool changed) mutable {
-                viewer.setAnnotationsChanged(changed);
+            views.setAnnotationsChanged = [viewer](bool changed) {
+                if (viewer) {
+                    viewer->setAnnotationsChanged(changed ? -1 : 0);
+                }
             };
-            views.markThumbnail = [](int position, bool has) {
+            views.markThumbnail = [this](int position, bool has) {
                 if (!services::programState().ThumbnailsShown) {
                     return;
                 }
-                if (QWidget* w = forms::findForm(commands::kThumbnailWindow)) {
-                    ThumbnailAccess list(findThumbnailList(*w));
+                if (KVFPic* list = thumbnailList()) {
                     const auto index = static_cast<std::int16_t>(position);
-                    const std::int16_t flags = list.annoList(index);
-                    list.setAnnoList(index,
-                                     static_cast<std::int16_t>(has ? (flags | 1) : (flags & ~1)));
+                    const std::int16_t flags = list->AnnoList(index);
+                    list->SetAnnoList(index,
+                                      static_cast<std::int16_t>(has ? (flags | 1) : (flags & ~1)));
                 }
             };
-            Save_Annotations(store_, viewer.hBmp(), pagesDatabase(), shown_.connect, shown_.page,
+            Save_Annotations(store_, viewer->hBmp(), pagesDatabase(), shown_.connect, shown_.page,
                              views);
         }
         break;

@@ -11,7 +11,6 @@
 #include "commands/windows/ImageWindow.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
 
 #include "controls/button/KVButton.h"
@@ -105,7 +104,7 @@ void frm_Archiv::restoreImageArea(const QString& area) {
         return;
     }
     auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
-    KVView* viewer = image != nullptr ? findViewer(image->form()) : nullptr;
+    KVView* viewer = image != nullptr ? &image->KVView1() : nullptr;
     if (viewer == nullptr || viewer->hBmp() <= 0) {
         return;
     }

@@ -18,12 +18,13 @@
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/archive/FormBusy.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QLineEdit>
@@ -48,8 +49,9 @@ constexpr std::int16_t kEmbeddedDocument = 32000;
 // load ends.
 class LoadingCaptions {
   public:
-    LoadingCaptions(QWidget* image, QWidget* hitlist, ViewerAccess viewer)
-        : image_(image), hitlist_(hitlist), viewer_(viewer), autoPaint_(viewer.autoPaint()) {
+    LoadingCaptions(QWidget* image, QWidget* hitlist, KVView* viewer)
+        : image_(image), hitlist_(hitlist), viewer_(viewer),
+          autoPaint_(viewer != nullptr ? viewer->AutoPaint() : std::int16_t{0}) {
         const QString wait = services::Get_Text(kTextPleaseWait);
         if (image_) {
             imageCaption_ = image_->windowTitle();
@@ -67,8 +69,8 @@ class LoadingCaptions {
         if (hitlist_) {
             hitlist_->setWindowTitle(hitlistCaption_);
         }
-        if (viewer_.valid()) {
-            viewer_.setAutoPaint(autoPaint_);
+        if (viewer_) {
+            viewer_->setAutoPaint(autoPaint_);
         }
     }
     LoadingCaptions(const LoadingCaptions&) = delete;
@@ -77,8 +79,8 @@ class LoadingCaptions {
   private:
     QPointer<QWidget> image_;
     QPointer<QWidget> hitlist_;
-    ViewerAccess viewer_;
-    bool autoPaint_;
+    QPointer<KVView> viewer_;
+    std::int16_t autoPaint_;
     QString imageCaption_;
     QString hitlistCaption_;
 };
@@ -96,10 +98,11 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     commands::ImageWindow* image =
         LoadOnly ? commands::findWindow<commands::ImageWindow>(commands::kImageWindow)
                  : commands::loadWindowAs<commands::ImageWindow>(commands::kImageWindow);
-    ViewerAccess viewer(image != nullptr ? findViewer(image->form()) : nullptr);
+    // No viewer when only loading a page without an image window.
+    QPointer<KVView> viewer = image != nullptr ? &image->KVView1() : nullptr;
     commands::HitlistWindow* h = hitlist();
     LoadingCaptions captions(image != nullptr ? &image->form() : nullptr,
-                             h != nullptr ? &h->form() : nullptr, viewer);
+                             h != nullptr ? &h->form() : nullptr, viewer.data());
 
     // The page row as it is now: another workstation may have changed the
     // record since it was shown.
@@ -110,12 +113,14 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         path = archive::Get_ImagePath(store_.m_FullArchivName + QStringLiteral(".QBX"),
                                       row->imageFile);
     }
-    if (!LoadOnly) {
-        if (viewer.hBmp() <= 0) {
-            viewer.setFitImage(-2);
+    if (!LoadOnly && viewer) {
+        if (viewer->hBmp() <= 0) {
+            viewer->setFitImage(-2);
         }
-        viewer.setAutoPaint(false);
-        viewer.setGreyscale(s.Settings.DisplayMode);
+        viewer->setAutoPaint(0);
+        viewer->setGreyscale(s.Settings.DisplayMode);
+    }
+    if (!LoadOnly) {
         shown_.page = ImageNumber;
         pageShown_ = row;
     }
@@ -128,13 +133,17 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     } else if (!LoadOnly && Revision == 1) {
         n = pages::pageFileImageCount(path);
         if (n > 0) {
-            viewer.setFilename(path);
+            if (viewer) {
+                viewer->setFilename(path);
+            }
         } else {
             m_ImgLoadError = true;
         }
     } else if (!LoadOnly) {
         n = pages::loadPageSlot(path, Revision + 2);
-        viewer.setHBmp(n > 0 ? n : 0);
+        if (viewer) {
+            viewer->sethBmp(n > 0 ? n : 0);
+        }
     } else {
         n = pages::loadPageSlot(path, Revision);
     }
@@ -142,9 +151,11 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     if (!LoadOnly && n > 0) {
         if (s.Settings.RotateBackside) {
             const bool front = store_.HasSideColumn ? row->frontSide() : ImageNumber % 2 == 1;
-            viewer.setOrientation(front ? 0 : 180);
+            if (viewer) {
+                viewer->setOrientation(front ? 0 : 180);
+            }
         }
-        m_RevisionCount = viewer.revisions();
+        m_RevisionCount = viewer ? viewer->Revisions() : std::int16_t{0};
         revisionPos_ = Revision;
         if (image != nullptr) {
             QWidget& back = image->cmdRevision(0);
@@ -157,24 +168,25 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         }
     }
     if (n <= 0) {
-        viewer.setHBmp(0);
+        if (viewer) {
+            viewer->sethBmp(0);
+        }
         Show_Message(services::Get_Text(kTextErrorOpening) + s.CrLf + path,
                      forms::vbOKOnly | forms::vbExclamation);
         return 0;
     }
     std::int16_t result = 1;
     if (!LoadOnly) {
-        const std::int16_t slot = viewer.hBmp();
+        const std::int16_t slot = viewer ? viewer->hBmp() : std::int16_t{0};
         if (slot >= 1 && slot <= 32) {
             pages::Set_Annotations(slot, row->annotations);
         }
         if (s.ThumbnailsShown) {
-            if (QWidget* w = forms::findForm(commands::kThumbnailWindow)) {
-                ThumbnailAccess list(findThumbnailList(*w));
-                if (list.listCount() == 0) {
+            if (KVFPic* list = thumbnailList()) {
+                if (list->listCount() == 0) {
                     Action(ArchiveCommand::ShowThumbnails);
-                } else if (list.listCount() >= ImageNumber - 1) {
-                    list.setListIndex(static_cast<std::int16_t>(ImageNumber - 1));
+                } else if (list->listCount() >= ImageNumber - 1) {
+                    list->setListIndex(static_cast<std::int16_t>(ImageNumber - 1));
                 }
             }
         }

@@ -8,8 +8,9 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "services/state/ProgramState.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
+
+#include "imaging/include/KVFPic.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "platform/forms/BusyCursor.h"
@@ -51,15 +52,14 @@ void frm_Archiv::copyShownPageToPostIndex() {
 }
 
 void frm_Archiv::copyTaggedPagesToPostIndex() {
-    QWidget* window = forms::findForm(commands::kThumbnailWindow);
-    if (window == nullptr) {
+    KVFPic* list = thumbnailList();
+    if (list == nullptr) {
         return;
     }
-    ThumbnailAccess list(findThumbnailList(*window));
     std::vector<std::int32_t> tagged;
-    for (std::int16_t i = 0; i < list.listCount(); ++i) {
-        if (list.selected(i)) {
-            tagged.push_back(list.item(i));
+    for (std::int16_t i = 0; i < list->listCount(); ++i) {
+        if (list->SelectList(i) != 0) {
+            tagged.push_back(list->List(i));
         }
     }
     const QString delivery = deliveryArchive(store_);

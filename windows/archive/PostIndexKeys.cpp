@@ -12,8 +12,9 @@
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "services/state/ProgramState.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
+
+#include "imaging/include/KVView.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/button/KVButton.h"
@@ -100,8 +101,8 @@ bool frm_Archiv::storeShownWaitingPage(bool append) {
     // The image shown gives a plain page its thumbnail pages.
     std::int16_t shownSlot = 0;
     if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
-        ViewerAccess viewer(findViewer(image->form()));
-        if (QDir::cleanPath(viewer.filename()) == QDir::cleanPath(folder + name) &&
+        KVView& viewer = image->KVView1();
+        if (QDir::cleanPath(viewer.Filename()) == QDir::cleanPath(folder + name) &&
             viewer.hBmp() > 0 && viewer.hBmp() <= 32) {
             shownSlot = viewer.hBmp();
         }

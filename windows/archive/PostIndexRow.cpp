@@ -14,8 +14,9 @@
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
+
+#include "imaging/include/KVView.h"
 #include "windows/common/MaskedDate.h"
 #include "windows/common/ProgramMessage.h"
 
@@ -60,7 +61,7 @@ void frm_Archiv::enterPostIndexRow() {
     commands::MainWindow* main = mainWindow();
     if (m_PostCount < 1) {
         if (commands::ImageWindow* image = imageWindow()) {
-            ViewerAccess(findViewer(image->form())).setHBmp(0);
+            image->KVView1().sethBmp(0);
         }
         m_PostPos = 0;
         m_PostCount = 0;
@@ -94,7 +95,7 @@ std::int16_t frm_Archiv::Show_Postimage() {
         const QString path = postIndexFolder() + name;
         auto* image = commands::loadWindowAs<commands::ImageWindow>(commands::kImageWindow);
         if (image != nullptr) {
-            ViewerAccess viewer(findViewer(image->form()));
+            KVView& viewer = image->KVView1();
             const bool showedImage = viewer.hBmp() != 0;
             viewer.setFilename(path);
             if (QFileInfo::exists(path) && viewer.hBmp() == 0) {
@@ -140,7 +141,7 @@ void frm_Archiv::dropShownWaitingPage() {
         return;
     }
     if (commands::ImageWindow* image = imageWindow()) {
-        ViewerAccess(findViewer(image->form())).setHBmp(0);
+        image->KVView1().sethBmp(0);
     }
     m_PostPos = 0;
     m_PostCount = 0;

@@ -15,8 +15,9 @@
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
 #include "windows/archive/FormBusy.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
+
+#include "imaging/include/KVView.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/maskedtext/KVMaskedText.h"
@@ -215,7 +216,7 @@ void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
         }
     } catch (const errors::NumberedError& e) {
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
-            ViewerAccess(findViewer(image->form())).setHBmp(0);
+            image->KVView1().sethBmp(0);
         }
         Show_Message(services::Get_Text(kTextErrorLocating) + s.CrLf +
                          QString::fromStdString(e.description()),

@@ -15,12 +15,15 @@
 #include "search/HitListOrder.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
+
+#include "imaging/include/KVView.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/button/KVButton.h"
 #include "controls/maskedtext/KVMaskedText.h"
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
 #include "platform/errors/NumberedError.h"
 #include "platform/forms/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
@@ -203,7 +206,7 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
             first->setSelLength(static_cast<int>(first->text().size()));
         }
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
-            ViewerAccess(findViewer(image->form())).setHBmp(0);
+            image->KVView1().sethBmp(0);
         }
         shown_.page = 0;
         shown_.pages = 0;
@@ -214,10 +217,9 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
             grid.Refresh();
         }
         if (s.ThumbnailsShown) {
-            if (QWidget* w = forms::findForm(commands::kThumbnailWindow)) {
-                ThumbnailAccess list(findThumbnailList(*w));
-                list.clear();
-                list.refresh();
+            if (KVFPic* list = thumbnailList()) {
+                list->Clear();
+                list->Refresh();
             }
         }
         h->form().setWindowTitle(hitlistCaption(slot));

@@ -12,8 +12,11 @@
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/archive/frm_Archiv.h"
+
+#include "imaging/include/KVFPic.h"
+
+#include "imaging/include/KVView.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "platform/forms/BusyCursor.h"
@@ -43,8 +46,8 @@ void frm_Archiv::showThumbnails() {
         return;
     }
     forms::BusyCursor hourglass;
-    ThumbnailAccess list(findThumbnailList(window->form()));
-    list.clear();
+    KVFPic& list = window->KVFPic1();
+    list.Clear();
     const QString folder = store_.m_FullArchivName + QStringLiteral(".QBX");
     if (QDir(folder).exists()) {
         list.setPath(folder + QStringLiteral("/"));
@@ -52,30 +55,35 @@ void frm_Archiv::showThumbnails() {
     const archive::PageList pages = store_.pageRows(shown_.connect, pagesDatabase());
     for (const archive::PageEntry& row : pages.rows()) {
         const auto item = static_cast<std::int16_t>(row.number - 1);
-        list.addItem(row.imageFile);
+        list.AddItem(row.imageFile);
         std::int16_t marks = row.hasAnnotations() ? kMarkAnnotations : 0;
         if (store_.HasSideColumn) {
             marks |= row.frontSide() ? kMarkFront : kMarkBack;
         }
-        list.setAnnoList(item, marks);
+        list.SetAnnoList(item, marks);
     }
     if (!s.KeepThumbnailSelection) {
         list.setListIndex(0);
     }
-    list.refresh();
+    list.Refresh();
     if (!s.ThumbnailsShown) {
         const auto shown = static_cast<std::int16_t>(shown_.page - 1);
         list.setListIndex(shown);
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
-            if (ViewerAccess(findViewer(image->form())).annotationsChanged()) {
-                list.setAnnoList(
-                    shown, static_cast<std::int16_t>(list.annoList(shown) | kMarkAnnotations));
+            if (image->KVView1().AnnotationsChangedFlag() != 0) {
+                list.SetAnnoList(
+                    shown, static_cast<std::int16_t>(list.AnnoList(shown) | kMarkAnnotations));
             }
         }
         window->form().show();
         window->form().setFocus();
         s.ThumbnailsShown = true;
     }
+}
+
+KVFPic* frm_Archiv::thumbnailList() const {
+    auto* window = commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
+    return window != nullptr ? &window->KVFPic1() : nullptr;
 }
 
 void frm_Archiv::hideThumbnails() {
@@ -106,7 +114,7 @@ void frm_Archiv::Tag_ZavoDuvs() {
     services::ProgramState& s = services::programState();
     commands::HitlistWindow* h = hitlist();
     search::HitListSource* source = activeSource();
-    QWidget* thumbnails = forms::findForm(commands::kThumbnailWindow);
+    KVFPic* thumbnails = thumbnailList();
     s.SuppressReposition = true;
     struct Release {
         ~Release() { services::programState().SuppressReposition = false; }
@@ -119,8 +127,7 @@ void frm_Archiv::Tag_ZavoDuvs() {
             const qsizetype slash = hits.indexOf(u'/');
             const double page = vbrt::Val(slash < 0 ? hits : hits.mid(slash + 1));
             if (thumbnails != nullptr && page >= 1 && page <= 16000) {
-                ThumbnailAccess(findThumbnailList(*thumbnails))
-                    .setSelected(static_cast<std::int16_t>(page - 1), true);
+                thumbnails->SetSelectList(static_cast<std::int16_t>(page - 1), -1);
             }
             grid.RemoveSelBookmark(0);
         }

@@ -1,5 +1,7 @@
 #include "windows/archive/frm_Archiv.h"
 
+#include "imaging/include/KVView.h"
+
 #include "archive/access/AccessRights.h"
 #include "archive/config/ColdSettings.h"
 #include "archive/store/ArchiveStore.h"
@@ -18,7 +20,6 @@
 #include "services/state/ProgramIdentity.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
-#include "windows/archive/ViewerAccess.h"
 #include "windows/common/InputBox.h"
 #include "windows/common/MdiChild.h"
 #include "windows/common/ProgramMessage.h"
@@ -574,9 +575,14 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
     // While the edit and post-index rows are set up the viewer does not
     // paint; it paints once at the end.
     auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
-    ViewerAccess viewer(image != nullptr ? findViewer(image->form()) : nullptr);
+    KVView* viewer = image != nullptr ? &image->KVView1() : nullptr;
+    auto autoPaint = [viewer](bool on) {
+        if (viewer != nullptr) {
+            viewer->setAutoPaint(on ? -1 : 0);
+        }
+    };
     if (Index == 3) {
-        viewer.setAutoPaint(false);
+        autoPaint(false);
         const bool saveImagearea = s.Settings.SaveImagearea;
         s.Settings.SaveImagearea = false;
         enterPostIndexRow();
@@ -586,16 +592,18 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
             first.setFocus();
             txtPost_GotFocus(0);
         }
-        viewer.setAutoPaint(true);
+        autoPaint(true);
         return;
     }
     if (Index == 2) {
-        viewer.setAutoPaint(false);
+        autoPaint(false);
     }
     const bool fromPostIndex = m_PostindexMode;
     m_PostindexMode = false;
     if (shown_.pages < 1) {
-        viewer.setHBmp(0);
+        if (viewer != nullptr) {
+            viewer->sethBmp(0);
+        }
     } else if (fromPostIndex && (Index != 1 || s.HitlistSlot == 0)) {
         if (s.ThumbnailsShown) {
             Action(ArchiveCommand::ShowThumbnails);
@@ -611,7 +619,7 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
         }
     }
     if (Index == 2) {
-        viewer.setAutoPaint(true);
+        autoPaint(true);
     }
 }
 

@@ -80,12 +80,12 @@ class frm_Archiv : public QWidget,
     // The command dispatcher: every archive command code of the program
     // arrives here; a code without a handler does nothing. A command that
     // fails tells the user and leaves the window usable.
-    Q_INVOKABLE void Action(qint16 ActionNumber) override;
+    void Action(qint16 ActionNumber) override;
     using commands::ArchiveWindow::Action;
 
     // ---- The store's operations ---------------------------------------------
-    Q_INVOKABLE qint16 Open_DB();
-    Q_INVOKABLE qint16 Close_DB();
+    qint16 Open_DB();
+    qint16 Close_DB();
     // Splits the shown record at a page; the store's error code.
     std::int32_t Split_Record(const archive::SplitRequest& request);
     // NewIndex > 0 moves page OldIndex there (a drop on a thumbnail);
@@ -394,6 +394,8 @@ class frm_Archiv : public QWidget,
     output::RecordPages recordPages();
 
     // Thumbnails.
+    // The thumbnail list of the thumbnail window; null when none is loaded.
+    KVFPic* thumbnailList() const;
     void showThumbnails();
     void hideThumbnails();
     void showClickedThumbnail();

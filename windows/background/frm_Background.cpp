@@ -47,18 +47,35 @@ QMdiArea* mainArea() {
     return main != nullptr ? main->findChild<QMdiArea*>() : nullptr;
 }
 
+// The background the user chose for the main window's area, kept with the
+// area (it goes with it).
+class AreaBackground : public QObject {
+  public:
+    using QObject::QObject;
+    std::optional<QColor> colour;
+    QString picture;
+};
+
+AreaBackground* backgroundOf(QMdiArea& area) {
+    for (QObject* child : area.children()) {
+        if (auto* background = dynamic_cast<AreaBackground*>(child)) {
+            return background;
+        }
+    }
+    return new AreaBackground(&area); // owned by the area
+}
+
 // The area shows the picture when it has one that loads, else the colour.
 void repaint(QMdiArea& area) {
-    const QVariant colour = area.property("BackColor");
-    const QString picture = area.property("Picture").toString();
+    const AreaBackground& chosen = *backgroundOf(area);
     QPixmap pixmap;
-    if (!picture.isEmpty()) {
-        pixmap.load(picture);
+    if (!chosen.picture.isEmpty()) {
+        pixmap.load(chosen.picture);
     }
     if (!pixmap.isNull()) {
         area.setBackground(QBrush(pixmap));
-    } else if (colour.isValid()) {
-        area.setBackground(colour.value<QColor>());
+    } else if (chosen.colour) {
+        area.setBackground(*chosen.colour);
     } else {
         area.setBackground(QApplication::palette().brush(QPalette::Dark));
     }
@@ -78,27 +95,24 @@ QString qtFilter(const QString& pairs) {
 
 std::optional<QColor> MainWindow_BackColour() {
     QMdiArea* area = mainArea();
-    if (area == nullptr || !area->property("BackColor").isValid()) {
-        return std::nullopt;
-    }
-    return area->property("BackColor").value<QColor>();
+    return area != nullptr ? backgroundOf(*area)->colour : std::nullopt;
 }
 
 void MainWindow_SetBackColour(const std::optional<QColor>& colour) {
     if (QMdiArea* area = mainArea()) {
-        area->setProperty("BackColor", colour ? QVariant(*colour) : QVariant());
+        backgroundOf(*area)->colour = colour;
         repaint(*area);
     }
 }
 
 QString MainWindow_Picture() {
     QMdiArea* area = mainArea();
-    return area != nullptr ? area->property("Picture").toString() : QString();
+    return area != nullptr ? backgroundOf(*area)->picture : QString();
 }
 
 void MainWindow_SetPicture(const QString& file) {
     if (QMdiArea* area = mainArea()) {
-        area->setProperty("Picture", file);
+        backgroundOf(*area)->picture = file;
         repaint(*area);
     }
 }

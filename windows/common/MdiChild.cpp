@@ -1,6 +1,7 @@
 #include "windows/common/MdiChild.h"
 
 #include "commands/WindowNames.h"
+#include "commands/windows/ImageWindow.h"
 
 #include "platform/forms/FormRegistry.h"
 
@@ -13,6 +14,12 @@
 namespace tvx::windows {
 namespace {
 
+// A working copy of the image window (its copy mode set).
+bool isWorkingCopy(QWidget& window) {
+    auto* image = dynamic_cast<commands::ImageWindow*>(&window);
+    return image != nullptr && image->CopyMode();
+}
+
 QMdiSubWindow* frameOf(QWidget& window) {
     return qobject_cast<QMdiSubWindow*>(window.parentWidget());
 }
@@ -21,7 +28,7 @@ QMdiSubWindow* frameOf(QWidget& window) {
 QMdiSubWindow* frameOfForm(const QString& name, const QWidget& besides) {
     for (QWidget* form : forms::loadedForms()) {
         if (form != &besides && forms::formName(form).compare(name, Qt::CaseInsensitive) == 0 &&
-            frameOf(*form) != nullptr && form->property("CopyMode").toBool() == false) {
+            frameOf(*form) != nullptr && !isWorkingCopy(*form)) {
             return frameOf(*form);
         }
     }
@@ -77,7 +84,7 @@ void placeByDefault(QWidget& window) {
             at = QPoint(0, archive->geometry().bottom() + 1);
         }
     } else if (is(window, commands::kImageWindow)) {
-        if (window.property("CopyMode").toBool()) {
+        if (isWorkingCopy(window)) {
             if (QMdiSubWindow* image = frameOfForm(commands::kImageWindow, window)) {
                 at = image->geometry().topLeft() + QPoint(30, 30);
             }

@@ -1,5 +1,7 @@
 #include "windows/common/TranslateForm.h"
 
+#include "windows/common/TextTags.h"
+
 #include "controls/button/KVButton.h"
 #include "controls/core/FontObject.h"
 #include "controls/label/KVLabel.h"
@@ -169,7 +171,7 @@ void applyLanguageFont(QWidget* w, Kind k, const LanguageFont& f, bool withSize)
         font.setBold(false);
     }
     w->setFont(font);
-    w->setProperty("FontCharSet", int(f.charSet));
+    setFontCharSet(*w, int(f.charSet));
 }
 
 void refresh(QWidget* w, Kind k) {
@@ -233,7 +235,7 @@ void Translate_Form(QWidget& Form) {
             continue;
         }
         const Kind k = kindOf(w);
-        const QString tag = w->property("Tag").toString();
+        const QString tag = tagOf(*w);
         if (s.ShowTextNumbers) {
             // The numbers themselves, on the controls that have a caption.
             if (hasCaption(k)) {

@@ -1,6 +1,10 @@
 #include "windows/common/WindowServices.h"
 
 #include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/ImageWindow.h"
+
+#include "imaging/include/KVView.h"
 
 #include "platform/forms/FormRegistry.h"
 
@@ -18,27 +22,11 @@ void Clear_FormBusy(QWidget& window) {
     window.setEnabled(true);
 }
 
-QObject* viewerOf(QWidget& imageWindow) {
-    if (auto* named = imageWindow.findChild<QObject*>(QStringLiteral("KVView1"))) {
-        return named;
-    }
-    for (QObject* child : imageWindow.findChildren<QObject*>()) {
-        const QLatin1String cls(child->metaObject()->className());
-        if (cls == QLatin1String("KVView") || cls.endsWith(QLatin1String("::KVView"))) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 std::int16_t Count_ShownImages() {
     std::int16_t n = 0;
-    const QString image = commands::kImageWindow.toUpper();
-    for (QWidget* form : forms::loadedForms()) {
-        if (forms::formName(form).toUpper() != image) {
-            continue;
-        }
-        if (QObject* viewer = viewerOf(*form); viewer && viewer->property("hBmp").toInt() != 0) {
+    for (commands::ImageWindow* image :
+         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
+        if (image->KVView1().hBmp() != 0) {
             ++n;
         }
     }

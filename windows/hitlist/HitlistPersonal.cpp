@@ -9,15 +9,16 @@
 #include "commands/WindowNames.h"
 #include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/ImageWindow.h"
 #include "commands/windows/ListSwitch.h"
 #include "commands/windows/MainWindow.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/ProgramMessage.h"
-#include "windows/common/WindowServices.h"
 #include "windows/hitlist/frm_Hitlist.h"
 
 #include "controls/button/KVButton.h"
+#include "imaging/include/KVView.h"
 #include "platform/dao/DaoError.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -46,14 +47,14 @@ commands::ListSwitch* listSwitch() {
     return commands::findWindow<commands::ListSwitch>(commands::kArchiveWindow);
 }
 
-QObject* mainViewer() {
-    QWidget* image = forms::findForm(commands::kImageWindow);
-    return image != nullptr ? viewerOf(*image) : nullptr;
+KVView* mainViewer() {
+    auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
+    return image != nullptr ? &image->KVView1() : nullptr;
 }
 
-void setMainViewerImage(int slot) {
-    if (QObject* viewer = mainViewer()) {
-        viewer->setProperty("hBmp", slot);
+void setMainViewerImage(std::int16_t slot) {
+    if (KVView* viewer = mainViewer()) {
+        viewer->sethBmp(slot);
     }
 }
 
@@ -138,8 +139,8 @@ void frm_Hitlist::cmdScratchPad_Click() {
 
     s.HitlistSlot = 1;
     m_NormalCellsActive = store.CellsInUse;
-    if (QObject* viewer = mainViewer()) {
-        m_NormalImageSlot = static_cast<std::int16_t>(viewer->property("hBmp").toInt());
+    if (KVView* viewer = mainViewer()) {
+        m_NormalImageSlot = viewer->hBmp();
     }
     m_NormalPostIndexMode = archive->PostindexMode() ? 1 : 0;
     store.CellsInUse = false;

@@ -44,7 +44,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     commands::HitListGrid& tgrdHitlist(std::int16_t Slot) override;
     bool SearchOK(std::int16_t Index) override;
     void Action(std::int16_t ActionNumber) override;
-    Q_INVOKABLE void DoUnload() override;
+    void DoUnload() override;
     // Where the user left the window for this archive, else the archive's
     // default place; run again once the window sits in the main frame.
     void restorePosition();

@@ -26,12 +26,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QPointer>
 
 namespace tvx::windows {
 
 namespace {
 
-const char* const kConnectedMark = "imageCommandsConnected";
+// The pop-up window the commands are connected to: once for each pop-up
+// window loaded.
+QPointer<QWidget> connectedPopup;
 
 void fit(short mode) {
     if (commands::ImageWindow* image = commands::Get_ImageForm()) {
@@ -137,10 +140,10 @@ bool createWorkingCopy(archive::ArchiveStore& store) {
 
 void connectImageContextCommands(archive::ArchiveStore& store) {
     auto* popup = commands::findWindow<commands::PopupWindow>(commands::kPopUpWindow);
-    if (popup == nullptr || popup->form().property(kConnectedMark).toBool()) {
+    if (popup == nullptr || connectedPopup == &popup->form()) {
         return;
     }
-    popup->form().setProperty(kConnectedMark, true);
+    connectedPopup = &popup->form();
     on(*popup, "men_image_fit_1_1", [] { fit(100); });
     on(*popup, "men_image_fit_all", [] { fit(-2); });
     on(*popup, "men_image_fit_width", [] { fit(-1); });

@@ -135,8 +135,8 @@ frm_Image::frm_Image(archive::ArchiveStore& store, bool copyMode, QWidget* paren
     if (!copyMode_) {
         state.ImageWindowOpen = true;
     }
-    viewer_->setProperty("HideAnnotations", state.Settings.HideAnnotations);
-    viewer_->setProperty("Greyscale", static_cast<short>(state.Settings.DisplayMode));
+    viewer_->setHideAnnotations(state.Settings.HideAnnotations);
+    viewer_->setGreyscale(state.Settings.DisplayMode);
     connectImageContextCommands(store_);
 }
 

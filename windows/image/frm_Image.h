@@ -39,7 +39,7 @@ class frm_Image : public QWidget, public commands::ImageWindow {
     bool CopyMode() const override { return copyMode_; }
     void SetCopyMode(bool copyMode) override { copyMode_ = copyMode; }
     bool EDOCMode() const override { return edocMode_; }
-    Q_INVOKABLE void DoUnload() override;
+    void DoUnload() override;
     // Where the user left the window for this archive, else the archive's
     // default place; run again once the window sits in the main frame.
     void restorePosition();

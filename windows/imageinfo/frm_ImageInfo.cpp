@@ -6,10 +6,10 @@
 #include "services/text/TextLookup.h"
 #include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
-#include "windows/common/WindowServices.h"
 
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVBackPanel.h"
+#include "imaging/include/KVView.h"
 #include "platform/forms/CenterForm.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/NumberFormat.h"
@@ -101,10 +101,7 @@ bool frm_ImageInfo::event(QEvent* e) {
 void frm_ImageInfo::Form_Activate() {
     std::optional<pages::ImageInfo> info;
     if (commands::ImageWindow* image = commands::Get_ImageForm()) {
-        if (QObject* viewer = viewerOf(image->form())) {
-            info =
-                pages::Read_ImageInfo(static_cast<std::int16_t>(viewer->property("hBmp").toInt()));
-        }
+        info = pages::Read_ImageInfo(image->KVView1().hBmp());
     }
     showInfo(info);
 }

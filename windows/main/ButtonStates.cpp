@@ -22,6 +22,7 @@
 #include "windows/main/MainWindowParts.h"
 #include "windows/main/frm_Main.h"
 
+#include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QCheckBox>
@@ -255,10 +256,9 @@ void frm_Main::Set_ToolbarButtons(std::int16_t State) {
             if (services::archiveChoice().ArchiveName.isEmpty()) {
                 return;
             }
-            if (QWidget* image = forms::findForm(commands::kImageWindow)) {
-                QObject* viewer = viewerOf(*image);
-                if (viewerValue(viewer, "MouseMode", 0).toInt() >= 3) {
-                    viewer->setProperty("MouseMode", 0);
+            if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
+                if (image->KVView1().MouseMode() >= 3) {
+                    image->KVView1().setMouseMode(0);
                 }
             }
         });
@@ -355,8 +355,8 @@ void frm_Main::Set_RecordMenus() {
     const services::ProgramState& s = services::programState();
     const bool readOnly = store_.ReadOnlyArchive;
     bool edoc = false;
-    if (QObject* viewer = imageFormViewer()) {
-        edoc = viewerValue(viewer, "hBmp", 0).toInt() == 32000;
+    if (KVView* viewer = imageFormViewer()) {
+        edoc = viewer->hBmp() == 32000;
     }
     if (searchOK(s.HitlistSlot)) {
         setItemEnabled(u"men_file_print_hitlist", true);

@@ -18,6 +18,9 @@
 #include "windows/main/MainWindowParts.h"
 #include "windows/main/frm_Main.h"
 
+#include "commands/windows/ThumbnailWindow.h"
+#include "imaging/include/KVFPic.h"
+#include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QMdiArea>
@@ -56,8 +59,8 @@ void frm_Main::men_edit_search_Click() {
 }
 
 void frm_Main::men_edit_copy_Click() {
-    if (QObject* viewer = activeImageViewer()) {
-        viewer->setProperty("MouseMode", 2);
+    if (KVView* viewer = activeImageViewer()) {
+        viewer->setMouseMode(2);
     }
 }
 
@@ -67,15 +70,15 @@ void frm_Main::men_edit_split_record_Click() {
 
 void frm_Main::cmd3_Click(std::int16_t /*Index*/) {
     if (cmd3_[0]->buttonState() == 1) {
-        if (QObject* viewer = activeImageViewer()) {
-            viewer->setProperty("MouseMode", 0);
+        if (KVView* viewer = activeImageViewer()) {
+            viewer->setMouseMode(0);
         }
         return;
     }
     QWidget* active = ActiveForm();
     if (upperName(active) != commands::kThumbnailWindow.toUpper()) {
-        if (QObject* viewer = activeImageViewer()) {
-            viewer->setProperty("MouseMode", 2);
+        if (KVView* viewer = activeImageViewer()) {
+            viewer->setMouseMode(2);
         }
         return;
     }
@@ -83,8 +86,8 @@ void frm_Main::cmd3_Click(std::int16_t /*Index*/) {
     if (s.UserLevel < 80 || store_.ReadOnlyArchive || s.LibraryMode) {
         return;
     }
-    QObject* list = active->findChild<QObject*>(QStringLiteral("KVFPic1"));
-    const int tagged = list != nullptr ? list->property("SelectCount").toInt() : 0;
+    auto* thumbnails = dynamic_cast<commands::ThumbnailWindow*>(active);
+    const int tagged = thumbnails != nullptr ? thumbnails->KVFPic1().selectCount() : 0;
     if (tagged >= 1) {
         if (Show_Message(services::Get_Text(12460, QString::number(tagged)), 36) == forms::vbYes) {
             sendArchiveCommand(ArchiveCommand::CopyTaggedToPostIndex);

@@ -2,14 +2,16 @@
 // folder, print, end the program, the manuals, the plug-in programs.
 
 #include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/ImageWindow.h"
 #include "commands/windows/PageShower.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
+#include "imaging/include/KVView.h"
 #include "pages/ImagingHandOver.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
-#include "windows/common/WindowServices.h"
 #include "windows/main/MainWindowParts.h"
 #include "windows/main/OpenArchiveCommand.h"
 #include "windows/main/ZoomSteps.h"
@@ -112,10 +114,8 @@ void frm_Main::men_file_print_image_Click() {
     const auto pages =
         static_cast<std::uint32_t>(std::max(0L, std::lround(pageFieldValue(lblImage_->caption()))));
     pages::Set_PrintDialogSettings({1, pages, 1, pages, 0, pages::kPrintRangeDialogFlags, 0});
-    if (QWidget* image = forms::findForm(commands::kImageWindow)) {
-        if (QObject* viewer = viewerOf(*image)) {
-            QMetaObject::invokeMethod(viewer, "setCommonDialogAction", Q_ARG(short, 1));
-        }
+    if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
+        image->KVView1().setCommonDialogAction(1);
     }
     const pages::PrintDialogSettings answer = pages::Get_PrintDialogSettings();
     if (answer.Result == 1) {
@@ -185,9 +185,9 @@ void frm_Main::men_add_ins_add_ins_Click(std::int16_t Index) {
     // "Plug-Ins" of the program INI (AddIn1 ... AddIn10); the program starts
     // with the argument the plug-ins expect, never through a shell.
     const services::ProgramState& s = services::programState();
-    const QString line = services::iniAccess().ReadText(
-        QStringLiteral("Plug-Ins"), QStringLiteral("AddIn%1").arg(Index + 1),
-        plugIns_.at(Index)->property("Tag").toString(), s.ProgramIniPath);
+    const QString line = services::iniAccess().ReadText(QStringLiteral("Plug-Ins"),
+                                                        QStringLiteral("AddIn%1").arg(Index + 1),
+                                                        QString(), s.ProgramIniPath);
     QStringList arguments = QProcess::splitCommand(line);
     if (arguments.isEmpty()) {
         return;

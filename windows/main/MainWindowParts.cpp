@@ -5,7 +5,6 @@
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "services/state/ProgramState.h"
-#include "windows/common/WindowServices.h"
 
 #include "platform/forms/FocusReturn.h"
 #include "platform/forms/FormRegistry.h"
@@ -44,25 +43,18 @@ bool searchOK(std::int16_t slot) {
     }
 }
 
-QObject* imageFormViewer() {
+KVView* imageFormViewer() {
     commands::ImageWindow* image = commands::Get_ImageForm();
-    return image != nullptr ? viewerOf(image->form()) : nullptr;
+    return image != nullptr ? &image->KVView1() : nullptr;
 }
 
-QObject* activeImageViewer() {
+KVView* activeImageViewer() {
     auto* window = qobject_cast<QWidget*>(services::programState().ActiveImageWindow.data());
-    if (window == nullptr || !forms::isLoaded(window)) {
+    auto* image = dynamic_cast<commands::ImageWindow*>(window);
+    if (image == nullptr || !forms::isLoaded(window)) {
         return nullptr;
     }
-    return viewerOf(*window);
-}
-
-QVariant viewerValue(QObject* viewer, const char* name, const QVariant& Default) {
-    if (viewer == nullptr) {
-        return Default;
-    }
-    const QVariant value = viewer->property(name);
-    return value.isValid() ? value : Default;
+    return &image->KVView1();
 }
 
 QString upperName(const QWidget* window) {

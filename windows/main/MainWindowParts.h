@@ -1,14 +1,13 @@
 #pragma once
 // What the main window's command files share: the windows a command acts
 // on, reached by name through their contracts, and the viewer of an image
-// window, reached by property name.
+// window, reached through the image window's contract.
 
 #include <QString>
-#include <QVariant>
 
 #include <cstdint>
 
-class QObject;
+class KVView;
 class QWidget;
 
 #include "commands/WindowNames.h"
@@ -40,11 +39,8 @@ bool searchOK(std::int16_t slot);
 // The viewer of the image window the view commands act on (the active
 // child when it is an image window, else the first one loaded), and of the
 // image window that was loaded or activated last. Null when none.
-QObject* imageFormViewer();
-QObject* activeImageViewer();
-
-// A viewer value by name; Default when there is no viewer.
-QVariant viewerValue(QObject* viewer, const char* name, const QVariant& Default = {});
+KVView* imageFormViewer();
+KVView* activeImageViewer();
 
 // The upper-cased name of a window (of the active child, for example); empty
 // for none.

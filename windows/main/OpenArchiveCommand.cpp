@@ -2,6 +2,8 @@
 
 #include "commands/ArchiveCommand.h"
 #include "commands/WindowNames.h"
+#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ImageWindow.h"
 #include "services/files/TempFiles.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
@@ -28,11 +30,18 @@ void letEventsRun() {
 
 // An image window that is a working copy stays open across archives.
 bool isWorkingCopy(QWidget* form) {
-    if (forms::formName(form).compare(commands::kImageWindow, Qt::CaseInsensitive) != 0) {
-        return false;
+    auto* image = dynamic_cast<commands::ImageWindow*>(form);
+    return image != nullptr && image->CopyMode();
+}
+
+// The hit list and the image window stay loaded while an archive is open
+// unless they are told to go.
+void unloadForGood(QWidget* form) {
+    if (auto* hitlist = dynamic_cast<commands::HitlistWindow*>(form)) {
+        hitlist->DoUnload();
+    } else if (auto* image = dynamic_cast<commands::ImageWindow*>(form)) {
+        image->DoUnload();
     }
-    const QVariant copy = form->property("CopyMode");
-    return copy.isValid() && copy.toBool();
 }
 
 } // namespace
@@ -98,7 +107,7 @@ void men_file_open_archive_Click(frm_Main& main) {
             continue;
         }
         if (!forms::unloadForm(form)) {
-            QMetaObject::invokeMethod(form, "DoUnload");
+            unloadForGood(form);
         }
     }
     services::Clear_TempFiles(QStringLiteral("~QB*.*"));

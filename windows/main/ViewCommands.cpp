@@ -17,6 +17,7 @@
 #include "windows/main/ZoomSteps.h"
 #include "windows/main/frm_Main.h"
 
+#include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QLineEdit>
@@ -34,19 +35,14 @@ using namespace mainwindow;
 void frm_Main::sendArchiveCommand(ArchiveCommand command) {
     if (auto* archive = archiveWindow<commands::ArchiveCommandTarget>()) {
         archive->Action(command);
-        return;
-    }
-    // An archive window that takes commands without the whole contract.
-    if (QWidget* form = forms::findForm(commands::kArchiveWindow)) {
-        QMetaObject::invokeMethod(form, "Action", Q_ARG(qint16, commands::codeOf(command)));
     }
 }
 
 // ---- Viewer -----------------------------------------------------------------------
 
 void frm_Main::setZoom(int percent) {
-    if (QObject* viewer = imageFormViewer()) {
-        viewer->setProperty("FitImage", percent);
+    if (KVView* viewer = imageFormViewer()) {
+        viewer->setFitImage(static_cast<short>(percent));
     }
 }
 
@@ -63,14 +59,14 @@ void frm_Main::men_display_1_1_Click() {
 }
 
 void frm_Main::zoomStep(bool in) {
-    QObject* viewer = imageFormViewer();
+    KVView* viewer = imageFormViewer();
     if (viewer == nullptr) {
         return;
     }
-    const double width = viewerValue(viewer, "ImageWidth", 0).toDouble();
-    const double bitmap = viewerValue(viewer, "BitmapWidth", 0).toDouble();
+    const double width = viewer->ImageWidth();
+    const double bitmap = viewer->BitmapWidth();
     if (const std::optional<int> next = zoomStepPercent(width, bitmap, in)) {
-        viewer->setProperty("FitImage", *next);
+        viewer->setFitImage(static_cast<short>(*next));
     }
 }
 
@@ -87,22 +83,20 @@ void frm_Main::men_display_zoom_window_Click() {
 }
 
 void frm_Main::men_display_rotate_image_right_Click() {
-    if (QObject* viewer = imageFormViewer()) {
-        viewer->setProperty("Orientation",
-                            rotatedRight(viewerValue(viewer, "Orientation", 0).toInt()));
+    if (KVView* viewer = imageFormViewer()) {
+        viewer->setOrientation(static_cast<short>(rotatedRight(viewer->Orientation())));
     }
 }
 
 void frm_Main::men_display_rotate_image_left_Click() {
-    if (QObject* viewer = imageFormViewer()) {
-        viewer->setProperty("Orientation",
-                            rotatedLeft(viewerValue(viewer, "Orientation", 0).toInt()));
+    if (KVView* viewer = imageFormViewer()) {
+        viewer->setOrientation(static_cast<short>(rotatedLeft(viewer->Orientation())));
     }
 }
 
 void frm_Main::men_display_flip_image_Click() {
-    if (QObject* viewer = activeImageViewer()) {
-        viewer->setProperty("Orientation", flipped(viewerValue(viewer, "Orientation", 0).toInt()));
+    if (KVView* viewer = activeImageViewer()) {
+        viewer->setOrientation(static_cast<short>(flipped(viewer->Orientation())));
     }
 }
 
@@ -112,8 +106,8 @@ void frm_Main::setDisplayMode(std::int16_t mode) {
                                      QStringLiteral("Displaymode"), QString::number(mode),
                                      s.ProgramIniPath, 150);
     s.Settings.DisplayMode = mode;
-    if (QObject* viewer = imageFormViewer()) {
-        viewer->setProperty("Greyscale", int(mode));
+    if (KVView* viewer = imageFormViewer()) {
+        viewer->setGreyscale(mode);
     }
 }
 
@@ -200,11 +194,11 @@ void frm_Main::Text1_Change(std::int16_t Index) {
 void frm_Main::cmd2_Click(std::int16_t Index) {
     switch (Index) {
     case 0:
-        if (QObject* viewer = imageFormViewer()) {
+        if (KVView* viewer = imageFormViewer()) {
             if (cmd2_[0]->buttonState() == 1) {
-                viewer->setProperty("MouseMode", 0);
+                viewer->setMouseMode(0);
             } else {
-                viewer->setProperty("MouseMode", 1);
+                viewer->setMouseMode(1);
                 Release_AnnotationButtons();
             }
         }

@@ -1,4 +1,5 @@
 #include "windows/main/frm_Main.h"
+#include "windows/common/TextTags.h"
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
@@ -55,10 +56,6 @@ template <typename Step> void ignoringErrors(Step step) {
 int px(int twips) {
     return twips / 15;
 }
-
-// The shortcut an item was designed with; a hidden item loses it (so that
-// it cannot be reached from the keyboard) and gets it back when shown.
-const char* const kDesignShortcut = "designShortcut";
 
 } // namespace
 
@@ -127,17 +124,17 @@ void frm_Main::buildMenus() {
             }
         }
         action->setObjectName(name);
-        action->setProperty("TextNumber", int(entry.text));
+        itemStates_[action].textNumber = static_cast<std::int16_t>(entry.text);
         if (entry.shortcut[0] != '\0') {
             const QKeySequence keys(QString::fromLatin1(entry.shortcut),
                                     QKeySequence::PortableText);
             action->setShortcut(keys);
-            action->setProperty(kDesignShortcut, keys);
-            // A hidden item's shortcut must not reach the command.
-            connect(action, &QAction::visibleChanged, action, [action] {
-                action->setShortcut(action->isVisible()
-                                        ? action->property(kDesignShortcut).value<QKeySequence>()
-                                        : QKeySequence());
+            itemStates_[action].designShortcut = keys;
+            // A hidden item's shortcut must not reach the command; shown
+            // again, it gets the one it was designed with.
+            connect(action, &QAction::visibleChanged, action, [this, action] {
+                action->setShortcut(action->isVisible() ? itemStates_.value(action).designShortcut
+                                                        : QKeySequence());
             });
         }
         menuItems_.insert(name.toUpper(), action);
@@ -146,7 +143,6 @@ void frm_Main::buildMenus() {
             for (int i = 0; i < kPlugInItems; ++i) {
                 QAction* item = plugIns->addAction(QStringLiteral("add_in_%1").arg(i + 1));
                 item->setObjectName(QStringLiteral("men_add_ins_add_ins"));
-                item->setProperty("Index", i);
                 item->setVisible(i == 0);
                 plugIns_[i] = item;
                 connect(item, &QAction::triggered, this,
@@ -194,26 +190,26 @@ QAction* frm_Main::menuItem(QStringView name) {
 
 bool frm_Main::itemEnabled(QStringView name) {
     QAction* item = menuItem(name);
-    const QVariant set = item->property("Enabled");
-    return set.isValid() ? set.toBool() : item->isEnabled();
+    const std::optional<bool> set = itemStates_.value(item).enabled;
+    return set ? *set : item->isEnabled();
 }
 
 bool frm_Main::itemChecked(QStringView name) {
     QAction* item = menuItem(name);
-    const QVariant set = item->property("Checked");
-    return set.isValid() ? set.toBool() : item->isChecked();
+    const std::optional<bool> set = itemStates_.value(item).checked;
+    return set ? *set : item->isChecked();
 }
 
 void frm_Main::setItemEnabled(QStringView name, bool enabled) {
     if (QAction* item = menuItem(name)) {
-        item->setProperty("Enabled", enabled);
+        itemStates_[item].enabled = enabled;
         item->setEnabled(enabled);
     }
 }
 
 void frm_Main::setItemChecked(QStringView name, bool checked) {
     if (QAction* item = menuItem(name)) {
-        item->setProperty("Checked", checked);
+        itemStates_[item].checked = checked;
         item->setCheckable(true);
         item->setChecked(checked);
     }
@@ -222,9 +218,9 @@ void frm_Main::setItemChecked(QStringView name, bool checked) {
 void frm_Main::Set_MenuCaptions() {
     const services::ProgramState& s = services::programState();
     for (QAction* item : std::as_const(menuItems_)) {
-        const int number = item->property("TextNumber").toInt();
+        const std::int16_t number = itemStates_.value(item).textNumber;
         if (number != 0) {
-            item->setText(services::Get_Text(static_cast<std::int16_t>(number)));
+            item->setText(services::Get_Text(number));
         }
     }
     // The Japanese and Chinese captions are drawn with the language's font.
@@ -269,7 +265,6 @@ void frm_Main::buildButtonBar() {
                      const QString& picture, int tip) {
         auto* b = new KVButton(strip); // owned by its strip
         b->setObjectName(index >= 0 ? QStringLiteral("%1_%2").arg(name).arg(index) : name);
-        b->setProperty("Index", index);
         b->setCaption(QString()); // picture buttons
         b->setGeometry(px(x), px(y), px(w), px(h));
         b->setStyle(1);
@@ -346,7 +341,7 @@ void frm_Main::buildButtonBar() {
     conBrightness_->setGeometry(px(5820), 0, px(2715), px(600));
     KVLabel1_ = new kvcontrols::KVLabel(conBrightness_);
     KVLabel1_->setObjectName(QStringLiteral("KVLabel1_1"));
-    KVLabel1_->setProperty("Tag", QStringLiteral("12121"));
+    setTag(*KVLabel1_, QStringLiteral("12121"));
     KVLabel1_->setCaption(QStringLiteral("-  Text Helligkeit  +"));
     KVLabel1_->setAlignment(kvcontrols::AlignCentre);
     KVLabel1_->setGeometry(2, 2, px(2715) - 60, px(270));
@@ -359,7 +354,7 @@ void frm_Main::buildButtonBar() {
     Text1_->setGeometry(px(2715) - 56, px(300), 54, px(255));
     Check2_ = new QCheckBox(QStringLiteral("Auto"), conBrightness_);
     Check2_->setObjectName(QStringLiteral("Check2_1"));
-    Check2_->setProperty("Tag", QStringLiteral("12587"));
+    setTag(*Check2_, QStringLiteral("12587"));
     Check2_->setGeometry(px(2715) - 56, 0, 54, px(270));
 
     // Design state: page, view, print, memo and copy buttons disabled; five

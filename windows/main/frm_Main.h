@@ -17,6 +17,8 @@
 #include "commands/windows/MainWindow.h"
 #include "services/messages/Notice.h"
 
+#include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -24,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -204,6 +207,17 @@ class frm_Main : public QMainWindow, public commands::MainWindow {
 
     QMdiArea* mdiArea_;
     QMap<QString, QAction*> menuItems_; // by upper-cased name
+    // What the window keeps of each menu item: its caption's text number,
+    // the shortcut it was designed with (a hidden item loses it, so that it
+    // cannot be reached from the keyboard), and the enabled and checked
+    // states the item procedures set.
+    struct MenuItemState {
+        std::int16_t textNumber = 0;
+        QKeySequence designShortcut;
+        std::optional<bool> enabled;
+        std::optional<bool> checked;
+    };
+    QHash<const QAction*, MenuItemState> itemStates_;
     QMap<QString, QMenu*> menus_;
     std::array<QAction*, 10> plugIns_{};
     QAction* windowList_ = nullptr;

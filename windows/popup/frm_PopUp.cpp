@@ -6,7 +6,9 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
+#include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "imaging/include/KVFPic.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/CaptureDataCommand.h"
@@ -202,10 +204,9 @@ void frm_PopUp::buildImageMenu() {
 // are repainted afterwards.
 void frm_PopUp::sendThumbnailsToFolder() {
     int marked = 0;
-    if (QWidget* thumbnails = forms::findForm(commands::kThumbnailWindow)) {
-        if (QObject* list = thumbnails->findChild<QObject*>(QStringLiteral("KVFPic1"))) {
-            marked = list->property("SelectCount").toInt();
-        }
+    if (auto* thumbnails =
+            commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow)) {
+        marked = thumbnails->KVFPic1().selectCount();
     }
     sendToArchive(marked > 0 ? 72 : 67);
     if (auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {

@@ -1,4 +1,5 @@
 #include "windows/search/frm_Search.h"
+#include "windows/common/TextTags.h"
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
@@ -87,12 +88,12 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
     headingFrom_ = new kvcontrols::KVLabel(this);
     headingFrom_->setObjectName(QStringLiteral("KVLabel1"));
     headingFrom_->setCaption(services::Get_Text(222));
-    headingFrom_->setProperty("Tag", QStringLiteral("222"));
+    setTag(*headingFrom_, QStringLiteral("222"));
     headingFrom_->setGeometry(kFromLeft, 6, kBoxWidth, 20);
     headingTo_ = new kvcontrols::KVLabel(this);
     headingTo_->setObjectName(QStringLiteral("KVLabel2"));
     headingTo_->setCaption(services::Get_Text(223));
-    headingTo_->setProperty("Tag", QStringLiteral("223"));
+    setTag(*headingTo_, QStringLiteral("223"));
     headingTo_->setGeometry(kToLeft, 6, kBoxWidth, 20);
     for (int i = 0; i < 5; ++i) {
         const int top = kRowTop + i * kRowStep;
@@ -112,24 +113,24 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
 
     frame_ = new QGroupBox(services::Get_Text(482), this);
     frame_->setObjectName(QStringLiteral("Frame1"));
-    frame_->setProperty("Tag", QStringLiteral("482"));
+    setTag(*frame_, QStringLiteral("482"));
     frame_->setGeometry(kNameLeft, 0, 226, 64);
     const std::int16_t optionTexts[2] = {12003, 12004};
     for (int i = 0; i < 2; ++i) {
         auto* option = new QRadioButton(services::Get_Text(optionTexts[i]), frame_);
         option->setObjectName(QStringLiteral("Option1%1").arg(i));
-        option->setProperty("Tag", QString::number(optionTexts[i]));
+        setTag(*option, QString::number(optionTexts[i]));
         option->setGeometry(10, 18 + i * 20, 200, 20);
         options_[static_cast<std::size_t>(i)] = option;
     }
     ok_ = new QPushButton(services::Get_Text(20), this);
     ok_->setObjectName(QStringLiteral("OK_CMD"));
-    ok_->setProperty("Tag", QStringLiteral("20"));
+    setTag(*ok_, QStringLiteral("20"));
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { OK_CMD_Click(); });
     close_ = new QPushButton(services::Get_Text(382), this);
     close_->setObjectName(QStringLiteral("Command1"));
-    close_->setProperty("Tag", QStringLiteral("382"));
+    setTag(*close_, QStringLiteral("382"));
     connect(close_, &QPushButton::clicked, this, [this] { forms::unloadForm(this); });
 
     // The keyword-cell pane.

@@ -12,9 +12,9 @@
 #include "services/text/TextLookup.h"
 #include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
-#include "windows/common/WindowServices.h"
 
 #include "controls/panels/KVBackPanel.h"
+#include "imaging/include/KVView.h"
 #include "platform/forms/CenterForm.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -368,10 +368,8 @@ void frm_Settings::apply() {
             }
         } else if (name == commands::kImageWindow.toUpper()) {
             if (auto* image = dynamic_cast<commands::ImageWindow*>(form)) {
-                if (QObject* viewer = viewerOf(image->form())) {
-                    viewer->setProperty("Greyscale", static_cast<int>(p.DisplayMode));
-                    viewer->setProperty("HideAnnotations", p.HideAnnotations);
-                }
+                image->KVView1().setGreyscale(p.DisplayMode);
+                image->KVView1().setHideAnnotations(p.HideAnnotations);
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "windows/sos/frm_sos.h"
+#include "windows/common/TextTags.h"
 
 #include "commands/WindowNames.h"
 #include "controls/panels/KVBackPanel.h"
@@ -34,7 +35,7 @@ frm_sos::frm_sos(QWidget* parent) : QDialog(parent) {
     for (std::size_t i = 0; i < Command1_.size(); ++i) {
         auto* button = new QPushButton(QString::fromUtf8(designed[i].first), panel);
         button->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        button->setProperty("Tag", QString::number(designed[i].second));
+        setTag(*button, QString::number(designed[i].second));
         button->setMinimumWidth(220);
         column->addWidget(button);
         Command1_[i] = button;

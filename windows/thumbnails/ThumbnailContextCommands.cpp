@@ -12,6 +12,7 @@
 #include "windows/thumbnails/frm_MiniPics.h"
 
 #include <QAction>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -19,7 +20,9 @@ namespace tvx::windows {
 
 namespace {
 
-const char* const kConnectedMark = "thumbnailCommandsConnected";
+// The pop-up window the commands are connected to: once for each pop-up
+// window loaded.
+QPointer<QWidget> connectedPopup;
 
 enum class Marks { Set, Invert, Clear };
 
@@ -63,10 +66,10 @@ void on(commands::PopupWindow& popup, const char* name, Marks how) {
 
 void connectThumbnailContextCommands() {
     auto* popup = commands::findWindow<commands::PopupWindow>(commands::kPopUpWindow);
-    if (popup == nullptr || popup->form().property(kConnectedMark).toBool()) {
+    if (popup == nullptr || connectedPopup == &popup->form()) {
         return;
     }
-    popup->form().setProperty(kConnectedMark, true);
+    connectedPopup = &popup->form();
     on(*popup, "men_ZavoDuvs_select_all", Marks::Set);
     on(*popup, "men_ZavoDuvs_change_selections", Marks::Invert);
     on(*popup, "men_ZavoDuvs_delete_selections", Marks::Clear);

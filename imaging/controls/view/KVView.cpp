@@ -15,6 +15,7 @@
 #include "imaging/core/view/ViewState.h"
 #include "platform/bytes/LittleEndian.h"
 
+#include <QFile>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -121,7 +122,8 @@ void KVView::setFilename(const QString& name) {
         in_->clearView(true);
         return;
     }
-    const QByteArray bytes = name.toLocal8Bit();
+    // A path becomes the file system's bytes as Qt encodes file names.
+    const QByteArray bytes = QFile::encodeName(name);
     const int16_t r = kv::load::loadImage(this, bytes.constData(), 1);
     // 32000 is the loader's answer for a page file that carries the
     // embedded-document marker; every other negative result (-501 for a
@@ -452,7 +454,7 @@ void KVView::setSaveFilename(const QString& name) {
     if (s.ShownSlot == 0) {
         return;
     }
-    const QByteArray bytes = name.toLocal8Bit();
+    const QByteArray bytes = QFile::encodeName(name);
     const int16_t r = kv::save::saveImage(bytes.constData(), s.ShownSlot, s.SaveFormat);
     kv::setLastResult(r);
     emit Changed(r == 1 ? 7 : 8);

@@ -2,6 +2,8 @@
 // command code and opens nothing.
 
 #include "archive/store/ArchiveStore.h"
+#include "commands/windows/ArchiveCommandTarget.h"
+#include "commands/windows/FindWindow.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
 #include "windows/archive/frm_Archiv.h"
@@ -35,9 +37,12 @@ class ArchiveWindowTest : public tvx::test::ProgramTest {
 
 TEST_F(ArchiveWindowTest, ArchiveWindowTakesCommandsByName) {
     auto& archive = loadForm<tvx::windows::frm_Archiv>(store_);
-    QWidget* found = findForm("FRM_ARCHIV"); // as the settings dialog looks for it
+    // Found by its name, as the settings dialog looks for it, in the role
+    // every window sends its commands to.
+    auto* found = tvx::commands::findWindow<tvx::commands::ArchiveCommandTarget>(u"FRM_ARCHIV");
     ASSERT_EQ(found, &archive);
     for (qint16 code : {qint16(64), qint16(26), qint16(99)}) {
-        EXPECT_TRUE(QMetaObject::invokeMethod(found, "Action", Q_ARG(qint16, code)));
+        found->Action(code);
+        EXPECT_TRUE(isLoaded(&archive)) << code;
     }
 }

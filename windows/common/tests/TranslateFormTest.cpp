@@ -8,6 +8,7 @@
 #include "controls/label/KVLabel.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
 
 #include "testsupport/OffscreenApp.h"
@@ -36,11 +37,11 @@ struct Dialog {
     kvcontrols::KVButton kvbutton{&form};
 
     Dialog() {
-        ok.setProperty("Tag", "6");
-        cancel.setProperty("Tag", "31");
+        windows::setTag(ok, "6");
+        windows::setTag(cancel, "31");
         tipped.setToolTip("204");
-        letterTag.setProperty("Tag", "B");
-        frame.setProperty("Tag", "12247");
+        windows::setTag(letterTag, "B");
+        windows::setTag(frame, "12247");
         QFont bold = frame.font();
         bold.setBold(true);
         frame.setFont(bold);
@@ -110,7 +111,7 @@ TEST_F(TranslateFormTest, AsianLanguagesGetTheirFont) {
     // The Windows font is not here: the desktop's Japanese font stands in.
     EXPECT_EQ(d.frame.font().family(), "Noto Sans CJK JP");
     EXPECT_FALSE(d.frame.font().bold());
-    EXPECT_EQ(d.frame.property("FontCharSet").toInt(), 128);
+    EXPECT_EQ(windows::fontCharSetOf(d.frame), 128);
     EXPECT_EQ(d.list.font().family(), "Noto Sans CJK JP");
     EXPECT_EQ(d.text.font().pointSize(), 9);
     EXPECT_EQ(d.plain.font(), plainBefore);

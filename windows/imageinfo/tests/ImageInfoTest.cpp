@@ -8,12 +8,15 @@
 #include "pages/ImageInfo.h"
 
 #include "controls/label/KVLabel.h"
+#include "imaging/include/KVView.h"
 #include "platform/bytes/LittleEndian.h"
 #include "platform/forms/FormRegistry.h"
+#include "testsupport/ArchiveStandIns.h"
 #include "testsupport/DialogShots.h"
+#include "testsupport/HitlistStandIn.h"
+#include "testsupport/ImageStandIns.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
-#include "testsupport/WindowDoubles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -100,7 +103,7 @@ class ImageInfoDialogTest : public test::ProgramTest {
 TEST_F(ImageInfoDialogTest, ShowsThePageOfTheImageWindow) {
     slot_ = KVCreateImage(nullptr, 1728, 2200, 200, 200, nullptr, 4);
     ASSERT_GT(slot_, 0);
-    new test::FakeImageWindow(slot_, QString());
+    (new test::ImageStandIn)->KVView1().sethBmp(slot_);
     auto& dialog = forms::loadForm<frm_ImageInfo>();
     dialog.show();
     dialog.Form_Activate();
@@ -120,12 +123,13 @@ TEST_F(ImageInfoDialogTest, ShowsThePageOfTheImageWindow) {
 
 TEST_F(ImageInfoDialogTest, WithoutAPageNothingEarlierStaysShown) {
     slot_ = KVCreateImage(nullptr, 100, 100, 300, 300, nullptr, 4);
-    auto* image = new test::FakeImageWindow(slot_, QString());
+    auto* image = new test::ImageStandIn;
+    image->KVView1().sethBmp(slot_);
     auto& dialog = forms::loadForm<frm_ImageInfo>();
     dialog.Form_Activate();
     ASSERT_EQ(dialog.value(1)->caption(), QStringLiteral("100 Pixel "));
     // The viewer shows nothing now, then no image window is loaded at all.
-    image->findChild<QObject*>(QStringLiteral("KVView1"))->setProperty("hBmp", 0);
+    image->KVView1().sethBmp(0);
     dialog.Form_Activate();
     EXPECT_EQ(
         shown(dialog),

@@ -2,18 +2,24 @@
 // archive commands they send, the record's hidden mark, the page field and
 // the windows they open or refuse to open.
 
-#include "windows/main/tests/FakeWindows.h"
+#include "testsupport/ArchiveStandIns.h"
+#include "testsupport/HitlistStandIn.h"
+#include "testsupport/ImageStandIns.h"
 #include "windows/main/tests/MainTestBase.h"
 
 #include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
 #include "commands/windows/WindowMakers.h"
+#include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
+#include "imaging/include/KVView.h"
 #include "pages/ImagingHandOver.h"
 #include "services/state/ArchiveChoice.h"
 #include "windows/main/HiddenMark.h"
 #include "windows/main/ZoomSteps.h"
 #include "windows/sos/frm_sos.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -85,29 +91,29 @@ TEST(HiddenMark, HidingAndShowingWriteTheFirstCharacterOfTheNote) {
 
 TEST_F(CommandsTest, ViewCommandsSetTheViewerOfTheImageWindow) {
     auto& main = loadMain();
-    auto& image = forms::loadForm<FakeImage>();
-    QObject& viewer = image.viewer;
-    viewer.setProperty("ImageWidth", 95);
-    viewer.setProperty("BitmapWidth", 100);
+    auto& image = forms::loadForm<ImageStandIn>();
+    KVView& viewer = image.KVView1();
+    image.showBlankPage(100, 100);
+    viewer.setImageWidth(95);
     main.men_display_zoom_in_Click();
-    EXPECT_EQ(viewer.property("FitImage").toInt(), 100);
+    EXPECT_EQ(viewer.FitImage(), 100);
     main.cmd2_Click(5);
-    EXPECT_EQ(viewer.property("FitImage").toInt(), -2);
+    EXPECT_EQ(viewer.FitImage(), -2);
     main.cmd2_Click(4);
-    EXPECT_EQ(viewer.property("FitImage").toInt(), -1);
+    EXPECT_EQ(viewer.FitImage(), -1);
     main.cmd2_Click(8);
     main.cmd2_Click(8);
-    EXPECT_EQ(viewer.property("Orientation").toInt(), 180);
+    EXPECT_EQ(viewer.Orientation(), 180);
     main.cmd2_Click(7);
-    EXPECT_EQ(viewer.property("Orientation").toInt(), 90);
+    EXPECT_EQ(viewer.Orientation(), 90);
     // The half turn acts on the image window that was activated last.
     services::programState().ActiveImageWindow = &image;
     main.men_display_flip_image_Click();
-    EXPECT_EQ(viewer.property("Orientation").toInt(), 270);
+    EXPECT_EQ(viewer.Orientation(), 270);
 
     // Display mode: viewer, setting, and the per-user key.
     main.cmd2_Click(10);
-    EXPECT_EQ(viewer.property("Greyscale").toInt(), 2);
+    EXPECT_EQ(viewer.Greyscale(), 2);
     EXPECT_EQ(services::programState().Settings.DisplayMode, 2);
     EXPECT_EQ(services::iniAccess().ReadText("Guest/Settings", "Displaymode", "", iniPath()), "2");
 
@@ -115,19 +121,19 @@ TEST_F(CommandsTest, ViewCommandsSetTheViewerOfTheImageWindow) {
     main.cmdMemo(3).setButtonState(0);
     main.cmd2(0).setButtonState(0);
     main.men_display_zoom_window_Click();
-    EXPECT_EQ(viewer.property("MouseMode").toInt(), 1);
+    EXPECT_EQ(viewer.MouseMode(), 1);
     EXPECT_EQ(main.cmdMemo(3).buttonState(), 1);
     main.cmd2(0).setButtonState(1);
     main.cmd2_Click(0);
-    EXPECT_EQ(viewer.property("MouseMode").toInt(), 0);
+    EXPECT_EQ(viewer.MouseMode(), 0);
 
     // Copy: down sets the copy mode, up sets it back whatever is active.
     main.cmd3(0).setButtonState(0);
     main.cmd3_Click(0);
-    EXPECT_EQ(viewer.property("MouseMode").toInt(), 2);
+    EXPECT_EQ(viewer.MouseMode(), 2);
     main.cmd3(0).setButtonState(1);
     main.cmd3_Click(0);
-    EXPECT_EQ(viewer.property("MouseMode").toInt(), 0);
+    EXPECT_EQ(viewer.MouseMode(), 0);
 }
 
 TEST_F(CommandsTest, NavigationSendsArchiveCommands) {
@@ -377,43 +383,35 @@ TEST_F(CommandsTest, ResetDialogMakesTheChildWindowsForgetTheirPlaces) {
     services::archiveChoice().ArchiveName.clear();
 }
 
-// A viewer whose print dialog notes the pages offered and is cancelled
-// (a confirmed answer is the imaging library's own to record).
-class DialogViewer : public QObject {
-    Q_OBJECT
-  public:
-    Q_INVOKABLE void setCommonDialogAction(short action) {
-        if (action == 1) {
-            offered = pages::Get_PrintDialogSettings();
-        }
-    }
-    pages::PrintDialogSettings offered;
-};
-
 TEST_F(CommandsTest, PrintRangeOffersTheRecordsPagesInTheViewersDialog) {
     auto& main = loadMain();
     auto& archive = forms::loadForm<ArchiveStandIn>();
-    auto& image = forms::loadForm<FakeImage>();
-    image.viewer.setObjectName("unused");
-    DialogViewer viewer;
-    viewer.setObjectName("KVView1");
-    viewer.setParent(&image);
+    forms::loadForm<ImageStandIn>();
     main.lblImage().setCaption("12");
 
+    // The viewer's print dialog: what it offers is noted, and it is cancelled
+    // (a confirmed answer is the imaging library's own to record).
+    pages::PrintDialogSettings offered;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr) << "no print dialog";
+        shown = true;
+        offered = pages::Get_PrintDialogSettings();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
     main.men_file_print_image_Click();
-    EXPECT_EQ(viewer.offered.FromPage, 1u);
-    EXPECT_EQ(viewer.offered.ToPage, 12u);
-    EXPECT_EQ(viewer.offered.MinPage, 1u);
-    EXPECT_EQ(viewer.offered.MaxPage, 12u);
-    EXPECT_EQ(viewer.offered.Flags, 0x140004u);
-    EXPECT_EQ(viewer.offered.Result, 0u);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(offered.FromPage, 1u);
+    EXPECT_EQ(offered.ToPage, 12u);
+    EXPECT_EQ(offered.MinPage, 1u);
+    EXPECT_EQ(offered.MaxPage, 12u);
+    EXPECT_EQ(offered.Flags, 0x140004u);
+    EXPECT_EQ(offered.Result, 0u);
     // Not confirmed: nothing printed, and the guard is down again.
     EXPECT_TRUE(archive.sent.empty());
     EXPECT_FALSE(services::programState().PrintBusy);
-    viewer.setParent(nullptr);
 }
 
 } // namespace
 } // namespace tvx::test
-
-#include "CommandsTest.moc"

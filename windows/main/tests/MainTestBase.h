@@ -11,9 +11,10 @@
 #include "windows/main/frm_Main.h"
 
 #include "platform/forms/FormRegistry.h"
+#include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
+#include "testsupport/ImageStandIns.h"
 #include "testsupport/OffscreenApp.h"
-#include "testsupport/WindowDoubles.h"
 
 #include "platform/dao/Database.h"
 

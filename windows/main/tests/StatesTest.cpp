@@ -1,11 +1,15 @@
 // Menus and buttons by user level, read-only state, the hit list's record
 // and the page shown.
 
-#include "windows/main/tests/FakeWindows.h"
+#include "testsupport/ArchiveStandIns.h"
+#include "testsupport/HitlistStandIn.h"
+#include "testsupport/ImageStandIns.h"
 #include "windows/main/tests/MainTestBase.h"
 
 #include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
 #include "controls/button/KVButton.h"
+#include "imaging/include/KVView.h"
 #include "services/state/ArchiveChoice.h"
 
 #include <QLineEdit>
@@ -94,7 +98,7 @@ TEST_F(StatesTest, MenuAccessByLevelAndReadOnlyState) {
         SCOPED_TRACE(c.level);
         // Set_MenuAccess only takes away: each case starts from the design.
         for (QAction* a : main.findChildren<QAction*>()) {
-            a->setProperty("Enabled", true);
+            main.setItemEnabled(a->objectName(), true);
             a->setEnabled(true);
             a->setVisible(true);
         }
@@ -156,7 +160,7 @@ TEST_F(StatesTest, RecordMenusFollowTheRecordAndTheLevel) {
 TEST_F(StatesTest, PageStateSetsViewButtonsAndImageMenus) {
     auto& main = loadMain();
     auto& hitlist = loadHitlist();
-    auto& image = forms::loadForm<FakeImage>();
+    auto& image = forms::loadForm<ImageStandIn>();
     services::ProgramState& s = services::programState();
     s.OpenArchiveText = QStringLiteral("FINANCE");
 
@@ -201,13 +205,13 @@ TEST_F(StatesTest, PageStateSetsViewButtonsAndImageMenus) {
     EXPECT_FALSE(main.cmd3(0).buttonEnabled());
 
     // No page, but another image window shows one: view stays, copy and print go.
-    image.viewer.setProperty("hBmp", 7);
+    image.showBlankPage();
     main.Set_ToolbarButtons(0);
     EXPECT_FALSE(main.cmdImage(0).buttonEnabled());
     EXPECT_TRUE(main.cmd2(1).buttonEnabled());
     EXPECT_TRUE(enabled(main, "men_display_zoom_in"));
     EXPECT_FALSE(main.cmd1(3).buttonEnabled());
-    image.viewer.setProperty("hBmp", 0);
+    image.KVView1().sethBmp(0);
     main.Set_ToolbarButtons(0);
     EXPECT_FALSE(main.cmd2(1).buttonEnabled());
     EXPECT_TRUE(main.cmd2(1).isHidden());
@@ -215,13 +219,14 @@ TEST_F(StatesTest, PageStateSetsViewButtonsAndImageMenus) {
 
 TEST_F(StatesTest, NoArchiveOpenResetsAToolModeAndTheRecordButtons) {
     auto& main = loadMain();
-    auto& image = forms::loadForm<FakeImage>();
+    auto& image = forms::loadForm<ImageStandIn>();
     services::archiveChoice().ArchiveName = QStringLiteral("FINANCE");
+    image.showBlankPage(); // the viewer takes a mouse mode while it shows a page
     for (const auto& [mode, after] : {std::pair{5, 0}, std::pair{2, 2}, std::pair{1, 1}}) {
-        image.viewer.setProperty("MouseMode", mode);
+        image.KVView1().setMouseMode(static_cast<short>(mode));
         main.cmdMemo(3).setButtonState(0);
         main.Set_ToolbarButtons(0);
-        EXPECT_EQ(image.viewer.property("MouseMode").toInt(), after);
+        EXPECT_EQ(image.KVView1().MouseMode(), after);
         EXPECT_EQ(main.cmdMemo(3).buttonState(), 1);
         EXPECT_FALSE(main.cmdMemo(0).buttonEnabled());
     }

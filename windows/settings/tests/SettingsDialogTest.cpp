@@ -9,11 +9,14 @@
 #include "services/settings/ProgramSettings.h"
 #include "services/state/ProgramState.h"
 
+#include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
+#include "testsupport/ArchiveStandIns.h"
 #include "testsupport/DialogShots.h"
+#include "testsupport/HitlistStandIn.h"
+#include "testsupport/ImageStandIns.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
-#include "testsupport/WindowDoubles.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -181,8 +184,10 @@ TEST_F(SettingsDialogTest, CancelLeavesTheSettingsAndTheFileAlone) {
 TEST_F(SettingsDialogTest, OkAppliesTheSettingsToTheOpenWindows) {
     services::programState().ArchivePath = folder() + QStringLiteral("/INVOICES");
     auto* archive = new test::ArchiveStandIn;
-    auto* image1 = new test::FakeImageWindow(3, QString());
-    auto* image2 = new test::FakeImageWindow(4, QString());
+    auto* image1 = new test::ImageStandIn;
+    auto* image2 = new test::ImageStandIn;
+    image1->showBlankPage();
+    image2->showBlankPage();
     // The hit-list window is not loaded: OK loads it to set its columns.
     const QString database = test::makeSmallArchiveDatabase(folder());
     test::HitlistStandIn* hitlist = nullptr;
@@ -199,9 +204,8 @@ TEST_F(SettingsDialogTest, OkAppliesTheSettingsToTheOpenWindows) {
 
     EXPECT_EQ(archive->sent, (std::vector<std::int16_t>{64, 26, 1}));
     for (auto* image : {image1, image2}) {
-        QObject* viewer = image->findChild<QObject*>(QStringLiteral("KVView1"));
-        EXPECT_EQ(viewer->property("Greyscale").toInt(), 1);
-        EXPECT_EQ(viewer->property("HideAnnotations").toBool(),
+        EXPECT_EQ(image->KVView1().Greyscale(), 1);
+        EXPECT_EQ(image->KVView1().HideAnnotations(),
                   services::programState().Settings.HideAnnotations);
     }
     ASSERT_NE(hitlist, nullptr);
