@@ -98,6 +98,14 @@ class ProgramSearchWindowsTest : public ProgramWindowTest {
 TEST_F(ProgramSearchWindowsTest, ExtendedSearchesByDatesUsersPagesAndKeywords) {
     startProgram();
     openDemoArchive();
+    // Ctrl+W from a field of the index search window brings it up.
+    QWidget* search = window(QStringLiteral("frm_Search"));
+    ASSERT_NE(search, nullptr);
+    find<QLineEdit>(*search, QStringLiteral("feldsuch0"))->setFocus();
+    keyToFocus(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_NE(window(QStringLiteral("frm_ExtSearch")), nullptr);
+    EXPECT_TRUE(window(QStringLiteral("frm_ExtSearch"))->isVisible());
+    EXPECT_TRUE(search->isVisible()); // and closes no window
     QWidget* ext = extendedSearch();
     ASSERT_NE(ext, nullptr);
     EXPECT_EQ(clippedCaptions(*ext), QStringList());

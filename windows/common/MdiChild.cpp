@@ -5,9 +5,12 @@
 
 #include "platform/forms/FormRegistry.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -54,6 +57,15 @@ void placeInMainFrame(QWidget& window) {
     const QSize client = window.size();
     QMdiSubWindow* frame = area->addSubWindow(&window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    // Ctrl+W is the program's extended search; a frame closes with Ctrl+F4
+    // (the desktop's close keys would make Ctrl+W ambiguous in the frame).
+    if (QMenu* system = frame->systemMenu()) {
+        for (QAction* item : system->actions()) {
+            if (item->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W))) {
+                item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+            }
+        }
+    }
     setClientSize(window, client);
     placeByDefault(window);
 }
