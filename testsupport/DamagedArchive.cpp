@@ -90,6 +90,14 @@ void overwritePageBytes(const QString& path, qint64 offset, qint64 count) {
     file.write(pattern);
 }
 
+void replaceBytes(const QString& path, qint64 offset, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) ||
+        file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot change " + path.toStdString());
+    }
+}
+
 void cutPageFile(const QString& path, qint64 size) {
     if (!QFile::resize(path, size)) {
         throw std::runtime_error("cannot cut " + path.toStdString());

@@ -36,6 +36,8 @@ void damageRows(const demo::DemoResult& archive, const QString& sql);
 // no page holds; cuts it to `size` bytes.
 void overwritePageBytes(const QString& path, qint64 offset, qint64 count);
 void cutPageFile(const QString& path, qint64 size);
+// Puts `bytes` into a file at `offset`.
+void replaceBytes(const QString& path, qint64 offset, const QByteArray& bytes);
 // Replaces a file's bytes (an INI); an empty `bytes` leaves an empty file.
 void replaceFile(const QString& path, const QByteArray& bytes);
 

@@ -2,6 +2,7 @@
 #include "services/text/AnsiText.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/store/ArchiveIniRepair.h"
 #include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
@@ -164,6 +165,12 @@ OpenOutcome ArchiveStore::Open_DB() {
     // only one and others ended without closing it, it clears up after
     // them first.
     if (!library && !pending && !ReadOnlyArchive) {
+        // A damaged archive INI is kept and a repaired one put in its place
+        // before anything writes to it.
+        if (std::optional<services::Notice> repaired =
+                repairArchiveIni(m_IniFile, ArchiveDatabase, OpenArchiveName)) {
+            out.notices.push_back(*repaired);
+        }
         session_ = ArchiveSession::join(m_IniFile, ArchiveDatabase, out.notices);
     }
 
@@ -310,10 +317,21 @@ std::vector<PageEntry> pageEntries(dao::Database& database, const std::string& s
     dao::Recordset rs = database.OpenRecordset(sql, dao::RecordsetType::Snapshot);
     const bool side = sideColumn && hasColumn(rs, "Side");
     const bool annotations = hasColumn(rs, "Annotations");
+    // A damaged row (Null, a text, a number out of range) holds no page
+    // number or page file; it is still a page of its record.
+    auto whole = [&](const char* column, std::int32_t none) -> std::int32_t {
+        try {
+            const dao::Variant value = rs.Value(column);
+            return value.isNull() ? none : value.toLong();
+        } catch (const dao::DaoError&) {
+            return none;
+        }
+    };
     for (; !rs.Eof(); rs.MoveNext()) {
         PageEntry row;
-        row.number = static_cast<std::int16_t>(longOf(rs.Value("Number")));
-        row.imageFile = longOf(rs.Value("ImageFile"));
+        const std::int32_t number = whole("Number", 0);
+        row.number = number > 0 && number <= 32767 ? static_cast<std::int16_t>(number) : 0;
+        row.imageFile = whole("ImageFile", -1);
         if (side) {
             const dao::Variant value = rs.Value("Side");
             row.side = value.isNull() ? std::int16_t{0} : static_cast<std::int16_t>(value.toLong());
@@ -337,15 +355,13 @@ PageList ArchiveStore::pageRows(std::int32_t connect, dao::Database& database) {
 
 std::optional<PageEntry> ArchiveStore::page(std::int32_t connect, std::int16_t number,
                                             dao::Database& database) {
-    std::vector<PageEntry> rows =
-        pageEntries(database,
-                    "SELECT * FROM Images WHERE Connect = " + std::to_string(connect) +
-                        " AND [Number] = " + std::to_string(number),
-                    HasSideColumn);
-    if (rows.empty()) {
-        return std::nullopt;
+    // The record's rows as they are now; a record whose numbers are damaged
+    // has its pages in the order of its rows (PageList::page).
+    const PageList rows = pageRows(connect, database);
+    if (const PageEntry* row = rows.page(number)) {
+        return *row;
     }
-    return std::move(rows.front());
+    return std::nullopt;
 }
 
 std::optional<std::array<dao::Variant, 5>> ArchiveStore::lastRecordFields() {

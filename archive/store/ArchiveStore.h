@@ -86,7 +86,7 @@ class ArchiveStore : public QObject {
     PageList pageRows(std::int32_t connect, dao::Database& database);
     // Page `number` of record `connect` as it is now (another workstation
     // may have changed the record since it was shown); nothing when the
-    // record has no row of that number. Raises dao::DaoError.
+    // record has no such page (PageList::page). Raises dao::DaoError.
     std::optional<PageEntry> page(std::int32_t connect, std::int16_t number,
                                   dao::Database& database);
     // Field1-Field5 of the archive's last record in table order (the scan

@@ -13,8 +13,8 @@ namespace tvx::archive {
 
 // One page row of table Images.
 struct PageEntry {
-    std::int16_t number = 0; // page number, from 1
-    std::int32_t imageFile = 0;
+    std::int16_t number = 0;    // page number, from 1; 0 when the row holds none
+    std::int32_t imageFile = 0; // -1 when the row holds no page-file number
     // Column Side: 1 front, 2 back; 0 for Null and in archives without
     // the column.
     std::int16_t side = 0;
@@ -22,6 +22,8 @@ struct PageEntry {
 
     bool frontSide() const { return side == 1; }
     bool hasAnnotations() const;
+    // The row names a page file (a damaged row may hold Null or a text).
+    bool namesPageFile() const { return imageFile >= 0; }
 };
 
 // The page rows of one record, in page order.
@@ -34,8 +36,12 @@ class PageList {
     std::int32_t connect() const { return connect_; }
     bool empty() const { return rows_.empty(); }
     const std::vector<PageEntry>& rows() const { return rows_; }
-    // Page `number` of the record; null when no row has that number.
+    // Page `number` of the record; null when there is none. Rows whose
+    // numbers are damaged (missing, repeated, with gaps) are the pages in
+    // their order: page n is the n-th row.
     const PageEntry* page(std::int16_t number) const;
+    // The number of pages: the rows the record has.
+    std::int16_t count() const;
 
   private:
     std::int32_t connect_ = 0;

@@ -109,7 +109,7 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     QString path;
     const std::optional<archive::PageEntry> row =
         store_.page(shown_.connect, ImageNumber, pagesDatabase());
-    if (row) {
+    if (row && row->namesPageFile()) {
         path = archive::Get_ImagePath(store_.m_FullArchivName + QStringLiteral(".QBX"),
                                       row->imageFile);
     }
@@ -126,17 +126,24 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     }
     std::int16_t n = 0;
     if (path.isEmpty()) {
-        // No page row of that number: the page cannot be loaded (never the
-        // page file of another row).
-        path = QStringLiteral("#%1").arg(ImageNumber);
+        // No page row, or a row that names no page file: the page cannot be
+        // loaded (never the page file of another row).
+        path = row ? QStringLiteral("Page %1 of the record names no page file.").arg(ImageNumber)
+                   : QStringLiteral("Page %1 of the record has no page row.").arg(ImageNumber);
         m_ImgLoadError = !LoadOnly && Revision == 1;
     } else if (!LoadOnly && Revision == 1) {
         n = pages::pageFileImageCount(path);
         if (n > 0) {
             if (viewer) {
                 viewer->setFilename(path);
+                // A page file whose directories read but whose page does not
+                // (a damaged page) leaves the viewer without a page.
+                if (viewer->hBmp() <= 0) {
+                    n = 0;
+                }
             }
-        } else {
+        }
+        if (n <= 0) {
             m_ImgLoadError = true;
         }
     } else if (!LoadOnly) {

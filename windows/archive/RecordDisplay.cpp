@@ -134,10 +134,12 @@ std::int16_t frm_Archiv::Show_Record() {
     };
     std::int32_t connect = 0;
     step([&] { connect = source->Field("Connect").toLong(); });
-    bool pageRowsFound = false;
-    step([&] { pageRowsFound = !store_.pageRows(connect, pagesDatabase()).empty(); });
-    if (pageRowsFound) {
-        step([&] { shown_.pages = static_cast<std::int16_t>(source->Field("Pages").toLong()); });
+    archive::PageList rows;
+    step([&] { rows = store_.pageRows(connect, pagesDatabase()); });
+    if (!rows.empty()) {
+        // The record's page count is what its rows hold; a stored count
+        // that is missing or says otherwise (Null, 30000, -5) is damaged.
+        shown_.pages = rows.count();
         shown_.connect = connect;
         shown_.page = 1;
         if (m_SearchMode != 0) {
@@ -151,7 +153,8 @@ std::int16_t frm_Archiv::Show_Record() {
             }
         }
     } else {
-        // The page count stays as it was.
+        // No page of another record is offered for this one.
+        shown_.pages = 0;
         Show_Message(services::Get_Text(kTextNoPageRows), forms::vbOKOnly);
     }
     if (failures.isEmpty()) {

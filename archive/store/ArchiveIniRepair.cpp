@@ -1,0 +1,131 @@
+#include "archive/store/ArchiveIniRepair.h"
+
+#include "archive/location/ArchiveFolder.h"
+#include "archive/store/SharedArchive.h"
+#include "services/components/IniAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tvx::archive {
+
+namespace {
+
+constexpr int kFields = 5;
+constexpr qint64 kMostBytesRead = 1 << 20;
+
+// Bytes no INI holds: controls other than tab and the line breaks.
+bool isText(const QByteArray& bytes) {
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
+    });
+}
+
+// The longest value of a field column, for the field's length (at least 10,
+// at most 255).
+int longestValue(dao::Database& db, int field) {
+    try {
+        dao::Recordset rs = db.OpenRecordset("SELECT Max(Len([Field" + std::to_string(field + 1) +
+                                                 "])) AS Longest FROM Search",
+                                             dao::RecordsetType::Snapshot);
+        const dao::Variant v = rs.Eof() ? dao::Variant() : rs.Value("Longest");
+        return std::clamp(v.isNull() ? 0 : v.toLong(), 10, 255);
+    } catch (const std::exception&) {
+        return 40;
+    }
+}
+
+// A name beside the INI that no file has yet.
+QString asideName(const QString& iniFile) {
+    QString name = iniFile + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(name); ++n) {
+        name = iniFile + QStringLiteral(".damaged%1").arg(n);
+    }
+    return name;
+}
+
+} // namespace
+
+std::optional<QString> archiveIniDamage(const QString& iniFile) {
+    QFile file(iniFile);
+    if (!file.exists()) {
+        return QStringLiteral("it is missing");
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt; // there, but not ours to judge: nothing is touched
+    }
+    const QByteArray bytes = file.read(kMostBytesRead);
+    if (bytes.trimmed().isEmpty()) {
+        return QStringLiteral("it is empty");
+    }
+    if (!isText(bytes)) {
+        return QStringLiteral("it is not a text file");
+    }
+    for (int i = 0; i < kFields; ++i) {
+        if (!services::iniAccess()
+                 .ReadText(kArchiveSettings, QStringLiteral("Name Field%1").arg(i), QString(),
+                           iniFile)
+                 .trimmed()
+                 .isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    return QStringLiteral("it names no index field");
+}
+
+std::optional<services::Notice> repairArchiveIni(const QString& iniFile, dao::Database& db,
+                                                 const QString& longName) {
+    const QString folder = folderOfIni(iniFile);
+    UsedSizeLock lock(folder);
+    if (!lock.held()) {
+        return std::nullopt;
+    }
+    // Looked at under the lock: another workstation may have repaired it.
+    const std::optional<QString> damage = archiveIniDamage(iniFile);
+    if (!damage) {
+        return std::nullopt;
+    }
+    QString keptAs;
+    if (QFileInfo::exists(iniFile)) {
+        keptAs = asideName(iniFile);
+        if (!QFile::rename(iniFile, keptAs)) {
+            return std::nullopt; // never written over
+        }
+    }
+    services::IniAccess& ini = services::iniAccess();
+    try {
+        const QString name = longName.trimmed().isEmpty() || longName.startsWith(u'?')
+                                 ? QFileInfo(QDir::cleanPath(folder)).completeBaseName()
+                                 : longName.trimmed();
+        ini.WriteValue(kArchiveSettings, QStringLiteral("Longname"), name, iniFile);
+        for (int i = 0; i < kFields; ++i) {
+            ini.WriteValue(kArchiveSettings, QStringLiteral("Name Field%1").arg(i),
+                           QStringLiteral("Field%1").arg(i + 1), iniFile);
+            ini.WriteValue(kArchiveSettings, QStringLiteral("Length Field%1").arg(i),
+                           QString::number(longestValue(db, i)), iniFile);
+        }
+        writeUsedSize(iniFile, pageFileBytes(folder));
+    } catch (const std::exception& e) {
+        return services::Notice::warning(
+            QStringLiteral("The archive's settings file %1 could not be read (%2), and a new one "
+                           "could not be written: %3")
+                .arg(QDir::toNativeSeparators(iniFile), *damage, QString::fromLocal8Bit(e.what())));
+    }
+    QString text = QStringLiteral("The archive's settings file %1 could not be read: %2. ")
+                       .arg(QDir::toNativeSeparators(iniFile), *damage);
+    if (!keptAs.isEmpty()) {
+        text += QStringLiteral("It was kept as %1, and a ")
+                    .arg(QDir::toNativeSeparators(QFileInfo(keptAs).fileName()));
+    } else {
+        text += QStringLiteral("A ");
+    }
+    text += QStringLiteral("new one names the index fields Field1 to Field5; their names can be "
+                           "set again in it.");
+    return services::Notice::warning(text);
+}
+
+} // namespace tvx::archive

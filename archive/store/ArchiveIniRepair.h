@@ -1,0 +1,32 @@
+#pragma once
+// The archive INI holds what the archive's users see of it: the names and
+// lengths of its index fields, its long name, its used size. A file that is
+// missing, empty, not text, or that names no index field (what a write of
+// the used size alone leaves of a lost file) cannot serve. Opening the
+// archive for writing then keeps the damaged file beside a repaired one,
+// never writes over it: the repaired INI names the fields after their
+// columns ("Field1" to "Field5") with the length of their longest value,
+// takes the archive's long name, and holds the used size measured from the
+// page files.
+
+#include "services/messages/Notice.h"
+
+#include "platform/dao/Database.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tvx::archive {
+
+// Why the archive INI at `iniFile` cannot serve; nothing when it can.
+std::optional<QString> archiveIniDamage(const QString& iniFile);
+
+// Repairs a damaged archive INI as above (the damaged file is kept as
+// "QBXDATA.INI.damaged", a number added when that name is taken); the
+// notice tells the user what was done. Nothing when the INI serves or the
+// folder cannot be written. Takes the used-size lock.
+std::optional<services::Notice> repairArchiveIni(const QString& iniFile, dao::Database& db,
+                                                 const QString& longName);
+
+} // namespace tvx::archive
