@@ -1,5 +1,6 @@
 // The hit-list window as a user drives it: the current row drives the record
-// the archive window shows, the status line counts the whole result,
+// the archive window shows, the status line shows the rows read until the
+// count of the whole result comes in from its thread,
 // headings sort both ways, the context menu opens in its state, a closed
 // window only hides while the archive is open.
 
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -36,6 +38,17 @@ void clickHeading(HitListView& grid, int column, Qt::KeyboardModifiers keys = {}
     QTest::mouseClick(heading, Qt::LeftButton, keys, at);
 }
 
+// Lets events run until the status line reads `caption` (the count of a
+// result arrives from another thread), five seconds at most.
+bool statusBecomes(frm_Hitlist& list, const QString& caption) {
+    QElapsedTimer clock;
+    clock.start();
+    while (list.lbl_data().caption() != caption && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return list.lbl_data().caption() == caption;
+}
+
 TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     frm_Hitlist& list = search();
     HitListView& grid = list.grid(0);
@@ -50,8 +63,12 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     clickCell(grid, 5, search::PagesColumn);
     EXPECT_EQ(shown_.back(), rows[5]);
     QCoreApplication::processEvents(); // the status line follows the result
+    // The rows read so far at first, then every row once they are counted.
     EXPECT_EQ(list.lbl_data().caption(),
-              QStringLiteral("Record: 6 of %1   Selected: 1").arg(rows.size()));
+              QStringLiteral("Record: 6 of %1   Selected: 1").arg(grid.hitListModel().rowCount()));
+    EXPECT_TRUE(
+        statusBecomes(list, QStringLiteral("Record: 6 of %1   Selected: 1").arg(rows.size())))
+        << list.lbl_data().caption().toStdString();
     // A click on the current row shows its record again, once.
     const std::size_t before = shown_.size();
     clickCell(grid, 5, search::PagesColumn);
