@@ -393,7 +393,8 @@ TEST_F(ProgramHitlistToolsTest, RowsDraggedOntoThePersonalHitlist) {
     ASSERT_TRUE(personal.isVisible());
     ASSERT_TRUE(h.cmdHitlist().isVisible());
     windows::HitListView& grid = h.grid(0);
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell(grid, 1, 1));
+    // Rows are selected on purpose, with Ctrl.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, cell(grid, 1, 1));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, cell(grid, 2, 1));
     ASSERT_EQ(selected(), 2);
     QStringList chosen; // the invoice numbers of the rows selected

@@ -28,6 +28,7 @@ using services::Notice;
 constexpr std::int16_t kTextWriteError = 92;
 constexpr std::int16_t kTextTooManyKeywords = 12950;
 constexpr std::int16_t kTextWriteProtected = 12953;
+constexpr std::int16_t kTextDiskWriteError = 12859; // "Error writing to disk."
 
 struct RecordGone {};
 
@@ -161,7 +162,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
         }
     }
 
-    // 1-5: the row, in one transaction that also reads the page rows, so
+    // The row, in one transaction that also reads the page rows, so
     // the page files written are those the record has when it is saved.
     std::vector<PageRowWithSide> rows;
     std::int16_t pages = 0;
@@ -218,19 +219,13 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                 return out;
             }
         }
-        try {
-            db.Idle(dao::dbFreeLocks);
-        } catch (const std::exception&) {
-        }
+        freeReadLocks(db);
         forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
     }
-    try {
-        db.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(db);
     out.pages = pages;
 
-    // 6-8: the page files, each page's first row, with the used size and
+    // Then the page files, each page's first row, with the used size and
     // the change marker under the lock of the used size.
     auto rewrite = [&]() -> std::int64_t {
         std::int64_t grown = 0;
@@ -277,22 +272,17 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                 out.unwrittenPages << pagePathOf(store, row->imageFile);
             }
         }
-        try {
-            Update_VersionFile();
-        } catch (const std::exception&) {
-        }
+        markArchiveChanged();
     }
     out.sizeChange = grown;
-    try {
-        db.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(db);
     if (!out.unwrittenPages.isEmpty()) {
         out.status = EditStatus::PagesPending;
-        out.notices.push_back(Notice::warning(
-            QStringLiteral("The record is saved, but the index data of these page files could "
-                           "not be updated (saving the record again updates them):\r\n") +
-            out.unwrittenPages.join(QStringLiteral("\r\n"))));
+        // "Error writing to disk." and the page files that still hold the old
+        // index data; the record is saved, and saving it again updates them.
+        out.notices.push_back(Notice::warning(services::Get_Text(kTextDiskWriteError) +
+                                              QStringLiteral("\r\n") +
+                                              out.unwrittenPages.join(QStringLiteral("\r\n"))));
     } else {
         out.status = EditStatus::Saved;
     }

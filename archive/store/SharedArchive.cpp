@@ -109,6 +109,7 @@ void alignIniWithMarker(const QString& iniFile) {
                                              QString::number(*marker), iniFile);
         }
     } catch (const std::exception&) {
+        // The used size's errors are ignored: the marker keeps the total.
     }
 }
 
@@ -126,7 +127,7 @@ int removeTemporaryIniCopies(const QString& iniFile) {
 }
 
 // Clears up after workstations that ended without closing the archive.
-void recover(const QString& iniFile, dao::Database& db, services::Notices& notices) {
+void recover(const QString& iniFile, dao::Database& db) {
     const QString folder = folderOfIni(iniFile);
     removeTemporaryIniCopies(iniFile);
     std::set<std::int32_t> named;
@@ -170,19 +171,20 @@ void recover(const QString& iniFile, dao::Database& db, services::Notices& notic
         }
     }
     writeUsedSize(iniFile, total);
+    // Nothing the user saw is gone or wrong now (the page files follow the
+    // records, and no record names the files set aside), so the user is not
+    // asked to act; whoever looks after the archive finds it in the log.
     const int realigned = repairIndexRecords(db, folder);
     if (realigned > 0) {
-        notices.push_back(services::Notice::warning(
-            QStringLiteral("The archive was not closed properly. The index data of %1 page "
-                           "file(s) was brought in line with the archive's records.")
-                .arg(realigned)));
+        qWarning("The archive %s was not closed properly: the index data of %d page file(s) was "
+                 "brought in line with the archive's records.",
+                 qUtf8Printable(folder), realigned);
     }
     if (!setAside.isEmpty()) {
-        notices.push_back(services::Notice::warning(
-            QStringLiteral("The archive was not closed properly. %1 page file(s) of documents that "
-                           "were not finished were set aside in %2.")
-                .arg(setAside.size())
-                .arg(QDir::toNativeSeparators(aside))));
+        qWarning("The archive %s was not closed properly: %d page file(s) of documents that were "
+                 "not finished were set aside in %s.",
+                 qUtf8Printable(folder), static_cast<int>(setAside.size()),
+                 qUtf8Printable(QDir::toNativeSeparators(aside)));
     }
 }
 
@@ -229,6 +231,7 @@ void writeUsedSize(const QString& iniFile, std::int64_t total) {
     try {
         services::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey, text, iniFile);
     } catch (const std::exception&) {
+        // The used size's errors are ignored: the marker keeps the total.
     }
 }
 
@@ -278,7 +281,7 @@ std::unique_ptr<ArchiveSession> ArchiveSession::join(const QString& iniFile, dao
     if (alone) {
         if (count > 0) {
             try {
-                recover(iniFile, db, notices);
+                recover(iniFile, db);
             } catch (const std::exception& e) {
                 notices.push_back(services::Notice::warning(QStringLiteral("Error: ") +
                                                             QString::fromLocal8Bit(e.what())));

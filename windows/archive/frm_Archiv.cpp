@@ -30,6 +30,7 @@
 #include "controls/panels/KVBackPanel.h"
 #include "controls/panels/KVContainer.h"
 #include "platform/forms/FormRegistry.h"
+#include "services/state/FlagGuard.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -55,6 +56,7 @@ constexpr std::int16_t kTextErrorOpening = 89;
 constexpr std::int16_t kTextFolderNotOpened = 13250;
 constexpr std::int16_t kTextSplitNotPossible = 12459;
 constexpr std::int16_t kTextSplitQuestion = 12458;
+constexpr std::int16_t kTextWriteProtected = 12953; // "Media is write protected. ..."
 constexpr std::int16_t kRightsLevel = 80;
 constexpr std::int16_t kTextCountNumeric = 12192;
 // The keyword-cell pane beside the field rows, twips.
@@ -240,7 +242,7 @@ void frm_Archiv::Form_Activate() {
 void frm_Archiv::Form_Unload() {
     closed_ = true;
     services::ProgramState& s = services::programState();
-    s.ArchiveClosing = true;
+    const services::FlagGuard closing(s.ArchiveClosing, true, false);
     if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
         if (!image->CopyMode()) {
             image->DoUnload();
@@ -361,7 +363,6 @@ void frm_Archiv::Form_Unload() {
     if (commands::HitlistWindow* h = hitlist()) {
         h->DoUnload();
     }
-    s.ArchiveClosing = false;
 }
 
 void frm_Archiv::showEvent(QShowEvent* e) {
@@ -446,15 +447,13 @@ void frm_Archiv::recordSplit(std::int32_t oldConnect, std::int32_t /*newConnect*
     search::HitListSource* source = activeSource();
     const bool listed = source != nullptr && source->HasRecordset();
     auto requery = [&] {
-        const bool suppressed = s.SuppressReposition;
-        s.SuppressReposition = true;
+        const services::FlagGuard suppressed(s.SuppressReposition);
         source->Requery();
         dao::Recordset rows = source->Clone();
         rows.FindFirst("Connect = " + std::to_string(oldConnect));
         if (!rows.NoMatch()) {
             source->SetBookmark(rows.Bookmark());
         }
-        s.SuppressReposition = suppressed;
     };
     if (listed) {
         requery();
@@ -490,9 +489,8 @@ void frm_Archiv::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
 void frm_Archiv::pageMoved(std::int32_t /*connect*/, std::int16_t newPage) {
     services::ProgramState& s = services::programState();
     if (s.ThumbnailsShown) {
-        s.KeepThumbnailSelection = true;
+        const services::FlagGuard keep(s.KeepThumbnailSelection, true, false);
         Action(ArchiveCommand::ShowThumbnails);
-        s.KeepThumbnailSelection = false;
     }
     s.ClickedThumbnail = std::min<std::int16_t>(newPage, shown_.pages);
     if (!thumbnailsMaximised()) {
@@ -506,9 +504,12 @@ bool frm_Archiv::mayChangeArchive() {
         store_.IsOpen()) {
         return true;
     }
-    showNotices({services::Notice::warning(
-        store_.ReadOnlyArchive ? QStringLiteral("This folder is open read-only.")
-                               : QStringLiteral("Your user level does not allow this change."))});
+    // The commands that change records are offered only to the levels that
+    // may use them (the menus' states); a write-protected folder is what a
+    // user can meet here, and is told.
+    if (store_.ReadOnlyArchive) {
+        showNotices({services::Notice::warning(services::Get_Text(kTextWriteProtected))});
+    }
     return false;
 }
 

@@ -155,6 +155,12 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
     setUpPersonalList();
     showPersonalListButtons();
     stack_->setCurrentIndex(0);
+    // The normal hit list runs on the open archive's database from the
+    // start, whoever loads the window first (a search, DDE, a menu).
+    if (store_.IsOpen() && !store_.m_AktDatabaseName.isEmpty()) {
+        data_[0]->SetReadOnly(store_.ReadOnlyArchive);
+        data_[0]->SetDatabaseName(store_.m_AktDatabaseName);
+    }
     resize(640, 300);
     Action(28);
 }
@@ -425,6 +431,8 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
         try {
             data->Refresh();
         } catch (const std::exception&) {
+            // The grid closes all the same; an emptied source that cannot be
+            // refreshed holds nothing to show.
         }
     }
     unloaded_ = true;

@@ -63,11 +63,12 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     clickCell(grid, 5, search::PagesColumn);
     EXPECT_EQ(shown_.back(), rows[5]);
     QCoreApplication::processEvents(); // the status line follows the result
-    // The rows read so far at first, then every row once they are counted.
+    // A plain click makes the row current; it selects nothing. The rows
+    // read so far at first, then every row once they are counted.
     EXPECT_EQ(list.lbl_data().caption(),
-              QStringLiteral("Record: 6 of %1   Selected: 1").arg(grid.hitListModel().rowCount()));
+              QStringLiteral("Record: 6 of %1   Selected: 0").arg(grid.hitListModel().rowCount()));
     EXPECT_TRUE(
-        statusBecomes(list, QStringLiteral("Record: 6 of %1   Selected: 1").arg(rows.size())))
+        statusBecomes(list, QStringLiteral("Record: 6 of %1   Selected: 0").arg(rows.size())))
         << list.lbl_data().caption().toStdString();
     // A click on the current row shows its record again, once.
     const std::size_t before = shown_.size();
@@ -93,8 +94,8 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     QTest::mouseClick(&list.cmdData(1), Qt::LeftButton);
     EXPECT_EQ(shown_.back(), rows[0]);
 
-    // Selected rows are kept in the order the user picked them.
-    clickCell(grid, 3, 1);
+    // Rows selected on purpose are kept in the order the user picked them.
+    clickCell(grid, 3, 1, Qt::ControlModifier);
     clickCell(grid, 1, 1, Qt::ControlModifier);
     ASSERT_EQ(grid.SelBookmarksCount(), 2);
     EXPECT_EQ(grid.SelBookmark(0), grid.hitListModel().bookmarkOfRow(3));
@@ -263,7 +264,7 @@ TEST_F(HitlistWindowTest, Screenshot) {
     list.resize(900, 420);
     list.grid(0).setColumnWidth(1, 170); // as a user narrows the customer column
     clickHeading(list.grid(0), search::PagesColumn);
-    clickCell(list.grid(0), 3, 1);
+    clickCell(list.grid(0), 3, 1, Qt::ControlModifier);
     clickCell(list.grid(0), 6, 1, Qt::ControlModifier);
     const QString path = screenshot(list, QStringLiteral("hitlist"));
     EXPECT_TRUE(QFile::exists(path));
