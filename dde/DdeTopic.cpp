@@ -3,10 +3,12 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
+#include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/SearchRunner.h"
+#include "commands/windows/WindowMakers.h"
 #include "dde/HitListQuery.h"
 #include "services/state/ProgramState.h"
 
@@ -31,13 +33,37 @@ commands::SearchRunner* searchRunner() {
     return commands::findWindow<commands::SearchRunner>(commands::kArchiveWindow);
 }
 
-search::HitListSource* activeHitList() {
-    auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+commands::ArchiveCommandTarget* commandTarget() {
+    return commands::findWindow<commands::ArchiveCommandTarget>(commands::kArchiveWindow);
+}
+
+commands::HitlistWindow* hitlistWindow(const archive::ArchiveStore& openArchive) {
+    // Like any use of the hit-list window, a command that needs it loads it
+    // while an archive is open.
+    if (!openArchive.IsOpen()) {
+        return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+    }
+    return commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
+}
+
+search::HitListSource* activeHitList(const archive::ArchiveStore& openArchive) {
+    commands::HitlistWindow* hitlist = hitlistWindow(openArchive);
     const std::int16_t slot = services::programState().HitlistSlot;
     if (hitlist == nullptr || slot < 0 || slot > 1) {
         return nullptr;
     }
     return &hitlist->data_Search(slot);
+}
+
+// The main image window: the first one that is not a working copy.
+commands::ImageWindow* mainImageWindow() {
+    for (commands::ImageWindow* image :
+         commands::findWindows<commands::ImageWindow>(commands::kImageWindow)) {
+        if (!image->CopyMode()) {
+            return image;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -91,7 +117,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
             return refuse(QStringLiteral("No archive is open."));
         }
         const bool handle = word == QLatin1String("GET_IMAGE_HANDLE");
-        commands::ImageWindow* image = commands::Get_ImageForm();
+        commands::ImageWindow* image = mainImageWindow();
         if (image == nullptr) {
             reply_ = handle ? QStringLiteral("0") : QString(); // nothing shown
         } else if (handle) {
@@ -139,28 +165,34 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_SQL_QUERY") || word == QLatin1String("SET_SQL_QUERY")) {
-        search::HitListSource* source = activeHitList();
+        search::HitListSource* source = activeHitList(openArchive_);
         if (source == nullptr) {
             return refuse(QStringLiteral("The hit-list window is not loaded."));
         }
+        const std::size_t slot = state.HitlistSlot == 1 ? 1 : 0;
         if (word == QLatin1String("GET_SQL_QUERY")) {
-            reply_ = source->RecordSource();
+            // A query a client set reads back as it was sent, not in the
+            // form the hit list runs it.
+            const ClientQuery& set = clientQueries_[slot];
+            reply_ = !set.ran.isEmpty() && source->RecordSource() == set.ran
+                         ? set.sent
+                         : source->RecordSource();
             return true;
         }
-        return setQuery(argument);
+        return setQuery(argument, slot);
     }
     return refuse(QStringLiteral("Unknown command ") + word);
 }
 
 // SET_SQL_QUERY: the query is checked by running it within the budget while
 // the windows stay live, then the active hit list runs it.
-bool DdeTopic::setQuery(const QString& query) {
+bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
     const services::ProgramState& state = services::programState();
     if (state.ArchivePath.isEmpty()) {
         return refuse(QStringLiteral("No archive is open."));
     }
     const QString archivePath = state.ArchivePath;
-    const QString database = activeHitList()->DatabaseName();
+    const QString database = activeHitList(openArchive_)->DatabaseName();
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
@@ -171,7 +203,7 @@ bool DdeTopic::setQuery(const QString& query) {
     }
     // The user may have closed the archive or its hit list while the check
     // ran.
-    search::HitListSource* source = activeHitList();
+    search::HitListSource* source = activeHitList(openArchive_);
     if (source == nullptr || state.ArchivePath != archivePath ||
         source->DatabaseName() != database) {
         return refuse(QStringLiteral("The archive or its hit list changed while the query was "
@@ -182,14 +214,25 @@ bool DdeTopic::setQuery(const QString& query) {
     // The hit list runs on the open archive's own connection, which nothing
     // else may use while a statement runs: the budget holds there too, only
     // without the windows' events.
-    dao::Database archiveDb = openArchive_.ArchiveDatabase;
-    std::error_code ec;
-    std::optional<dao::StatementBudgetScope> bounded;
-    if (archiveDb.IsOpen() &&
-        std::filesystem::equivalent(archiveDb.Name(), services::filePath(database), ec)) {
-        bounded.emplace(archiveDb, dao::StatementBudget{queryBudget_, {}});
+    {
+        dao::Database archiveDb = openArchive_.ArchiveDatabase;
+        std::error_code ec;
+        std::optional<dao::StatementBudgetScope> bounded;
+        if (archiveDb.IsOpen() &&
+            std::filesystem::equivalent(archiveDb.Name(), services::filePath(database), ec)) {
+            bounded.emplace(archiveDb, dao::StatementBudget{queryBudget_, {}});
+        }
+        source->Refresh();
     }
-    source->Refresh();
+    clientQueries_[slot] = {query, source->RecordSource()};
+    // The query's rows are shown, as after a search.
+    if (commands::ArchiveCommandTarget* archive = commandTarget();
+        archive != nullptr && !state.HitlistShown) {
+        archive->Action(commands::ArchiveCommand::ShowHitlist);
+    } else if (commands::HitlistWindow* hitlist = hitlistWindow(openArchive_)) {
+        hitlist->form().show();
+        hitlist->form().raise();
+    }
     return true;
 }
 

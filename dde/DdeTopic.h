@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -34,10 +35,13 @@ class DdeTopic {
     // an unknown word, an image query while no archive is open, a search
     // field number outside 0-4 or without its bar, a query that is not one
     // SELECT over table Search, that the database rejects or that runs past
-    // the query budget, every command whose window is not loaded, and every
-    // command while a message box or dialog waits for the user. A refused
-    // command changes nothing and leaves the reply as it was. Nothing a
-    // client sends ends the program.
+    // the query budget, every command whose window is not loaded (the
+    // hit-list window is loaded by the commands that need it while an
+    // archive is open), and every command while a message box or dialog
+    // waits for the user. A refused command changes nothing and leaves the
+    // reply as it was. Nothing a client sends ends the program. The image
+    // queries answer for the main image window, not for a working copy; a
+    // query a client set reads back as it was sent.
     void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
     // The same, True when accepted.
     bool Execute(const QString& CmdStr);
@@ -57,12 +61,20 @@ class DdeTopic {
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
     bool refuse(const QString& why);
 
-    bool setQuery(const QString& query);
+    bool setQuery(const QString& query, std::size_t slot);
+
+    // The query a client set into a hit-list slot, and the record source
+    // the hit list runs for it.
+    struct ClientQuery {
+        QString sent;
+        QString ran;
+    };
 
     const archive::ArchiveStore& openArchive_;
     QString reply_;
     QString refusal_;
     std::chrono::milliseconds queryBudget_ = kClientQueryBudget;
+    std::array<ClientQuery, 2> clientQueries_;
 };
 
 } // namespace tvx::dde

@@ -207,7 +207,7 @@ TEST_F(PrintingTest, PrintImageMakesAPdfFileOfThePagesChosenInTheDialog) {
 TEST_F(PrintingTest, SelectedRecordsPrintAndCopyTheirPages) {
     startWithHitList();
     printIntoFiles(2);
-    clickRow(1, Qt::NoModifier);
+    clickRow(1, Qt::ControlModifier); // rows are selected on purpose
     clickRow(2, Qt::ControlModifier);
     commands::HitListGrid& grid = hitlistWindow().tgrdHitlist(0);
     ASSERT_EQ(grid.SelBookmarksCount(), 2);
@@ -235,7 +235,7 @@ TEST_F(PrintingTest, SelectedRecordsPrintAndCopyTheirPages) {
     EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Page: 1/")));
     keepPage(file, 1, QStringLiteral("print-selected-records"));
 
-    clickRow(1, Qt::NoModifier);
+    clickRow(1, Qt::ControlModifier); // rows are selected on purpose
     clickRow(2, Qt::ControlModifier);
     archive().Action(ArchiveCommand::CopySelectedRecordsText);
     const QString text = QApplication::clipboard()->text();

@@ -29,6 +29,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -41,6 +42,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -85,6 +87,16 @@ class ProgramHitlistToolsTest : public ProgramWindowTest {
     QString status() {
         settle();
         return hitlist().lbl_data().caption();
+    }
+    // The status line once it holds `part`: the whole count of a large
+    // result comes in from its own thread after the first rows show.
+    QString statusWith(const QString& part) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!status().contains(part) && clock.elapsed() < 10000) {
+            QThread::msleep(10);
+        }
+        return status();
     }
     int selected() {
         static const QRegularExpression count(QStringLiteral("Selected: (\\d+)"));
@@ -299,7 +311,7 @@ TEST_F(ProgramHitlistToolsTest, TheSumOfAColumnOf50000Rows) {
     archive_ = demo::buildLargeArchive(large);
     ASSERT_TRUE(openArchive(QStringLiteral("Large archive")));
     searchAll();
-    EXPECT_TRUE(status().contains(QStringLiteral("of 50000")));
+    EXPECT_TRUE(statusWith(QStringLiteral("of 50000")).contains(QStringLiteral("of 50000")));
     // The total of the amounts, by hand, in cents.
     const qlonglong cents =
         sql(QStringLiteral("SELECT sum(CAST(round(Field5 * 100) AS INTEGER)) FROM Search"))
@@ -381,7 +393,8 @@ TEST_F(ProgramHitlistToolsTest, RowsDraggedOntoThePersonalHitlist) {
     ASSERT_TRUE(personal.isVisible());
     ASSERT_TRUE(h.cmdHitlist().isVisible());
     windows::HitListView& grid = h.grid(0);
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell(grid, 1, 1));
+    // Rows are selected on purpose, with Ctrl.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, cell(grid, 1, 1));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, cell(grid, 2, 1));
     ASSERT_EQ(selected(), 2);
     QStringList chosen; // the invoice numbers of the rows selected

@@ -10,8 +10,11 @@
 
 #include "controls/label/KVLabel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -83,6 +86,53 @@ TEST_F(ProgramKeysTest, StarInTheThumbnailWindowInvertsTheMarks) {
     keyToFocus(Qt::Key_Asterisk);
     EXPECT_EQ(marked(), before);
 }
+
+// File > Open folder by its access keys, in each language the language
+// dialog offers: the File menu's key, then the item's, which no other item
+// of the open menu shares.
+class ProgramAccessKeysTest : public ProgramWindowTest,
+                              public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramAccessKeysTest, FileOpenFolderIsReachedByItsAccessKeys) {
+    startProgram(GetParam());
+    QAction* file = main().menuItem(u"men_file");
+    QAction* open = main().menuItem(u"men_file_open_archive");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(open, nullptr);
+    const QKeyCombination fileKey = QKeySequence::mnemonic(file->text())[0];
+    const QKeyCombination openKey = QKeySequence::mnemonic(open->text())[0];
+    ASSERT_NE(fileKey.key(), Qt::Key_unknown) << file->text().toStdString();
+    ASSERT_NE(openKey.key(), Qt::Key_unknown) << open->text().toStdString();
+    for (QAction* other : file->menu()->actions()) {
+        if (other != open && other->isVisible() && other->isEnabled()) {
+            EXPECT_NE(QKeySequence::mnemonic(other->text())[0].key(), openKey.key())
+                << other->text().toStdString() << " shares the key of "
+                << open->text().toStdString();
+        }
+    }
+
+    key(main(), fileKey.key(), Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_EQ(menu, file->menu()) << "the File menu did not open";
+    // The open-archive dialog, once it shows, is closed again.
+    bool shown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&shown, &closer] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = dialog->objectName().compare(QStringLiteral("frm_OpenArchiv"),
+                                                 Qt::CaseInsensitive) == 0;
+            dialog->close();
+            closer.stop();
+        }
+    });
+    closer.start();
+    key(*menu, openKey.key());
+    closer.stop();
+    EXPECT_TRUE(shown) << "File > Open folder showed no dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramAccessKeysTest, ::testing::Values(1, 2, 3, 7, 9));
 
 } // namespace
 } // namespace tvx::test

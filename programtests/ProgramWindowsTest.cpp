@@ -11,6 +11,7 @@
 #include "services/state/ProgramState.h"
 #include "windows/main/frm_Main.h"
 
+#include <QAbstractItemView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -54,11 +55,16 @@ TEST_F(ProgramWindowsTest, EveryWindowComesUpAtItsSizeInsideTheFrameWithReadable
         const char* form;
         QSize least; // the window's own client area, at the least
     };
+    // At the main window's own size (1200 x 750) the archive and search
+    // windows keep theirs, the image window has the most room, the hit list
+    // and the thumbnails what is left beside them.
+    ASSERT_EQ(main().size(), QSize(1200, 750));
     const Expected windows[] = {{"frm_Archiv", {380, 170}},
                                 {"frm_Search", {375, 150}},
-                                {"frm_Hitlist", {400, 200}},
+                                {"frm_Hitlist", {400, 120}},
                                 {"frm_Image", {400, 500}},
-                                {"frm_MiniPics", {200, 400}}};
+                                {"frm_MiniPics", {150, 250}}};
+    QList<const QMdiSubWindow*> frames;
     for (const Expected& e : windows) {
         const QString name = QString::fromLatin1(e.form);
         QWidget* w = window(name);
@@ -72,7 +78,20 @@ TEST_F(ProgramWindowsTest, EveryWindowComesUpAtItsSizeInsideTheFrameWithReadable
         // Content laid out by the window fits in it.
         EXPECT_GE(w->width(), w->minimumSizeHint().width()) << e.form;
         EXPECT_GE(w->height(), w->minimumSizeHint().height()) << e.form;
+        // Its frame carries its caption, and no other window covers it.
+        EXPECT_FALSE(w->windowTitle().isEmpty()) << e.form;
+        EXPECT_EQ(frameOf(*w)->windowTitle(), w->windowTitle()) << e.form;
+        for (const QMdiSubWindow* other : frames) {
+            EXPECT_FALSE(frameOf(*w)->geometry().intersects(other->geometry()))
+                << e.form << " overlaps " << other->widget()->objectName().toStdString();
+        }
+        frames << frameOf(*w);
     }
+    // The hit list shows a heading and five rows at the least.
+    auto* grid = find<QAbstractItemView>(*window(QStringLiteral("frm_Hitlist")),
+                                         QStringLiteral("tgrdHitlist0"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GE(grid->viewport()->height(), 5 * grid->sizeHintForRow(0));
     // The search window's width without keyword cells: 5625 twips.
     EXPECT_EQ(searchWindow->width(), 375);
 }

@@ -1,6 +1,7 @@
 #include "search/HitListData.h"
 #include "services/text/AnsiText.h"
 
+#include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
 
 #include "platform/codepage/QtCodePage.h"
@@ -9,8 +10,18 @@
 
 namespace tvx::search {
 
+namespace {
+
+// Counts kept per data source: the searches a user goes back and forth
+// between.
+constexpr std::size_t kCountsKept = 8;
+
+} // namespace
+
 HitListData::HitListData(const archive::ArchiveStore* openArchive, QObject* parent)
-    : QObject(parent), openArchive_(openArchive) {}
+    : QObject(parent), openArchive_(openArchive) {
+    connect(&counter_, &RowCounter::counted, this, &HitListData::countArrived);
+}
 
 HitListData::~HitListData() = default;
 
@@ -19,6 +30,67 @@ void HitListData::closeResult() {
         recordset_.Close();
     }
     recordset_ = dao::Recordset();
+    newResult();
+}
+
+// A new result: a count on its way is for the one before.
+void HitListData::newResult() {
+    counter_.cancelAll();
+    counting_ = false;
+    ++ticket_;
+    resultCount_.reset();
+    resultKey_.reset();
+    if (!recordset_.IsOpen() || !database_.IsOpen()) {
+        return;
+    }
+    CountKey key;
+    key.database = database_.Name().string();
+    key.query = recordSource_;
+    key.marker =
+        archive::versionMarkerName(QString::fromStdString(database_.Name().parent_path().string()));
+    key.changes = database_.ChangeCounter();
+    for (const auto& [kept, rows] : counted_) {
+        if (kept == key) {
+            resultCount_ = rows;
+        }
+    }
+    resultKey_ = std::move(key);
+}
+
+void HitListData::remember(const CountKey& key, std::int32_t rows) {
+    std::erase_if(counted_, [&](const auto& kept) { return kept.first == key; });
+    counted_.emplace_back(key, rows);
+    if (counted_.size() > kCountsKept) {
+        counted_.erase(counted_.begin());
+    }
+}
+
+std::optional<std::int32_t> HitListData::KnownRecordCount() const {
+    return recordset_.IsOpen() ? resultCount_ : std::optional<std::int32_t>(0);
+}
+
+void HitListData::CountInBackground() {
+    if (!recordset_.IsOpen() || resultCount_ || counting_) {
+        return;
+    }
+    try {
+        counter_.start(dao::RowCount(recordset_), ticket_);
+        counting_ = true;
+    } catch (const dao::DaoError&) {
+        // No count today: the status line keeps the rows read so far.
+    }
+}
+
+void HitListData::countArrived(quint64 ticket, qint64 rows) {
+    if (ticket != ticket_ || !recordset_.IsOpen()) {
+        return; // the count of a result that is gone
+    }
+    counting_ = false;
+    resultCount_ = static_cast<std::int32_t>(rows);
+    if (resultKey_) {
+        remember(*resultKey_, *resultCount_);
+    }
+    emit recordCountKnown();
 }
 
 void HitListData::SetDatabaseName(const QString& path) {
@@ -69,6 +141,7 @@ void HitListData::Refresh() {
             emit resultChanged();
             throw;
         }
+        newResult();
     }
     emit resultChanged();
     if (recordset_.IsOpen() && !recordset_.Eof()) {
@@ -88,7 +161,14 @@ std::int32_t HitListData::RecordCount() {
     if (!recordset_.IsOpen()) {
         return 0;
     }
-    return static_cast<std::int32_t>(recordset_.RecordCount());
+    if (resultCount_) {
+        return *resultCount_;
+    }
+    resultCount_ = static_cast<std::int32_t>(recordset_.RecordCount());
+    if (resultKey_) {
+        remember(*resultKey_, *resultCount_);
+    }
+    return *resultCount_;
 }
 
 template <typename Move> void HitListData::move(std::int16_t action, Move step) {
@@ -116,6 +196,7 @@ void HitListData::MoveNext() {
 void HitListData::Requery() {
     emit validating(ValidateClose);
     recordset_.Requery();
+    newResult();
     emit resultChanged();
     if (!recordset_.Eof()) {
         emit repositioned();
@@ -151,6 +232,7 @@ void HitListData::Update() {
     emit validating(adding ? ValidateAddNew : ValidateUpdate);
     recordset_.Update();
     if (adding) {
+        newResult();
         emit resultChanged();
         return;
     }
@@ -164,6 +246,7 @@ void HitListData::CancelUpdate() {
 void HitListData::Delete() {
     emit validating(ValidateDelete);
     recordset_.Delete();
+    newResult();
     emit resultChanged();
 }
 

@@ -7,8 +7,12 @@
 // (rowChanged). The hit-list grid and the archive window follow these.
 
 #include "search/HitListSource.h"
+#include "search/RowCounter.h"
 
 #include <QObject>
+
+#include <optional>
+#include <vector>
 
 namespace tvx::archive {
 class ArchiveStore;
@@ -56,8 +60,16 @@ class HitListData : public QObject, public HitListSource {
     bool Bof() const override;
     bool Eof() const override;
     // The rows of the whole result (counted by the engine, not by what any
-    // grid has read so far).
+    // grid has read so far); counted here and now unless already known.
     std::int32_t RecordCount() override;
+    // The rows of the whole result when they are known without counting:
+    // counted before for the same query on the unchanged archive (its change
+    // marker and the database file the same), or by a count off this thread
+    // that has arrived. Nothing while no count has come in.
+    std::optional<std::int32_t> KnownRecordCount() const;
+    // Counts the result on a thread of its own unless its count is known or
+    // on its way; recordCountKnown follows on this thread when it arrives.
+    void CountInBackground();
     void MoveFirst() override;
     void MoveLast() override;
     void MovePrevious() override;
@@ -83,8 +95,22 @@ class HitListData : public QObject, public HitListSource {
     void repositioned();
     void resultChanged();
     void rowChanged(const std::string& bookmark);
+    void recordCountKnown();
 
   private:
+    // What a count holds for: the query on a database as it was when the
+    // result was read.
+    struct CountKey {
+        std::string database;
+        QString query;
+        QString marker;
+        std::uint32_t changes = 0;
+        bool operator==(const CountKey&) const = default;
+    };
+    void newResult();
+    void remember(const CountKey& key, std::int32_t rows);
+    void countArrived(quint64 ticket, qint64 rows);
+
     template <typename Move> void move(std::int16_t action, Move step);
     void closeResult();
 
@@ -94,6 +120,13 @@ class HitListData : public QObject, public HitListSource {
     bool readOnly_ = false;
     dao::Database database_;
     dao::Recordset recordset_;
+
+    std::optional<CountKey> resultKey_;
+    std::optional<std::int32_t> resultCount_;
+    std::vector<std::pair<CountKey, std::int32_t>> counted_; // most recent last
+    RowCounter counter_;
+    quint64 ticket_ = 0;
+    bool counting_ = false;
 };
 
 } // namespace tvx::search

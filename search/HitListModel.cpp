@@ -281,6 +281,11 @@ int HitListModel::rowOfBookmark(const std::string& bookmark) {
     if (bookmark.empty() || !reader_.IsOpen()) {
         return -1;
     }
+    // A new result's current row is mostly its first: the first batch finds
+    // it without counting the rows in front.
+    if (fetched_ == 0) {
+        fetchMore(QModelIndex());
+    }
     for (const auto& [index, held] : batches_) {
         for (std::size_t r = 0; r < held.rows.size(); ++r) {
             if (held.rows[r].bookmark == bookmark) {

@@ -53,6 +53,8 @@ class HitListModel : public QAbstractTableModel {
     void fetchUpTo(int row);
     // The raw value of a cell's field (Null for computed columns).
     dao::Variant value(int row, int column) const;
+    // Every row of the result has been read (rowCount is the whole count).
+    bool allRowsRead() const { return atEnd_; }
     // Batches of row values held now (at most kKeptBatches).
     std::size_t batchesHeld() const { return batches_.size(); }
     // The text a cell shows.

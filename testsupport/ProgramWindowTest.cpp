@@ -7,6 +7,7 @@
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/archive/frm_Archiv.h"
 #include "windows/main/frm_Main.h"
 #include "windows/openarchive/frm_OpenArchiv.h"
 
@@ -209,6 +210,16 @@ void ProgramWindowTest::settle() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+std::int32_t ProgramWindowTest::shownRecord() {
+    auto* archive = qobject_cast<windows::frm_Archiv*>(window(QStringLiteral("frm_Archiv")));
+    return archive != nullptr ? archive->m_AktConnect() : 0;
+}
+
+std::int16_t ProgramWindowTest::shownPage() {
+    auto* archive = qobject_cast<windows::frm_Archiv*>(window(QStringLiteral("frm_Archiv")));
+    return archive != nullptr ? archive->m_AktImage() : 0;
 }
 
 QStringList ProgramWindowTest::clippedCaptions(const QWidget& window) {

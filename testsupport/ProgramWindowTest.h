@@ -80,6 +80,10 @@ class ProgramWindowTest : public ::testing::Test {
     void click(QWidget& on, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint());
     // Lets posted events and deferred work run.
     static void settle();
+    // The record the archive window shows (its Connect) and its page shown
+    // (from 1); 0 when it shows none or is not loaded.
+    static std::int32_t shownRecord();
+    static std::int16_t shownPage();
 
     // The captions and labels inside `window` whose text is wider than the
     // widget shows (QFontMetrics against the width), as "name: text".

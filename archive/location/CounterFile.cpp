@@ -20,6 +20,9 @@ using fileshare::SharedFile;
 constexpr std::size_t kFieldSize = 8;
 constexpr std::int16_t kBusyMessage =
     13028; // "'Attempt to write index timed out'. Too much network traffic!"
+constexpr std::int16_t kTextOpenError = 89;     // "Error opening file."
+constexpr std::int16_t kTextReadError = 264;    // "Error reading file /$"
+constexpr std::int16_t kTextWriteError = 12859; // "Error writing to disk."
 
 // The number of the counter field: blanks, empty or 0 count as 1; anything
 // but blanks and one run of digits is not a counter.
@@ -87,12 +90,14 @@ CounterOutcome takeCounterAt(const QString& counterPath, std::int16_t Increment,
     fileshare::OpenError error = fileshare::OpenError::None;
     std::optional<SharedFile> file = openExclusively(counterPath, retry, &error);
     if (!file) {
-        QString text = services::Get_Text(kBusyMessage);
-        if (error != fileshare::OpenError::SharingViolation) {
-            text += QStringLiteral("\n\n%1: %2")
-                        .arg(counterPath, QString::fromUtf8(fileshare::describe(error)));
+        // Held by another workstation all along, or not to be opened at all
+        // (the reason goes to the log).
+        if (error == fileshare::OpenError::SharingViolation) {
+            return refuse(services::Get_Text(kBusyMessage));
         }
-        return refuse(text);
+        qWarning("The counter file %s cannot be opened: %s", qUtf8Printable(counterPath),
+                 fileshare::describe(error));
+        return refuse(services::Get_Text(kTextOpenError) + QStringLiteral("\r\n") + counterPath);
     }
 
     std::string field(kFieldSize, '\0');
@@ -109,22 +114,18 @@ CounterOutcome takeCounterAt(const QString& counterPath, std::int16_t Increment,
     if (!value) {
         // Handing out 1 again would reuse page numbers: nothing is handed
         // out until someone repairs the file.
-        return refuse(services::Get_Text(kBusyMessage) +
-                      QStringLiteral("\n\n%1 does not hold a counter.").arg(counterPath));
+        return refuse(services::Get_Text(kTextReadError, counterPath));
     }
     std::int64_t next = static_cast<std::int64_t>(*value) + Increment;
     if (next > kMaxCounterValue || next < 1) {
-        return refuse(
-            QStringLiteral("The counter in %1 has reached %2, the highest number it can hold. "
-                           "No further number can be handed out.")
-                .arg(counterPath)
-                .arg(*value));
+        // The next number does not fit the counter's eight characters.
+        qWarning("The counter in %s has reached %d, the highest number it can hold.",
+                 qUtf8Printable(counterPath), static_cast<int>(*value));
+        return refuse(services::Get_Text(kTextWriteError) + QStringLiteral("\r\n") + counterPath);
     }
     std::string text = formatField(static_cast<std::int32_t>(next));
     if (!file->writeAt(0, text.data(), text.size()) || !file->sync()) {
-        return refuse(
-            QStringLiteral("The counter in %1 cannot be written; no number was handed out.")
-                .arg(counterPath));
+        return refuse(services::Get_Text(kTextWriteError) + QStringLiteral("\r\n") + counterPath);
     }
     out.number = *value;
     return out;

@@ -8,6 +8,7 @@
 
 #include "platform/vbrt/RuntimeError.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -15,6 +16,12 @@
 #include <cstring>
 
 namespace tvx::archive {
+
+QString versionMarkerName(const QString& folder) {
+    const QStringList markers =
+        QDir(folder).entryList({QStringLiteral("*.ver")}, QDir::Files | QDir::Hidden, QDir::Name);
+    return markers.isEmpty() ? QString() : markers.first();
+}
 
 void Update_VersionFile() {
     const services::ProgramState& s = services::programState();

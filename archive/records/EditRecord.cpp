@@ -28,6 +28,7 @@ using services::Notice;
 constexpr std::int16_t kTextWriteError = 92;
 constexpr std::int16_t kTextTooManyKeywords = 12950;
 constexpr std::int16_t kTextWriteProtected = 12953;
+constexpr std::int16_t kTextDiskWriteError = 12859; // "Error writing to disk."
 
 struct RecordGone {};
 
@@ -289,10 +290,11 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
     }
     if (!out.unwrittenPages.isEmpty()) {
         out.status = EditStatus::PagesPending;
-        out.notices.push_back(Notice::warning(
-            QStringLiteral("The record is saved, but the index data of these page files could "
-                           "not be updated (saving the record again updates them):\r\n") +
-            out.unwrittenPages.join(QStringLiteral("\r\n"))));
+        // "Error writing to disk." and the page files that still hold the old
+        // index data; the record is saved, and saving it again updates them.
+        out.notices.push_back(Notice::warning(services::Get_Text(kTextDiskWriteError) +
+                                              QStringLiteral("\r\n") +
+                                              out.unwrittenPages.join(QStringLiteral("\r\n"))));
     } else {
         out.status = EditStatus::Saved;
     }

@@ -29,7 +29,8 @@ constexpr std::int16_t kTextNewPosition = 13110;
 constexpr std::int16_t kTextChangePosition = 13109;
 constexpr std::int16_t kTextInvalidNumbers = 12294;
 constexpr std::int16_t kTextWriteError = 92;
-constexpr std::int32_t kNotAllowed = 70; // permission denied
+constexpr std::int16_t kTextDiskWriteError = 12859; // "Error writing to disk."
+constexpr std::int32_t kNotAllowed = 70;            // permission denied
 
 std::string num(std::int64_t v) {
     return std::to_string(v);
@@ -177,8 +178,10 @@ RestructureOutcome movePage(ArchiveStore& store, const ShownRecord& shown, std::
         }
     }
     if (!out.unwrittenPages.isEmpty()) {
-        out.notices.push_back(errorNotice(
-            QStringLiteral("The index data of these page files could not be updated:\r\n") +
+        // "Error writing to disk." and the page files whose index record
+        // still holds the old values.
+        out.notices.push_back(services::Notice::warning(
+            services::Get_Text(kTextDiskWriteError) + QStringLiteral("\r\n") +
             out.unwrittenPages.join(QStringLiteral("\r\n"))));
     }
     try {

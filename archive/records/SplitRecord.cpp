@@ -32,8 +32,9 @@ namespace tvx::archive {
 namespace {
 
 constexpr std::int16_t kTextWriteError = 92;
-constexpr std::int32_t kNotAllowed = 70; // permission denied
-constexpr std::int32_t kBusy = 3218;     // another restructuring runs
+constexpr std::int16_t kTextDiskWriteError = 12859; // "Error writing to disk."
+constexpr std::int32_t kNotAllowed = 70;            // permission denied
+constexpr std::int32_t kBusy = 3218;                // another restructuring runs
 
 // A failure of one try that another try may get past.
 bool retryable(int number) {
@@ -296,8 +297,10 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
     } catch (const std::exception&) {
     }
     if (!out.unwrittenPages.isEmpty()) {
-        out.notices.push_back(errorNotice(
-            QStringLiteral("The index data of these page files could not be updated:\r\n") +
+        // "Error writing to disk." and the page files whose index record
+        // still holds the old values.
+        out.notices.push_back(services::Notice::warning(
+            services::Get_Text(kTextDiskWriteError) + QStringLiteral("\r\n") +
             out.unwrittenPages.join(QStringLiteral("\r\n"))));
     }
     try {

@@ -128,7 +128,7 @@ int removeTemporaryIniCopies(const QString& iniFile) {
 }
 
 // Clears up after workstations that ended without closing the archive.
-void recover(const QString& iniFile, dao::Database& db, services::Notices& notices) {
+void recover(const QString& iniFile, dao::Database& db) {
     const QString folder = folderOfIni(iniFile);
     removeTemporaryIniCopies(iniFile);
     std::set<std::int32_t> named;
@@ -181,19 +181,20 @@ void recover(const QString& iniFile, dao::Database& db, services::Notices& notic
         }
     }
     writeUsedSize(iniFile, total);
+    // Nothing the user saw is gone or wrong now (the page files follow the
+    // records, and no record names the files set aside), so the user is not
+    // asked to act; whoever looks after the archive finds it in the log.
     const int realigned = repairIndexRecords(db, folder);
     if (realigned > 0) {
-        notices.push_back(services::Notice::warning(
-            QStringLiteral("The archive was not closed properly. The index data of %1 page "
-                           "file(s) was brought in line with the archive's records.")
-                .arg(realigned)));
+        qWarning("The archive %s was not closed properly: the index data of %d page file(s) was "
+                 "brought in line with the archive's records.",
+                 qUtf8Printable(folder), realigned);
     }
     if (!setAside.isEmpty()) {
-        notices.push_back(services::Notice::warning(
-            QStringLiteral("The archive was not closed properly. %1 page file(s) of documents that "
-                           "were not finished were set aside in %2.")
-                .arg(setAside.size())
-                .arg(QDir::toNativeSeparators(aside))));
+        qWarning("The archive %s was not closed properly: %d page file(s) of documents that were "
+                 "not finished were set aside in %s.",
+                 qUtf8Printable(folder), static_cast<int>(setAside.size()),
+                 qUtf8Printable(QDir::toNativeSeparators(aside)));
     }
 }
 
@@ -289,7 +290,7 @@ std::unique_ptr<ArchiveSession> ArchiveSession::join(const QString& iniFile, dao
     if (alone) {
         if (count > 0) {
             try {
-                recover(iniFile, db, notices);
+                recover(iniFile, db);
             } catch (const std::exception& e) {
                 notices.push_back(services::Notice::warning(QStringLiteral("Error: ") +
                                                             QString::fromLocal8Bit(e.what())));

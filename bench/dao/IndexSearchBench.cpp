@@ -25,7 +25,14 @@ using namespace tvx::dao;
 
 namespace {
 
-constexpr int kRecords = 1000000;
+// TVX_BENCH_RECORDS sets the size of the table (default 1,000,000); a smoke
+// run (TVX_BENCH_SMOKE) takes 20,000.
+int records() {
+    if (const char* v = std::getenv("TVX_BENCH_RECORDS"); v != nullptr && *v != 0) {
+        return std::atoi(v);
+    }
+    return std::getenv("TVX_BENCH_SMOKE") != nullptr ? 20000 : 1000000;
+}
 constexpr int kFirstRows = 50;
 const char* kDaoIndexSearch =
     "SELECT * FROM Search WHERE ((Field1 LIKE 'ber*')) AND (LEFT(Note,1)<>'X' OR Note=NULL) "
@@ -88,7 +95,7 @@ void buildArchive(const std::filesystem::path& file) {
                                       "lin", "man", "ner", "ost", "rei", "sto", "tal",
                                       "wei", "zim", "alt", "fri", "gru", "hal"};
     std::mt19937 rng(42);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0, n = records(); i < n; ++i) {
         std::string name;
         for (int k = 0; k < 3; ++k) {
             name += syllables[rng() % 20];
@@ -169,7 +176,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_file = std::filesystem::path(dir) / "QBXDATA.mdb";
-    std::fprintf(stderr, "building %d records ...\n", kRecords);
+    std::fprintf(stderr, "building %d records ...\n", records());
     buildArchive(g_file);
     for (const auto& [name, dao, sqlite] :
          {std::tuple{"index_search", kDaoIndexSearch, kSqliteIndexSearch},

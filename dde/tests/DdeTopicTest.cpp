@@ -228,11 +228,14 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
     EXPECT_TRUE(hitlist_->sources[0].ReadOnly());
-    // The hidden-record condition stands in the statement's own tree.
+    // The hidden-record condition stands in the statement's own tree; the
+    // client reads back the query it sent.
+    EXPECT_EQ(hitlist_->sources[0].RecordSource().toStdString(),
+              "SELECT * FROM [Search] WHERE ((LEFT([Note], 1) <> 'X') OR ([Note] IS NULL)) "
+              "ORDER BY [Connect]");
     ClientRun query = exec(QStringLiteral("GET_SQL_QUERY"));
     EXPECT_EQ(query.exitCode, 0);
-    EXPECT_EQ(query.output.toStdString(), "SELECT * FROM [Search] WHERE ((LEFT([Note], 1) <> "
-                                          "'X') OR ([Note] IS NULL)) ORDER BY [Connect]");
+    EXPECT_EQ(query.output, QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
 
     // The personal hit list when it is the active one; a second blank stays
     // in the query, as sent above level 60.
@@ -241,6 +244,13 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
         exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
     EXPECT_EQ(personal.exitCode, 0) << personal.errors.toStdString();
     EXPECT_EQ(hitlist_->sources[1].rows(), QList<int>({1}));
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
+              QStringLiteral(" SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
+    // A query the hit list runs afterwards (a search) is answered as it
+    // stands.
+    hitlist_->sources[1].SetRecordSource(QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
+              QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
     services::programState().UserLevel = 90;
     EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search")).exitCode, 0);
     EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,

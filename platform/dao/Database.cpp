@@ -400,6 +400,23 @@ StatementBudgetScope::~StatementBudgetScope() {
     }
 }
 
+std::uint32_t Database::ChangeCounter() const {
+    // The file change counter: four big-endian bytes at offset 24 of the
+    // header, raised by every commit in the rollback-journal mode archives use.
+    std::FILE* file = std::fopen(impl().path.c_str(), "rb");
+    if (file == nullptr) {
+        return 0;
+    }
+    unsigned char header[28] = {};
+    const std::size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    if (got != sizeof header) {
+        return 0;
+    }
+    return (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) |
+           (std::uint32_t{header[26]} << 8) | std::uint32_t{header[27]};
+}
+
 sqlite3* Database::NativeHandle() const {
     return impl().connection().handle();
 }

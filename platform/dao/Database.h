@@ -35,6 +35,7 @@
 #include "platform/dao/Variant.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -122,6 +123,12 @@ class Database {
     void SetBusyTimeout(int milliseconds);
     void SetStatementBudget(StatementBudget budget);
     StatementBudget GetStatementBudget() const;
+
+    // A number the engine changes in the file with every write committed to
+    // it, by any connection of any workstation: two equal readings mean the
+    // rows did not change in between (for caches of what a query gives).
+    // Read from the file itself; 0 when it cannot be read.
+    std::uint32_t ChangeCounter() const;
 
     // For tests and tools that must look at the file beneath.
     sqlite3* NativeHandle() const;

@@ -126,6 +126,7 @@ class Recordset {
 
   private:
     friend class Database;
+    friend class RowCount;
     explicit Recordset(std::shared_ptr<internal::RecordsetImpl> impl) : impl_(std::move(impl)) {}
     internal::RecordsetImpl& impl() const;
     std::shared_ptr<internal::RecordsetImpl> impl_;

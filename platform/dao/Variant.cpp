@@ -74,6 +74,20 @@ Variant Variant::memo(std::string_view bytes) {
     return r;
 }
 
+Variant Variant::ownText(std::string&& bytes) {
+    Variant r;
+    r.type_ = VarType::Text;
+    r.text_ = std::move(bytes);
+    return r;
+}
+
+Variant Variant::ownMemo(std::string&& bytes) {
+    Variant r;
+    r.type_ = VarType::Memo;
+    r.text_ = std::move(bytes);
+    return r;
+}
+
 Variant Variant::binary(std::vector<std::uint8_t> bytes) {
     Variant r;
     r.type_ = VarType::Binary;

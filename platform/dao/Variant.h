@@ -38,6 +38,9 @@ class Variant {
     static Variant date(double oleDays);
     static Variant text(std::string_view bytes);
     static Variant memo(std::string_view bytes);
+    // The same, taking over a string the caller made for it.
+    static Variant ownText(std::string&& bytes);
+    static Variant ownMemo(std::string&& bytes);
     static Variant binary(std::vector<std::uint8_t> bytes);
 
     // Convenience constructors for the common kinds.

@@ -13,6 +13,9 @@
 #include "platform/codepage/QtCodePage.h"
 #include "testsupport/StoreTest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -109,6 +112,52 @@ TEST_F(HitListModelTest, BookmarksFindTheirRowsAndWritesShowAtOnce) {
     run(QString());
     EXPECT_FALSE(data_.HasRecordset());
     EXPECT_EQ(data_.RecordCount(), 0);
+}
+
+// The whole count comes from a thread of its own, is kept for the query on
+// the unchanged archive, and a new search drops the count still running.
+TEST_F(HitListModelTest, CountsComeFromAnotherThreadAndHoldWhileTheArchiveStays) {
+    const QString all = QStringLiteral("SELECT * FROM Search ORDER BY Field1, Connect");
+    const QString some =
+        QStringLiteral("SELECT * FROM Search WHERE Connect > 100 ORDER BY Connect");
+    QSignalSpy known(&data_, &HitListData::recordCountKnown);
+    run(all);
+    EXPECT_FALSE(data_.KnownRecordCount());
+    data_.CountInBackground();
+    data_.CountInBackground(); // once for a result
+    ASSERT_TRUE(known.wait(5000));
+    EXPECT_EQ(data_.KnownRecordCount(), std::optional<std::int32_t>(430));
+
+    // A newer search while a count runs: only the newer one's arrives.
+    run(all);
+    EXPECT_EQ(data_.KnownRecordCount(), std::optional<std::int32_t>(430)); // kept
+    run(some);
+    EXPECT_FALSE(data_.KnownRecordCount());
+    data_.CountInBackground();
+    run(all);
+    run(some);
+    data_.CountInBackground();
+    known.clear();
+    ASSERT_TRUE(known.wait(5000));
+    EXPECT_FALSE(known.wait(200));
+    EXPECT_EQ(data_.KnownRecordCount(), std::optional<std::int32_t>(330));
+
+    // A write to the archive, or a new change marker, and it is counted anew.
+    const QString folder = QFileInfo(data_.DatabaseName()).absolutePath();
+    data_.Database().Execute("DELETE FROM Search WHERE Connect = 430");
+    run(some);
+    EXPECT_FALSE(data_.KnownRecordCount());
+    EXPECT_EQ(data_.RecordCount(), 329); // counted here when asked
+    run(some);
+    EXPECT_EQ(data_.KnownRecordCount(), std::optional<std::int32_t>(329));
+    QFile marker(folder + QStringLiteral("/changed.ver"));
+    for (const QString& old : QDir(folder).entryList({QStringLiteral("*.ver")})) {
+        QFile::remove(folder + u'/' + old);
+    }
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    run(some);
+    EXPECT_FALSE(data_.KnownRecordCount());
 }
 
 TEST_F(HitListModelTest, ComputedColumnsShowDatesAndDayNumbers) {

@@ -89,8 +89,11 @@ bool frm_Archiv::Check_HitlistPosition() {
     if (source == nullptr || !source->HasRecordset()) {
         return false;
     }
+    // A move past either end of a result with rows (none is both BOF and
+    // EOF): knowing that it has rows needs no count of them.
+    const bool rows = !(source->Bof() && source->Eof());
     if (source->Bof()) {
-        if (source->RecordCount() >= 1) {
+        if (rows) {
             source->MoveFirst();
             QCoreApplication::processEvents();
             Show_Message(services::Get_Text(kTextTopOfHitlist), forms::vbOKOnly);
@@ -98,7 +101,7 @@ bool frm_Archiv::Check_HitlistPosition() {
         return true;
     }
     if (source->Eof()) {
-        if (source->RecordCount() >= 1) {
+        if (rows) {
             source->MoveLast();
             QCoreApplication::processEvents();
             Show_Message(services::Get_Text(kTextEndOfHitlist), forms::vbOKOnly);
@@ -175,7 +178,7 @@ void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
         } else if (commands::HitlistWindow* h = hitlist(); h != nullptr && hasRows(s.HitlistSlot)) {
             Show_Record();
             search::HitListSource* source = activeSource();
-            if (s.HitlistSlot == 1 && source != nullptr && source->RecordCount() >= 1 &&
+            if (s.HitlistSlot == 1 && source != nullptr && source->HasRecordset() &&
                 !source->Bof() && !source->Eof()) {
                 source->Database().Execute("UPDATE Search SET [ReadRec] = -1 WHERE Connect = " +
                                            std::to_string(source->Field("Connect").toLong()));

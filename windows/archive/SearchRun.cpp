@@ -52,10 +52,6 @@ std::int16_t gridColumnOf(std::int16_t sortCode) {
     return static_cast<std::int16_t>(sortCode <= 5 ? sortCode + 1 : sortCode);
 }
 
-QString searchRefused() {
-    return QStringLiteral("The search could not be run.");
-}
-
 } // namespace
 
 void frm_Archiv::cmdSearch_Click(std::int16_t Index) {
@@ -94,21 +90,19 @@ search::Query frm_Archiv::searchAgain() const {
     return Query::listAll();
 }
 
+// A query the database refuses (a typed pattern it cannot read, a column
+// the archive lacks) leaves the hit list without a result: the search
+// counts as one without hits. The engine's reason goes to the log.
 bool frm_Archiv::refreshHitlist(search::HitListSource& source, const Query& query) {
     try {
         source.SetRecordSource(query.sql());
         source.Refresh();
     } catch (const errors::NumberedError& e) {
-        // A query the engine refuses is a failed search, not an empty one.
-        showNotices({services::Notice::warning(searchRefused() + services::programState().CrLf +
-                                               QString::fromStdString(e.description()))});
+        qWarning("The database refused the search (%d: %s): %s", static_cast<int>(e.number()),
+                 e.description().c_str(), qUtf8Printable(query.sql()));
         return false;
     }
-    if (!source.HasRecordset()) {
-        showNotices({services::Notice::warning(searchRefused())});
-        return false;
-    }
-    return true;
+    return source.HasRecordset();
 }
 
 void frm_Archiv::runSearch(const Query& request) {
@@ -180,7 +174,7 @@ void frm_Archiv::runSearch(const Query& request) {
         shown_.page = rememberedPage;
     }
     showSearchOutcome(found, extended);
-    if (!found && ran && slot != 1) {
+    if (!found && slot != 1) {
         Show_Message(services::Get_Text(kTextNoMatches), forms::vbOKOnly);
     }
 }
@@ -263,8 +257,18 @@ void frm_Archiv::sortHitlist(bool descending) {
         m_SortColumn = code;
     }
     query_->orderBy(search::sortOrder(code, descending));
-    forms::BusyCursor hourglass;
-    refreshHitlist(*source, *query_);
+    bool ran = false;
+    {
+        forms::BusyCursor hourglass;
+        ran = refreshHitlist(*source, *query_);
+    }
+    if (!ran) {
+        // The same query refused in another order: a hit list without hits.
+        showSearchOutcome(false, false);
+        if (s.HitlistSlot != 1) {
+            Show_Message(services::Get_Text(kTextNoMatches), forms::vbOKOnly);
+        }
+    }
 }
 
 void frm_Archiv::showHitlist() {

@@ -54,6 +54,7 @@ constexpr std::int16_t kTextErrorOpening = 89;
 constexpr std::int16_t kTextFolderNotOpened = 13250;
 constexpr std::int16_t kTextSplitNotPossible = 12459;
 constexpr std::int16_t kTextSplitQuestion = 12458;
+constexpr std::int16_t kTextWriteProtected = 12953; // "Media is write protected. ..."
 constexpr std::int16_t kRightsLevel = 80;
 
 // The short name of an archive path: after its first separator, cut before
@@ -468,9 +469,12 @@ bool frm_Archiv::mayChangeArchive() {
         store_.IsOpen()) {
         return true;
     }
-    showNotices({services::Notice::warning(
-        store_.ReadOnlyArchive ? QStringLiteral("This folder is open read-only.")
-                               : QStringLiteral("Your user level does not allow this change."))});
+    // The commands that change records are offered only to the levels that
+    // may use them (the menus' states); a write-protected folder is what a
+    // user can meet here, and is told.
+    if (store_.ReadOnlyArchive) {
+        showNotices({services::Notice::warning(services::Get_Text(kTextWriteProtected))});
+    }
     return false;
 }
 

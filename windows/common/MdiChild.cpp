@@ -2,15 +2,19 @@
 
 #include "commands/WindowNames.h"
 #include "commands/windows/ImageWindow.h"
+#include "services/text/TextLookup.h"
+#include "windows/common/DefaultPlaces.h"
 
 #include "platform/forms/FormRegistry.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -36,6 +40,20 @@ QMdiSubWindow* frameOfForm(const QString& name, const QWidget& besides) {
         }
     }
     return nullptr;
+}
+
+// The thumbnail window's caption, text 12246 ("Image overview").
+QString thumbnailsTitle() {
+    return services::Get_Text(12246);
+}
+
+// The frame width at which a title shows whole: its text in the title
+// bar's (bold) font beside the frame's icon, its three buttons and margins.
+int widthForTitle(const QMdiSubWindow& frame, const QString& title) {
+    QFont font = frame.font();
+    font.setBold(true);
+    const int bar = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+    return QFontMetrics(font).horizontalAdvance(title) + 5 * bar;
 }
 
 bool is(const QWidget& window, const QString& name) {
@@ -86,34 +104,51 @@ void placeByDefault(QWidget& window) {
         return;
     }
     const QSize area = frame->mdiArea()->viewport()->size();
-    QPoint at(0, 0);
-    if (is(window, commands::kSearchWindow)) {
-        if (QMdiSubWindow* archive = frameOfForm(commands::kArchiveWindow, window)) {
-            at = QPoint(archive->geometry().right() + 1, 0);
-        }
+    auto sizeOf = [&window](const QString& name) {
+        const QMdiSubWindow* other = frameOfForm(name, window);
+        return other != nullptr ? other->size() : QSize(0, 0);
+    };
+    OwnSizes own{sizeOf(commands::kArchiveWindow), sizeOf(commands::kSearchWindow),
+                 sizeOf(commands::kHitlistWindow), sizeOf(commands::kImageWindow),
+                 sizeOf(commands::kThumbnailWindow)};
+    // The column keeps room for the thumbnails beside the search window,
+    // whether or not they are open yet.
+    if (own.thumbnails.isEmpty()) {
+        own.thumbnails = kThumbnailWindowSize + (frame->size() - window.size());
+    }
+    own.thumbnailsTitleWidth = widthForTitle(*frame, thumbnailsTitle());
+    QRect place(QPoint(0, 0), frame->size());
+    if (is(window, commands::kArchiveWindow)) {
+        own.archive = frame->size();
+        place = defaultPlaces(area, own).archive;
+    } else if (is(window, commands::kSearchWindow)) {
+        own.search = frame->size();
+        place = defaultPlaces(area, own).search;
     } else if (is(window, commands::kHitlistWindow)) {
-        if (QMdiSubWindow* archive = frameOfForm(commands::kArchiveWindow, window)) {
-            at = QPoint(0, archive->geometry().bottom() + 1);
-        }
+        own.hitlist = frame->size();
+        place = defaultPlaces(area, own).hitlist;
     } else if (is(window, commands::kImageWindow)) {
         if (isWorkingCopy(window)) {
+            // A working copy a little below and right of the main image.
             if (QMdiSubWindow* image = frameOfForm(commands::kImageWindow, window)) {
-                at = image->geometry().topLeft() + QPoint(30, 30);
+                place.moveTopLeft(image->geometry().topLeft() + QPoint(30, 30));
             }
         } else {
-            at = QPoint(area.width() - frame->width(), 0);
+            own.image = frame->size();
+            place = defaultPlaces(area, own).image;
         }
     } else if (is(window, commands::kThumbnailWindow)) {
-        const QMdiSubWindow* image = frameOfForm(commands::kImageWindow, window);
-        at = QPoint((image != nullptr ? image->x() : area.width()) - frame->width(), 0);
+        own.thumbnails = frame->size();
+        place = defaultPlaces(area, own).thumbnails;
     }
     // Kept inside the area: as large as it fits, and moved in from the
     // right and bottom edges.
-    frame->resize(std::min(frame->width(), std::max(area.width(), 200)),
-                  std::min(frame->height(), std::max(area.height(), 150)));
-    at.setX(std::clamp(at.x(), 0, std::max(0, area.width() - frame->width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, area.height() - frame->height())));
-    frame->move(at);
+    const QSize size(std::min(place.width(), std::max(area.width(), 200)),
+                     std::min(place.height(), std::max(area.height(), 150)));
+    QPoint at = place.topLeft();
+    at.setX(std::clamp(at.x(), 0, std::max(0, area.width() - size.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, area.height() - size.height())));
+    frame->setGeometry(QRect(at, size.expandedTo(QSize(1, 1))));
 }
 
 void showWithFrame(QWidget& window) {

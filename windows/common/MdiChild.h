@@ -21,10 +21,9 @@ void placeInMainFrame(QWidget& window);
 void setClientSize(QWidget& window, QSize client);
 
 // The place a window of the open archive takes in the frame when neither the
-// user nor the archive left one: the archive window top left, the search
-// window beside it, the hit list below it, the image window along the right
-// edge and the thumbnails beside the image window; the frame is kept inside
-// the MDI area.
+// user nor the archive left one (DefaultPlaces.h), reckoned from the frames
+// of the windows already loaded; a working copy stands a little below and
+// right of the main image window. The frame is kept inside the MDI area.
 void placeByDefault(QWidget& window);
 
 // Shows the window together with its MDI frame when it has one.

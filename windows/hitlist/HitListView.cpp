@@ -3,6 +3,7 @@
 #include "platform/dao/DaoError.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -297,8 +298,84 @@ void HitListView::followSource() {
         column = firstVisibleColumn();
     }
     selectionModel()->setCurrentIndex(model_.index(row, column), QItemSelectionModel::NoUpdate);
+    // The row comes into view; the columns stay where the user scrolled them
+    // (a cell wider than the grid would otherwise push the first columns
+    // out of sight).
+    const int across = horizontalScrollBar()->value();
     scrollTo(model_.index(row, column));
+    horizontalScrollBar()->setValue(across);
     following_ = false;
+}
+
+QItemSelectionModel::SelectionFlags HitListView::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    // The selected rows decide what the record steps walk and what the
+    // hit-list tools work on, so only Ctrl or Shift change them; a current
+    // row set by the program (event null) leaves them as they are.
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+    if (event != nullptr) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            keys = static_cast<const QMouseEvent*>(event)->modifiers();
+            break;
+        case QEvent::KeyPress:
+            keys = static_cast<const QKeyEvent*>(event)->modifiers();
+            break;
+        default:
+            break;
+        }
+    }
+    if ((keys & (Qt::ControlModifier | Qt::ShiftModifier)) == 0) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+// The right button opens the context menu over the row; the current row
+// and the record shown stay where they are.
+void HitListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    if ((event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == 0) {
+        keepSelection();
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void HitListView::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & Qt::ShiftModifier) == 0) {
+        keepSelection();
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// A plain click or key starts the anchor of the next Shift range anew: the
+// rows chosen so far (a Ctrl click that took one out included) are kept as
+// they are, so that range is added to them instead of replacing the last
+// Ctrl click.
+void HitListView::keepSelection() {
+    selectionModel()->select(QItemSelection(), QItemSelectionModel::Select);
+}
+
+void HitListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void HitListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void HitListView::resetSelection() {

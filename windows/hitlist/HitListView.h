@@ -3,9 +3,13 @@
 // data source. Moving the current row in the grid moves the source's
 // current row (which shows that record); a move of the source made
 // elsewhere moves the grid's current row. Selected rows are kept as
-// bookmarks in the order the user selected them. Mouse positions are handed
-// on in twips of the grid's own area, heading included, so the window can
-// ask which column and which visible row lie under a position.
+// bookmarks in the order the user selected them, and only a deliberate
+// choice changes them: Ctrl with a click toggles a row, Shift with a click
+// or a cursor key takes the rows from the anchor; a plain click, a drag or a
+// cursor key only moves the current row, and the right button neither
+// selects nor moves it (it opens the context menu). Mouse positions are
+// handed on in twips of the grid's own area, heading included, so the window
+// can ask which column and which visible row lie under a position.
 
 #include "commands/windows/HitListGrid.h"
 #include "search/HitListData.h"
@@ -77,12 +81,19 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
   private:
     void followSource();
     int firstVisibleColumn() const;
     void resetSelection();
+    void keepSelection();
 
     search::HitListData& data_;
     search::HitListModel model_;

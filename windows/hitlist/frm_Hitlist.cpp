@@ -62,6 +62,7 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
                 [this, slot] { data_Search_Reposition(slot); });
         connect(&data, &search::HitListData::validating, this,
                 [this, slot](std::int16_t action) { data_Search_Validate(slot, action); });
+        connect(&data, &search::HitListData::recordCountKnown, this, [this] { Action(20); });
         // A new result (another program's query among them) may hold no row,
         // so no reposition follows: the status line follows the result.
         connect(&data, &search::HitListData::resultChanged, this, [this] { refreshStatus(); });
@@ -154,6 +155,12 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
     setUpPersonalList();
     showPersonalListButtons();
     stack_->setCurrentIndex(0);
+    // The normal hit list runs on the open archive's database from the
+    // start, whoever loads the window first (a search, DDE, a menu).
+    if (store_.IsOpen() && !store_.m_AktDatabaseName.isEmpty()) {
+        data_[0]->SetReadOnly(store_.ReadOnlyArchive);
+        data_[0]->SetDatabaseName(store_.m_AktDatabaseName);
+    }
     resize(640, 300);
     Action(28);
 }
@@ -220,9 +227,8 @@ void frm_Hitlist::restorePosition() {
 }
 
 void frm_Hitlist::refreshStatus() {
-    // The status line counts every row of the result: the count is made once
-    // the event loop turns again, after the first rows and the record are
-    // shown, and once for any number of refreshes in between.
+    // Written once the event loop turns again, once for any number of
+    // refreshes in between.
     if (statusQueued_) {
         return;
     }
@@ -251,7 +257,19 @@ void frm_Hitlist::writeStatus() {
     if (!SearchOK(static_cast<std::int16_t>(slot))) {
         rowCount_ = 0;
     } else {
-        rowCount_ = source(slot).RecordCount(); // every row of the result
+        // Every row of the result once its count has come in from the
+        // thread that counts it; until then the rows read so far, as the
+        // data control counted them.
+        search::HitListData& data = source(slot);
+        const search::HitListModel& rows = grid(slot).hitListModel();
+        if (const std::optional<std::int32_t> known = data.KnownRecordCount()) {
+            rowCount_ = *known;
+        } else {
+            rowCount_ = rows.rowCount();
+            if (!rows.allRowsRead()) {
+                data.CountInBackground();
+            }
+        }
         current = QString::number(grid(slot).currentRowNumber());
         selected = QString::number(grid(slot).SelBookmarksCount());
     }

@@ -11,6 +11,7 @@
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
+#include "windows/common/DefaultPlaces.h"
 #include "windows/common/MdiChild.h"
 #include "windows/common/WindowPositions.h"
 
@@ -41,7 +42,7 @@ frm_MiniPics::frm_MiniPics(archive::ArchiveStore& store, QWidget* parent)
     forms::registerForm(*this, commands::kThumbnailWindow);
     list_->setObjectName(QStringLiteral("KVFPic1"));
     setWindowTitle(services::Get_Text(12246));
-    resize(300, 600);
+    resize(kThumbnailWindowSize);
     list_->setSelectMode(true);
     list_->setDragEnabled(!services::programState().LibraryMode);
     list_->installEventFilter(this);

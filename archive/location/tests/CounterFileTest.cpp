@@ -81,7 +81,7 @@ TEST_F(CounterFileTest, GarbageHandsOutNothing) {
         EXPECT_EQ(take(), 0);
         EXPECT_EQ(counter(), garbage);
         ASSERT_EQ(notices_.size(), 1);
-        EXPECT_TRUE(notices_[0].startsWith(" 13028"));
+        EXPECT_TRUE(notices_[0].startsWith(" 264")) << notices_[0].toStdString(); // read error
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(CounterFileTest, NumbersPastEightDigitsAreRefused) {
     EXPECT_EQ(take(), 0);
     EXPECT_EQ(counter(), "99999999");
     ASSERT_EQ(notices_.size(), 1);
-    EXPECT_TRUE(notices_[0].contains("99999999"));
+    EXPECT_TRUE(notices_[0].startsWith(" 12859")) << notices_[0].toStdString(); // no room
 }
 
 TEST_F(CounterFileTest, BusyFileIsRetriedThenGivesZeroAndTheMessage) {

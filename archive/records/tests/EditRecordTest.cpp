@@ -296,6 +296,7 @@ TEST_F(EditRecordTest, APageFileThatCannotBeRewrittenIsNamedAndTheNextSaveMendsI
     EXPECT_EQ(out.status, archive::EditStatus::PagesPending);
     EXPECT_EQ(out.unwrittenPages, QStringList{paths[1]});
     ASSERT_EQ(out.notices.size(), 1u);
+    EXPECT_TRUE(out.notices[0].text.startsWith(" 12859")); // "Error writing to disk."
     EXPECT_TRUE(out.notices[0].text.contains(paths[1]));
     // The row is saved, the other page files too; the held one kept its data.
     EXPECT_EQ(column("Field4"), "Quality");

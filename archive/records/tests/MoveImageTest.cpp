@@ -7,6 +7,8 @@
 #include "archive/location/PagePaths.h"
 #include "services/state/ProgramState.h"
 
+#include "platform/fileshare/SharedFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -107,6 +109,24 @@ TEST_F(MoveImageTest, PagesShiftRowsHitsAndFilesFollow) {
     EXPECT_EQ(order(), expected);
     move(pages_, 1);
     EXPECT_EQ(order(), files_);
+}
+
+TEST_F(MoveImageTest, APageFileThatCannotBeRewrittenIsNamed) {
+    // Another workstation holds the third page file open: its index record
+    // keeps its old page number, and the user is told which file it is.
+    const QString held = archive::Get_ImagePath(archive_.folder, files_[2].toInt());
+    auto holder = fileshare::SharedFile::open(
+        std::filesystem::path(QFile::encodeName(held).toStdString()), fileshare::Access::Read,
+        fileshare::Share::DenyWrite, fileshare::Disposition::OpenExisting);
+    ASSERT_TRUE(holder.has_value());
+    const archive::RestructureOutcome out = archive::Move_Image(*store_, shown_, 2, 4);
+    holder->close();
+    ASSERT_EQ(out.notices.size(), 1u) << textsOf(out.notices).join("|").toStdString();
+    EXPECT_TRUE(out.notices[0].text.startsWith(" 12859")); // "Error writing to disk."
+    EXPECT_TRUE(out.notices[0].text.contains(held)) << out.notices[0].text.toStdString();
+    QStringList expected = files_;
+    expected.move(1, 3);
+    EXPECT_EQ(order(), expected); // the rows moved all the same
 }
 
 TEST_F(MoveImageTest, TheTypedPositionIsReadAsANumberRoundedToEven) {

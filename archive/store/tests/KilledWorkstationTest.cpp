@@ -89,8 +89,8 @@ TEST_F(KilledWorkstationTest, OpeningAfterAKillRewritesTheRecordsFromTheRows) {
     EXPECT_EQ(after.Identification, before.Identification);
     EXPECT_EQ(after.ScanDay, before.ScanDay);
     EXPECT_EQ(after.Side, before.Side);
-    ASSERT_EQ(textsOf(opened_).filter("index data of 2 page file").size(), 1)
-        << textsOf(opened_).join('|').toStdString();
+    // The user has nothing to do about it: no message.
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
 
     // A clean close: the next opening finds nothing to do.
     store_->Close_DB();
@@ -119,7 +119,7 @@ TEST_F(KilledWorkstationTest, APageFileOfTwoRowsOrWithoutARecordIsLeftAlone) {
     ASSERT_EQ(open(archive_.archivePath), 1);
     EXPECT_EQ(recordOf(shared.file).toBytes(), sharedBefore.toBytes());
     EXPECT_EQ(QFile(pathOf(unreadable.file)).size(), 100);
-    EXPECT_TRUE(textsOf(opened_).filter("index data").isEmpty());
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
 }
 
 // A workstation killed while it handed a page back to the post-index folder

@@ -240,8 +240,7 @@ TEST_F(UsedSizeTest, OpeningAfterAKilledWorkstationClearsUpAndMeasuresAgain) {
     EXPECT_FALSE(QFileInfo::exists(folder + ".QBXDATA.INI.x1y2z3.tmp"));
     EXPECT_FALSE(QFileInfo::exists(archive::Get_ImagePath(archive_.folder, 77777)));
     EXPECT_TRUE(QFileInfo::exists(folder + archive::kSetAsideFolderName + "/00077777.TIF"));
-    ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_TRUE(opened_[0].text.contains("set aside"));
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
     // A clean close and the next opening leave everything as it is.
     store_->Close_DB();
     setMarker(QString::number(bytes + 5) + ".size");

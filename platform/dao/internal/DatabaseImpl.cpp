@@ -52,7 +52,7 @@ std::shared_ptr<const Translation> DatabaseImpl::translate(const std::string& ut
     return t;
 }
 
-void DatabaseImpl::bindParams(sqlite3_stmt* stmt, const std::vector<BoundParam>& params) const {
+void DatabaseImpl::bindParams(sqlite3_stmt* stmt, const std::vector<BoundParam>& params) {
     int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i) {
         const BoundParam& p = params[static_cast<std::size_t>(i)];
@@ -210,6 +210,17 @@ void WriteScope::commit() {
 
 Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool typeKnown,
                           const TextCodec& codec) {
+    if (typeKnown && (type == DataType::Text || type == DataType::Memo)) {
+        // Most values of a row: one call tells Null (no text) from a text.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        if (p == nullptr) {
+            return {};
+        }
+        std::string bytes = codec.fromUtf8(
+            std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
+        return type == DataType::Text ? Variant::ownText(std::move(bytes))
+                                      : Variant::ownMemo(std::move(bytes));
+    }
     int storage = sqlite3_column_type(stmt, column);
     if (storage == SQLITE_NULL) {
         return {};
@@ -231,7 +242,7 @@ Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool ty
         case SQLITE_FLOAT:
             return Variant::doubleValue(sqlite3_column_double(stmt, column));
         case SQLITE_TEXT:
-            return Variant::text(text());
+            return Variant::ownText(text());
         default:
             break;
         }
@@ -239,7 +250,7 @@ Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool ty
     }
     auto numberOrText = [&](auto make) -> Variant {
         if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
-            return Variant::text(text());
+            return Variant::ownText(text());
         }
         return make();
     };
@@ -271,9 +282,9 @@ Variant variantFromColumn(sqlite3_stmt* stmt, int column, DataType type, bool ty
     case DataType::Date:
         return numberOrText([&] { return Variant::date(sqlite3_column_double(stmt, column)); });
     case DataType::Text:
-        return Variant::text(text());
+        return Variant::ownText(text());
     case DataType::Memo:
-        return Variant::memo(text());
+        return Variant::ownMemo(text());
     case DataType::Binary:
     case DataType::LongBinary: {
         const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));

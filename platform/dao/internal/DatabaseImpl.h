@@ -38,7 +38,7 @@ struct DatabaseImpl {
     std::shared_ptr<const Translation> translate(const std::string& utf8Sql);
 
     // Binds the translation's parameters (the statement may use fewer).
-    void bindParams(sqlite3_stmt* stmt, const std::vector<BoundParam>& params) const;
+    static void bindParams(sqlite3_stmt* stmt, const std::vector<BoundParam>& params);
     void bindVariant(sqlite3_stmt* stmt, int index, const Variant& v) const;
 
     // Field properties kept in the layer's table (AllowZeroLength, Required).

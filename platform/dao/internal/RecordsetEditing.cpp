@@ -21,8 +21,12 @@ int RecordsetImpl::fieldIndex(const std::string& name) const {
 }
 
 Variant RecordsetImpl::value(int field) {
-    check();
     auto i = static_cast<std::size_t>(field);
+    if (editMode_ == EditMode::None && position_ == Position::At && current_ && !stream_ &&
+        isOpen()) {
+        return current_->values[i]; // the common case: a field of the current row
+    }
+    check();
     if (editMode_ != EditMode::None) {
         if (editValues_[i]) {
             return *editValues_[i];

@@ -247,7 +247,37 @@ std::shared_ptr<RecordsetImpl> RecordsetImpl::clone() const {
     rs->editValues_.clear();
     rs->reservedKey_.reset();
     rs->noMatch_ = false;
+    rs->firstBatchIntact_ = false;
+    rs->firstRows_.reset();
+    const std::uint64_t generation = db_->connection().generation();
+    if (!materialized_ && firstBatchIntact_ && position_ == Position::At && current_ &&
+        bufferGeneration_ == generation) {
+        auto first = std::make_shared<FirstRows>();
+        first->generation = generation;
+        first->rows.reserve(ahead_.size() + 1);
+        first->rows.push_back(*current_);
+        first->rows.insert(first->rows.end(), ahead_.begin(), ahead_.end());
+        rs->firstRows_ = std::move(first);
+    }
     return rs;
+}
+
+RecordsetImpl::CountStatement RecordsetImpl::countStatement() const {
+    check();
+    CountStatement out;
+    if (materialized_) {
+        out.known = static_cast<long long>(rows_->size());
+        return out;
+    }
+    if (query_) {
+        out.params = query_->params;
+    }
+    if (stream_ || source_.empty()) {
+        out.sql = "SELECT count(*) FROM (" + query_->sql + ")";
+        return out;
+    }
+    out.sql = "SELECT count(*) FROM " + source_ + (where_.empty() ? "" : " WHERE " + where_);
+    return out;
 }
 
 } // namespace tvx::dao::internal

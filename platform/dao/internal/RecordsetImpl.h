@@ -35,6 +35,7 @@ namespace tvx::dao::internal {
 
 struct DatabaseImpl;
 struct TableInfo;
+class Statement;
 
 struct Row {
     sqlite3_int64 key = 0;
@@ -93,6 +94,15 @@ class RecordsetImpl {
     void setValue(int field, const Variant& v);
     DatabaseImpl& db() const;
 
+    // The statement that counts the rows, and its parameters (UTF-8 SQL);
+    // a result read whole at open knows its count instead.
+    struct CountStatement {
+        std::string sql;
+        std::vector<BoundParam> params;
+        std::optional<long long> known;
+    };
+    CountStatement countStatement() const;
+
   private:
     enum class Position { Before, At, After, None, Deleted };
 
@@ -117,6 +127,8 @@ class RecordsetImpl {
     std::vector<Row> fetch(const Row* from, bool forward, std::size_t limit,
                            const std::string& extraCondition = {},
                            const std::vector<Variant>* extraValues = nullptr);
+    std::vector<Row> fetchAfter(const Row& from, bool forward, std::size_t limit);
+    std::vector<Row> readRows(Statement& s, std::size_t limit) const;
     std::optional<Row> fetchByKey(sqlite3_int64 key);
     Row readRow(sqlite3_stmt* stmt) const;
     void bindQuery(sqlite3_stmt* stmt) const;
@@ -161,6 +173,14 @@ class RecordsetImpl {
     std::deque<Row> behind_;
     std::uint64_t bufferGeneration_ = 0;
     std::size_t batch_ = 0;
+    // The current row and the rows ahead are still the first batch as read:
+    // a clone made now starts from them instead of reading them again.
+    bool firstBatchIntact_ = false;
+    struct FirstRows {
+        std::uint64_t generation = 0;
+        std::vector<Row> rows;
+    };
+    std::shared_ptr<const FirstRows> firstRows_;
     bool empty_ = false;
     bool noMatch_ = false;
     std::optional<std::pair<std::uint64_t, long long>> count_;

@@ -32,8 +32,15 @@ void RecordsetImpl::moveFirstOrEmpty() {
     batch_ = kFirstBatch;
     // One row more than the first batch: a client that shows the first rows
     // and steps past the last of them learns whether more follow without
-    // running the statement again.
-    std::vector<Row> rows = fetch(nullptr, true, batch_ + 1);
+    // running the statement again. A clone of a recordset that had just
+    // read them takes them over.
+    std::vector<Row> rows;
+    if (firstRows_ && firstRows_->generation == db_->connection().generation()) {
+        rows = firstRows_->rows;
+    } else {
+        rows = fetch(nullptr, true, batch_ + 1);
+    }
+    firstRows_.reset();
     ahead_.clear();
     behind_.clear();
     if (rows.empty()) {
@@ -44,6 +51,7 @@ void RecordsetImpl::moveFirstOrEmpty() {
     }
     setCurrent(std::move(rows[0]));
     ahead_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+    firstBatchIntact_ = true;
 }
 
 void RecordsetImpl::moveFirst() {
@@ -93,6 +101,7 @@ void RecordsetImpl::moveLast() {
 void RecordsetImpl::moveNext() {
     check();
     cancelUpdate();
+    firstBatchIntact_ = false;
     noMatch_ = false;
     if (position_ == Position::After || position_ == Position::None || empty_) {
         throwJet(JetError::NoCurrentRecord);
@@ -148,6 +157,7 @@ void RecordsetImpl::movePrevious() {
     check();
     requireScrollable();
     cancelUpdate();
+    firstBatchIntact_ = false;
     noMatch_ = false;
     if (position_ == Position::Before || position_ == Position::None || empty_) {
         throwJet(JetError::NoCurrentRecord);
@@ -358,6 +368,7 @@ void RecordsetImpl::requery() {
     check();
     cancelUpdate();
     count_.reset();
+    firstRows_.reset();
     if (type_ == RecordsetType::ForwardOnly) {
         streamed_ = 0;
         openStream();

@@ -84,6 +84,7 @@ Row RecordsetImpl::readRow(sqlite3_stmt* s) const {
     Row r;
     r.key = sqlite3_column_int64(s, 0);
     int t = static_cast<int>(terms_.size());
+    r.sortKey.reserve(terms_.size());
     for (int i = 0; i < t; ++i) {
         r.sortKey.push_back(copyValue(s, 1 + i));
     }
@@ -98,6 +99,9 @@ Row RecordsetImpl::readRow(sqlite3_stmt* s) const {
 std::vector<Row> RecordsetImpl::fetch(const Row* from, bool forward, std::size_t limit,
                                       const std::string& extraCondition,
                                       const std::vector<Variant>* extraValues) {
+    if (from != nullptr && extraCondition.empty()) {
+        return fetchAfter(*from, forward, limit);
+    }
     std::vector<const SqlValue*> binds;
     int next = paramCount_ + 1;
     std::string conditions = where_;
@@ -126,11 +130,80 @@ std::vector<Row> RecordsetImpl::fetch(const Row* from, bool forward, std::size_t
     for (std::size_t i = 0; i < binds.size(); ++i) {
         bindValue(s.get(), next + static_cast<int>(i), *binds[i]);
     }
+    return readRows(s, limit);
+}
+
+std::vector<Row> RecordsetImpl::readRows(Statement& s, std::size_t limit) const {
     std::vector<Row> rows;
+    rows.reserve(limit);
     while (rows.size() < limit && s.step()) {
         rows.push_back(readRow(s.get()));
     }
     return rows;
+}
+
+// The rows after (forward) or before `from` in the order. One arm of a
+// compound statement per sort term i: the terms before i equal to the
+// row's, term i beyond it. Each arm is a seek into an index that gives the
+// order, and the compound's ORDER BY merges the arms as they are read, so a
+// batch costs the rows it reads wherever it starts. A single condition with
+// OR over the terms makes SQLite scan the whole group of rows that share
+// the first term's value.
+std::vector<Row> RecordsetImpl::fetchAfter(const Row& from, bool forward, std::size_t limit) {
+    const std::vector<SqlValue>& key = from.sortKey;
+    const int first = paramCount_ + 1;
+    // Term j's value is parameter first + j in every arm.
+    auto param = [&](std::size_t j) { return "?" + std::to_string(first + static_cast<int>(j)); };
+    auto equal = [&](std::size_t j) {
+        return key[j].type == SQLITE_NULL ? terms_[j].sql + " IS NULL"
+                                          : terms_[j].sql + " = " + param(j);
+    };
+    std::vector<std::string> arms;
+    for (std::size_t i = terms_.size(); i-- > 0;) {
+        std::string same;
+        for (std::size_t j = 0; j < i; ++j) {
+            same += equal(j) + " AND ";
+        }
+        const std::string& t = terms_[i].sql;
+        const bool greater = forward != terms_[i].descending; // greater in value
+        if (key[i].type == SQLITE_NULL) {
+            if (greater) {
+                arms.push_back(same + t + " IS NOT NULL");
+            }
+            continue; // nothing sorts below Null
+        }
+        if (greater) {
+            arms.push_back(same + t + " > " + param(i));
+        } else {
+            // Nulls sort first: they lie below every value.
+            arms.push_back(same + t + " < " + param(i));
+            arms.push_back(same + t + " IS NULL");
+        }
+    }
+    if (arms.empty()) {
+        return {};
+    }
+    const std::string select = "SELECT " + columnsSql() + " FROM " + source_ + " WHERE " +
+                               (where_.empty() ? std::string() : "(" + where_ + ") AND ");
+    std::string sql;
+    for (std::size_t a = 0; a < arms.size(); ++a) {
+        sql += (a > 0 ? " UNION ALL " : "") + select + arms[a];
+    }
+    // The compound orders by result columns: the sort terms follow the row id.
+    sql += " ORDER BY ";
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+        const bool desc = terms_[i].descending == forward;
+        sql += (i > 0 ? ", " : "") + std::to_string(i + 2) + (desc ? " DESC" : "");
+    }
+    sql += " LIMIT " + std::to_string(limit);
+    Statement s = db_->connection().prepare(sql);
+    bindQuery(s.get());
+    for (std::size_t j = 0; j < key.size(); ++j) {
+        if (key[j].type != SQLITE_NULL) {
+            bindValue(s.get(), first + static_cast<int>(j), key[j]);
+        }
+    }
+    return readRows(s, limit);
 }
 
 std::optional<Row> RecordsetImpl::fetchByKey(sqlite3_int64 key) {
@@ -148,6 +221,7 @@ std::optional<Row> RecordsetImpl::fetchByKey(sqlite3_int64 key) {
 // Rows read ahead are dropped once the database was written or idled.
 void RecordsetImpl::freshen() {
     if (bufferGeneration_ != db_->connection().generation()) {
+        firstBatchIntact_ = false;
         ahead_.clear();
         behind_.clear();
         bufferGeneration_ = db_->connection().generation();
@@ -155,6 +229,7 @@ void RecordsetImpl::freshen() {
 }
 
 void RecordsetImpl::setCurrent(Row row) {
+    firstBatchIntact_ = false;
     current_ = std::move(row);
     position_ = Position::At;
     empty_ = false;

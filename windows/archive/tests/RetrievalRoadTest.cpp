@@ -2,7 +2,8 @@
 // query handed over by a search window, the search button pressed, the
 // hit list filled, its first record shown in the field rows and its first
 // page in the image window; pages and records stepped through; the hit
-// list sorted; every archive command code sent through Action.
+// list sorted. What each command code does is the program tests' table
+// (programtests/ProgramCommandCodesTest.cpp).
 
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
@@ -29,8 +30,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
-
-#include <set>
 
 namespace tvx::test {
 namespace {
@@ -377,13 +376,15 @@ TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString() << "#";
 }
 
-TEST_F(RetrievalRoadTest, ARefusedQueryIsAnErrorAndLeavesTheProgramUsable) {
+TEST_F(RetrievalRoadTest, ARefusedQueryFindsNothingAndLeavesTheProgramUsable) {
     QWidget main;
     forms::registerForm(main, "frm_Main");
+    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 3));
+    ASSERT_NE(window_->m_AktConnect(), 0);
     runIndexSearch(indexSearch("NoSuchColumn", Compare::Equal, 1));
-    EXPECT_EQ(messagesWith(12328), 0); // not "No matches found."
-    ASSERT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_[0].contains("could not be run")) << messages_[0].toStdString();
+    EXPECT_EQ(messages_.size(), 1) << messages_.join("|").toStdString();
+    EXPECT_EQ(messagesWith(12328), 1); // "No matches found."
+    EXPECT_EQ(window_->m_AktConnect(), 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // An empty result is "No matches found." and clears the record shown.
@@ -409,35 +410,6 @@ TEST_F(RetrievalRoadTest, APageRowThatIsMissingIsALoadFailure) {
     EXPECT_EQ(viewer()->hBmp(), 0);
     EXPECT_TRUE(window_->Get_ImgLoadError());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-TEST_F(RetrievalRoadTest, EveryCommandCodeGoesThroughAction) {
-    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 3));
-    answer_ = forms::vbNo; // the split is not confirmed
-    const int connect = window_->m_AktConnect();
-    const std::set<int> withHandler{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                    15, 18, 19, 21, 22, 23, 24, 25, 26, 27, 32,
-                                    33, 43, 48, 49, 51, 52, 53, 54, 64, 74, 75};
-    for (int code = -2; code <= 80; ++code) {
-        if (withHandler.count(code) != 0) {
-            continue;
-        }
-        window_->Action(static_cast<qint16>(code));
-        EXPECT_EQ(window_->m_AktConnect(), connect) << code;
-        EXPECT_EQ(window_->m_AktImage(), 1) << code;
-    }
-    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
-    for (int code : withHandler) {
-        if (code == 2 || code == 3) {
-            continue; // closing and opening the database: below
-        }
-        window_->Action(static_cast<qint16>(code));
-        EXPECT_TRUE(forms::isLoaded(window_)) << code;
-    }
-    window_->Action(ArchiveCommand::CloseArchiveDatabase);
-    EXPECT_FALSE(store_->IsOpen());
-    window_->Action(ArchiveCommand::OpenArchiveDatabase);
-    EXPECT_TRUE(store_->IsOpen());
 }
 
 TEST_F(RetrievalRoadTest, SplitAsksFirstAndTheHitListFollows) {

@@ -1,5 +1,6 @@
 // The hit-list window as a user drives it: the current row drives the record
-// the archive window shows, the status line counts the whole result,
+// the archive window shows, the status line shows the rows read until the
+// count of the whole result comes in from its thread,
 // headings sort both ways, the context menu opens in its state, a closed
 // window only hides while the archive is open.
 
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -36,6 +38,17 @@ void clickHeading(HitListView& grid, int column, Qt::KeyboardModifiers keys = {}
     QTest::mouseClick(heading, Qt::LeftButton, keys, at);
 }
 
+// Lets events run until the status line reads `caption` (the count of a
+// result arrives from another thread), five seconds at most.
+bool statusBecomes(frm_Hitlist& list, const QString& caption) {
+    QElapsedTimer clock;
+    clock.start();
+    while (list.lbl_data().caption() != caption && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return list.lbl_data().caption() == caption;
+}
+
 TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     frm_Hitlist& list = search();
     HitListView& grid = list.grid(0);
@@ -50,8 +63,13 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     clickCell(grid, 5, search::PagesColumn);
     EXPECT_EQ(shown_.back(), rows[5]);
     QCoreApplication::processEvents(); // the status line follows the result
+    // A plain click makes the row current; it selects nothing. The rows
+    // read so far at first, then every row once they are counted.
     EXPECT_EQ(list.lbl_data().caption(),
-              QStringLiteral("Record: 6 of %1   Selected: 1").arg(rows.size()));
+              QStringLiteral("Record: 6 of %1   Selected: 0").arg(grid.hitListModel().rowCount()));
+    EXPECT_TRUE(
+        statusBecomes(list, QStringLiteral("Record: 6 of %1   Selected: 0").arg(rows.size())))
+        << list.lbl_data().caption().toStdString();
     // A click on the current row shows its record again, once.
     const std::size_t before = shown_.size();
     clickCell(grid, 5, search::PagesColumn);
@@ -76,8 +94,8 @@ TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     QTest::mouseClick(&list.cmdData(1), Qt::LeftButton);
     EXPECT_EQ(shown_.back(), rows[0]);
 
-    // Selected rows are kept in the order the user picked them.
-    clickCell(grid, 3, 1);
+    // Rows selected on purpose are kept in the order the user picked them.
+    clickCell(grid, 3, 1, Qt::ControlModifier);
     clickCell(grid, 1, 1, Qt::ControlModifier);
     ASSERT_EQ(grid.SelBookmarksCount(), 2);
     EXPECT_EQ(grid.SelBookmark(0), grid.hitListModel().bookmarkOfRow(3));
@@ -246,7 +264,7 @@ TEST_F(HitlistWindowTest, Screenshot) {
     list.resize(900, 420);
     list.grid(0).setColumnWidth(1, 170); // as a user narrows the customer column
     clickHeading(list.grid(0), search::PagesColumn);
-    clickCell(list.grid(0), 3, 1);
+    clickCell(list.grid(0), 3, 1, Qt::ControlModifier);
     clickCell(list.grid(0), 6, 1, Qt::ControlModifier);
     const QString path = screenshot(list, QStringLiteral("hitlist"));
     EXPECT_TRUE(QFile::exists(path));
