@@ -74,11 +74,11 @@ QString Runtime_ErrorText(int number, const QString& description) {
 bool Init_Program(const StartupEnvironment& environment) {
     services::ProgramState& s = services::programState();
 
-    // 1. The text-number switch, anywhere on the command line, in any case.
+    // The text-number switch, anywhere on the command line, in any case.
     s.ShowTextNumbers =
         environment.arguments.mid(1).join(u' ').toUpper().contains(QLatin1String("/NUMS"));
 
-    // 2. The program folder becomes the working directory.
+    // The program folder becomes the working directory.
     recordingErrors([&] {
         if (!QDir::setCurrent(environment.programFolder)) {
             throw vbrt::RuntimeError(vbrt::PathNotFound,
@@ -86,7 +86,7 @@ bool Init_Program(const StartupEnvironment& environment) {
         }
     });
 
-    // 3. Versions, the line break, the Asian fonts.
+    // Versions, the line break, the Asian fonts.
     s.VersionText =
         QStringLiteral("v%1.%2").arg(services::kVersionMajor).arg(services::kVersionMinor);
     s.LongVersionText = s.VersionText + QStringLiteral(".%1").arg(services::kVersionRevision);
@@ -96,27 +96,27 @@ bool Init_Program(const StartupEnvironment& environment) {
     s.TraditionalChineseFontName = QStringLiteral("新細明體");
     s.SimplifiedChineseFontName = QStringLiteral("宋体");
 
-    // 4. The program folder's drive (its mount point here).
+    // The program folder's drive (its mount point here).
     recordingErrors(
         [&] { s.DefaultArchivDrive = services::fileTools().GetDrive(environment.programFolder); });
 
-    // 5. Nothing recorded so far counts.
+    // Nothing recorded so far counts.
     s.ErrorIndication.reset();
 
-    // 6., 7. The program folder without a trailing separator ("" for the
+    // The program folder without a trailing separator ("" for the
     // root, so that "/" and the file name join to "/Torvanex2000.INI").
     QString folder = QDir::cleanPath(environment.programFolder);
     s.ProgramDir = folder == QLatin1String("/") ? QString() : folder;
     const QString iniName = services::kExeName + QStringLiteral(".INI");
     s.ProgramIniPath = s.ProgramDir + u'/' + iniName;
 
-    // 8. A missing program INI is created with the default language.
+    // A missing program INI is created with the default language.
     if (!services::fileTools().FileExists(s.ProgramIniPath)) {
         services::iniAccess().WriteValue(kDiverses, QStringLiteral("Language"), QStringLiteral("2"),
                                          s.ProgramIniPath, 150);
     }
 
-    // 9. ReDirect names the folder of the INI used for the rest of the run.
+    // ReDirect names the folder of the INI used for the rest of the run.
     // Linux paths are case-sensitive, so the folder is taken as written;
     // a relative one is taken from the program folder.
     QString redirect = services::iniAccess().ReadText(kDiverses, QStringLiteral("ReDirect"),
@@ -131,7 +131,7 @@ bool Init_Program(const StartupEnvironment& environment) {
         s.ProgramIniPath = redirect + iniName;
     }
 
-    // 10. The interface language; 4-6 start as English, so the Asian fonts
+    // The interface language; 4-6 start as English, so the Asian fonts
     // are not set at start-up. A value outside the nine languages is English.
     std::int32_t language = services::iniAccess().ReadInteger(kDiverses, QStringLiteral("Language"),
                                                               2, s.ProgramIniPath);
@@ -140,21 +140,21 @@ bool Init_Program(const StartupEnvironment& environment) {
     }
     s.CurrentLanguage = static_cast<std::int16_t>(language);
 
-    // 11.
+    // The imaging library speaks the interface language too.
     Set_ImagingLanguage(s.CurrentLanguage);
 
-    // 12.
+    // The vendor's web address, shown in the About box.
     s.VendorINet = services::iniAccess().ReadText(QStringLiteral("Vendor Specific"),
                                                   QStringLiteral("VendorINet"),
                                                   services::kDefaultVendorINet, s.ProgramIniPath);
 
-    // 13., 14.
+    // This workstation and its user until a password names another.
     s.ComputerName = computerName();
     s.ArchiveUserPrefix = s.ComputerName + QStringLiteral("/Admin/");
     s.UserName = QStringLiteral("Admin");
     s.UserLevel = 99;
 
-    // 15. The first text lookups of the run: a missing language library
+    // The first text lookups of the run: a missing language library
     // raises its run-time error here.
     s.RecordText = services::Get_Text(12236) + QStringLiteral(": ");
     s.OfText = u' ' + services::Get_Text(239) + u' ';
@@ -162,7 +162,7 @@ bool Init_Program(const StartupEnvironment& environment) {
     s.FrontText = services::Get_Text(12472);
     s.BackText = services::Get_Text(12473);
 
-    // 16.
+    // An error recorded on the way is shown, and start-up is to end.
     if (s.ErrorIndication) {
         windows::Show_Message(s.ErrorIndication->description);
         windows::Close_Databases();

@@ -130,6 +130,7 @@ int asUnprivilegedUser(const std::function<int()>& body) {
         try {
             rc = body();
         } catch (...) {
+            // An escaping error ends the child with 91, which the test sees.
         }
         _exit(rc);
     }

@@ -41,6 +41,8 @@ std::optional<QString> tryRepeatedly(ArchiveStore& store, int& failedTries, Atte
             try {
                 undo();
             } catch (const std::exception&) {
+                // The attempt's own error is the one reported; the next try
+                // starts from a rolled-back transaction either way.
             }
         }
         forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
@@ -265,6 +267,8 @@ WriteOutcome Write_IndexInfo(ArchiveStore& store, std::int16_t Pages, const Inde
     try {
         store.SearchView.SetBookmark(store.SearchView.LastModified());
     } catch (const std::exception&) {
+        // The hit list stays on its row; the new record is written all the
+        // same.
     }
     if (Pages <= 0) {
         if (std::optional<QString> error = commitDocument(store, failed)) {
@@ -353,10 +357,7 @@ WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int
             return locked(*error, CountNumber + 1);
         }
     }
-    try {
-        store.ArchiveDatabase.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(store.ArchiveDatabase);
     WriteOutcome out;
     out.status = WriteStatus::Written;
     out.connect = Connect;

@@ -179,11 +179,8 @@ CombineOutcome Combine_Records(ArchiveStore& store, const CombineRequest& reques
             QStringLiteral("The index data of these page files could not be updated:\r\n") +
             out.unwrittenPages.join(QStringLiteral("\r\n"))));
     }
-    try {
-        db.Idle(dao::dbFreeLocks);
-        Update_VersionFile();
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(db);
+    markArchiveChanged();
     return out;
 }
 

@@ -162,7 +162,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
         }
     }
 
-    // 1-5: the row, in one transaction that also reads the page rows, so
+    // The row, in one transaction that also reads the page rows, so
     // the page files written are those the record has when it is saved.
     std::vector<PageRowWithSide> rows;
     std::int16_t pages = 0;
@@ -219,19 +219,13 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                 return out;
             }
         }
-        try {
-            db.Idle(dao::dbFreeLocks);
-        } catch (const std::exception&) {
-        }
+        freeReadLocks(db);
         forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
     }
-    try {
-        db.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(db);
     out.pages = pages;
 
-    // 6-8: the page files, each page's first row, with the used size and
+    // Then the page files, each page's first row, with the used size and
     // the change marker under the lock of the used size.
     auto rewrite = [&]() -> std::int64_t {
         std::int64_t grown = 0;
@@ -278,16 +272,10 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                 out.unwrittenPages << pagePathOf(store, row->imageFile);
             }
         }
-        try {
-            Update_VersionFile();
-        } catch (const std::exception&) {
-        }
+        markArchiveChanged();
     }
     out.sizeChange = grown;
-    try {
-        db.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(db);
     if (!out.unwrittenPages.isEmpty()) {
         out.status = EditStatus::PagesPending;
         // "Error writing to disk." and the page files that still hold the old

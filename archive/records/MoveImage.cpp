@@ -190,10 +190,7 @@ RestructureOutcome movePage(ArchiveStore& store, const ShownRecord& shown, std::
         // Freeing read locks early is a courtesy to the other workstations;
         // the page moved all the same.
     }
-    try {
-        Update_VersionFile();
-    } catch (const std::exception&) {
-    }
+    markArchiveChanged();
     emit store.pageMoved(connect, out.newPage);
     return out;
 }

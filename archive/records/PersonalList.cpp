@@ -249,10 +249,7 @@ PersonalListAdd addToPersonalList(ArchiveStore& store, const QString& archivePat
             return out;
         }
     }
-    try {
-        target.Idle(dao::dbFreeLocks);
-    } catch (const dao::DaoError&) {
-    }
+    freeReadLocks(target);
     return out;
 }
 

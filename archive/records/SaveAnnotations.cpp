@@ -65,10 +65,7 @@ AnnotationsOutcome Save_Annotations(ArchiveStore& store, std::int16_t Slot, dao:
     pages::writePageAnnotations(pagePath, block);
     out.saved = true;
     out.hasAnnotations = !block.empty();
-    try {
-        Update_VersionFile();
-    } catch (const std::exception&) {
-    }
+    markArchiveChanged();
     return out;
 }
 

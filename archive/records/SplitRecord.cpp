@@ -20,12 +20,15 @@
 #include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
+#include "services/state/FlagGuard.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
 
 #include "platform/forms/BusyCursor.h"
 #include "platform/forms/WaitSeconds.h"
+
+#include <optional>
 
 namespace tvx::archive {
 
@@ -113,7 +116,10 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
                     QStringLiteral("Error: ") + QString::fromStdString(e.description()));
     }
 
-    s.SuppressReposition = true;
+    // Row changes are not followed while the rows are rewritten, whichever
+    // way the split ends.
+    std::optional<services::FlagGuard> rowChangesSuppressed(std::in_place, s.SuppressReposition,
+                                                            true, false);
     std::int32_t newConnect = 0;
     std::vector<PageRow> staying;
     int tries = 0;
@@ -219,17 +225,15 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             break;
         } catch (const RecordGone&) {
             // Nothing was written; the split reports the record, not an error.
-            s.SuppressReposition = false;
             return fail(0, recordGone);
         } catch (const RecordChanged&) {
             // Nothing was written: the window shows the record as it is now.
-            s.SuppressReposition = false;
             fail(dao::JetError::WriteConflict, recordGone);
+            rowChangesSuppressed.reset();
             emit store.recordChanged(oldConnect);
             return out;
         } catch (const IllegalConnect&) {
             if (tries >= store.SplitRetry.tries) {
-                s.SuppressReposition = false;
                 return fail(kTextWriteError,
                             services::Get_Text(kTextWriteError, QStringLiteral("#1, ") +
                                                                     QString::number(newConnect)));
@@ -240,21 +244,17 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
                 QStringLiteral("Illegal connect detected. Will try again!")));
         } catch (const dao::DaoError& e) {
             if (!retryable(e.number()) || tries >= store.SplitRetry.tries) {
-                s.SuppressReposition = false;
                 return fail(e.number(),
                             services::Get_Text(kTextWriteError, QStringLiteral("#2, ") +
                                                                     QString::number(oldConnect)) +
                                 QStringLiteral("\r\n") + QString::fromStdString(e.description()));
             }
         }
-        try {
-            db.Idle(dao::dbFreeLocks);
-        } catch (const std::exception&) {
-        }
+        freeReadLocks(db);
         forms::Wait_Seconds(store.SplitRetry.pauseSeconds, true);
     }
     out.newConnect = newConnect;
-    s.SuppressReposition = false;
+    rowChangesSuppressed.reset();
 
     // The page files follow the committed rows.
     const std::int32_t today = pages::todayDayNumber();
@@ -277,6 +277,8 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
         moved = pageRowsOf(db, "SELECT [Number], ImageFile FROM Images WHERE Connect = " +
                                    num(newConnect) + " ORDER BY [Number]");
     } catch (const dao::DaoError&) {
+        // Page rows that cannot be read are skipped without a message, as a
+        // page without its row is; the split itself is committed.
     }
     for (const PageRow& row : moved) {
         const QString path = pagePathOf(store, row.imageFile);
@@ -292,10 +294,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             out.unwrittenPages << path;
         }
     }
-    try {
-        db.Idle(dao::dbFreeLocks);
-    } catch (const std::exception&) {
-    }
+    freeReadLocks(db);
     if (!out.unwrittenPages.isEmpty()) {
         // "Error writing to disk." and the page files whose index record
         // still holds the old values.
@@ -303,10 +302,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             services::Get_Text(kTextDiskWriteError) + QStringLiteral("\r\n") +
             out.unwrittenPages.join(QStringLiteral("\r\n"))));
     }
-    try {
-        Update_VersionFile();
-    } catch (const std::exception&) {
-    }
+    markArchiveChanged();
     emit store.recordSplit(oldConnect, newConnect);
     return out;
 }

@@ -4,6 +4,7 @@
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/SharedArchive.h"
+#include "archive/store/StoreSupport.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 #include "services/files/FormatSize.h"
@@ -109,6 +110,8 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
     try {
         UpdateIndicator(0);
     } catch (const std::exception&) {
+        // The used size's errors are ignored: the total is stored, only its
+        // bar is not redrawn.
     }
     return *total;
 }
@@ -158,15 +161,13 @@ bool ArchiveSize::RewriteAndAddUsedSize(const std::function<std::int64_t()>& rew
         if (!addHeld(grown, false, QString(), true)) {
             // The total cannot be read: the files are rewritten, the
             // marker still tells the others.
-            try {
-                Update_VersionFile();
-            } catch (const std::exception&) {
-            }
+            markArchiveChanged();
         }
     }
     try {
         UpdateIndicator(0);
     } catch (const std::exception&) {
+        // As above: the used size's errors are ignored.
     }
     return true;
 }
@@ -197,6 +198,7 @@ void ArchiveSize::UpdateIndicator(std::int64_t AddSize) {
             freeSpace =
                 services::fileTools().DriveFreeSpace(services::fileTools().GetDrive(archivePath));
         } catch (const std::exception&) {
+            // A drive that tells no free space limits nothing: the maximum holds.
         }
         if (freeSpace >= 0 && (noMaximum || freeSpace < MaximumSize)) {
             limit = freeSpace;

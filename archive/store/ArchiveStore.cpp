@@ -40,10 +40,15 @@ template <typename Step> void step(PendingError& pending, Step&& run) {
     }
 }
 
+// For steps whose errors are ignored: closing the archive and its views,
+// rolling back an open document, the second, read-only open (a failure
+// there shows in the next step, the table views) and freeing read locks.
+// Each step runs whatever the one before raised.
 template <typename Step> void quietly(Step&& run) {
     try {
         run();
     } catch (const std::exception&) {
+        // Ignored by design, see above.
     }
 }
 

@@ -68,6 +68,8 @@ void Get_CellConfig(ArchiveStore& store) {
             try {
                 s.LibraryRangeSearch = propertyOf(store.ArchiveDatabase, "RANGE").has_value();
             } catch (const std::exception&) {
+                // A library without a readable RANGE property has no range
+                // search; the flag stays off.
             }
         }
     };

@@ -18,6 +18,8 @@ class RollbackGuard {
             try {
                 undo_();
             } catch (...) {
+                // A destructor must not throw; the error that ended the
+                // scope is the one reported.
             }
         }
     }

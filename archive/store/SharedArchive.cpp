@@ -111,6 +111,7 @@ void alignIniWithMarker(const QString& iniFile) {
                                              QString::number(*marker), iniFile);
         }
     } catch (const std::exception&) {
+        // The used size's errors are ignored: the marker keeps the total.
     }
 }
 
@@ -241,6 +242,7 @@ void writeUsedSize(const QString& iniFile, std::int64_t total) {
     try {
         services::iniAccess().WriteValue(kArchiveSettings, kUsedSizeKey, text, iniFile);
     } catch (const std::exception&) {
+        // The used size's errors are ignored: the marker keeps the total.
     }
 }
 

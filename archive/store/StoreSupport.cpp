@@ -2,8 +2,10 @@
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/PagePaths.h"
+#include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
 
+#include "platform/errors/NumberedError.h"
 #include "platform/vbrt/OleDate.h"
 
 #include <QDateTime>
@@ -52,6 +54,22 @@ bool numberedInOrder(const std::vector<PageRow>& rows, std::int32_t pages) {
         }
     }
     return true;
+}
+
+void freeReadLocks(dao::Database& db) {
+    try {
+        db.Idle(dao::dbFreeLocks);
+    } catch (const dao::DaoError&) {
+        // Only a courtesy to the other workstations (see the header).
+    }
+}
+
+void markArchiveChanged() {
+    try {
+        Update_VersionFile();
+    } catch (const errors::NumberedError&) {
+        // The marker's errors are not reported (see the header).
+    }
 }
 
 services::Notice errorNotice(const QString& description) {

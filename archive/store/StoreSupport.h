@@ -34,6 +34,14 @@ std::vector<PageRow> pageRowsOf(dao::Database& db, const std::string& sql);
 // True when rows (ordered by number) are numbered 1 .. pages, each once.
 bool numberedInOrder(const std::vector<PageRow>& rows, std::int32_t pages);
 
+// After a change of the archive, both as best they can: the read locks
+// freed at once (that only spares the other workstations a wait, so a
+// failure is not reported), and the change marker renamed (its errors are
+// not reported: the change is made, and the others see it at their next
+// reading all the same).
+void freeReadLocks(dao::Database& db);
+void markArchiveChanged();
+
 // The notice of an error that has no text number: "Error: " and what the
 // engine or the system said.
 services::Notice errorNotice(const QString& description);

@@ -12,6 +12,7 @@
 
 #include "platform/dao/DaoError.h"
 #include "platform/forms/BusyCursor.h"
+#include "services/state/FlagGuard.h"
 
 namespace tvx::windows {
 
@@ -46,13 +47,12 @@ void frm_Archiv::addToPersonalHitlist() {
         search::HitListSource& list = h->data_Search(1);
         if (added.added > 0 && list.HasRecordset()) {
             // The personal list reads its new rows; the record shown stays.
-            const bool suppressed = s.SuppressReposition;
-            s.SuppressReposition = true;
+            const services::FlagGuard suppressed(s.SuppressReposition);
             try {
                 list.Requery();
             } catch (const dao::DaoError&) {
+                // The rows are added; the list shows them at its next reading.
             }
-            s.SuppressReposition = suppressed;
         }
     }
     showNotices(notices);

@@ -20,6 +20,7 @@
 #include "controls/button/KVButton.h"
 #include "controls/maskedtext/KVMaskedText.h"
 #include "platform/forms/BusyCursor.h"
+#include "services/state/FlagGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -178,15 +179,15 @@ void frm_Archiv::handBackStoredPage() {
         try {
             if (rs.HasRecordset() && !rs.Eof() && !rs.Bof() &&
                 rs.Field("Connect").toLong() == out.connect) {
-                const bool suppressed = s.SuppressReposition;
-                s.SuppressReposition = true;
-                if (out.pages == 0) {
-                    rs.Requery();
-                } else {
-                    rs.Edit(); // reads the row afresh
-                    rs.CancelUpdate();
+                {
+                    const services::FlagGuard suppressed(s.SuppressReposition);
+                    if (out.pages == 0) {
+                        rs.Requery();
+                    } else {
+                        rs.Edit(); // reads the row afresh
+                        rs.CancelUpdate();
+                    }
                 }
-                s.SuppressReposition = suppressed;
                 h->tgrdHitlist(s.HitlistSlot).Refresh();
             }
         } catch (const dao::DaoError&) {

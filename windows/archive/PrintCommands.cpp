@@ -28,6 +28,7 @@
 #include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 #include "platform/forms/BusyCursor.h"
+#include "services/state/FlagGuard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -83,20 +84,6 @@ commands::ImageWindow* activeImageWindow() {
 output::PrintOptions printOptions() {
     return output::PrintOptions::of(services::programState().Settings);
 }
-
-// Keeps the hit list from showing the rows a command walks through.
-class RowChangesSuppressed {
-  public:
-    RowChangesSuppressed() : was_(services::programState().SuppressReposition) {
-        services::programState().SuppressReposition = true;
-    }
-    ~RowChangesSuppressed() { services::programState().SuppressReposition = was_; }
-    RowChangesSuppressed(const RowChangesSuppressed&) = delete;
-    RowChangesSuppressed& operator=(const RowChangesSuppressed&) = delete;
-
-  private:
-    bool was_;
-};
 
 void toClipboard(const QString& text) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
@@ -223,7 +210,8 @@ void frm_Archiv::printSelectedRecords(bool copyText) {
 
     services::Notices notices;
     {
-        RowChangesSuppressed suppressed;
+        // The hit list does not show the rows the print walks through.
+        const services::FlagGuard suppressed(services::programState().SuppressReposition);
         FormBusy busy;
         std::unique_ptr<output::ViewerPrintTarget> target;
         std::unique_ptr<output::PagePrintRun> run;

@@ -22,6 +22,7 @@
 #include "platform/forms/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/Conversion.h"
+#include "services/state/FlagGuard.h"
 
 #include <QDir>
 
@@ -115,10 +116,8 @@ void frm_Archiv::Tag_ZavoDuvs() {
     commands::HitlistWindow* h = hitlist();
     search::HitListSource* source = activeSource();
     KVFPic* thumbnails = thumbnailList();
-    s.SuppressReposition = true;
-    struct Release {
-        ~Release() { services::programState().SuppressReposition = false; }
-    } release; // row changes are followed again however the walk ends
+    // Row changes are followed again however the walk ends.
+    const services::FlagGuard suppressed(s.SuppressReposition, true, false);
     if (h != nullptr && source != nullptr) {
         commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
         while (grid.SelBookmarksCount() > 0) {

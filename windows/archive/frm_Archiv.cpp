@@ -29,6 +29,7 @@
 #include "controls/panels/KVBackPanel.h"
 #include "controls/panels/KVContainer.h"
 #include "platform/forms/FormRegistry.h"
+#include "services/state/FlagGuard.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -242,7 +243,7 @@ void frm_Archiv::Form_Activate() {
 void frm_Archiv::Form_Unload() {
     closed_ = true;
     services::ProgramState& s = services::programState();
-    s.ArchiveClosing = true;
+    const services::FlagGuard closing(s.ArchiveClosing, true, false);
     if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
         if (!image->CopyMode()) {
             image->DoUnload();
@@ -324,7 +325,6 @@ void frm_Archiv::Form_Unload() {
     if (commands::HitlistWindow* h = hitlist()) {
         h->DoUnload();
     }
-    s.ArchiveClosing = false;
 }
 
 void frm_Archiv::showEvent(QShowEvent* e) {
@@ -409,15 +409,13 @@ void frm_Archiv::recordSplit(std::int32_t oldConnect, std::int32_t /*newConnect*
     search::HitListSource* source = activeSource();
     const bool listed = source != nullptr && source->HasRecordset();
     auto requery = [&] {
-        const bool suppressed = s.SuppressReposition;
-        s.SuppressReposition = true;
+        const services::FlagGuard suppressed(s.SuppressReposition);
         source->Requery();
         dao::Recordset rows = source->Clone();
         rows.FindFirst("Connect = " + std::to_string(oldConnect));
         if (!rows.NoMatch()) {
             source->SetBookmark(rows.Bookmark());
         }
-        s.SuppressReposition = suppressed;
     };
     if (listed) {
         requery();
@@ -453,9 +451,8 @@ void frm_Archiv::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
 void frm_Archiv::pageMoved(std::int32_t /*connect*/, std::int16_t newPage) {
     services::ProgramState& s = services::programState();
     if (s.ThumbnailsShown) {
-        s.KeepThumbnailSelection = true;
+        const services::FlagGuard keep(s.KeepThumbnailSelection, true, false);
         Action(ArchiveCommand::ShowThumbnails);
-        s.KeepThumbnailSelection = false;
     }
     s.ClickedThumbnail = std::min<std::int16_t>(newPage, shown_.pages);
     if (!thumbnailsMaximised()) {

@@ -16,6 +16,7 @@
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/ProgramMessage.h"
+#include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
 
 #include "platform/forms/CenterForm.h"
@@ -61,7 +62,7 @@ kvcontrols::KVLabel* label(QWidget* parent, const QString& name, std::int16_t te
     l->setObjectName(name);
     if (text != 0) {
         l->setCaption(services::Get_Text(text));
-        l->setProperty("Tag", QString::number(text));
+        setTag(*l, QString::number(text));
     }
     l->setMinimumHeight(22);
     fitCaption(*l);
@@ -158,13 +159,13 @@ frm_ExtSearch::frm_ExtSearch(archive::ArchiveStore& store, QWidget* parent)
 
     auto* mode = new QGroupBox(services::Get_Text(482), this);
     mode->setObjectName(QStringLiteral("Frame1"));
-    mode->setProperty("Tag", QStringLiteral("482"));
+    setTag(*mode, QStringLiteral("482"));
     auto* modeLayout = new QVBoxLayout(mode);
     const std::int16_t optionTexts[2] = {12003, 12004};
     for (int i = 0; i < 2; ++i) {
         auto* option = new QRadioButton(services::Get_Text(optionTexts[i]), mode);
         option->setObjectName(QStringLiteral("opt_andor%1").arg(i));
-        option->setProperty("Tag", QString::number(optionTexts[i]));
+        setTag(*option, QString::number(optionTexts[i]));
         andOr_[static_cast<std::size_t>(i)] = option;
         modeLayout->addWidget(option);
         connect(option, &QRadioButton::clicked, this,
@@ -172,22 +173,22 @@ frm_ExtSearch::frm_ExtSearch(archive::ArchiveStore& store, QWidget* parent)
     }
     showAll_ = new QCheckBox(services::Get_Text(13004), this);
     showAll_->setObjectName(QStringLiteral("chk_ShowAllFields"));
-    showAll_->setProperty("Tag", QStringLiteral("13004"));
+    setTag(*showAll_, QStringLiteral("13004"));
     connect(showAll_, &QCheckBox::clicked, this,
             [this] { store_.Config.ExtSearchShowFields = showAll_->isChecked(); });
     useCells_ = new QCheckBox(services::Get_Text(13014), this);
     useCells_->setObjectName(QStringLiteral("chk_UseExtCells"));
-    useCells_->setProperty("Tag", QStringLiteral("13014"));
+    setTag(*useCells_, QStringLiteral("13014"));
     connect(useCells_, &QCheckBox::clicked, this,
             [this] { store_.Config.ExtSearchUseKeywords = useCells_->isChecked() ? 1 : 0; });
     search_ = new QPushButton(services::Get_Text(10), this);
     search_->setObjectName(QStringLiteral("cmd_Search"));
-    search_->setProperty("Tag", QStringLiteral("10"));
+    setTag(*search_, QStringLiteral("10"));
     search_->setDefault(true);
     connect(search_, &QPushButton::clicked, this, [this] { cmd_Search_Click(); });
     close_ = new QPushButton(services::Get_Text(31), this);
     close_->setObjectName(QStringLiteral("cmd_Close"));
-    close_->setProperty("Tag", QStringLiteral("31"));
+    setTag(*close_, QStringLiteral("31"));
     connect(close_, &QPushButton::clicked, this, &QWidget::hide);
     clear_ = new QToolButton(this);
     clear_->setObjectName(QStringLiteral("cmdClearFields"));

@@ -36,7 +36,7 @@ class frm_ExtSearch : public QDialog {
     ~frm_ExtSearch() override;
 
     // Unloads the window for good (closing it only hides it).
-    Q_INVOKABLE void DoUnload();
+    void DoUnload();
     // The input checks: on the first failure the box at fault gets the
     // focus and the result is False.
     bool FieldsValid();

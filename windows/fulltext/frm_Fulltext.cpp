@@ -15,6 +15,7 @@
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/ProgramMessage.h"
+#include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
 
 #include "platform/dao/DaoError.h"
@@ -47,7 +48,7 @@ template <class Role> Role* archiveAs() {
 QCheckBox* checkBox(QWidget* parent, const char* name, std::int16_t text) {
     auto* box = new QCheckBox(services::Get_Text(text), parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setProperty("Tag", QString::number(text));
+    setTag(*box, QString::number(text));
     return box;
 }
 
@@ -60,7 +61,7 @@ frm_Fulltext::frm_Fulltext(archive::ArchiveStore& store, QWidget* parent)
 
     heading_ = new kvcontrols::KVLabel(this);
     heading_->setObjectName(QStringLiteral("KVLabel1"));
-    heading_->setProperty("Tag", QString::number(kTextSearchFor));
+    setTag(*heading_, QString::number(kTextSearchFor));
     heading_->setCaption(services::Get_Text(kTextSearchFor));
     heading_->setMinimumHeight(20);
     heading_->setMinimumWidth(heading_->fontMetrics().horizontalAdvance(heading_->caption()) + 8);
@@ -68,14 +69,14 @@ frm_Fulltext::frm_Fulltext(archive::ArchiveStore& store, QWidget* parent)
     word_->setObjectName(QStringLiteral("txt_search"));
     search_ = new QPushButton(services::Get_Text(10), this);
     search_->setObjectName(QStringLiteral("cmd_Search"));
-    search_->setProperty("Tag", QStringLiteral("10"));
+    setTag(*search_, QStringLiteral("10"));
     search_->setDefault(true);
     abort_ = new QPushButton(services::Get_Text(31), this);
     abort_->setObjectName(QStringLiteral("cmd_Abort"));
-    abort_->setProperty("Tag", QStringLiteral("31"));
+    setTag(*abort_, QStringLiteral("31"));
     frame_ = new QGroupBox(services::Get_Text(482), this);
     frame_->setObjectName(QStringLiteral("Frame1"));
-    frame_->setProperty("Tag", QStringLiteral("482"));
+    setTag(*frame_, QStringLiteral("482"));
     perPage_ = checkBox(frame_, "chk_SearchMode", 12571);
     showHits_ = checkBox(frame_, "chk_ShowHits", 12572);
     phonetic_ = checkBox(frame_, "chk_Phonetic", 12770);

@@ -162,6 +162,7 @@ void frm_Hitlist::cmdScratchPad_Click() {
         try {
             source(1).Requery();
         } catch (const dao::DaoError&) {
+            // The grid keeps the rows it shows; the next search reads anew.
         }
     } else {
         archive->runSearch(archive->searchAgain());

@@ -21,6 +21,7 @@
 
 #include "platform/dao/DaoError.h"
 #include "platform/forms/BusyCursor.h"
+#include "services/state/FlagGuard.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -188,9 +189,10 @@ void frm_Hitlist::combineRows() {
         forms::vbYes) {
         return;
     }
-    s.RecordWriteBusy = true;
-    SortHitlist(1);
-    s.RecordWriteBusy = false;
+    {
+        const services::FlagGuard writing(s.RecordWriteBusy, true, false);
+        SortHitlist(1);
+    }
     const std::string keyField = "Field" + std::to_string(c);
     archive::CombineRequest request;
     archive::CombineOutcome outcome;
@@ -217,6 +219,8 @@ void frm_Hitlist::combineRows() {
         try {
             source(slot).Refresh(); // the grid shows the combined hit list
         } catch (const dao::DaoError&) {
+            // The records are combined; the outcome's notices below say so,
+            // and the grid shows the change at its next reading.
         }
         dao::Idle();
     }

@@ -431,6 +431,8 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
         try {
             data->Refresh();
         } catch (const std::exception&) {
+            // The grid closes all the same; an emptied source that cannot be
+            // refreshed holds nothing to show.
         }
     }
     unloaded_ = true;

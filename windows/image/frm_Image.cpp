@@ -91,11 +91,16 @@ QString withInsert(QString text, const QString& value) {
     return text.replace(QStringLiteral("/$"), value);
 }
 
-// Runs one step of a sequence that goes on whatever the step raises.
+// Runs one step of a sequence that goes on whatever the step raises: the
+// embedded-document steps (a document that cannot be extracted ends in the
+// read-error message of the container step) and the window position saved
+// on unload (a position that cannot be written does not keep the window
+// open).
 template <class Step> void tolerant(Step&& step) {
     try {
         std::forward<Step>(step)();
     } catch (...) {
+        // Ignored by design, see above.
     }
 }
 

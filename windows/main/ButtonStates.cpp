@@ -48,6 +48,8 @@ template <typename Step> void step(Step s) {
     try {
         s();
     } catch (const std::exception&) {
+        // The button bar is set with errors ignored: a button that cannot be
+        // set keeps its state and the others are still set.
     }
 }
 

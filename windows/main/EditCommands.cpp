@@ -121,10 +121,7 @@ void frm_Main::men_search_index_Click() {
     }
     showInFront(*window);
     if (auto* search = dynamic_cast<commands::SearchWindow*>(window)) {
-        try {
-            search->feldsuch(0).setFocus();
-        } catch (const std::exception&) {
-        }
+        search->feldsuch(0).setFocus();
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/forms/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
+#include "services/state/FlagGuard.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -47,10 +48,7 @@ void focusSearchWindow(QWidget& owner) {
     }
     showInFront(*window);
     if (auto* search = dynamic_cast<commands::SearchWindow*>(window)) {
-        try {
-            search->feldsuch(0).setFocus();
-        } catch (const std::exception&) {
-        }
+        search->feldsuch(0).setFocus();
     }
 }
 
@@ -74,23 +72,15 @@ QString manualPath(std::int16_t language) {
 // ends, however it ends; a second press meanwhile is ignored.
 class PrintRunning {
   public:
-    PrintRunning() : busy_(services::programState().PrintBusy) {
-        if (!busy_) {
-            services::programState().PrintBusy = true;
-        }
-    }
-    ~PrintRunning() {
-        if (!busy_) {
-            services::programState().PrintBusy = false;
-        }
-    }
-    PrintRunning(const PrintRunning&) = delete;
-    PrintRunning& operator=(const PrintRunning&) = delete;
+    PrintRunning()
+        : refused_(services::programState().PrintBusy),
+          running_(services::programState().PrintBusy) {}
     // True when another print of these commands was running already.
-    bool refused() const { return busy_; }
+    bool refused() const { return refused_; }
 
   private:
-    bool busy_;
+    bool refused_; // read before running_ sets the flag
+    services::FlagGuard running_;
 };
 
 } // namespace

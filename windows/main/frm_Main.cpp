@@ -49,6 +49,8 @@ template <typename Step> void ignoringErrors(Step step) {
     try {
         step();
     } catch (const std::exception&) {
+        // Ignored: the program ends all the same, and the other windows
+        // still get to save what they keep.
     }
 }
 

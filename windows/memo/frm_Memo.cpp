@@ -16,6 +16,7 @@
 #include "platform/forms/CenterForm.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/vbrt/OleDate.h"
+#include "services/state/FlagGuard.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -36,18 +37,6 @@ constexpr std::int16_t kGuestLevel = 60;
 commands::HitlistWindow* hitlist() {
     return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
 }
-
-// Sets a flag while it lives and clears it on every way out.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-  private:
-    bool& flag_;
-};
 
 } // namespace
 
@@ -159,7 +148,7 @@ void frm_Memo::Save() {
         return;
     }
     {
-        FlagScope busy(s.RecordWriteBusy);
+        const services::FlagGuard busy(s.RecordWriteBusy, true, false);
         // The box keeps its line breaks as the memo column stores them.
         const QString text = memo_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
         commands::HitlistWindow* h = hitlist();

@@ -108,19 +108,16 @@ frm_Settings::frm_Settings(QWidget* parent) : QDialog(parent) {
     forms::registerForm(*this, commands::kSettingsWindow);
     setModal(true);
     build();
-    // 1.
     setWindowTitle(services::Get_Text(12301));
     Translate_Form(*this);
-    // 2., 3. (before the values, so the order of the original's steps holds)
+    // What the user level allows, set before the values are loaded.
     const std::int16_t level = services::programState().UserLevel;
     for (const CheckSetting& c : kChecks) {
         check(QString::fromLatin1(c.name))->setEnabled(level >= c.level);
     }
     label4_->setVisible(level >= 80);
     frame3_->setVisible(level >= 80);
-    // 4.-6.
     loadValues();
-    // 7.
     makeUnavailable();
     adjustSize();
     forms::Center_Form(*this);
@@ -332,25 +329,25 @@ QStringList frm_Settings::shownKeys() const {
 }
 
 void frm_Settings::Command1_Click() {
-    // 1.
+    // A second OK while this one runs does nothing.
     if (OkBusy) {
         return;
     }
     OkBusy = true;
     ProgramSettings& p = services::programState().Settings;
-    // 2., 3. Unavailable boxes still hold the values they were loaded with.
+    // Unavailable boxes still hold the values they were loaded with.
     p.DisplayMode = ChosenDisplayMode;
     for (const CheckSetting& c : kChecks) {
         p.*c.setting = check(QString::fromLatin1(c.name))->isChecked();
     }
     p.CellsSearch = cellSearch_[0]->isChecked() ? 2 : 1;
-    // 4. The never-shown groups keep their values. 5.
+    // The never-shown groups keep their values; the library date mask is
+    // made again from the date format and separator.
     p.LibraryDateMask = services::Get_DateMask();
-    // 6. Only what the user could change here goes to the file.
+    // Only what the user could change here goes to the file.
     services::Save_Settings(shownKeys());
-    // 7.-10.
+    // The open windows follow the new settings.
     apply();
-    // 11.
     forms::unloadForm(this);
 }
 

@@ -17,22 +17,21 @@ namespace tvx::windows {
 
 frm_Wait::frm_Wait(QWidget* parent) : QDialog(parent) {
     forms::registerForm(*this, commands::kWaitWindow);
-    // 1. The hourglass for the whole screen while the window is loaded.
+    // The hourglass for the whole screen while the window is loaded.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cursorSet_ = true;
-    // 2.
     setWindowTitle(services::kProductName);
     auto* layout = new QHBoxLayout(this); // owned by the dialog
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("lbl_Wait"));
-    // 4.
+    // "Please wait" in the current language.
     label_->setText(services::Get_Text(410));
     layout->addWidget(picture);
     layout->addWidget(label_, 1);
     resize(300, 90);
-    // 3. The middle of the screen.
+    // The middle of the screen.
     if (QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
