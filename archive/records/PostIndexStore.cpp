@@ -6,6 +6,7 @@
 #include "archive/location/PostIndexFolder.h"
 #include "archive/records/AddDocuments.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/HandBackCopies.h"
 #include "archive/store/StoreSupport.h"
 #include "pages/PageFileCopies.h"
 #include "pages/PageIndexRecord.h"
@@ -354,30 +355,41 @@ HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, con
     if (db.RecordsAffected() != 1) {
         return HandBack::Changed;
     }
-    // The file goes back while the rows are still uncommitted: when it
-    // cannot, the rows stay and the page stays in its record.
-    QString error;
-    const std::optional<QString> placed =
-        placeInPostIndex(store, pagePath, folder, QFileInfo(entry.waitingPath).fileName(), error);
-    if (!placed) {
+    // A copy goes to the post-index folder while the rows are still
+    // uncommitted: when it cannot, the rows stay and the page stays in its
+    // record. Under its hidden name it tells the clearing up after a killed
+    // workstation how far the hand-back got (HandBackCopies.h).
+    const QString waiting = QFileInfo(entry.waitingPath).fileName();
+    const QString copy = folder + handBackCopyName(entry.imageFile, waiting);
+    const services::MoveOutcome copied = services::copyWithoutReplacing(pagePath, copy);
+    if (copied.result != MoveResult::Done) {
         out.notices.push_back(Notice::plain(services::Get_Text(kTextCopyFileError, pagePath)));
-        if (!error.isEmpty()) {
-            out.notices.push_back(Notice::warning(QStringLiteral("Error: ") + error));
+        if (!copied.error.isEmpty()) {
+            out.notices.push_back(Notice::warning(QStringLiteral("Error: ") + copied.error));
         }
         return HandBack::NotMoved;
     }
     try {
         transaction.commit();
     } catch (const dao::DaoError&) {
-        // The rows stay: the page goes back into its record.
-        if (services::moveWithoutReplacing(folder + *placed, pagePath).result != MoveResult::Done) {
-            out.notices.push_back(Notice::warning(
-                QStringLiteral("The page is in the post-index folder as %1, while its record "
-                               "still names it.")
-                    .arg(*placed)));
-        }
+        // The rows stay: the page stays in its record.
+        QFile::remove(copy);
         throw;
     }
+    // The rows are gone: the copy waits under its name, and the page file
+    // leaves the tree.
+    QString error;
+    const std::optional<QString> placed = placeInPostIndex(store, copy, folder, waiting, error);
+    if (!placed) {
+        out.notices.push_back(Notice::warning(
+            QStringLiteral("The page was handed back but could not take its name in the "
+                           "post-index folder (%1); it lies there as %2.")
+                .arg(error, handBackCopyName(entry.imageFile, waiting))));
+        out.pages = static_cast<std::int16_t>(remaining);
+        out.waitingName = handBackCopyName(entry.imageFile, waiting);
+        return HandBack::Done;
+    }
+    QFile::remove(pagePath);
     out.pages = static_cast<std::int16_t>(remaining);
     out.waitingName = *placed;
     return HandBack::Done;

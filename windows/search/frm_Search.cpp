@@ -162,6 +162,9 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
     tagCount_ = new kvcontrols::KVLabel(cellPane_);
     tagCount_->setObjectName(QStringLiteral("lblCells"));
     tagCount_->setGeometry(0, 5 * kRowStep + 4, 108, 22);
+    // Light grey until a keyword is tagged, then red (the tag count shows).
+    tagCount_->setBackColor(0xC0C0C0);
+    tagCount_->setForeColor(0);
 
     // Load.
     setWindowTitle(services::Get_Text(180));
