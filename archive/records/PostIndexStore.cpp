@@ -10,11 +10,14 @@
 #include "pages/PageFileCopies.h"
 #include "pages/PageIndexRecord.h"
 #include "services/files/MoveFile.h"
+#include "services/messages/ErrorText.h"
 #include "services/text/TextLookup.h"
 
 #include "platform/dao/Transaction.h"
 #include "platform/forms/WaitSeconds.h"
+#include "platform/vbrt/RuntimeError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +31,7 @@ constexpr std::int16_t kTextWriteError = 92;
 constexpr std::int16_t kTextNoNumber = 12833;
 constexpr std::int16_t kTextCopyError = 12202;
 constexpr std::int16_t kTextCopyFileError = 12240;
+constexpr std::int16_t kTextCannotDelete = 12860; // "Cannot delete. "
 constexpr std::int16_t kTextWriteProtected = 12953;
 constexpr std::int16_t kTextTimedOut = 13028;
 // How many fresh names a page going back tries when its own was taken.
@@ -35,6 +39,13 @@ constexpr int kNameTries = 20;
 
 using services::MoveResult;
 using services::Notice;
+
+// The run-time's description of a file that could not be moved, copied or
+// removed, with the system's reason.
+QString fileAccessError(const QString& reason) {
+    return QString::fromStdString(
+        vbrt::runtimeErrorText(vbrt::PathFileAccessError, reason.toStdString()));
+}
 
 PostIndexOutcome refused(const QString& text) {
     PostIndexOutcome out;
@@ -51,10 +62,11 @@ std::optional<PostIndexOutcome> closedHere(const ArchiveStore& store) {
         return refused(services::Get_Text(kTextWriteProtected));
     }
     if (!mayUsePostIndex(store.access())) {
-        return refused(QStringLiteral("Error: post-index pages cannot be stored here."));
+        return refused(services::standardErrorText(vbrt::PermissionDenied));
     }
     if (store.Busy()) {
-        return refused(QStringLiteral("Error: another change of this folder is still running."));
+        // Another change of this archive is still running.
+        return refused(services::standardErrorText(dao::JetError::CurrentlyLocked));
     }
     return std::nullopt;
 }
@@ -66,8 +78,7 @@ std::optional<QString> waitingPath(const ArchiveStore& store, const WaitingPage&
                                    PostIndexOutcome& out) {
     const std::optional<QString> path = postIndexFilePath(page.folder, page.name);
     if (!path) {
-        out = refused(QStringLiteral("Error: \"%1\" is not a page of the post-index folder %2.")
-                          .arg(page.name, page.folder));
+        out = refused(services::standardErrorText(vbrt::BadFileName, page.name));
         return std::nullopt;
     }
     if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
@@ -79,7 +90,8 @@ std::optional<QString> waitingPath(const ArchiveStore& store, const WaitingPage&
 
 // Puts the page file `from` into the post-index folder under `name`, or,
 // when that name was taken meanwhile, under the next number of the
-// post-index counter. The name it got, or nothing (`error` says why).
+// post-index counter. The name it got, or nothing (`error` says why: a
+// run-time error's description, or the counter's message).
 std::optional<QString> placeInPostIndex(const ArchiveStore& store, const QString& from,
                                         const QString& folder, const QString& name,
                                         QString& error) {
@@ -91,7 +103,7 @@ std::optional<QString> placeInPostIndex(const ArchiveStore& store, const QString
             return candidate;
         }
         if (moved.result == MoveResult::Failed) {
-            error = moved.error;
+            error = fileAccessError(moved.error);
             return std::nullopt;
         }
         const CounterOutcome number =
@@ -102,7 +114,9 @@ std::optional<QString> placeInPostIndex(const ArchiveStore& store, const QString
         }
         candidate = postIndexFileName(number.number);
     }
-    error = QStringLiteral("No free name in the post-index folder.");
+    // Every name the counter gave was taken.
+    error = QString::fromStdString(vbrt::runtimeErrorText(
+        vbrt::FileAlreadyExists, QDir::toNativeSeparators(folder).toStdString()));
     return std::nullopt;
 }
 
@@ -112,10 +126,10 @@ void giveBack(const ArchiveStore& store, const QString& target, const WaitingPag
               services::Notices& notices) {
     QString error;
     if (!placeInPostIndex(store, target, page.folder, page.name, error)) {
+        // The file stays where it was put, and the user learns where.
         notices.push_back(Notice::warning(
-            QStringLiteral("The page could not be put back into the post-index folder (%1); "
-                           "it lies at %2.")
-                .arg(error, target)));
+            services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(target)) +
+            QStringLiteral("\r\n") + error));
     }
 }
 
@@ -148,15 +162,16 @@ std::optional<Placed> moveIntoArchive(ArchiveStore& store, const QString& source
     p.target = Get_ContainerImagePath(store.m_FullArchivName, p.number);
     QString error;
     if (p.target.isEmpty()) {
-        error = QStringLiteral("The page folder cannot be made.");
+        // The page's folder cannot be made.
+        error = QString::fromStdString(vbrt::runtimeErrorText(vbrt::PathNotFound));
     } else {
         // A waiting page that was made read-only is still to be stored.
         QFile::setPermissions(source, QFile::permissions(source) | QFileDevice::WriteOwner);
         const services::MoveOutcome moved = services::moveWithoutReplacing(source, p.target);
         if (moved.result == MoveResult::TargetExists) {
-            error = QStringLiteral("The page file exists already.");
+            error = QString::fromStdString(vbrt::runtimeErrorText(vbrt::FileAlreadyExists));
         } else if (moved.result == MoveResult::Failed) {
-            error = moved.error;
+            error = fileAccessError(moved.error);
         }
     }
     if (!error.isEmpty()) {
@@ -283,7 +298,8 @@ PostIndexOutcome Append_PostindexImage(ArchiveStore& store, const WaitingPage& p
         return out;
     }
     if (connect < 1 || pages < 0) {
-        return refused(QStringLiteral("Error: no record is shown to add the page to."));
+        // No record is shown to add the page to.
+        return refused(services::standardErrorText(dao::JetError::NoCurrentRecord));
     }
     const std::optional<Placed> placed = moveIntoArchive(store, *source, out, false);
     if (!placed) {
@@ -309,7 +325,9 @@ PostIndexOutcome discardPostindexImage(const ArchiveStore& store, const WaitingP
     QFile file(*source);
     out.status = PostIndexStatus::Done;
     if (!file.remove() && file.exists()) {
-        out.notices.push_back(Notice::warning(QStringLiteral("Error: ") + file.errorString()));
+        out.notices.push_back(Notice::warning(
+            services::Get_Text(kTextCannotDelete) + QDir::toNativeSeparators(*source) +
+            QStringLiteral("\r\n") + fileAccessError(file.errorString())));
     }
     return out;
 }
@@ -360,10 +378,11 @@ HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, con
     const std::optional<QString> placed =
         placeInPostIndex(store, pagePath, folder, QFileInfo(entry.waitingPath).fileName(), error);
     if (!placed) {
-        out.notices.push_back(Notice::plain(services::Get_Text(kTextCopyFileError, pagePath)));
+        QString text = services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(pagePath));
         if (!error.isEmpty()) {
-            out.notices.push_back(Notice::warning(QStringLiteral("Error: ") + error));
+            text += QStringLiteral("\r\n") + error;
         }
+        out.notices.push_back(Notice::plain(text));
         return HandBack::NotMoved;
     }
     try {
@@ -371,10 +390,11 @@ HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, con
     } catch (const dao::DaoError&) {
         // The rows stay: the page goes back into its record.
         if (services::moveWithoutReplacing(folder + *placed, pagePath).result != MoveResult::Done) {
+            // The page waits in the post-index folder while its record
+            // still names it: the user learns both places.
             out.notices.push_back(Notice::warning(
-                QStringLiteral("The page is in the post-index folder as %1, while its record "
-                               "still names it.")
-                    .arg(*placed)));
+                services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(folder + *placed)) +
+                QStringLiteral("\r\n") + QDir::toNativeSeparators(pagePath)));
         }
         throw;
     }
@@ -399,7 +419,7 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
         return *closed;
     }
     if (folder.isEmpty()) {
-        return refused(QStringLiteral("Error: there is no post-index folder."));
+        return refused(services::standardErrorText(vbrt::PathNotFound));
     }
     BusyScope busy(store);
     store.RollbackOpenDocument();
@@ -413,17 +433,16 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
             result = handBackOnce(store, entry, folder, out);
             break;
         } catch (const dao::DaoError& e) {
-            const QString description = QString::fromStdString(e.description());
             if (!retryable(e.number())) {
                 out.status = PostIndexStatus::Failed;
-                out.notices.push_back(errorNotice(description));
+                out.notices.push_back(errorNotice(e));
                 return out;
             }
             if (tries >= store.WriteRetry.tries) {
                 // Another workstation keeps the tables: the user may try again.
                 out.status = PostIndexStatus::Locked;
-                out.question =
-                    services::Get_Text(kTextTimedOut) + QStringLiteral("\r\n") + description;
+                out.question = services::Get_Text(kTextTimedOut) + QStringLiteral("\r\n") +
+                               services::errorText(e);
                 return out;
             }
         }

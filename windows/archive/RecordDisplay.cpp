@@ -159,7 +159,10 @@ std::int16_t frm_Archiv::Show_Record() {
         }
         shown_.connect = connect;
     } catch (const errors::NumberedError& e) {
-        showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
+        // As the reposition's error branch tells it.
+        Show_Message(services::Get_Text(kTextErrorLocating) + s.CrLf +
+                         QString::fromStdString(e.description()),
+                     forms::vbOKOnly);
         return 0;
     }
     emit recordShown(shown_.connect);
