@@ -180,6 +180,27 @@ TEST_F(ProgramPostIndexTest, AnEmptyRequiredFieldKeepsEnterFromStoring) {
     EXPECT_TRUE(QFileInfo::exists(post_ + "00000001.TIF"));
 }
 
+// The archive window's buttons run commands; none of them stays down
+// after its command, whichever row it sits in.
+TEST_F(ProgramPostIndexTest, TheArchiveWindowsButtonsComeBackUpAfterTheirCommands) {
+    for (int row = 0; row < 4; ++row) {
+        auto* rowSwitch =
+            find<kvcontrols::KVButton>(*archive_window_, QStringLiteral("cmdCommand1_%1").arg(row));
+        click(*rowSwitch);
+        EXPECT_EQ(rowSwitch->buttonState(), 1) << row;
+        int clicked = 0;
+        for (kvcontrols::KVButton* b : archive_window_->findChildren<kvcontrols::KVButton*>()) {
+            if (b->isVisible() && b->buttonEnabled() && b != rowSwitch &&
+                !b->objectName().startsWith(QStringLiteral("cmdCommand1"))) {
+                click(*b);
+                EXPECT_EQ(b->buttonState(), 1) << b->objectName().toStdString();
+                ++clicked;
+            }
+        }
+        EXPECT_GT(clicked, 0) << row;
+    }
+}
+
 TEST_F(ProgramPostIndexTest, TheCopyButtonPutsTheShownPageIntoThePostIndexFolder) {
     QWidget* search = window(QStringLiteral("frm_Search"));
     ASSERT_NE(search, nullptr);
@@ -204,6 +225,8 @@ TEST_F(ProgramPostIndexTest, TheCopyButtonPutsTheShownPageIntoThePostIndexFolder
     forms::setMessageBoxHandler(before);
     EXPECT_TRUE(messages_.contains("Copy the current image to post-indexing?"))
         << messages_.join('|').toStdString();
+    // The button ran a command: it is up again.
+    EXPECT_EQ(main().cmd3(0).buttonState(), 1);
     // The folder held 3 waiting pages and the counter 4.
     EXPECT_EQ(bytesOf(post_ + "00000004.TIF"), bytesOf(shownPage));
     EXPECT_EQ(bytesOf(archive_.folder + "/qbxpost.cnt"), QByteArray("5       "));
@@ -225,14 +248,10 @@ TEST_F(ProgramPostIndexTest, TheCopyButtonPutsTheShownPageIntoThePostIndexFolder
         messages_ << r.prompt;
         return int((r.style & 7) == forms::vbYesNo ? forms::vbYes : forms::vbOK);
     });
-    // The copy button is a toggle that the first copy left down: a click
-    // sets it up (and the viewer's mouse back to normal), the next copies.
-    const int asked = messages_.size();
+    // One click asks for the next copy.
     click(main().cmd3(0));
-    if (messages_.size() == asked) {
-        click(main().cmd3(0));
-    }
     forms::setMessageBoxHandler(before);
+    EXPECT_EQ(main().cmd3(0).buttonState(), 1);
     EXPECT_TRUE(messages_.contains(
         QStringLiteral("Copy %1 tagged images to post-index?").arg(tagged.size())))
         << messages_.join('|').toStdString();

@@ -6,6 +6,7 @@
 #include "archive/location/PostIndexFolder.h"
 #include "archive/records/AddDocuments.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/HandBackCopies.h"
 #include "archive/store/StoreSupport.h"
 #include "pages/PageFileCopies.h"
 #include "pages/PageIndexRecord.h"
@@ -372,15 +373,17 @@ HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, con
     if (db.RecordsAffected() != 1) {
         return HandBack::Changed;
     }
-    // The file goes back while the rows are still uncommitted: when it
-    // cannot, the rows stay and the page stays in its record.
-    QString error;
-    const std::optional<QString> placed =
-        placeInPostIndex(store, pagePath, folder, QFileInfo(entry.waitingPath).fileName(), error);
-    if (!placed) {
+    // A copy goes to the post-index folder while the rows are still
+    // uncommitted: when it cannot, the rows stay and the page stays in its
+    // record. Under its hidden name it tells the clearing up after a killed
+    // workstation how far the hand-back got (HandBackCopies.h).
+    const QString waiting = QFileInfo(entry.waitingPath).fileName();
+    const QString copy = folder + handBackCopyName(entry.imageFile, waiting);
+    const services::MoveOutcome copied = services::copyWithoutReplacing(pagePath, copy);
+    if (copied.result != MoveResult::Done) {
         QString text = services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(pagePath));
-        if (!error.isEmpty()) {
-            text += QStringLiteral("\r\n") + error;
+        if (!copied.error.isEmpty()) {
+            text += QStringLiteral("\r\n") + fileAccessError(copied.error);
         }
         out.notices.push_back(Notice::plain(text));
         return HandBack::NotMoved;
@@ -388,16 +391,25 @@ HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, con
     try {
         transaction.commit();
     } catch (const dao::DaoError&) {
-        // The rows stay: the page goes back into its record.
-        if (services::moveWithoutReplacing(folder + *placed, pagePath).result != MoveResult::Done) {
-            // The page waits in the post-index folder while its record
-            // still names it: the user learns both places.
-            out.notices.push_back(Notice::warning(
-                services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(folder + *placed)) +
-                QStringLiteral("\r\n") + QDir::toNativeSeparators(pagePath)));
-        }
+        // The rows stay: the page stays in its record.
+        QFile::remove(copy);
         throw;
     }
+    // The rows are gone: the copy waits under its name, and the page file
+    // leaves the tree.
+    QString error;
+    const std::optional<QString> placed = placeInPostIndex(store, copy, folder, waiting, error);
+    if (!placed) {
+        // The page was handed back but could not take its name: it waits
+        // under the copy's name, and the user learns where.
+        out.notices.push_back(
+            Notice::warning(services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(copy)) +
+                            QStringLiteral("\r\n") + error));
+        out.pages = static_cast<std::int16_t>(remaining);
+        out.waitingName = handBackCopyName(entry.imageFile, waiting);
+        return HandBack::Done;
+    }
+    QFile::remove(pagePath);
     out.pages = static_cast<std::int16_t>(remaining);
     out.waitingName = *placed;
     return HandBack::Done;

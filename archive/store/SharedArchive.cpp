@@ -2,6 +2,8 @@
 #include "services/text/AnsiText.h"
 
 #include "archive/location/ArchiveFolder.h"
+#include "archive/location/PostIndexFolder.h"
+#include "archive/store/HandBackCopies.h"
 #include "archive/store/IndexRecordRepair.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
@@ -142,6 +144,15 @@ void recover(const QString& iniFile, dao::Database& db) {
             }
         }
     }
+    // Pages a workstation was handing back to the post-index folder go
+    // there or stay in their record, as far as it got.
+    QString base = folder;
+    while (base.endsWith(u'/')) {
+        base.chop(1);
+    }
+    const QString archivePath =
+        base.endsWith(QLatin1String(".QBX"), Qt::CaseInsensitive) ? base.chopped(4) : base;
+    finishHandBacks(postIndexFolder(archivePath), base, named);
     // Page files that no row names belong to documents that were never
     // committed. They are set aside, not deleted: a page taken from the
     // post-index list has no other copy.

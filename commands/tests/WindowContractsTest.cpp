@@ -19,98 +19,19 @@
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
 #include "testsupport/OffscreenApp.h"
+#include "testsupport/WindowStandIns.h"
 
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace tvx::commands {
 namespace {
-
-// What a fake does when a test reaches a member it does not stand in for.
-[[noreturn]] void notFaked() {
-    throw std::logic_error("not part of this fake");
-}
-
-class FakeSearch : public QWidget, public SearchWindow, public test::KeywordCellPaneStandIn {
-  public:
-    bool Get_ArchivConfig() override { return false; }
-    std::int16_t ReadWindowPos(const QString&) override { return 2; }
-    QWidget& feldsuch(std::int16_t) override { notFaked(); }
-};
-
-class FakePopup : public QWidget, public PopupWindow {
-  public:
-    QMenu& men_hitlist() override { notFaked(); }
-    QMenu& men_image() override { notFaked(); }
-    QMenu& men_zavoduvs() override { notFaked(); }
-    QMenu& men_cold() override { notFaked(); }
-    QAction* menuItem(QStringView) override { return nullptr; }
-};
-
-class FakeAscent : public QWidget, public AscentWindow {
-  public:
-    bool Show_Ascent(std::int32_t, const QString&) override { return false; }
-    void Split_Ascent(std::int32_t, std::int32_t) override {}
-    void Delete_Ascent(dao::Database&, std::int32_t, const QString&) override {}
-};
-
-class FakeCopyOption : public QWidget, public CopyOptionWindow {
-  public:
-    std::int16_t CopyTarget() const override { return 0; }
-    bool ExactScale() const override { return false; }
-};
-
-class FakeMain : public QMainWindow, public MainWindow {
-  public:
-    FakeMain() { setCentralWidget(&mdi); }
-    QWidget* ActiveForm() override {
-        QMdiSubWindow* frame = mdi.activeSubWindow();
-        return frame != nullptr ? frame->widget() : nullptr;
-    }
-    void Bring_ToFront() override {}
-    void men_display_zoom_window_Click() override {}
-    void men_display_rotate_image_right_Click() override {}
-    void men_edit_delete_Click() override {}
-    void men_edit_use_filter_Click() override {}
-    void men_file_open_archive_Click() override {}
-    QLineEdit& txt_image() override { return page_; }
-    kvcontrols::KVLabel& lblImage() override { notFaked(); }
-    kvcontrols::KVButton& cmd1(std::int16_t) override { notFaked(); }
-    kvcontrols::KVButton& cmd2(std::int16_t) override { notFaked(); }
-    QAction* menuItem(QStringView) override { return nullptr; }
-    QWidget* brightnessControl(QStringView, std::int16_t) override { return nullptr; }
-    void showUsedSize(const archive::UsedSizeDisplay&) override {}
-    void showUsedSizeWarning(const services::Notice&) override {}
-    void Set_ToolbarButtons(std::int16_t) override {}
-    void Set_MenuAccess() override {}
-    void Set_RecordMenus() override {}
-    void Release_AnnotationButtons() override {}
-    void Show_BrightnessPanel(bool) override {}
-    void Enable_PageButtons(std::int16_t) override {}
-    void Set_PostPageButtons(std::int16_t) override {}
-    void Set_PostViewButtons(std::int16_t) override {}
-    void Set_PostFileButtons(std::int16_t) override {}
-    void Enable_HitlistButton(std::int16_t) override {}
-    void Enable_RecordFunctionButtons(std::int16_t) override {}
-    void Enable_MemoButton(std::int16_t) override {}
-    void Enable_ZavoDuvsButton(std::int16_t) override {}
-    void Disable_MemoButton() override {}
-
-    QMdiArea mdi;
-
-  private:
-    QLineEdit page_;
-};
 
 class WindowContracts : public ::testing::Test {
   protected:
@@ -126,15 +47,15 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
         forms::registerForm(*w, name);
         windows.push_back(std::move(w));
     };
-    add(std::make_unique<FakeMain>(), kMainWindow);
+    add(std::make_unique<test::MainStandIn>(), kMainWindow);
     add(std::make_unique<test::ArchiveStandIn>(), kArchiveWindow);
     add(std::make_unique<test::HitlistStandIn>(), kHitlistWindow);
-    add(std::make_unique<FakeSearch>(), kSearchWindow);
+    add(std::make_unique<test::SearchStandIn>(), kSearchWindow);
     add(std::make_unique<test::ImageStandIn>(), kImageWindow);
     add(std::make_unique<test::ThumbnailsStandIn>(), kThumbnailWindow);
-    add(std::make_unique<FakePopup>(), kPopUpWindow);
-    add(std::make_unique<FakeAscent>(), kAscentWindow);
-    add(std::make_unique<FakeCopyOption>(), kCopyOptionWindow);
+    add(std::make_unique<test::PopupStandIn>(), kPopUpWindow);
+    add(std::make_unique<test::AscentStandIn>(), kAscentWindow);
+    add(std::make_unique<test::CopyOptionStandIn>(), kCopyOptionWindow);
 
     EXPECT_EQ(findWindow<MainWindow>(u"FRM_MAIN"), dynamic_cast<MainWindow*>(windows[0].get()));
     ArchiveWindow* archive = findWindow<ArchiveWindow>(u"FRM_ARCHIV");
@@ -206,7 +127,7 @@ TEST_F(WindowContracts, LoadWindowMakesAMissingWindowOnce) {
 // The view commands act on the active image window, else on the first
 // loaded one; working copies share the name and are all listed.
 TEST_F(WindowContracts, ImageFormPrefersTheActiveImageWindow) {
-    FakeMain main;
+    test::MainStandIn main;
     forms::registerForm(main, kMainWindow);
     EXPECT_EQ(Get_ImageForm(), nullptr);
 

@@ -68,6 +68,21 @@ QFont printFont(int resolution) {
     return font;
 }
 
+// The font of a header line that is drawn as one centred line: the print
+// font, made smaller when the line is wider than the `width` pixels the
+// band has, so that it shows whole instead of losing both ends to the clip.
+QFont fittedFont(QFont font, const QString& line, int width, QPaintDevice* device) {
+    for (int i = 0; i < 8 && font.pixelSize() > 1; ++i) {
+        const int advance = QFontMetrics(font, device).horizontalAdvance(line);
+        if (advance <= width) {
+            break;
+        }
+        font.setPixelSize(std::max(
+            1, static_cast<int>(int64_t{font.pixelSize()} * std::max(width, 0) / advance)));
+    }
+    return font;
+}
+
 int duplexValue(QPrinter::DuplexMode mode) {
     switch (mode) {
     case QPrinter::DuplexNone:
@@ -463,19 +478,23 @@ void PrintJob::drawHeader(QPainter& p, ImageSlot& s, int resolution) {
     p.setPen(Qt::black);
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(Qt::white);
-    p.setFont(printFont(resolution));
-    const QRect head(QPoint(s.HeaderRect[0], s.HeaderRect[1]),
-                     QPoint(s.HeaderRect[2] - 1, s.HeaderRect[3] - 1));
+    const QFont font = printFont(resolution);
+    // The first line's band as far as the device shows it: the printable
+    // width of a printer, the page's own width on a passthrough page.
+    const QRect head = QRect(QPoint(s.HeaderRect[0], s.HeaderRect[1]),
+                             QPoint(s.HeaderRect[2] - 1, s.HeaderRect[3] - 1)) &
+                       QRect(0, 0, p.device()->width(), p.device()->height());
     const int split = static_cast<int>(text.indexOf(QStringLiteral("\r\n")));
+    const QString first = split >= 0 ? text.left(split) : text;
+    p.setFont(fittedFont(font, first, head.width(), p.device()));
     p.setClipRect(head);
+    p.drawText(head, Qt::AlignHCenter | Qt::AlignVCenter, first);
     if (split >= 0) {
-        p.drawText(head, Qt::AlignHCenter | Qt::AlignVCenter, text.left(split));
+        p.setFont(font);
         const QRect rest(QPoint(s.HeaderRestRect[0], s.HeaderRestRect[1]),
                          QPoint(s.HeaderRestRect[2] - 1, s.HeaderRestRect[3] - 1));
         p.setClipRect(rest);
         p.drawText(rest, Qt::TextWordWrap, text.mid(split + 2));
-    } else {
-        p.drawText(head, Qt::AlignHCenter | Qt::AlignVCenter, text);
     }
     p.restore();
     globalFree(s.HeaderText);

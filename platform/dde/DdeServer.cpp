@@ -277,6 +277,7 @@ QByteArray DdeServer::answer(Connection& connection, const QByteArray& line) {
             return data ? "DATA " + escapeLine(*data) : QByteArray("NACK");
         }
     } catch (...) {
+        // Refused below, as the comment above says.
     }
     return "NACK";
 }

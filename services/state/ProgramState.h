@@ -162,7 +162,10 @@ struct ProgramState {
     std::vector<KeywordEntry> KeywordTable = std::vector<KeywordEntry>(1);
     std::int16_t KeywordCount = 0;
     std::int16_t TaggedCount = 0; // tagged keywords, as the last list click counted them
-    QString KeywordListFile;      // the keyword database of the open archive
+    // A cell click adds its keyword to the tags (not 0) or makes it the only
+    // one (0); a key released over the archive window clears it.
+    std::int16_t CellSelectAdd = 0;
+    QString KeywordListFile; // the keyword database of the open archive
 
     ProgramSettings Settings;
 

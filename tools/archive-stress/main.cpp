@@ -237,6 +237,7 @@ class Worker {
                                         static_cast<std::int16_t>(rs.Value("Pages").toLong()));
             }
         } catch (const std::exception&) {
+            // A list that cannot be read now leaves nothing to split this round.
         }
         if (candidates.empty()) {
             return {0, 0};
@@ -298,6 +299,7 @@ class Worker {
                 connects.push_back(rs.Value("Connect").toLong());
             }
         } catch (const std::exception&) {
+            // A list that cannot be read now counts as a refused round below.
         }
         if (connects.empty()) {
             ++t.refused;

@@ -154,10 +154,12 @@ QString captureFields(const std::vector<std::pair<QString, QString>>& fields) {
 // 10 bytes a row, bit 1 black.
 std::vector<std::uint8_t> cellPicture(const QString& text) {
     QImage image(80, 64, QImage::Format_Mono);
+    image.setColor(0, qRgb(255, 255, 255));
+    image.setColor(1, qRgb(0, 0, 0));
     image.fill(0);
     {
         QPainter painter(&image);
-        painter.setPen(QColor(Qt::color1));
+        painter.setPen(Qt::black);
         painter.drawRect(1, 1, 77, 61);
         QFont font = painter.font();
         font.setPixelSize(26);
@@ -170,7 +172,7 @@ std::vector<std::uint8_t> cellPicture(const QString& text) {
     for (int y = 0; y < 64; ++y) {
         const uchar* row = image.constScanLine(y);
         for (int b = 0; b < 10; ++b) {
-            // Format_Mono: bit 1 is colour index 1, the pen's colour.
+            // Format_Mono: bit 1 is colour index 1, black.
             bytes.push_back(static_cast<std::uint8_t>(row[b]));
         }
     }

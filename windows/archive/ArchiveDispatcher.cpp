@@ -11,6 +11,7 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/MainWindow.h"
 #include "commands/windows/SearchWindow.h"
+#include "commands/windows/WindowMakers.h"
 #include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/AnnotationsCommand.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <utility>
+
 namespace tvx::windows {
 
 using commands::ArchiveCommand;
@@ -35,6 +38,11 @@ void frm_Archiv::Action(qint16 ActionNumber) {
     if (!command || (!store_.IsOpen() && command != ArchiveCommand::OpenArchiveDatabase)) {
         return; // no such command, or loaded without an archive
     }
+    // A record command sent after a save that failed stays on the record
+    // (the save's senders send one right after it).
+    stayOnRecord_ =
+        std::exchange(saveFailed_, false) &&
+        (command == ArchiveCommand::PreviousRecord || command == ArchiveCommand::NextRecord);
     try {
         dispatch(*command, ActionNumber);
     } catch (const std::exception& e) {
@@ -43,14 +51,15 @@ void frm_Archiv::Action(qint16 ActionNumber) {
 }
 
 void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
-    services::ProgramState& s = services::programState();
     switch (command) {
     case ArchiveCommand::SettingsChanged:
+        // The windows addressed are loaded (not shown) when they are not yet.
         setWindowTitle(store_.OpenArchiveName);
-        if (commands::HitlistWindow* h = hitlist()) {
+        if (auto* h = commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow)) {
             h->Save_ColumnSettings();
         }
-        if (auto* search = commands::findWindow<commands::SearchWindow>(commands::kSearchWindow)) {
+        if (auto* search =
+                commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
             search->Get_ArchivConfig();
         }
         break;
@@ -96,7 +105,9 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
         break;
     case ArchiveCommand::PreviousRecord:
     case ArchiveCommand::NextRecord:
-        stepRecord(command == ArchiveCommand::NextRecord);
+        if (!stayOnRecord_) {
+            stepRecord(command == ArchiveCommand::NextRecord);
+        }
         break;
     case ArchiveCommand::RefreshButtons:
         if (!m_PostindexMode) {
@@ -164,13 +175,41 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     case ArchiveCommand::PrintHitlist:
         printCommand(command);
         break;
+    case ArchiveCommand::SaveEditedRecord:
+        Save_EditedRecord();
+        break;
     case ArchiveCommand::ReloadArchiveSettings:
-        store_.Get_ArchivConfig(s.LibraryMode);
-        applyConfiguration();
-        store_.Size.UpdateIndicator(0);
+        reloadArchiveSettings();
         break;
     default:
         break; // accepted without effect
+    }
+}
+
+// Code 64: keyword cells, the archive configuration and the layout read
+// again (the settings dialog sends it first of its three).
+void frm_Archiv::reloadArchiveSettings() {
+    const services::ProgramState& s = services::programState();
+    Get_CellConfig();
+    if (store_.CellsInUse) {
+        if (auto* search =
+                commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
+            Read_Keywordlist(*search);
+            Show_CellStat(*search);
+        }
+        // This window's own pane shows the same list.
+        fillKeywordPane(*this);
+    }
+    store_.Get_ArchivConfig(s.LibraryMode);
+    applyConfiguration();
+    if (s.LibraryMode) {
+        // The toggle turns the flag back: the folder list keeps its state.
+        m_ShowFolderlist = !m_ShowFolderlist;
+        cmd_ShowFolder_Click();
+        Init_LibraryRangeFields();
+    } else {
+        Set_WindowDimensions();
+        store_.Size.UpdateIndicator(0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
 #include "controls/panels/KVContainer.h"
+#include "platform/vbrt/Conversion.h"
 
 #include <QDate>
 #include <QFontMetrics>
@@ -301,6 +302,47 @@ void FieldRows::Do_ClearFields(std::int16_t Gruppe) {
             break;
         }
     }
+}
+
+void FieldRows::Save_Textfields(std::int16_t mode, std::int16_t postindexMode) {
+    const FieldRow from = mode == postindexMode ? FieldRow::PostIndex : FieldRow::Scan;
+    for (int i = 0; i < 5; ++i) {
+        m_OldFieldValues.at(static_cast<std::size_t>(i)) = field(from, i).text();
+    }
+}
+
+void FieldRows::Do_Fieldalign() {
+    for (int i = 0; i < 5; ++i) {
+        kvcontrols::KVMaskedText& f = field(FieldRow::Scan, i);
+        if (f.isHidden()) {
+            continue;
+        }
+        const QString value = f.text().trimmed();
+        switch (m_FieldAttribut.at(static_cast<std::size_t>(i))) {
+        case 2:
+            f.setText(fillField(value, fieldLength(i), u' '));
+            break;
+        case 5:
+        case 6:
+        case 7:
+            f.setText(fillField(value, fieldLength(i), u'0'));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int FieldRows::nonNumericCountField() const {
+    for (int i = 0; i < 5; ++i) {
+        if (m_FieldAttribut.at(static_cast<std::size_t>(i)) != 2) {
+            continue;
+        }
+        if (!vbrt::IsNumeric(rows_[0].fields.at(static_cast<std::size_t>(i))->text())) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void FieldRows::Init_OldFieldValues(const std::optional<std::array<dao::Variant, 5>>& lastRecord) {

@@ -91,6 +91,15 @@ class FieldRows {
     void Do_FieldAction(std::int16_t mode, bool NoIncrement, std::int16_t postindexMode);
     // Clears a row to its start values: 0 scan, 1 search, 2 edit, 3 post-index.
     void Do_ClearFields(std::int16_t Gruppe);
+    // The previous values of the scan row (or, `mode` equal to
+    // postindexMode, of the post-index row) become the row's texts.
+    void Save_Textfields(std::int16_t mode, std::int16_t postindexMode);
+    // The visible scan fields filled to their length (counters with blanks,
+    // zero counters and check-digit fields with "0"), trimmed first.
+    void Do_Fieldalign();
+    // The first scan field counting with blanks (code 2) whose text is no
+    // number, or -1.
+    int nonNumericCountField() const;
     // Previous values from Field1-Field5 of the last record of table
     // Search (none: an archive without records).
     void Init_OldFieldValues(const std::optional<std::array<dao::Variant, 5>>& lastRecord);

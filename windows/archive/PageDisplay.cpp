@@ -216,6 +216,11 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     if (!LoadOnly) {
         Set_ImagenumberAndCaption(true);
         emit pageShown(ImageNumber);
+        // While the zoom window is on, it follows to the new page.
+        if (commands::MainWindow* main = mainWindow();
+            main != nullptr && main->cmd2(0).buttonState() == 0 && n != kEmbeddedDocument) {
+            main->men_display_zoom_window_Click();
+        }
     }
     return result;
 }

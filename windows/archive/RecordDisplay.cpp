@@ -9,6 +9,7 @@
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/MainWindow.h"
+#include "commands/windows/SearchWindow.h"
 #include "search/HitListSource.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
@@ -124,44 +125,66 @@ std::int16_t frm_Archiv::Show_Record() {
     if (commands::HitlistWindow* h = hitlist()) {
         h->tgrdHitlist(s.HitlistSlot).widget().setEnabled(true);
     }
-    try {
-        const std::int32_t connect = source->Field("Connect").toLong();
-        const archive::PageList rows = store_.pageRows(connect, pagesDatabase());
-        if (!rows.empty()) {
-            // The record's page count is what its rows hold; a stored count
-            // that is missing or says otherwise (Null, 30000, -5) is damaged.
-            shown_.pages = rows.count();
-            shown_.connect = connect;
-            shown_.page = 1;
-            if (m_SearchMode != 0) {
-                shown_.page = hitPage(*source);
-            }
-            if (!m_PostindexMode) {
-                const std::int16_t shown = Show_Image(shown_.page, hitlistMaximised(), false, 1);
-                if (shown > 0 && s.ThumbnailsShown) {
-                    Action(ArchiveCommand::ShowThumbnails);
-                }
-            }
-        } else {
-            shown_.pages = 0;
-            Show_Message(services::Get_Text(kTextNoPageRows), forms::vbOKOnly);
+    // Each step that fails is skipped and the display goes on; the field
+    // rows are filled only when none failed.
+    QStringList failures;
+    auto step = [&](auto&& run) {
+        try {
+            run();
+        } catch (const errors::NumberedError& e) {
+            failures << QString::fromStdString(e.description());
         }
-        for (int i = 0; i < 5; ++i) {
-            const QString v = trimmedRight(services::fromAnsi(source->Field(i).toText()));
-            rows_->field(FieldRow::Search, i).setText(v);
-            rows_->m_RecordFieldValues.at(static_cast<std::size_t>(i)) =
-                rows_->field(FieldRow::Edit, i).text();
-            rows_->field(FieldRow::Edit, i).setText(v);
-            rows_->field(FieldRow::PostIndex, i).setText(v);
+    };
+    std::int32_t connect = 0;
+    step([&] { connect = source->Field("Connect").toLong(); });
+    archive::PageList rows;
+    step([&] { rows = store_.pageRows(connect, pagesDatabase()); });
+    if (!rows.empty()) {
+        // The record's page count is what its rows hold; a stored count
+        // that is missing or says otherwise (Null, 30000, -5) is damaged.
+        shown_.pages = rows.count();
+        shown_.connect = connect;
+        shown_.page = 1;
+        if (m_SearchMode != 0) {
+            shown_.page = hitPage(*source);
         }
-        if (rows_->container(static_cast<int>(FieldRow::Edit)).isVisible()) {
+        if (!m_PostindexMode) {
+            std::int16_t shownPage = 0;
+            step([&] { shownPage = Show_Image(shown_.page, hitlistMaximised(), false, 1); });
+            if (shownPage > 0 && s.ThumbnailsShown) {
+                Action(ArchiveCommand::ShowThumbnails);
+            }
+        }
+    } else {
+        // No page of another record is offered for this one.
+        shown_.pages = 0;
+        Show_Message(services::Get_Text(kTextNoPageRows), forms::vbOKOnly);
+    }
+    if (failures.isEmpty()) {
+        step([&] {
+            for (int i = 0; i < 5; ++i) {
+                const QString v = trimmedRight(services::fromAnsi(source->Field(i).toText()));
+                rows_->field(FieldRow::Search, i).setText(v);
+                rows_->m_RecordFieldValues.at(static_cast<std::size_t>(i)) =
+                    rows_->field(FieldRow::Edit, i).text();
+                rows_->field(FieldRow::Edit, i).setText(v);
+                rows_->field(FieldRow::PostIndex, i).setText(v);
+            }
+        });
+        // The record's keywords are marked in the panes.
+        if (auto* search = commands::findWindow<commands::SearchWindow>(commands::kSearchWindow)) {
+            Show_CellPositions(*search);
+        }
+        Show_CellPositions(*this);
+        if (!rows_->container(static_cast<int>(FieldRow::Edit)).isHidden()) {
             rows_->Do_FieldAction(3, false, m_PostindexMode ? -1 : 0);
         }
-        shown_.connect = connect;
-    } catch (const errors::NumberedError& e) {
-        // As the reposition's error branch tells it.
-        Show_Message(services::Get_Text(kTextErrorLocating) + s.CrLf +
-                         QString::fromStdString(e.description()),
+    }
+    shown_.connect = connect;
+    if (!failures.isEmpty()) {
+        // As the reposition's error branch tells it: the message of images
+        // that cannot be located and what the failing steps said.
+        Show_Message(services::Get_Text(kTextErrorLocating) + s.CrLf + failures.join(s.CrLf),
                      forms::vbOKOnly);
         return 0;
     }
@@ -177,7 +200,11 @@ void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
     }
     try {
         if (s.LibraryMode && s.HitlistSlot == 0) {
-            Check_HitlistPosition();
+            // A library shows no record; the keywords of the row are marked.
+            if (!Check_HitlistPosition()) {
+                Get_CryptID();
+                Show_CellPositions(*this);
+            }
         } else if (commands::HitlistWindow* h = hitlist(); h != nullptr && hasRows(s.HitlistSlot)) {
             Show_Record();
             search::HitListSource* source = activeSource();

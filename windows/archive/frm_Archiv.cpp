@@ -3,6 +3,7 @@
 #include "imaging/include/KVView.h"
 
 #include "archive/access/AccessRights.h"
+#include "archive/config/ColdSettings.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
@@ -57,6 +58,10 @@ constexpr std::int16_t kTextSplitNotPossible = 12459;
 constexpr std::int16_t kTextSplitQuestion = 12458;
 constexpr std::int16_t kTextWriteProtected = 12953; // "Media is write protected. ..."
 constexpr std::int16_t kRightsLevel = 80;
+constexpr std::int16_t kTextCountNumeric = 12192;
+// The keyword-cell pane beside the field rows, twips.
+constexpr int kCellPaneWidth = 1755;
+constexpr int kCellPaneHeight = 6045;
 
 // The short name of an archive path: after its first separator, cut before
 // its first blank.
@@ -88,9 +93,13 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
     // hit list again and show the record as it is now.
     connect(&store_, &archive::ArchiveStore::recordChanged, this,
             [this](std::int32_t connect) { recordSplit(connect, 0); });
-    connect(&store_, &archive::ArchiveStore::opened, this, &frm_Archiv::applyConfiguration);
+    // The archive opened: whether it uses keyword cells, then its layout.
+    connect(&store_, &archive::ArchiveStore::opened, this, [this] {
+        Get_CellConfig();
+        applyConfiguration();
+    });
     connect(&store_, &archive::ArchiveStore::folderListRead, this,
-            &frm_Archiv::Set_WindowDimensions);
+            &frm_Archiv::libraryFolderListRead);
     store_.Size.reset();
     services::ProgramState& s = services::programState();
     if (s.ArchivePath.isEmpty()) {
@@ -113,8 +122,9 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
         main->form().setWindowTitle(services::kProductName + QStringLiteral(" - ") +
                                     services::archiveChoice().ArchiveName);
     }
-    // The field rows and the used size come up with the archive.
-    store_.Get_ArchivConfig(s.LibraryMode);
+    // The field rows, the used size and a library's folder list come up
+    // with the archive.
+    store_.Get_ArchivConfig(false);
     applyConfiguration();
 }
 
@@ -133,35 +143,9 @@ void frm_Archiv::buildControls() {
     outer->addWidget(panText_, 1);
     rows_ = std::make_unique<FieldRows>(*panText_);
 
-    panShowCells_ = new kvcontrols::KVContainer(this);
-    panShowCells_->setObjectName(QStringLiteral("panShowCells"));
-    auto* cells = new QVBoxLayout(panShowCells_);
-    lblCells_ = new kvcontrols::KVLabel(panShowCells_);
-    lblCells_->setObjectName(QStringLiteral("lblCells"));
-    lblCells_->setCaption(QString());
-    cells->addWidget(lblCells_);
-    for (std::size_t i = 0; i < panCells_.size(); ++i) {
-        panCells_[i] = new kvcontrols::KVLabel(panShowCells_);
-        panCells_[i]->setObjectName(QStringLiteral("panCells_%1").arg(i));
-        panCells_[i]->setCaption(QString());
-        cells->addWidget(panCells_[i]);
-    }
-    vscrCells_ = new QScrollBar(Qt::Vertical, panShowCells_);
-    vscrCells_->setObjectName(QStringLiteral("vscr_cells"));
-    cells->addWidget(vscrCells_);
-    lstCells_ = new QListWidget(panShowCells_);
-    lstCells_->setObjectName(QStringLiteral("lst_Cells"));
-    lstCells_->setSelectionMode(QAbstractItemView::MultiSelection);
-    cells->addWidget(lstCells_);
-    outer->addWidget(panShowCells_);
-    panShowCells_->hide();
-
-    panLibrary_ = new kvcontrols::KVBackPanel(this);
-    panLibrary_->setObjectName(QStringLiteral("pan_Library"));
-    cmdClearFields_ = new kvcontrols::KVButton(panLibrary_);
-    cmdClearFields_->setObjectName(QStringLiteral("cmd_ClearFields"));
-    outer->addWidget(panLibrary_);
-    panLibrary_->hide();
+    buildCellPane();
+    buildLibraryPane();
+    connectFieldEntry();
 
     for (std::int16_t i = 0; i < 4; ++i) {
         connect(&rows_->rowSwitch(i), &kvcontrols::KVButton::Click, this,
@@ -201,6 +185,10 @@ void frm_Archiv::Form_Activate() {
     m_SearchMode = 0;
     services::ProgramState& s = services::programState();
     pages::Set_PvDecompression(kPalveraSettings, store_.m_IniFile, 3);
+    if (!s.LibraryMode) {
+        // The COLD layout of the archive goes to the imaging library.
+        m_ColdParameters = archive::Init_Cold(store_.m_IniFile, store_.m_FullArchivName);
+    }
     services::IniAccess ini;
     const QString section = userSettingsSection();
     viewSettings_.DetailedHitlist =
@@ -224,6 +212,17 @@ void frm_Archiv::Form_Activate() {
     }
     Set_Menue_And_Buttons();
     store_.Size.UpdateIndicator(0);
+    // The keyword list goes into the index search window's pane and into
+    // this window's own; loaded only now, the search window takes its
+    // place beside this window at the size the work row gave it.
+    if (store_.CellsInUse) {
+        if (auto* search =
+                commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
+            Read_Keywordlist(*search);
+            Show_CellStat(*search);
+            fillKeywordPane(*this);
+        }
+    }
     // The index search window comes up with the archive, loaded if need be.
     if (QWidget* search = commands::loadWindow(commands::kSearchWindow)) {
         showWithFrame(*search);
@@ -253,11 +252,50 @@ void frm_Archiv::Form_Unload() {
         main->Enable_HitlistButton(0);
         main->Enable_ZavoDuvsButton(0);
         main->Enable_PageButtons(0);
+        // The archive's functions of the main window go with it.
+        for (const char* name : {"men_edit_show_hitlist",
+                                 "men_edit_more_info",
+                                 "men_options_memo",
+                                 "men_options_hide_record",
+                                 "men_options_add_annotation",
+                                 "men_options_edit_annotation",
+                                 "men_options_delete_annotation",
+                                 "men_search_fast_search",
+                                 "men_search_extended_index",
+                                 "men_cold_settings",
+                                 "men_cold_show_importlist",
+                                 "men_edit_split_record",
+                                 "men_file_import",
+                                 "men_file_export_archive",
+                                 "men_file_test_archive",
+                                 "men_file_print_hitlist",
+                                 "men_options_generate_report",
+                                 "men_display_show_zavoduvs",
+                                 "men_edit_scan",
+                                 "men_edit_search",
+                                 "men_edit_edit",
+                                 "men_edit_postindex",
+                                 "men_edit_recognize_barcode",
+                                 "men_edit_use_filter",
+                                 "men_edit_delete",
+                                 "men_ocr_fulltext",
+                                 "men_ocr_index",
+                                 "men_ocr_setup_zones"}) {
+            if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
+                item->setEnabled(false);
+            }
+        }
+        for (const char* name : {"HScroll1", "KVLabel1", "Text1", "Check2"}) {
+            if (QWidget* control = main->brightnessControl(QString::fromLatin1(name), 1)) {
+                control->setEnabled(false);
+            }
+        }
+        if (QWidget* panel = main->brightnessControl(u"conBrightness", -1)) {
+            panel->setVisible(s.Settings.ShowInactiveButtons);
+        }
+        main->Disable_MemoButton();
         for (const char* name :
-             {"men_edit_show_hitlist", "men_edit_more_info", "men_options_memo",
-              "men_options_hide_record", "men_edit_split_record", "men_file_print_hitlist",
-              "men_display_show_zavoduvs", "men_edit_scan", "men_edit_search", "men_edit_edit",
-              "men_edit_postindex"}) {
+             {"men_edit_show_index", "men_search_index", "men_search_fulltext", "men_edit_copy"}) {
             if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
                 item->setEnabled(false);
             }
@@ -530,29 +568,59 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
     if (rolledOut_ && shownOnce_) {
         setClientSize(*this, size().expandedTo(sizeHint()));
     }
+    QCoreApplication::processEvents();
     if (Index < 0 || Index > 3) {
         return;
     }
+    services::ProgramState& s = services::programState();
+    // While the edit and post-index rows are set up the viewer does not
+    // paint; it paints once at the end.
+    auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
+    KVView* viewer = image != nullptr ? &image->KVView1() : nullptr;
+    auto autoPaint = [viewer](bool on) {
+        if (viewer != nullptr) {
+            viewer->setAutoPaint(on ? -1 : 0);
+        }
+    };
     if (Index == 3) {
+        autoPaint(false);
+        const bool saveImagearea = s.Settings.SaveImagearea;
+        s.Settings.SaveImagearea = false;
         enterPostIndexRow();
+        s.Settings.SaveImagearea = saveImagearea;
+        kvcontrols::KVMaskedText& first = rows_->field(FieldRow::PostIndex, 0);
+        if (!first.isHidden()) {
+            first.setFocus();
+            txtPost_GotFocus(0);
+        }
+        autoPaint(true);
         return;
+    }
+    if (Index == 2) {
+        autoPaint(false);
     }
     const bool fromPostIndex = m_PostindexMode;
     m_PostindexMode = false;
     if (shown_.pages < 1) {
-        if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
-            image->KVView1().sethBmp(0);
+        if (viewer != nullptr) {
+            viewer->sethBmp(0);
         }
-    } else if (fromPostIndex && (Index != 1 || services::programState().HitlistSlot == 0)) {
-        if (services::programState().ThumbnailsShown) {
+    } else if (fromPostIndex && (Index != 1 || s.HitlistSlot == 0)) {
+        if (s.ThumbnailsShown) {
             Action(ArchiveCommand::ShowThumbnails);
         }
         Show_Image(shown_.page, hitlistMaximised(), false, 1);
     }
     const FieldRow row = static_cast<FieldRow>(Index);
     kvcontrols::KVMaskedText& first = rows_->field(row, 0);
-    if (first.isVisible()) {
+    if (!first.isHidden()) {
         first.setFocus();
+        if (Index == 2) {
+            txtEdit_GotFocus(0);
+        }
+    }
+    if (Index == 2) {
+        autoPaint(true);
     }
 }
 
@@ -605,17 +673,56 @@ void frm_Archiv::Set_Menue_And_Buttons() {
 
 void frm_Archiv::Set_WindowDimensions() {
     const services::ProgramState& s = services::programState();
-    const bool cellsShown = !s.LibraryMode && store_.CellsInUse && !s.Settings.HideCells;
-    panShowCells_->setVisible(cellsShown);
-    lstCells_->setVisible(cellsShown && s.Settings.Cells5x5);
-    panLibrary_->setVisible(s.LibraryMode);
+    auto* outer = static_cast<QBoxLayout*>(layout());
+    if (s.LibraryMode) {
+        // The library pane fills the window; its layouts size the window
+        // (a rolled-up window keeps its height).
+        panText_->hide();
+        outer->setContentsMargins(0, 0, 0, 0);
+        panLibrary_->show();
+        panLibrary_->lower();
+        lstCells_->resize(lstCells_->width(), twips(5430));
+        return;
+    }
+    panLibrary_->hide();
+    panText_->setVisible(rolledOut_);
+    const bool cellsShown = store_.CellsInUse && !s.Settings.HideCells;
+    // The cell pane stands at the text panel's right edge, 90 twips over it.
+    outer->setContentsMargins(0, 0, cellsShown ? twips(kCellPaneWidth - 90) : 0, 0);
+    if (cellsShown) {
+        lstCells_->resize(lstCells_->width(), twips(5580));
+        lstCells_->setVisible(s.Settings.Cells5x5);
+        panShowCells_->show();
+        panShowCells_->raise();
+    } else {
+        panShowCells_->hide();
+    }
     if (rolledOut_) {
         // The window takes the size its rows and panes ask for; in the
         // main window's frame the frame grows around it.
         // Measured once the style has set the fonts of every control.
         ensurePolished();
-        setClientSize(*this, sizeHint().expandedTo(minimumSizeHint()));
+        QSize size = sizeHint().expandedTo(minimumSizeHint());
+        if (cellsShown) {
+            size.setHeight(std::max(size.height(), twips(kCellPaneHeight)));
+        }
+        setClientSize(*this, size);
     }
+    placeCellPane();
+}
+
+void frm_Archiv::placeCellPane() {
+    if (services::programState().LibraryMode || !panShowCells_->isVisibleTo(this)) {
+        return;
+    }
+    const int width = twips(kCellPaneWidth);
+    panShowCells_->setGeometry(this->width() - width, 0, width,
+                               std::max(height(), twips(kCellPaneHeight)));
+}
+
+void frm_Archiv::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeCellPane();
 }
 
 void frm_Archiv::ctlRollUp1_SetState(bool rolledOut) {
@@ -643,41 +750,53 @@ kvcontrols::KVButton& frm_Archiv::cmd_ClearFields() {
 kvcontrols::KVLabel& frm_Archiv::lblScan(std::int16_t Index) {
     return *rows_->row(FieldRow::Scan).labels.at(static_cast<std::size_t>(Index));
 }
-kvcontrols::KVLabel& frm_Archiv::lblFieldname(std::int16_t Index) {
-    return *rows_->row(FieldRow::Search).labels.at(static_cast<std::size_t>(Index));
-}
-QListWidget& frm_Archiv::lst_Cells() {
-    return *lstCells_;
-}
-QScrollBar& frm_Archiv::vscr_cells() {
-    return *vscrCells_;
-}
-kvcontrols::KVLabel& frm_Archiv::panCells(std::int16_t Index) {
-    return *panCells_.at(static_cast<std::size_t>(Index));
-}
-KVFPic& frm_Archiv::kvfCells(std::int16_t /*Index*/) {
-    throw std::logic_error("the archive window's keyword cells show no pictures");
-}
-kvcontrols::KVLabel& frm_Archiv::lblCells() {
-    return *lblCells_;
-}
 
 void frm_Archiv::Do_ClearFields(std::int16_t Index) {
     rows_->Do_ClearFields(Index);
+    resetKeywordTags();
+}
+
+void frm_Archiv::Save_Textfields(std::int16_t mode) {
+    rows_->Save_Textfields(mode, m_PostindexMode ? -1 : 0);
+}
+
+void frm_Archiv::Do_Fieldalign() {
+    rows_->Do_Fieldalign();
+}
+
+bool frm_Archiv::Test_CountField() {
+    if (rows_->nonNumericCountField() < 0) {
+        return true;
+    }
+    Show_Message(services::Get_Text(kTextCountNumeric), forms::vbOKOnly);
+    return false;
+}
+
+bool frm_Archiv::FieldMustExist(std::int16_t Index) const {
+    return rows_->m_FieldMustExist.at(static_cast<std::size_t>(Index)) == 1;
+}
+bool frm_Archiv::FieldVerifyDate(std::int16_t Index) const {
+    return rows_->m_FieldVerifyDate.at(static_cast<std::size_t>(Index)) == 1;
+}
+QString frm_Archiv::FieldMask(std::int16_t Index) const {
+    return rows_->m_FieldMask.at(static_cast<std::size_t>(Index));
+}
+QString frm_Archiv::Fieldname(std::int16_t Index) {
+    return lblScan(Index).caption();
+}
+QString frm_Archiv::FieldCharTable(std::int16_t Index) const {
+    return rows_->m_FieldMaskChars.at(static_cast<std::size_t>(Index));
+}
+std::int16_t frm_Archiv::FieldLen(std::int16_t Index) const {
+    return static_cast<std::int16_t>(rows_->fieldLength(Index));
+}
+std::int16_t frm_Archiv::FieldTag(std::int16_t Index) const {
+    return rows_->m_FieldAttribut.at(static_cast<std::size_t>(Index));
 }
 
 std::int16_t frm_Archiv::FoldersInLib() {
     return store_.Config.library.FolderCount;
 }
-
-// The keyword-cell pane is the keyword cells' own work; the record display
-// marks nothing there yet.
-void frm_Archiv::Read_Keywordlist(commands::KeywordCellPane&) {}
-void frm_Archiv::Show_CellStat(commands::KeywordCellPane&) {}
-void frm_Archiv::Color_Cells(commands::KeywordCellPane&, std::int16_t) {}
-void frm_Archiv::Tag_Cells(commands::KeywordCellPane&, std::int16_t) {}
-void frm_Archiv::Show_CellPositions(commands::KeywordCellPane&) {}
-void frm_Archiv::Refresh_Cells(commands::KeywordCellPane&) {}
 
 QString frm_Archiv::SetGet_FullArchivName() {
     return store_.m_FullArchivName;

@@ -20,6 +20,8 @@
 #include "search/Query.h"
 #include "windows/archive/FieldRows.h"
 
+#include "platform/dao/Database.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -27,13 +29,19 @@
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QListWidget;
+class QRadioButton;
 class QScrollBar;
 
 namespace kvcontrols {
 class KVBackPanel;
 class KVContainer;
 } // namespace kvcontrols
+
+namespace tvx::archive {
+struct LibraryMemberConfig;
+}
 
 namespace tvx::commands {
 class HitlistWindow;
@@ -149,6 +157,12 @@ class frm_Archiv : public QWidget,
     // At the first failure it beeps, gives the field the focus and answers
     // False.
     bool Test_FieldsOK(std::int16_t Index);
+    // Saves the edit row into the record shown and its page files (command
+    // 27); True when everything was written. A record command that follows
+    // a failed save stays on the record.
+    bool Save_EditedRecord();
+    // Closes the keyword lists of the fields that have one.
+    void Close_KeywordDatabases();
     // Marks in the thumbnail window the pages of the hit rows selected in
     // the hit-list grid (a per-page full-text list); the selection is used up.
     void Tag_ZavoDuvs();
@@ -171,17 +185,41 @@ class frm_Archiv : public QWidget,
     void ctlRollUp1_SetState(bool rolledOut) override;
     archive::ViewSettings& viewSettings() override { return viewSettings_; }
     FieldRows& fieldRows() { return *rows_; }
+    // The previous values of the scan row (or, `mode` naming the post-index
+    // row as the field actions do, of the post-index row) are its texts now.
+    void Save_Textfields(std::int16_t mode);
+    // The visible scan fields filled to their length.
+    void Do_Fieldalign();
+    // False, after saying so, when a counting scan field holds no number.
+    bool Test_CountField();
+    // Field definitions by field index (0-4).
+    bool FieldMustExist(std::int16_t Index) const;
+    bool FieldVerifyDate(std::int16_t Index) const;
+    QString FieldMask(std::int16_t Index) const;
+    QString Fieldname(std::int16_t Index);
+    QString FieldCharTable(std::int16_t Index) const;
+    std::int16_t FieldLen(std::int16_t Index) const;
+    std::int16_t FieldTag(std::int16_t Index) const;
 
     // ---- Field captions and library panes -------------------------------------
     kvcontrols::KVLabel& lblScan(std::int16_t Index);
     kvcontrols::KVLabel& lblFieldname(std::int16_t Index);
-    std::int16_t lst_folders_ListIndex() const { return -1; }
-    std::int16_t lst_folders_NewIndex() const { return -1; }
-    std::int32_t lst_folders_ItemData(std::int16_t) const { return 0; }
-    bool opt_SearchMode_Value(std::int16_t Index) const { return Index == 0; }
+    std::int16_t lst_folders_ListIndex() const;
+    std::int16_t lst_folders_NewIndex() const;
+    std::int32_t lst_folders_ItemData(std::int16_t Index) const;
+    bool opt_SearchMode_Value(std::int16_t Index) const;
     QString fieldCaption(std::int16_t field) override;
     std::int32_t chosenFolder() const override;
     bool searchInOneFolder() const override { return opt_SearchMode_Value(1); }
+    // The library pane's folder-list button: shows or hides the member
+    // folders, lays the window out for that and the keyword cells, and
+    // keeps the choice for the user ("Show Folderlist").
+    void cmd_ShowFolder_Click();
+    // Date masks for the range fields of date fields, then the range
+    // fields (and, as configured, the keyword tags) cleared.
+    void Init_LibraryRangeFields();
+    // The library's close button: the window unloads.
+    void cmd_Close_Click();
     std::int16_t FoldersInLib();
     QString SearchLibDate(const QString& DateText, std::int16_t Reverse);
 
@@ -197,6 +235,10 @@ class frm_Archiv : public QWidget,
     void Tag_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) override;
     void Show_CellPositions(commands::KeywordCellPane& CellForm) override;
     void Refresh_Cells(commands::KeywordCellPane& CellForm) override;
+    // Whether the open archive uses keyword cells (the store decides).
+    void Get_CellConfig();
+    // The range fields cleared and, when configured, every keyword tag.
+    void cmd_ClearFields_Click();
 
   signals:
     // Every command the window takes, as it arrives: the windows that follow
@@ -210,13 +252,94 @@ class frm_Archiv : public QWidget,
     // Form_Unload: waits while the store restructures a record.
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    // Form_KeyUp: a released key clears the cell key flag.
+    void keyReleaseEvent(QKeyEvent* e) override;
 
   private:
+    // A layout of the library pane, twips: the window with its frame, the
+    // folder list's height (0 unchanged), the keyword cells' Left (-1
+    // hidden), and the Top of the rows of options and buttons.
+    struct LibraryLayout {
+        int width = 0;
+        int height = 0;
+        int folderListHeight = 0;
+        int cellsLeft = -1;
+        std::array<int, 3> rowTop{};
+    };
+    struct LibraryControls {
+        kvcontrols::KVLabel* lblFrom = nullptr;
+        kvcontrols::KVLabel* lblTo = nullptr;
+        std::array<kvcontrols::KVLabel*, 5> lblFieldname{};
+        std::array<kvcontrols::KVMaskedText*, 5> from{};
+        std::array<kvcontrols::KVMaskedText*, 5> to{};
+        std::array<kvcontrols::KVContainer*, 3> frames{};
+        std::array<QRadioButton*, 2> optSearchMode{};
+        std::array<QRadioButton*, 2> optAndOr{};
+        QCheckBox* chkShowFoldername = nullptr;
+        QCheckBox* chkShowMediaID = nullptr;
+        kvcontrols::KVButton* cmdSearch = nullptr;
+        kvcontrols::KVButton* cmdShowFolder = nullptr;
+        kvcontrols::KVButton* cmdClose = nullptr;
+        QListWidget* lstFolders = nullptr;
+    };
+
+    // The keyword list of a field with code 9: a look-up table indexed on
+    // the entered text (column Connect) and a word table indexed on Connect
+    // (column Word). Nothing opens one yet; an empty file means none.
+    struct FieldKeywordList {
+        QString file;
+        dao::Database database;
+        dao::Recordset lookup;
+        dao::Recordset words;
+    };
+
     void buildControls();
+    // Keys and focus of the index fields.
+    void connectFieldEntry();
+    static void selectWholeText(kvcontrols::KVMaskedText& field);
+    void txtScan_GotFocus(std::int16_t Index);
+    void txtEdit_GotFocus(std::int16_t Index);
+    void txtPost_GotFocus(std::int16_t Index);
+    // Restores a field's stored view of the page ("Save Imagearea").
+    void restoreImageArea(const QString& area);
+    bool isLastField(FieldRow row, std::int16_t Index);
+    void txtScan_KeyPress(std::int16_t Index, int& KeyAscii);
+    void txtEdit_KeyPress(std::int16_t Index, int& KeyAscii);
+    void lookUpKeyword(FieldRow row, std::int16_t Index);
+    // Pixels of a measure in twips.
+    int twips(int value) const;
+
+    // The keyword-cell pane.
+    void buildCellPane();
+    // The cell pane at the window's right edge (outside a library).
+    void placeCellPane();
+    void fillKeywordPane(commands::KeywordCellPane& CellForm);
+    void lst_Cells_Click();
+    void vscr_cells_Change();
+    // Every keyword untagged through the list's "none" entry, when cells
+    // are in use and the setting Clear Keywords is on.
+    void resetKeywordTags();
+
+    // The library pane.
+    void buildLibraryPane();
+    void libraryFolderListRead();
+    void applyLibraryLayout(const LibraryLayout& layout);
+    void Show_Cells_No_Folders();
+    void Show_No_Cells_No_Folder();
+    void Show_Cells_And_Folder();
+    void Show_No_Cells_But_Folder();
+    void chk_ShowFoldername_Click();
+    void chk_ShowMediaID_Click();
+    void opt_SearchMode_Click(std::int16_t Index);
+    void lst_folders_Click();
+    void txt_from_KeyPress(std::int16_t Index, int& KeyAscii);
+    const archive::LibraryMemberConfig* lastAddedFolder() const;
     void applyConfiguration();
     void Form_Activate();
     void Form_Unload();
     void dispatch(commands::ArchiveCommand command, std::int16_t code);
+    void reloadArchiveSettings();
     // Refuses a command that would change the archive when the user may
     // not (level, read-only archive, library), telling why.
     bool mayChangeArchive();
@@ -307,7 +430,21 @@ class frm_Archiv : public QWidget,
     QListWidget* lstCells_ = nullptr;
     QScrollBar* vscrCells_ = nullptr;
     std::array<kvcontrols::KVLabel*, 5> panCells_{};
+    std::array<KVFPic*, 5> kvfCells_{};
     kvcontrols::KVLabel* lblCells_ = nullptr;
+    bool cellListBusy_ = false; // lst_Cells_Click runs
+    bool saveFailed_ = false;   // the last command was a save that failed
+    bool stayOnRecord_ = false; // the record command at hand follows a failed save
+    std::array<FieldKeywordList, 5> fieldKeywordLists_;
+    // The COLD layout handed to the imaging library at the first activation.
+    std::array<std::uint8_t, 388> m_ColdParameters{};
+    LibraryControls library_;
+    std::optional<LibraryLayout> libraryLayout_;
+    bool m_ShowFolderlist = false;
+    bool m_SearchAllFolders = true;
+    std::int16_t m_LastFolder = 0;
+    std::int16_t m_FolderCount = 0;
+    std::int16_t lastFolderAdded_ = -1;
 
     archive::ViewSettings viewSettings_;
     // The query of the current hit list (as run: hidden-record part and

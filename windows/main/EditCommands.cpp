@@ -82,6 +82,13 @@ void frm_Main::cmd3_Click(std::int16_t /*Index*/) {
         }
         return;
     }
+    // On the thumbnail window the button runs a copy instead of choosing a
+    // mode: it comes back up once the copy is asked for (or refused), so the
+    // next click asks for the next copy.
+    struct ComeBackUp {
+        kvcontrols::KVButton* button;
+        ~ComeBackUp() { button->setButtonState(1); }
+    } comeBackUp{cmd3_[0]};
     const services::ProgramState& s = services::programState();
     if (s.UserLevel < 80 || store_.ReadOnlyArchive || s.LibraryMode) {
         return;

@@ -152,6 +152,15 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
         picture->setGeometry(0, i * kRowStep, 90, kBoxHeight);
         picture->hide();
         pictures_[static_cast<std::size_t>(i)] = picture;
+        // A click on a cell tags its keyword (the archive window's cell
+        // procedure, on this pane).
+        auto tag = [this, i] {
+            if (commands::KeywordCells* cells = keywordCells()) {
+                cells->Tag_Cells(*this, static_cast<std::int16_t>(i));
+            }
+        };
+        connect(caption, &kvcontrols::KVLabel::Click, this, tag);
+        connect(picture, &KVFPic::Click, this, tag);
     }
     cells_ = new QListWidget(cellPane_);
     cells_->setObjectName(QStringLiteral("lst_Cells"));
@@ -162,6 +171,9 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
     tagCount_ = new kvcontrols::KVLabel(cellPane_);
     tagCount_->setObjectName(QStringLiteral("lblCells"));
     tagCount_->setGeometry(0, 5 * kRowStep + 4, 108, 22);
+    // Light grey until a keyword is tagged, then red (the tag count shows).
+    tagCount_->setBackColor(0xC0C0C0);
+    tagCount_->setForeColor(0);
 
     // Load.
     setWindowTitle(services::Get_Text(180));

@@ -526,6 +526,70 @@ TEST_F(PrintJobTest, PassthroughRefusedByThePrinter) {
     EXPECT_EQ(job.endDoc(), 1);
 }
 
+// A first header line as long as the program's stamp line with a long
+// computer name is shown whole: on paper with margins it stays inside the
+// printable width, centred there; on a passthrough page narrower than the
+// paper it stays inside the page.
+TEST_F(PrintJobTest, ALongFirstHeaderLineIsShownWhole) {
+    const char* header = "Quillbox Retrieval v5.0  -  Computer: ACCOUNTS-WORKSTATION-0042  -  "
+                         "User: Guest  -  Date/Time: 17/12/2026 14:23:53 Central European "
+                         "Standard Time  -  Page: 12/345\r\nCustomer: Anna Dahl    ";
+    const int band = kDpi * 55 / 254; // the first line's band, in printer pixels
+
+    PrintJob job;
+    const auto pdf = pdfJob(job, "long-header");
+    const double inch = 25.4;
+    job.dialogPrinter()->setPageMargins(QMarginsF(inch / 2, inch / 2, inch / 2, inch / 2),
+                                        QPageLayout::Millimeter);
+    const int16_t slot = keep(blackSlot(480, 660));
+    ASSERT_EQ(KVSetPrintParameter(slot, header, "", 0, 0), 1);
+    ASSERT_EQ(job.printImagePage(slot), 1);
+    job.endDoc();
+    const QImage page = renderPage(pdf, 1);
+    page.save(QStringLiteral(TVX_BINARY_DIR "/tests/print-long-header.png"));
+    const int margin = kRender / 2;
+    const QRect text = blackBox(page.copy(0, margin, page.width(), band / 10), 160);
+    ASSERT_FALSE(text.isEmpty());
+    // The clip at the printable area's edges would end a line cut there.
+    EXPECT_GT(text.left(), margin + 1);
+    EXPECT_LT(text.right(), page.width() - margin - 2);
+    EXPECT_NEAR(text.center().x(), page.width() / 2, 6);
+
+    // Passthrough: a narrow page, 300 x 1,000 fitted to the height, is
+    // 1,941 printer pixels wide; the header is burnt into its band.
+    PrintJob narrow;
+    pdfJob(narrow, "long-header-passthrough");
+    narrow.setDialogDevice(QStringLiteral("SOLID"));
+    QByteArray file;
+    narrow.setPassthroughSink([&file](const QByteArray& bytes) {
+        file += bytes;
+        return true;
+    });
+    const int16_t tall = keep(blackSlot(300, 1000));
+    ASSERT_EQ(KVSetPrintParameter(tall, header, "", 0, 0), 1);
+    ASSERT_EQ(narrow.printImagePage(tall), 1);
+    narrow.endDoc();
+    file = file.mid(8, file.size() - 8 - 20); // the escapes' start and end
+    dir_.write("narrow.tif", file.toStdString());
+    const TiffPage sent = decodeTiff(dir_ / "narrow.tif");
+    ASSERT_GT(sent.width, 0u);
+    EXPECT_LT(sent.width, static_cast<uint32_t>(kPageW / 2));
+    int left = static_cast<int>(sent.width);
+    int right = -1;
+    for (int y = 0; y < band; ++y) {
+        for (int x = 0; x < static_cast<int>(sent.width); ++x) {
+            if (tiffBlack(sent, x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, 0);
+    EXPECT_GT(left, 2);
+    EXPECT_LT(right, static_cast<int>(sent.width) - 3);
+    EXPECT_NEAR((left + right) / 2, static_cast<int>(sent.width) / 2, 40);
+}
+
 TEST_F(PrintJobTest, PrintDialogSharesItsValuesWithTheProcess) {
     // from, to, min, max, copies, flags, result
     const uint32_t in[7] = {2, 3, 1, 9, 0x10002, 0, 77};

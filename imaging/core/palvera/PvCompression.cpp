@@ -1,6 +1,7 @@
 #include "imaging/core/palvera/PvCompression.h"
 
 #include "imaging/core/common/ResultCodes.h"
+#include "imaging/core/palvera/PvBlankPaper.h"
 #include "imaging/core/palvera/PvPageMarks.h"
 #include "imaging/core/palvera/PvRecords.h"
 #include "imaging/core/slots/SlotTable.h"
@@ -92,6 +93,53 @@ bool compressionRunning(int16_t slot) {
     return context.handle != nullptr && (slot == 0 || context.slot == slot);
 }
 
+void setRunProperties(IPV_CompressProcess* h, const RunShape& shape) {
+    const PVCompressionParams& p = compressionSettings();
+    setProp(h, IPV_Prop_BufferSize, kBufferBytes);
+    setProp(h, IPV_Prop_Width, shape.width);
+    setProp(h, IPV_Prop_Lines, shape.lines);
+    setProp(h, IPV_Prop_Resolution, shape.dpi);
+
+    uint32_t rowBytes = shape.width;
+    if (shape.kind == RowKind::Bilevel) {
+        setProp(h, IPV_Prop_ColourType, IPV_Colour_Grey);
+        setProp(h, IPV_Prop_BitsPerSample, 8);
+        setProp(h, IPV_Prop_SegmentationMode, IPV_Segment_Light);
+        setProp(h, IPV_Prop_ForegroundCompression, 0);
+        setProp(h, IPV_Prop_BackgroundCompression, IPV_Scheme_Embedded);
+        setProp(h, IPV_Prop_BackgroundFactor, 128);
+        setProp(h, IPV_Prop_BackgroundQuality, 30);
+    } else {
+        const bool colour = shape.kind == RowKind::Colour;
+        setProp(h, IPV_Prop_ColourType, colour ? IPV_Colour_RGB : IPV_Colour_Grey);
+        setProp(h, IPV_Prop_BitsPerSample, p.bitsPerSample);
+        setProp(h, IPV_Prop_SegmentationMode, p.segmentationMode);
+        setProp(h, IPV_Prop_ForegroundCompression, p.foregroundCompression);
+        setProp(h, IPV_Prop_BackgroundCompression, p.backgroundCompression);
+        setProp(h, IPV_Prop_BackgroundFactor, p.backgroundFactor);
+        setProp(h, IPV_Prop_BackgroundQuality, p.backgroundQuality);
+        rowBytes = colour ? 3u * shape.width : shape.width;
+    }
+    setProp(h, IPV_Prop_LineStride, rowBytes);
+
+    if (static_cast<int32_t>(p.compressionRatio) > 0) {
+        setProp(h, IPV_Prop_CompressionRatio, p.compressionRatio);
+    }
+    setProp(h, IPV_Prop_MaskCompression, p.maskCompression);
+    setProp(h, IPV_Prop_AdaptiveSegmentation, p.adaptiveSegmentation);
+    setProp(h, IPV_Prop_Threshold, p.threshold);
+    setProp(h, IPV_Prop_Sensitivity, p.sensitivity);
+    setProp(h, IPV_Prop_ForegroundFactor, p.foregroundFactor);
+    setProp(h, IPV_Prop_ForegroundQuality, p.foregroundQuality);
+    setProp(h, IPV_Prop_ThumbnailCompression, p.thumbnailCompression);
+    setProp(h, IPV_Prop_ThumbnailWidth, p.thumbnailWidth);
+    setProp(h, IPV_Prop_ThumbnailHeight,
+            static_cast<uint32_t>(shape.doubled ? static_cast<int32_t>(p.thumbnailHeight) / 2
+                                                : static_cast<int32_t>(p.thumbnailHeight)));
+    setProp(h, IPV_Prop_ThumbnailQuality, p.thumbnailQuality);
+    setProp(h, IPV_Prop_ThumbnailBytes, p.thumbnailBytes);
+}
+
 int16_t StartPVCompression(CompressionContext& context, CodecFile file, int slot) {
     if (context.handle != nullptr) {
         FinishPVCompression(context);
@@ -120,58 +168,16 @@ int16_t StartPVCompression(CompressionContext& context, CodecFile file, int slot
     IPV_Compress_SetCallback(h, IPV_Callback_Write, asValue(&PVWriteFile));
     IPV_Compress_SetCallback(h, IPV_Callback_WriteUser, &context.output);
 
-    const bool doubled = hasDoubledRows(s);
-    const PVCompressionParams& p = compressionSettings();
-    setProp(h, IPV_Prop_BufferSize, kBufferBytes);
-    setProp(h, IPV_Prop_Width, s.Width);
-    setProp(h, IPV_Prop_Lines, doubled ? s.Height / 2u : s.Height);
-    setProp(h, IPV_Prop_Resolution, s.DpiX);
-
-    uint32_t rowBytes = s.Width;
-    if (context.kind == RowKind::Bilevel) {
-        setProp(h, IPV_Prop_ColourType, IPV_Colour_Grey);
-        setProp(h, IPV_Prop_BitsPerSample, 8);
-        setProp(h, IPV_Prop_SegmentationMode, IPV_Segment_Light);
-        setProp(h, IPV_Prop_ForegroundCompression, 0);
-        setProp(h, IPV_Prop_BackgroundCompression, IPV_Scheme_Embedded);
-        setProp(h, IPV_Prop_BackgroundFactor, 128);
-        setProp(h, IPV_Prop_BackgroundQuality, 30);
-    } else {
-        const bool colour = context.kind == RowKind::Colour;
-        setProp(h, IPV_Prop_ColourType, colour ? IPV_Colour_RGB : IPV_Colour_Grey);
-        setProp(h, IPV_Prop_BitsPerSample, p.bitsPerSample);
-        setProp(h, IPV_Prop_SegmentationMode, p.segmentationMode);
-        setProp(h, IPV_Prop_ForegroundCompression, p.foregroundCompression);
-        setProp(h, IPV_Prop_BackgroundCompression, p.backgroundCompression);
-        setProp(h, IPV_Prop_BackgroundFactor, p.backgroundFactor);
-        setProp(h, IPV_Prop_BackgroundQuality, p.backgroundQuality);
-        rowBytes = colour ? 3u * s.Width : s.Width;
-    }
-    setProp(h, IPV_Prop_LineStride, rowBytes);
-
     try {
         context.rowBuffer.assign(3u * s.Width, 0);
     } catch (const std::bad_alloc&) {
         clearCompressionContext(context);
         return rc::NoMemory;
     }
-
-    if (static_cast<int32_t>(p.compressionRatio) > 0) {
-        setProp(h, IPV_Prop_CompressionRatio, p.compressionRatio);
-    }
-    setProp(h, IPV_Prop_MaskCompression, p.maskCompression);
-    setProp(h, IPV_Prop_AdaptiveSegmentation, p.adaptiveSegmentation);
-    setProp(h, IPV_Prop_Threshold, p.threshold);
-    setProp(h, IPV_Prop_Sensitivity, p.sensitivity);
-    setProp(h, IPV_Prop_ForegroundFactor, p.foregroundFactor);
-    setProp(h, IPV_Prop_ForegroundQuality, p.foregroundQuality);
-    setProp(h, IPV_Prop_ThumbnailCompression, p.thumbnailCompression);
-    setProp(h, IPV_Prop_ThumbnailWidth, p.thumbnailWidth);
-    setProp(h, IPV_Prop_ThumbnailHeight,
-            static_cast<uint32_t>(doubled ? static_cast<int32_t>(p.thumbnailHeight) / 2
-                                          : static_cast<int32_t>(p.thumbnailHeight)));
-    setProp(h, IPV_Prop_ThumbnailQuality, p.thumbnailQuality);
-    setProp(h, IPV_Prop_ThumbnailBytes, p.thumbnailBytes);
+    context.shape = RunShape{static_cast<uint32_t>(s.Width),
+                             hasDoubledRows(s) ? s.Height / 2u : static_cast<uint32_t>(s.Height),
+                             s.DpiX, context.kind, hasDoubledRows(s)};
+    setRunProperties(h, context.shape);
 
     context.nextRow = 0;
     return rc::Ok;
@@ -226,6 +232,13 @@ int16_t markPage(CompressionContext& context) {
     if (out.endOfData == 0) {
         return rc::Refused; // the codec wrote no page
     }
+    const uint32_t codecEnd = out.endOfData;
+    if (context.kind == RowKind::Bilevel) {
+        const int16_t paper = giveBlankPaper(out, context.shape);
+        if (paper != rc::Ok) {
+            return paper;
+        }
+    }
     FirstDirectory dir;
     const tiff::ReadAt read = [&out](uint64_t at, void* buffer, std::size_t count) -> int64_t {
         if (at > UINT32_MAX || at >= out.endOfData) {
@@ -273,6 +286,12 @@ int16_t markPage(CompressionContext& context) {
         return rc::WriteFailed;
     }
     OpenFile* file = out.file.get();
+    // A blank paper layer shorter than the codec's left old bytes behind
+    // the tail.
+    if (file != nullptr && out.endOfData < codecEnd &&
+        file->size() > int64_t{start} + static_cast<int64_t>(tail.size())) {
+        file->truncate(uint64_t{start} + tail.size());
+    }
     const int64_t size = file != nullptr ? file->size() : -1;
     usedSlot(context.slot)->FileBytes =
         size < 0 ? out.endOfData : static_cast<uint32_t>(std::min<int64_t>(size, UINT32_MAX));

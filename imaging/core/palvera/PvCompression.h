@@ -17,10 +17,24 @@ namespace tvx::kvscan::palvera {
 // How a slot's rows reach the codec.
 enum class RowKind { Bilevel, Grey, Colour };
 
+// The page a run codes, as the codec is told it before the first row.
+struct RunShape {
+    uint32_t width = 0;
+    uint32_t lines = 0; // rows coded: half the slot's rows when they are doubled
+    uint32_t dpi = 0;   // the nominal horizontal resolution
+    RowKind kind = RowKind::Colour;
+    bool doubled = false;
+};
+
+// Gives a codec run every property of a page of `shape`, from the
+// compression settings (bilevel pages with their own fixed layers).
+void setRunProperties(IPV_CompressProcess* h, const RunShape& shape);
+
 struct CompressionContext {
     IPV_CompressProcess* handle = nullptr;
     int16_t slot = 0;
     RowKind kind = RowKind::Colour;
+    RunShape shape;
     uint32_t rowsTaken = 0;
     int nextRow = 0; // page row (from the top) taken next
     std::vector<uint8_t> rowBuffer;

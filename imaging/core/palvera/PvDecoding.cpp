@@ -2,6 +2,7 @@
 
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/pagefile/CreateImage.h"
+#include "imaging/core/palvera/PvBlankPaper.h"
 #include "imaging/core/palvera/PvRecords.h"
 #include "imaging/core/slots/SlotTable.h"
 
@@ -200,8 +201,8 @@ int16_t DecodePVPage(const DecodeRequest& request) {
         stride = (width + 7) / 8;
     } else if (colourType == IPV_Colour_Grey) {
         stride = width;
-        const bool bilevelPage =
-            !hasForeground && (layers & IPV_Layer_Background) != 0 && info.backgroundBytes == 256;
+        const bool bilevelPage = !hasForeground && (layers & IPV_Layer_Background) != 0 &&
+                                 info.backgroundBytes == kBlankPaperBytes;
         format =
             !thumbnail && (bilevelPage || noColourLayers) ? SlotFormat::Bilevel : SlotFormat::Grey;
     } else if (!thumbnail && noColourLayers) {

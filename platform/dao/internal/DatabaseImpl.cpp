@@ -28,6 +28,7 @@ void DatabaseImpl::close() {
         try {
             conn->execute("ROLLBACK");
         } catch (const DaoError&) {
+            // Closing the connection rolls back what is left all the same.
         }
     }
     transactionLevel = 0;
@@ -198,6 +199,8 @@ WriteScope::~WriteScope() {
         try {
             db_.conn->execute(nested_ ? "ROLLBACK TO tvx_write; RELEASE tvx_write" : "ROLLBACK");
         } catch (const DaoError&) {
+            // A destructor must not throw; the error that ended the write is
+            // the one reported.
         }
     }
     db_.conn->bumpGeneration();

@@ -31,9 +31,7 @@ bool isGreySlot(int16_t slot) {
 }
 
 // The dark pixels of a loaded page: set bits of a bilevel slot; pixels of
-// a colour slot whose samples add up below a quarter of their range. A
-// bilevel page so dense that no paper is left to code comes back as a grey
-// page: its ink black, the rest the middle grey of an unknown background.
+// a colour slot whose samples add up below a quarter of their range.
 Bitmap darkPixels(int16_t slot) {
     const ImageSlot& s = *usedSlot(slot);
     if (s.BitsPerPixel == 1) {
@@ -47,6 +45,21 @@ Bitmap darkPixels(int16_t slot) {
         }
     }
     return b;
+}
+
+// The background layer of a layered page as the file keeps it: the data of
+// the directory named "bac" in the codec's chain, which begins at the
+// directory the first one names in its ImageDescription.
+std::string backgroundLayer(const std::string& f) {
+    uint32_t dir = get32(f, entryAt(f, 8, 270) + 8);
+    for (int i = 0; i < 8 && dir != 0 && dir + 2 <= f.size(); ++i) {
+        const std::size_t name = entryAt(f, dir, 37637);
+        if (name != std::string::npos && f.compare(name + 8, 4, std::string("bac\0", 4)) == 0) {
+            return f.substr(get32(f, entryAt(f, dir, 273) + 8), get32(f, entryAt(f, dir, 279) + 8));
+        }
+        dir = get32(f, dir + 2 + 12 * get16(f, dir));
+    }
+    return {};
 }
 
 class LayeredRoundTrip : public LayeredTest {
@@ -157,7 +170,9 @@ TEST_F(LayeredRoundTrip, EverySlotShapeLoadsBack) {
                     EXPECT_EQ(usedSlot(back)->Width, width);
                     EXPECT_EQ(usedSlot(back)->Height, height);
                     if (kind == Kind::Bilevel) {
-                        // Every dark pixel comes back, the edges' too.
+                        // Every dark pixel comes back, the edges' too, on
+                        // a bilevel page however little paper it has.
+                        EXPECT_EQ(usedSlot(back)->BitsPerPixel, 1);
                         EXPECT_TRUE(darkPixels(back) == page);
                     }
                     KVUnloadImage(back);
@@ -190,10 +205,8 @@ TEST_F(LayeredRoundTrip, InkOnEveryEdgeComesBack) {
             const auto file = saved(slot, "edges.tif");
             const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
             ASSERT_GT(back, 0);
+            EXPECT_EQ(usedSlot(back)->BitsPerPixel, 1);
             EXPECT_TRUE(darkPixels(back) == *page);
-            if (page == &framed && size.width > 4 && size.height > 4) {
-                EXPECT_EQ(usedSlot(back)->BitsPerPixel, 1); // paper is left
-            }
             KVUnloadImage(back);
             KVUnloadImage(slot);
         }
@@ -417,4 +430,64 @@ TEST_F(LayeredRoundTrip, SecondRunFinishesTheFirst) {
     EXPECT_GT(KVLoadImage(nullptr, second.c_str(), 1), 0);
     EXPECT_LT(KVLoadImage(nullptr, first.c_str(), 1), 0);
     EXPECT_EQ(palvera::CompressPVRow(palvera::compressionContext()), -2);
+}
+
+// Bilevel pages so dense that the codec finds no paper to average: they come back bilevel, bit for
+// bit (their white pixels white), with the blank paper a bilevel page of their size gets as their
+// background, whether saved at once or written row by row.
+TEST_F(LayeredRoundTrip, DensePagesComeBackBilevelOnBlankPaper) {
+    struct Dense {
+        const char* name;
+        int width, height;
+        bool (*dark)(int x, int y);
+    };
+    const auto all = [](int, int) { return true; };
+    const Dense pages[] = {
+        {"1 x 1 dark", 1, 1, all},
+        {"2 x 2 dark", 2, 2, all},
+        {"8 x 8 dark", 8, 8, all},
+        {"all black", 700, 500, all},
+        {"two dots in three dark", 333, 250, [](int x, int y) { return (x + y) % 3 != 0; }},
+    };
+    for (const Dense& d : pages) {
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (streamed ? ", streamed" : ""));
+            Bitmap page(d.width, d.height);
+            for (int y = 0; y < d.height; ++y) {
+                for (int x = 0; x < d.width; ++x) {
+                    page.set(x, y, d.dark(x, y));
+                }
+            }
+            const auto file = path("dense.tif");
+            if (streamed) {
+                const int16_t slot =
+                    KVCreateImage(nullptr, page.width, page.height, 300, 300, file.c_str(), 12);
+                ASSERT_GT(slot, 0);
+                for (int y = 0; y < page.height; ++y) {
+                    std::memcpy(slotRowFromTop(*usedSlot(slot), y), page.row(y), page.stride);
+                    ASSERT_EQ(palvera::CompressPVRow(palvera::compressionContext()), 1);
+                }
+                ASSERT_EQ(KVUnloadImage(slot), 1);
+            } else {
+                const int16_t slot = slotOf(page, 300, 300);
+                saved(slot, "dense.tif");
+                KVUnloadImage(slot);
+            }
+            const int16_t back = KVLoadImage(nullptr, file.c_str(), 1);
+            ASSERT_GT(back, 0);
+            EXPECT_EQ(pageInfo().backgroundBytes, 256u);
+            EXPECT_EQ(usedSlot(back)->BitsPerPixel, 1);
+            if (usedSlot(back)->BitsPerPixel == 1) {
+                EXPECT_TRUE(slotBitmap(back) == page);
+            }
+            KVUnloadImage(back);
+
+            const int16_t paper = slotOf(Bitmap(d.width, d.height), 300, 300);
+            const auto blank = saved(paper, "blank.tif");
+            KVUnloadImage(paper);
+            const std::string layer = backgroundLayer(bytesOf(file));
+            EXPECT_FALSE(layer.empty());
+            EXPECT_EQ(layer, backgroundLayer(bytesOf(blank)));
+        }
+    }
 }

@@ -1,13 +1,15 @@
-// After a workstation was killed between committing a split or a move and
-// rewriting the page files, the next opening brings the page files' index
-// records back in line with their rows.
+// What a workstation killed in the middle of its work leaves, cleared up by
+// the next opening: page files' index records that a split or a move had not
+// yet rewritten, and pages it was handing back to the post-index folder.
 
 #include "testsupport/StoreTest.h"
 
 #include "archive/location/PagePaths.h"
+#include "archive/store/HandBackCopies.h"
 #include "archive/store/SharedArchive.h"
 #include "pages/PageIndexRecord.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -23,7 +25,7 @@ struct Row {
     std::int32_t file = 0;
 };
 
-class IndexRecordRepairTest : public StoreTest {
+class KilledWorkstationTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
@@ -67,7 +69,7 @@ class IndexRecordRepairTest : public StoreTest {
     std::vector<Row> rows_;
 };
 
-TEST_F(IndexRecordRepairTest, OpeningAfterAKillRewritesTheRecordsFromTheRows) {
+TEST_F(KilledWorkstationTest, OpeningAfterAKillRewritesTheRecordsFromTheRows) {
     const Row split = rows_[0]; // its file still names another record
     const Row moved = rows_[1]; // its file still names another page
     const pages::ImageIndexData before = recordOf(split.file);
@@ -96,7 +98,7 @@ TEST_F(IndexRecordRepairTest, OpeningAfterAKillRewritesTheRecordsFromTheRows) {
     EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
 }
 
-TEST_F(IndexRecordRepairTest, APageFileOfTwoRowsOrWithoutARecordIsLeftAlone) {
+TEST_F(KilledWorkstationTest, APageFileOfTwoRowsOrWithoutARecordIsLeftAlone) {
     // Two rows name one page file: the record cannot follow both.
     const Row shared = rows_[0];
     const Row other = rows_[1];
@@ -118,6 +120,43 @@ TEST_F(IndexRecordRepairTest, APageFileOfTwoRowsOrWithoutARecordIsLeftAlone) {
     EXPECT_EQ(recordOf(shared.file).toBytes(), sharedBefore.toBytes());
     EXPECT_EQ(QFile(pathOf(unreadable.file)).size(), 100);
     EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
+}
+
+// A workstation killed while it handed a page back to the post-index folder
+// leaves its copy there under a hidden name: before the rows were committed,
+// the page stays in its record and the copy goes; after, the page waits
+// under its name and leaves the tree. Never a row that names a page file
+// that is gone.
+TEST_F(KilledWorkstationTest, AHandBackAKillInterruptedEndsWhereItGot) {
+    const QString postIndex = archive_.folder + "/POSTIDX/";
+    QDir().mkpath(postIndex);
+    const Row kept = rows_[0];       // killed before the commit: its row stands
+    const Row handed = rows_.back(); // killed after it: its row is gone
+    for (const Row& r : {kept, handed}) {
+        ASSERT_TRUE(QFile::copy(pathOf(r.file),
+                                postIndex + archive::handBackCopyName(
+                                                r.file, QStringLiteral("W1-%1.TIF").arg(r.file))));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archive_.folder + "/QBXDATA.mdb").constData(), &db),
+              SQLITE_OK);
+    const std::string sql =
+        "DELETE FROM Images WHERE ImageFile = " + std::to_string(handed.file) +
+        "; UPDATE Search SET Pages = Pages - 1 WHERE Connect = " + std::to_string(handed.connect);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    killedMidway({});
+
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_TRUE(QFile::exists(pathOf(kept.file)));
+    EXPECT_FALSE(QFile::exists(postIndex + QStringLiteral("W1-%1.TIF").arg(kept.file)));
+    EXPECT_FALSE(QFile::exists(pathOf(handed.file)));
+    EXPECT_TRUE(QFile::exists(postIndex + QStringLiteral("W1-%1.TIF").arg(handed.file)));
+    EXPECT_TRUE(QDir(postIndex)
+                    .entryList({QStringLiteral(".handback-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+    // Nothing of it was set aside as a page of an unfinished document.
+    EXPECT_FALSE(QFile::exists(archive_.folder + "/" + archive::kSetAsideFolderName));
 }
 
 } // namespace

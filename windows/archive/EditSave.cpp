@@ -1,0 +1,76 @@
+// Saving the edit row: the store writes the record shown (its row, then its
+// page files) and says what to tell; the window follows with its search
+// row and the hit list's row, and remembers a save that failed so that the
+// record command sent after it stays on the record.
+
+#include "archive/records/EditRecord.h"
+#include "archive/store/ArchiveStore.h"
+#include "search/HitListSource.h"
+#include "services/state/ProgramState.h"
+#include "windows/archive/frm_Archiv.h"
+#include "windows/common/ProgramMessage.h"
+
+#include "controls/maskedtext/KVMaskedText.h"
+#include "controls/panels/KVContainer.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace tvx::windows {
+
+bool frm_Archiv::Save_EditedRecord() {
+    saveFailed_ = false;
+    // The main window's record commands send this whenever the edit row's
+    // switch is there; only the edit row at work has values to save.
+    if (rows_->container(static_cast<int>(FieldRow::Edit)).isHidden() || shown_.connect == 0) {
+        return true;
+    }
+    saveFailed_ = true;
+    // The menu's record commands save without the Enter key's check.
+    if (!Test_FieldsOK(-1)) {
+        return false;
+    }
+    services::ProgramState& s = services::programState();
+    archive::EditedRecord record;
+    record.connect = shown_.connect;
+    for (int i = 0; i < 5; ++i) {
+        record.fields[static_cast<std::size_t>(i)] = rows_->field(FieldRow::Edit, i).text();
+    }
+    record.keywords = &s.KeywordTable;
+    search::HitListSource* source = activeSource();
+    if (s.HitlistSlot == 1 && source != nullptr) {
+        record.database = &source->Database();
+    }
+    const archive::EditOutcome out = archive::Save_EditedRecord(store_, record);
+    showNotices(out.notices);
+    if (out.status == archive::EditStatus::Saved ||
+        out.status == archive::EditStatus::PagesPending) {
+        for (int i = 0; i < 5; ++i) {
+            rows_->field(FieldRow::Search, i).setText(out.fields[static_cast<std::size_t>(i)]);
+        }
+        // The hit list reads the saved row, still standing on it; the focus
+        // stays in the edit row.
+        if (source != nullptr && source->HasRecordset()) {
+            const QPointer<QWidget> focus = QApplication::focusWidget();
+            const bool suppressed = s.SuppressReposition;
+            s.SuppressReposition = true;
+            try {
+                source->Requery();
+                dao::Recordset rows = source->Clone();
+                rows.FindFirst("Connect = " + std::to_string(record.connect));
+                if (!rows.NoMatch()) {
+                    source->SetBookmark(rows.Bookmark());
+                }
+            } catch (const std::exception&) {
+            }
+            s.SuppressReposition = suppressed;
+            if (focus) {
+                focus->setFocus();
+            }
+        }
+    }
+    saveFailed_ = !out.saved();
+    return out.saved();
+}
+
+} // namespace tvx::windows
