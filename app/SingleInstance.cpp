@@ -51,10 +51,10 @@ QString Runtime_Folder() {
     if (isOwnPrivateFolder(local)) {
         return folder;
     }
-    throw vbrt::RuntimeError(
-        vbrt::PathFileAccessError,
-        "The folder " + folder.toStdString() +
-            " exists but does not belong to this user alone; the program cannot start safely.");
+    // The folder exists but does not belong to this user alone: the program
+    // cannot start safely.
+    throw vbrt::RuntimeError(vbrt::PermissionDenied,
+                             vbrt::runtimeErrorText(vbrt::PermissionDenied, folder.toStdString()));
 }
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
@@ -73,9 +73,10 @@ bool SingleInstance::claim() {
     QByteArray lockPath = QFile::encodeName(folder_ + u'/' + name_ + QStringLiteral(".lock"));
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) {
-        throw vbrt::RuntimeError(vbrt::PathFileAccessError, "Cannot open " +
-                                                                lockPath.toStdString() + ": " +
-                                                                std::strerror(errno));
+        throw vbrt::RuntimeError(
+            vbrt::PathFileAccessError,
+            vbrt::runtimeErrorText(vbrt::PathFileAccessError,
+                                   lockPath.toStdString() + ": " + std::strerror(errno)));
     }
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         ::close(lockFd_);
@@ -90,8 +91,9 @@ bool SingleInstance::claim() {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath)) {
         throw vbrt::RuntimeError(vbrt::PathFileAccessError,
-                                 "Cannot listen on " + socketPath.toStdString() + ": " +
-                                     server_->errorString().toStdString());
+                                 vbrt::runtimeErrorText(vbrt::PathFileAccessError,
+                                                        socketPath.toStdString() + ": " +
+                                                            server_->errorString().toStdString()));
     }
     connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     return true;

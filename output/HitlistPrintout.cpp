@@ -1,6 +1,7 @@
 #include "output/HitlistPrintout.h"
 
-#include "platform/errors/NumberedError.h"
+#include "output/PrintErrors.h"
+#include "services/messages/ErrorText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -109,10 +110,6 @@ qreal textWidth(const QFont& font, QPrinter& printer, const QString& text) {
 
 } // namespace
 
-QString noPrinterText() {
-    return QStringLiteral("Nothing was printed: no printer is installed or none can be reached.");
-}
-
 std::unique_ptr<QPrinter> hitlistPrinter() {
     if (printerSource()) {
         return printerSource()();
@@ -169,8 +166,8 @@ HitlistPrintOutcome printHitlist(QPrinter& printer, HitlistPrintRequest& request
 
         LineWriter out(printer, font);
         if (!out.begin()) {
-            outcome.notices.push_back(services::Notice::warning(
-                QStringLiteral("Nothing was printed: the printer refused the print job.")));
+            outcome.notices.push_back(
+                services::Notice::warning(printErrorText(kPrintRefused, printer.printerName())));
             return outcome;
         }
         const bool all = request.selected.empty();
@@ -215,15 +212,10 @@ HitlistPrintOutcome printHitlist(QPrinter& printer, HitlistPrintRequest& request
         }
         out.end();
         outcome.pages = out.pages();
-    } catch (const errors::NumberedError& e) {
-        outcome.notices.push_back(services::Notice::warning(
-            QStringLiteral("The hit list was printed only in part: error %1: %2")
-                .arg(e.number())
-                .arg(QString::fromStdString(e.description()))));
     } catch (const std::exception& e) {
-        outcome.notices.push_back(
-            services::Notice::warning(QStringLiteral("The hit list was printed only in part: ") +
-                                      QString::fromLocal8Bit(e.what())));
+        // The pages printed so far stay printed; the user learns what
+        // stopped the rest.
+        outcome.notices.push_back(services::Notice::warning(services::errorText(e)));
     }
     return outcome;
 }

@@ -54,7 +54,4 @@ std::unique_ptr<QPrinter> hitlistPrinter();
 // empty puts the default printer back.
 void setHitlistPrinterSource(std::function<std::unique_ptr<QPrinter>()> source);
 
-// What the user is told when no printer is installed.
-QString noPrinterText();
-
 } // namespace tvx::output

@@ -1,5 +1,6 @@
 #include "output/PagePrint.h"
 
+#include "output/PrintErrors.h"
 #include "output/PrintTarget.h"
 #include "pages/PageLoad.h"
 #include "pages/PrintHandOver.h"
@@ -7,33 +8,9 @@
 
 namespace tvx::output {
 
-namespace {
-
-constexpr std::int16_t kNoPrinter = -301;
-constexpr std::int16_t kUnknownPrinter = -302;
-constexpr std::int16_t kRefused = -303;
-
-} // namespace
-
 PrintOptions PrintOptions::of(const services::ProgramSettings& s) {
     return {s.StampPages, s.PrintIndexinfo, s.PrintTextAnnotations, s.ExactPrint,
             s.IgnoreFrontBack};
-}
-
-QString printStartProblem(std::int16_t result) {
-    switch (result) {
-    case kNoPrinter:
-        return QStringLiteral("Nothing was printed: no printer is installed or none can be "
-                              "reached.");
-    case kUnknownPrinter:
-        return QStringLiteral("Nothing was printed: the printer chosen for the viewer is not "
-                              "installed.");
-    case kRefused:
-        return QStringLiteral("Nothing was printed: the printer refused the print job.");
-    default:
-        return QStringLiteral("Nothing was printed: the print job could not start (error %1).")
-            .arg(result);
-    }
 }
 
 PagePrintRun::PagePrintRun(PrintTarget& target, const PrintOptions& options, PrintStamp stamp)
@@ -50,7 +27,7 @@ PagePrintRun::~PagePrintRun() {
 bool PagePrintRun::start() {
     const std::int16_t result = target_.startDoc();
     if (result != 1) {
-        outcome_.notices.push_back(services::Notice::warning(printStartProblem(result)));
+        outcome_.notices.push_back(services::Notice::warning(printErrorText(result)));
         return false;
     }
     outcome_.started = true;
@@ -115,14 +92,10 @@ PrintOutcome PagePrintRun::finish() {
         }
         const std::int16_t ended = target_.endDoc();
         if (failedPages_ > 0) {
-            outcome_.notices.push_back(services::Notice::warning(
-                QStringLiteral("%1 page(s) could not be printed (error %2).")
-                    .arg(failedPages_)
-                    .arg(failure_)));
+            outcome_.notices.push_back(services::Notice::warning(printErrorText(failure_)));
         }
         if (ended != 1) {
-            outcome_.notices.push_back(services::Notice::warning(
-                QStringLiteral("The print job could not be finished (error %1).").arg(ended)));
+            outcome_.notices.push_back(services::Notice::warning(printErrorText(ended)));
         }
     }
     return outcome_;
@@ -134,13 +107,12 @@ PrintOutcome printShownPage(PrintTarget& target, std::int16_t slot,
                             const PrintStamp& stamp) {
     PrintOutcome outcome;
     if (slot <= 0 || slot == LoadedPage::kEmbeddedDocument) {
-        outcome.notices.push_back(services::Notice::information(
-            QStringLiteral("No page is shown that could be printed.")));
+        outcome.notices.push_back(services::Notice::information(printErrorText(kPrintNoImage)));
         return outcome;
     }
     const std::int16_t started = target.startDoc();
     if (started != 1) {
-        outcome.notices.push_back(services::Notice::warning(printStartProblem(started)));
+        outcome.notices.push_back(services::Notice::warning(printErrorText(started)));
         return outcome;
     }
     outcome.started = true;
@@ -162,16 +134,14 @@ PrintOutcome printShownPage(PrintTarget& target, std::int16_t slot,
     if (printed == 1) {
         outcome.pagesPrinted = 1;
     } else {
-        outcome.notices.push_back(services::Notice::warning(
-            QStringLiteral("The page could not be printed (error %1).").arg(printed)));
+        outcome.notices.push_back(services::Notice::warning(printErrorText(printed)));
     }
     if (side && !postIndex && options.ignoreFrontBack && *side == 2) {
         target.printEmptyPage();
     }
     const std::int16_t ended = target.endDoc();
     if (ended != 1) {
-        outcome.notices.push_back(services::Notice::warning(
-            QStringLiteral("The print job could not be finished (error %1).").arg(ended)));
+        outcome.notices.push_back(services::Notice::warning(printErrorText(ended)));
     }
     return outcome;
 }

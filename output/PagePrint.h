@@ -50,9 +50,6 @@ struct PrintOutcome {
     services::Notices notices;
 };
 
-// The words for a print job that could not start (a result of StartDoc).
-QString printStartProblem(std::int16_t result);
-
 // One print job over pages of records.
 class PagePrintRun {
   public:

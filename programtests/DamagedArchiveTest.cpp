@@ -11,6 +11,7 @@
 #include "dde/ProgramDdeServer.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/MessageBox.h"
@@ -102,22 +103,21 @@ class DamagedArchiveTest : public ProgramWindowTest {
 
 // Records whose rows hold Null, a text or a count no record has: the page
 // count is taken from the record's page rows, pages without a number are
-// the rows in their order, and a row that names no page file says so in
-// the message of a page that cannot be loaded, never "Data type
-// conversion error.".
+// the rows in their order, and a row that names no page file gets the
+// message of a page that cannot be loaded, with the page's number, never
+// "Data type conversion error.".
 TEST_F(DamagedArchiveTest, DamagedRowsAreShownFromWhatTheRowsHold) {
     struct Case {
         const char* damage;
-        bool pageShown;   // the first page is on screen
-        const char* says; // the one message, or nothing
+        bool pageShown; // the first page is on screen, else its message
     };
     const Case cases[] = {
-        {"UPDATE Search SET Pages = NULL", true, nullptr},
-        {"UPDATE Search SET Pages = 30000", true, nullptr},
-        {"UPDATE Search SET Pages = -5", true, nullptr},
-        {"UPDATE Images SET Number = NULL", true, nullptr},
-        {"UPDATE Images SET ImageFile = NULL", false, "names no page file"},
-        {"UPDATE Images SET ImageFile = 'page one'", false, "names no page file"},
+        {"UPDATE Search SET Pages = NULL", true},
+        {"UPDATE Search SET Pages = 30000", true},
+        {"UPDATE Search SET Pages = -5", true},
+        {"UPDATE Images SET Number = NULL", true},
+        {"UPDATE Images SET ImageFile = NULL", false},
+        {"UPDATE Images SET ImageFile = 'page one'", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -139,9 +139,9 @@ TEST_F(DamagedArchiveTest, DamagedRowsAreShownFromWhatTheRowsHold) {
         } else {
             EXPECT_EQ(shown.slot, 0);
             ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
-            EXPECT_TRUE(messages_.first().startsWith(QStringLiteral("Error opening file.")));
-            EXPECT_TRUE(messages_.first().contains(QLatin1String(c.says)))
-                << messages_.first().toStdString();
+            // "Error opening file." and the page that could not be loaded.
+            EXPECT_EQ(messages_.first(), services::Get_Text(89) + QStringLiteral("\r\n") +
+                                             services::Get_Text(67) + QStringLiteral(": 1"));
         }
         screenshot(QStringLiteral("damaged-rows-%1").arg(&c - cases));
     }
@@ -210,7 +210,12 @@ TEST_F(DamagedArchiveTest, ADamagedArchiveIniIsKeptBesideARepairedOne) {
         }));
         EXPECT_EQ(startSearch(), 0);
         ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
-        EXPECT_TRUE(messages_.first().contains(QStringLiteral("could not be read")));
+        // "Error reading file /$" with the damaged file's path.
+        EXPECT_TRUE(messages_.first().startsWith(services::Get_Text(264, ini)))
+            << messages_.first().toStdString();
+        // ... and where it was kept.
+        EXPECT_EQ(messages_.first().endsWith(ini + QStringLiteral(".damaged")),
+                  c.bytes.has_value());
         // The damaged file, as it was, beside the repaired one.
         QFile kept(ini + QStringLiteral(".damaged"));
         EXPECT_EQ(kept.exists(), c.bytes.has_value());

@@ -301,11 +301,13 @@ TEST_F(PrintingTest, APrintWithoutPrinterSaysWhy) {
     makeActive(*window(QStringLiteral("frm_Image")));
     pressPrintButton();
     ASSERT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_[0].contains(QStringLiteral("no printer"))) << messages_[0].toStdString();
+    EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Error (-301): ")))
+        << messages_[0].toStdString();
     EXPECT_FALSE(services::programState().PrintBusy);
     menu(QStringLiteral("men_file_print_hitlist"));
     ASSERT_EQ(messages_.size(), 2);
-    EXPECT_TRUE(messages_[1].contains(QStringLiteral("no printer")));
+    EXPECT_TRUE(messages_[1].startsWith(QStringLiteral("Error (-301): ")))
+        << messages_[1].toStdString();
     EXPECT_FALSE(services::programState().PrintBusy);
 }
 

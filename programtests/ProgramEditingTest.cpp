@@ -18,6 +18,8 @@
 #include "windows/archive/frm_Archiv.h"
 #include "windows/main/frm_Main.h"
 
+#include "imaging/include/KVView.h"
+
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
@@ -407,6 +409,57 @@ TEST_F(ProgramEditingTest, TheCellPaneKeepsTheTagsOfItsListAndShowsTheRecordsKey
     EXPECT_NE(archive_window_->m_AktConnect(), connect_);
     EXPECT_TRUE(list.item(2)->isSelected());
     EXPECT_EQ(s.KeywordTable.at(2).Tagged, 1);
+}
+
+TEST_F(ProgramEditingTest, EnterInTheScanRowChecksTheFieldAndMovesOnToTheFirstButton) {
+    openAndFind(1);
+    // A user who may scan works in the scan row.
+    click(*find<kvcontrols::KVButton>(*archive_window_, QStringLiteral("cmdCommand1_0")));
+    auto scan = [&](int i) -> kvcontrols::KVMaskedText& {
+        return *find<kvcontrols::KVMaskedText>(*archive_window_,
+                                               QStringLiteral("txtScan_%1").arg(i));
+    };
+    scan(0).innerTextBox()->setFocus();
+    settle();
+    scan(0).setText(QString());
+    enter(); // the customer must be given: the field keeps the focus
+    EXPECT_EQ(QApplication::focusWidget(), scan(0).innerTextBox());
+    QTest::keyClicks(scan(0).innerTextBox(), "Alpen Druck");
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), scan(1).innerTextBox());
+    EXPECT_EQ(scan(1).selLength(), scan(1).text().size()); // its text selected
+    QTest::keyClicks(scan(1).innerTextBox(), "01022024");  // the date is required too
+    for (int i = 1; i < 4; ++i) {
+        enter();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), scan(4).innerTextBox());
+    enter(); // the last field: on to the row's first button
+    EXPECT_EQ(QApplication::focusWidget(),
+              find<kvcontrols::KVButton>(*archive_window_, QStringLiteral("cmdScan_0")));
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
+}
+
+TEST_F(ProgramEditingTest, AnEditFieldBringsBackThePageViewKeptForIt) {
+    openAndFind(1);
+    services::programState().Settings.SaveImagearea = true;
+    // Field 1 keeps the whole page turned a quarter; field 2 a view with no
+    // size, which restores nothing.
+    auto field = [](int n) { return QStringLiteral("%1").arg(n, 6); };
+    archive_window_->viewSettings().EditImageAreas[1] =
+        field(0) + field(0) + field(300) + field(400) + field(90) + field(-2);
+    archive_window_->viewSettings().EditImageAreas[2] =
+        field(0) + field(0) + field(0) + field(0) + field(180) + field(-2);
+    chooseEditRow();
+    KVView& viewer = *find<KVView>(*window("frm_Image"), QStringLiteral("KVView1"));
+    ASSERT_GT(viewer.hBmp(), 0);
+    enter(); // to field 1
+    EXPECT_EQ(archive_window_->EditPos(), 1);
+    EXPECT_EQ(viewer.Orientation(), 90);
+    EXPECT_EQ(viewer.FitImage(), -2);
+    EXPECT_TRUE(services::programState().Settings.SaveImagearea);
+    enter(); // to field 2: nothing restored
+    EXPECT_EQ(viewer.Orientation(), 90);
+    EXPECT_NE(viewer.AutoPaint(), 0); // painting is on again
 }
 
 } // namespace

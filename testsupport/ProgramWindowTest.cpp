@@ -15,6 +15,7 @@
 #include "controls/label/KVLabel.h"
 #include "platform/forms/FormRegistry.h"
 #include "testsupport/OffscreenApp.h"
+#include "testsupport/ProgramMessages.h"
 #include "testsupport/QtPath.h"
 
 #include <QAbstractButton>
@@ -81,6 +82,9 @@ void ProgramWindowTest::SetUp() {
     services::setTextLibraryPath(TVX_BINARY_DIR "/bin/libkvlang32.so");
     previous_ = forms::setMessageBoxHandler([this](const forms::MessageBoxRequest& r) {
         messages_ << r.prompt;
+        // Every message the user reads comes from the language table.
+        EXPECT_TRUE(isProgramMessage(r.prompt))
+            << "a message the language table does not hold: " << r.prompt.toStdString();
         return int(forms::vbOK);
     });
     savedTmpdir_ = qgetenv("TMPDIR");

@@ -13,10 +13,10 @@ namespace {
 
 QString eightDigits(std::int32_t number) {
     if (number < 0 || number > kMaxPageFileNumber) {
+        // Outside 0 to 99,999,999: no page file can be named by it.
         throw vbrt::RuntimeError(
             vbrt::InvalidProcedureCall,
-            "Page-file number " + std::to_string(number) +
-                " is outside 0 to 99,999,999; no page file can be named by it.");
+            vbrt::runtimeErrorText(vbrt::InvalidProcedureCall, std::to_string(number)));
     }
     return vbrt::FormatNumber(number, "00000000", QLocale::c());
 }

@@ -52,9 +52,11 @@ void Update_VersionFile() {
         return;
     }
     err = errno;
-    throw vbrt::RuntimeError(vbrt::PathFileAccessError, "Cannot rename the change marker " +
-                                                            from.toStdString() + ": " +
-                                                            std::strerror(err));
+    // The change marker cannot be renamed.
+    throw vbrt::RuntimeError(
+        vbrt::PathFileAccessError,
+        vbrt::runtimeErrorText(vbrt::PathFileAccessError,
+                               from.toStdString() + ": " + std::strerror(err)));
 }
 
 } // namespace tvx::archive

@@ -5,10 +5,12 @@
 #include "archive/store/RollbackGuard.h"
 #include "archive/store/StoreSupport.h"
 #include "pages/PageIndexRecord.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
 
+#include "platform/dao/DaoError.h"
 #include "platform/forms/WaitSeconds.h"
 
 #include <algorithm>
@@ -37,7 +39,7 @@ std::optional<QString> tryRepeatedly(ArchiveStore& store, int& failedTries, Atte
             attempt();
             return std::nullopt;
         } catch (const dao::DaoError& e) {
-            lastError = QString::fromStdString(e.description());
+            lastError = services::errorText(e);
             try {
                 undo();
             } catch (const std::exception&) {
@@ -149,9 +151,7 @@ void coverPages(ArchiveStore& store, std::int32_t lastPage) {
     db.Execute("UPDATE Search SET Pages = " + std::to_string(lastPage) +
                " WHERE Connect = " + std::to_string(store.PendingDocument.connect));
     if (db.RecordsAffected() != 1) {
-        throw dao::DaoError(dao::JetError::RecordDeleted,
-                            "The record " + std::to_string(store.PendingDocument.connect) +
-                                " is gone.");
+        dao::throwJet(dao::JetError::RecordDeleted); // the record is gone
     }
     store.PendingDocument.pages = static_cast<std::int16_t>(lastPage);
 }

@@ -2,15 +2,28 @@
 
 #include "archive/store/StoreSupport.h"
 #include "services/text/AnsiText.h"
+#include "services/text/TextLookup.h"
 
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 namespace tvx::archive {
 
 namespace {
+
+constexpr std::int16_t kTextErrorOpening = 89;  // "Error opening file."
+constexpr std::int16_t kTextWriteError = 12859; // "Error writing to disk."
+
+// A message of the table, the export file on a line of its own and the
+// system's reason after it.
+services::Notice fileNotice(std::int16_t number, const QString& path, const QString& reason) {
+    return services::Notice::warning(services::Get_Text(number) + QStringLiteral("\r\n") +
+                                     QDir::toNativeSeparators(path) + QStringLiteral("\r\n") +
+                                     reason);
+}
 
 // An item without its enclosing characters.
 QString unquoted(const QString& item) {
@@ -87,7 +100,7 @@ CaptureExportOutcome exportCaptureData(dao::Database& db, dao::Recordset rows,
     CaptureExportOutcome out;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        out.notices.push_back(errorNotice(file.errorString()));
+        out.notices.push_back(fileNotice(kTextErrorOpening, path, file.errorString()));
         return out;
     }
     try {
@@ -107,7 +120,7 @@ CaptureExportOutcome exportCaptureData(dao::Database& db, dao::Recordset rows,
             const std::string line = services::toAnsi(captureExportLine(*fields, marks));
             if (file.write(line.data(), static_cast<qint64>(line.size())) !=
                 static_cast<qint64>(line.size())) {
-                out.notices.push_back(errorNotice(file.errorString()));
+                out.notices.push_back(fileNotice(kTextWriteError, path, file.errorString()));
                 file.cancelWriting();
                 return out;
             }
@@ -115,11 +128,11 @@ CaptureExportOutcome exportCaptureData(dao::Database& db, dao::Recordset rows,
         }
     } catch (const dao::DaoError& e) {
         file.cancelWriting();
-        out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
+        out.notices.push_back(errorNotice(e));
         return out;
     }
     if (!file.commit()) {
-        out.notices.push_back(errorNotice(file.errorString()));
+        out.notices.push_back(fileNotice(kTextWriteError, path, file.errorString()));
         return out;
     }
     out.written = true;

@@ -4,6 +4,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/StoreSupport.h"
 #include "pages/PageIndexRecord.h"
+#include "services/messages/ErrorText.h"
 #include "services/text/TextLookup.h"
 
 #include "platform/codepage/QtCodePage.h"
@@ -16,7 +17,8 @@ namespace tvx::archive {
 
 namespace {
 
-constexpr std::int16_t kTextErrorReading = 264; // "Error reading file /$"
+constexpr std::int16_t kTextErrorReading = 264;     // "Error reading file /$"
+constexpr std::int16_t kTextDiskWriteError = 12859; // "Error writing to disk."
 
 std::string num(std::int64_t v) {
     return std::to_string(v);
@@ -72,16 +74,17 @@ CombineOutcome Combine_Records(ArchiveStore& store, const CombineRequest& reques
     }
     if (store.Busy()) {
         out.error = dao::JetError::CurrentlyLocked;
-        out.notices.push_back(services::Notice::plain(
-            QStringLiteral("Error: another change of this folder is still running.")));
+        // Another change of this archive is still running.
+        out.notices.push_back(
+            services::Notice::plain(services::standardErrorText(dao::JetError::CurrentlyLocked)));
         return out;
     }
     BusyScope busy(store);
     store.RollbackOpenDocument();
     dao::Database& db = request.database != nullptr ? *request.database : store.ArchiveDatabase;
-    const auto failed = [&](std::int32_t number, const QString& description) {
-        out.error = number;
-        out.notices.push_back(errorNotice(description));
+    const auto failed = [&](const dao::DaoError& e) {
+        out.error = e.number();
+        out.notices.push_back(errorNotice(e));
         out.recordsKept = out.recordsRemoved = out.pagesMoved = 0;
         return out;
     };
@@ -100,9 +103,10 @@ CombineOutcome Combine_Records(ArchiveStore& store, const CombineRequest& reques
                     const std::int16_t rc = pages::readPageIndex(path, record);
                     if (rc != 1) {
                         out.error = rc;
-                        out.notices.push_back(services::Notice::warning(
-                            services::Get_Text(kTextErrorReading, path) +
-                            QStringLiteral("\r\nNo records were combined.")));
+                        // Nothing is combined yet: no page file gets
+                        // another page's index record.
+                        out.notices.push_back(
+                            services::Notice::warning(services::Get_Text(kTextErrorReading, path)));
                         return out;
                     }
                     a.records.push_back(record);
@@ -110,7 +114,7 @@ CombineOutcome Combine_Records(ArchiveStore& store, const CombineRequest& reques
             }
         }
     } catch (const dao::DaoError& e) {
-        return failed(e.number(), QString::fromStdString(e.description()));
+        return failed(e);
     }
 
     // The rows, in one transaction.
@@ -166,7 +170,7 @@ CombineOutcome Combine_Records(ArchiveStore& store, const CombineRequest& reques
         }
         transaction.commit();
     } catch (const dao::DaoError& e) {
-        return failed(e.number(), QString::fromStdString(e.description()));
+        return failed(e);
     }
 
     for (const PageWrite& write : writes) {
@@ -175,8 +179,10 @@ CombineOutcome Combine_Records(ArchiveStore& store, const CombineRequest& reques
         }
     }
     if (!out.unwrittenPages.isEmpty()) {
-        out.notices.push_back(errorNotice(
-            QStringLiteral("The index data of these page files could not be updated:\r\n") +
+        // "Error writing to disk." and the page files whose index record
+        // still holds the old values.
+        out.notices.push_back(services::Notice::warning(
+            services::Get_Text(kTextDiskWriteError) + QStringLiteral("\r\n") +
             out.unwrittenPages.join(QStringLiteral("\r\n"))));
     }
     freeReadLocks(db);

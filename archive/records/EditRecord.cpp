@@ -8,12 +8,15 @@
 #include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "pages/PageIndexRecord.h"
+#include "services/messages/ErrorText.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
 
+#include "platform/dao/DaoError.h"
 #include "platform/dao/Transaction.h"
 #include "platform/forms/BusyCursor.h"
 #include "platform/forms/WaitSeconds.h"
+#include "platform/vbrt/RuntimeError.h"
 
 #include <QFileInfo>
 
@@ -69,20 +72,21 @@ std::optional<EditOutcome> refusal(const ArchiveStore& store, const EditedRecord
         return out;
     };
     if (!store.IsOpen()) {
-        return refuse(QStringLiteral("No folder is open."));
+        return refuse(services::standardErrorText(dao::JetError::ObjectInvalid));
     }
     if (store.ReadOnlyArchive) {
         return refuse(services::Get_Text(kTextWriteProtected));
     }
     if (!mayEditRecords(store.access())) {
-        return refuse(QStringLiteral("Your user level does not allow this change."));
+        return refuse(services::standardErrorText(vbrt::PermissionDenied));
     }
     if (store.Busy()) {
-        return refuse(QStringLiteral("Error: another change of this folder is still running."));
+        // Another change of this archive is still running.
+        return refuse(services::standardErrorText(dao::JetError::CurrentlyLocked));
     }
     // The values the edit row's checks let through, checked again here: a
     // value must be there where the field requires one and must fit the
-    // field's length.
+    // field's length. Refused as the database engine refuses such a value.
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const FieldDefinition& f = store.Config.fields[i];
         if (f.name.isEmpty()) {
@@ -90,12 +94,10 @@ std::optional<EditOutcome> refusal(const ArchiveStore& store, const EditedRecord
         }
         const QString value = trimmedRight(record.fields[i]);
         if (f.mustExist != 0 && value.trimmed().isEmpty()) {
-            return refuse(QStringLiteral("The field \"%1\" must not be empty.").arg(f.name));
+            return refuse(services::standardErrorText(dao::JetError::RequiredFieldNull, f.name));
         }
         if (f.length > 0 && value.size() > f.length) {
-            return refuse(QStringLiteral("The field \"%1\" takes at most %2 characters.")
-                              .arg(f.name)
-                              .arg(f.length));
+            return refuse(services::standardErrorText(dao::JetError::FieldTooSmall, f.name));
         }
     }
     return std::nullopt;
@@ -145,9 +147,9 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
     // to the last page file.
     RecordChangeLock editLock(folder);
     if (!editLock.held()) {
+        // Another workstation is changing a record of this archive.
         out.notices.push_back(
-            Notice::warning(QStringLiteral("Another workstation is changing a record of this "
-                                           "folder. Please try again.")));
+            Notice::warning(services::standardErrorText(dao::JetError::CurrentlyLocked)));
         return out;
     }
 
@@ -215,7 +217,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                 out.notices.push_back(Notice::warning(
                     services::Get_Text(kTextWriteError,
                                        QStringLiteral("#2, ") + QString::number(record.connect)) +
-                    QStringLiteral("\r\n") + QString::fromStdString(e.description())));
+                    QStringLiteral("\r\n") + services::errorText(e)));
                 return out;
             }
         }

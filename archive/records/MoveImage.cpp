@@ -14,6 +14,7 @@
 #include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 
@@ -53,18 +54,17 @@ struct RecordChanged {};
 
 // Why no page may move now, or nothing.
 std::optional<RestructureOutcome> refusal(const ArchiveStore& store) {
-    auto refuse = [](std::int32_t number, const QString& message) {
+    auto refuse = [](std::int32_t number) {
         RestructureOutcome out;
         out.error = number;
-        out.notices.push_back(services::Notice::plain(message));
+        out.notices.push_back(services::Notice::plain(services::standardErrorText(number)));
         return out;
     };
     if (store.Busy()) {
-        return refuse(dao::JetError::CurrentlyLocked,
-                      QStringLiteral("Error: another change of this folder is still running."));
+        return refuse(dao::JetError::CurrentlyLocked); // another change is still running
     }
     if (!mayMovePages(store.access())) {
-        return refuse(kNotAllowed, QStringLiteral("Error: moving pages is not allowed here."));
+        return refuse(kNotAllowed);
     }
     return std::nullopt;
 }
@@ -85,10 +85,9 @@ RestructureOutcome movePage(ArchiveStore& store, const ShownRecord& shown, std::
     // rows to the last page file.
     const RecordChangeLock turn(archiveFolderPath(store.m_FullArchivName) + u'/');
     if (!turn.held()) {
+        // Another workstation is changing a record of this archive.
         out.error = dao::JetError::CurrentlyLocked;
-        out.notices.push_back(services::Notice::warning(
-            QStringLiteral("Another workstation is changing a record of this folder. Please try "
-                           "again.")));
+        out.notices.push_back(services::Notice::warning(services::standardErrorText(out.error)));
         return out;
     }
     const std::int16_t pageCount = shown.pages;
@@ -159,7 +158,7 @@ RestructureOutcome movePage(ArchiveStore& store, const ShownRecord& shown, std::
         return out;
     } catch (const dao::DaoError& e) {
         out.error = e.number();
-        out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
+        out.notices.push_back(errorNotice(e));
         return out;
     }
     out.newPage = static_cast<std::int16_t>(newPage);

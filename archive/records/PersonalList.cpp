@@ -6,7 +6,9 @@
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/StoreSupport.h"
 #include "pages/PageIndexRecord.h"
+#include "services/messages/ErrorText.h"
 #include "services/text/AnsiText.h"
+#include "services/text/TextLookup.h"
 
 #include "platform/dao/DaoError.h"
 #include "platform/dao/FieldDef.h"
@@ -104,6 +106,22 @@ std::string num(std::int64_t v) {
     return std::to_string(v);
 }
 
+constexpr std::int16_t kTextDiskWriteError = 12859; // "Error writing to disk."
+constexpr std::int16_t kTextCopyFileError = 12240;  // "Error copying file /$."
+
+// "Error writing to disk." and the folder or file that could not be
+// written.
+services::Notice notWritten(const QString& path) {
+    return services::Notice::warning(services::Get_Text(kTextDiskWriteError) +
+                                     QStringLiteral("\r\n") + QDir::toNativeSeparators(path));
+}
+
+// A page file that could not be copied into the personal hit list; the
+// records added so far stay.
+struct PageNotCopied {
+    QString path;
+};
+
 } // namespace
 
 QString personalListFolder(const QString& programIniPath) {
@@ -123,22 +141,20 @@ services::Notices openPersonalList(ArchiveStore& store, const QString& archivePa
     try {
         if (!QFileInfo::exists(file)) {
             if (!QDir().mkpath(folder)) {
-                return {errorNotice(QStringLiteral("The personal hitlist folder %1 cannot be made.")
-                                        .arg(QDir::toNativeSeparators(folder)))};
+                return {notWritten(folder)};
             }
             createPersonalDatabase(file);
             QFile counter(Counter_FilePath(file));
             if (!counter.exists()) {
                 if (!counter.open(QIODevice::WriteOnly) || counter.write("1       ") != 8) {
-                    return {errorNotice(QStringLiteral("The page counter %1 cannot be written.")
-                                            .arg(QDir::toNativeSeparators(counter.fileName())))};
+                    return {notWritten(counter.fileName())};
                 }
             }
         }
         store.PersonalListDatabase = dao::Database::Open(fsPath(file));
     } catch (const dao::DaoError& e) {
-        return {errorNotice(QDir::toNativeSeparators(file) + QStringLiteral("\r\n") +
-                            QString::fromStdString(e.description()))};
+        return {services::Notice::warning(services::errorText(e) + QStringLiteral("\r\n") +
+                                          QDir::toNativeSeparators(file))};
     }
     return {};
 }
@@ -149,7 +165,8 @@ PersonalListAdd addToPersonalList(ArchiveStore& store, const QString& archivePat
     PersonalListAdd out;
     dao::Database& target = store.PersonalListDatabase;
     if (!target.IsOpen()) {
-        out.notices.push_back(errorNotice(QStringLiteral("The personal hitlist is not open.")));
+        out.notices.push_back(
+            services::Notice::warning(services::standardErrorText(dao::JetError::ObjectInvalid)));
         return out;
     }
     dao::Database& source = store.ArchiveDatabase;
@@ -218,9 +235,7 @@ PersonalListAdd addToPersonalList(ArchiveStore& store, const QString& archivePat
                 const QString to = Get_ImagePath(targetFolder, number);
                 QDir().mkpath(QFileInfo(to).absolutePath());
                 if (!QFile::copy(from, to)) {
-                    throw dao::DaoError(3043, QStringLiteral("The page file %1 cannot be copied.")
-                                                  .arg(QDir::toNativeSeparators(from))
-                                                  .toStdString());
+                    throw PageNotCopied{from};
                 }
                 copied << to;
                 pages::ImageIndexData index;
@@ -245,7 +260,15 @@ PersonalListAdd addToPersonalList(ArchiveStore& store, const QString& archivePat
             for (const QString& file : copied) {
                 QFile::remove(file);
             }
-            out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
+            out.notices.push_back(errorNotice(e));
+            return out;
+        } catch (const PageNotCopied& failed) {
+            // The record's transaction was rolled back on the way here.
+            for (const QString& file : copied) {
+                QFile::remove(file);
+            }
+            out.notices.push_back(services::Notice::warning(
+                services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(failed.path))));
             return out;
         }
     }

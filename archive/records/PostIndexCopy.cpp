@@ -8,7 +8,10 @@
 #include "pages/PageFileCopies.h"
 #include "services/files/MoveFile.h"
 #include "services/files/TempFiles.h"
+#include "services/messages/ErrorText.h"
 #include "services/text/TextLookup.h"
+
+#include "platform/vbrt/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,12 +33,14 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
                                          const QString& deliveryArchivePath) {
     PostIndexCopyOutcome out;
     const QString pagePath = pagePathOf(store, imageFile);
-    auto copyFailed = [&](const QString& detail) {
-        out.notices.push_back(services::Notice::plain(
-            services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(pagePath))));
-        if (!detail.isEmpty()) {
-            out.notices.push_back(services::Notice::warning(QStringLiteral("Error: ") + detail));
+    // "Error copying file /$." with the page's path, and the error that
+    // stopped the copy on a line of its own.
+    auto copyFailed = [&](const QString& error) {
+        QString text = services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(pagePath));
+        if (!error.isEmpty()) {
+            text += QStringLiteral("\r\n") + error;
         }
+        out.notices.push_back(services::Notice::plain(text));
         return out;
     };
     if (store.ReadOnlyArchive) {
@@ -43,14 +48,15 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
         return out;
     }
     if (!mayUsePostIndex(store.access())) {
-        out.notices.push_back(services::Notice::warning(
-            QStringLiteral("Error: pages cannot be copied to post-indexing here.")));
+        out.notices.push_back(
+            services::Notice::warning(services::standardErrorText(vbrt::PermissionDenied)));
         return out;
     }
     const QString folder = postIndexFolder(deliveryArchivePath);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         // The copy makes no folder: a missing one is told, not made.
-        return copyFailed(QStringLiteral("The post-index folder %1 does not exist.").arg(folder));
+        return copyFailed(
+            services::standardErrorText(vbrt::PathNotFound, QDir::toNativeSeparators(folder)));
     }
     // The copy is made under a name no listing takes for a waiting page, and
     // only a finished copy gets its number's name; while it is made, the
@@ -60,7 +66,7 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
         temporary =
             services::Get_TempFileName(folder, QStringLiteral("tmp"), QStringLiteral("~QB"));
     } catch (const std::exception& e) {
-        return copyFailed(QString::fromLocal8Bit(e.what()));
+        return copyFailed(services::errorText(e));
     }
     if (pages::extractPageFile(pagePath, temporary) != 1) {
         QFile::remove(temporary);
@@ -94,12 +100,14 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
         }
         if (moved.result == services::MoveResult::Failed) {
             QFile::remove(temporary);
-            return copyFailed(moved.error);
+            return copyFailed(services::standardErrorText(vbrt::PathFileAccessError, moved.error));
         }
         // Taken by a file of the same name: the next number.
     }
     QFile::remove(temporary);
-    return copyFailed(QStringLiteral("No free name in the post-index folder."));
+    // Every name the counter gave was taken.
+    return copyFailed(
+        services::standardErrorText(vbrt::FileAlreadyExists, QDir::toNativeSeparators(folder)));
 }
 
 } // namespace tvx::archive

@@ -11,11 +11,14 @@
 #include "pages/PageFileCopies.h"
 #include "pages/PageIndexRecord.h"
 #include "services/files/MoveFile.h"
+#include "services/messages/ErrorText.h"
 #include "services/text/TextLookup.h"
 
 #include "platform/dao/Transaction.h"
 #include "platform/forms/WaitSeconds.h"
+#include "platform/vbrt/RuntimeError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,6 +32,7 @@ constexpr std::int16_t kTextWriteError = 92;
 constexpr std::int16_t kTextNoNumber = 12833;
 constexpr std::int16_t kTextCopyError = 12202;
 constexpr std::int16_t kTextCopyFileError = 12240;
+constexpr std::int16_t kTextCannotDelete = 12860; // "Cannot delete. "
 constexpr std::int16_t kTextWriteProtected = 12953;
 constexpr std::int16_t kTextTimedOut = 13028;
 // How many fresh names a page going back tries when its own was taken.
@@ -36,6 +40,13 @@ constexpr int kNameTries = 20;
 
 using services::MoveResult;
 using services::Notice;
+
+// The run-time's description of a file that could not be moved, copied or
+// removed, with the system's reason.
+QString fileAccessError(const QString& reason) {
+    return QString::fromStdString(
+        vbrt::runtimeErrorText(vbrt::PathFileAccessError, reason.toStdString()));
+}
 
 PostIndexOutcome refused(const QString& text) {
     PostIndexOutcome out;
@@ -52,10 +63,11 @@ std::optional<PostIndexOutcome> closedHere(const ArchiveStore& store) {
         return refused(services::Get_Text(kTextWriteProtected));
     }
     if (!mayUsePostIndex(store.access())) {
-        return refused(QStringLiteral("Error: post-index pages cannot be stored here."));
+        return refused(services::standardErrorText(vbrt::PermissionDenied));
     }
     if (store.Busy()) {
-        return refused(QStringLiteral("Error: another change of this folder is still running."));
+        // Another change of this archive is still running.
+        return refused(services::standardErrorText(dao::JetError::CurrentlyLocked));
     }
     return std::nullopt;
 }
@@ -67,8 +79,7 @@ std::optional<QString> waitingPath(const ArchiveStore& store, const WaitingPage&
                                    PostIndexOutcome& out) {
     const std::optional<QString> path = postIndexFilePath(page.folder, page.name);
     if (!path) {
-        out = refused(QStringLiteral("Error: \"%1\" is not a page of the post-index folder %2.")
-                          .arg(page.name, page.folder));
+        out = refused(services::standardErrorText(vbrt::BadFileName, page.name));
         return std::nullopt;
     }
     if (std::optional<PostIndexOutcome> closed = closedHere(store)) {
@@ -80,7 +91,8 @@ std::optional<QString> waitingPath(const ArchiveStore& store, const WaitingPage&
 
 // Puts the page file `from` into the post-index folder under `name`, or,
 // when that name was taken meanwhile, under the next number of the
-// post-index counter. The name it got, or nothing (`error` says why).
+// post-index counter. The name it got, or nothing (`error` says why: a
+// run-time error's description, or the counter's message).
 std::optional<QString> placeInPostIndex(const ArchiveStore& store, const QString& from,
                                         const QString& folder, const QString& name,
                                         QString& error) {
@@ -92,7 +104,7 @@ std::optional<QString> placeInPostIndex(const ArchiveStore& store, const QString
             return candidate;
         }
         if (moved.result == MoveResult::Failed) {
-            error = moved.error;
+            error = fileAccessError(moved.error);
             return std::nullopt;
         }
         const CounterOutcome number =
@@ -103,7 +115,9 @@ std::optional<QString> placeInPostIndex(const ArchiveStore& store, const QString
         }
         candidate = postIndexFileName(number.number);
     }
-    error = QStringLiteral("No free name in the post-index folder.");
+    // Every name the counter gave was taken.
+    error = QString::fromStdString(vbrt::runtimeErrorText(
+        vbrt::FileAlreadyExists, QDir::toNativeSeparators(folder).toStdString()));
     return std::nullopt;
 }
 
@@ -113,10 +127,10 @@ void giveBack(const ArchiveStore& store, const QString& target, const WaitingPag
               services::Notices& notices) {
     QString error;
     if (!placeInPostIndex(store, target, page.folder, page.name, error)) {
+        // The file stays where it was put, and the user learns where.
         notices.push_back(Notice::warning(
-            QStringLiteral("The page could not be put back into the post-index folder (%1); "
-                           "it lies at %2.")
-                .arg(error, target)));
+            services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(target)) +
+            QStringLiteral("\r\n") + error));
     }
 }
 
@@ -149,15 +163,16 @@ std::optional<Placed> moveIntoArchive(ArchiveStore& store, const QString& source
     p.target = Get_ContainerImagePath(store.m_FullArchivName, p.number);
     QString error;
     if (p.target.isEmpty()) {
-        error = QStringLiteral("The page folder cannot be made.");
+        // The page's folder cannot be made.
+        error = QString::fromStdString(vbrt::runtimeErrorText(vbrt::PathNotFound));
     } else {
         // A waiting page that was made read-only is still to be stored.
         QFile::setPermissions(source, QFile::permissions(source) | QFileDevice::WriteOwner);
         const services::MoveOutcome moved = services::moveWithoutReplacing(source, p.target);
         if (moved.result == MoveResult::TargetExists) {
-            error = QStringLiteral("The page file exists already.");
+            error = QString::fromStdString(vbrt::runtimeErrorText(vbrt::FileAlreadyExists));
         } else if (moved.result == MoveResult::Failed) {
-            error = moved.error;
+            error = fileAccessError(moved.error);
         }
     }
     if (!error.isEmpty()) {
@@ -284,7 +299,8 @@ PostIndexOutcome Append_PostindexImage(ArchiveStore& store, const WaitingPage& p
         return out;
     }
     if (connect < 1 || pages < 0) {
-        return refused(QStringLiteral("Error: no record is shown to add the page to."));
+        // No record is shown to add the page to.
+        return refused(services::standardErrorText(dao::JetError::NoCurrentRecord));
     }
     const std::optional<Placed> placed = moveIntoArchive(store, *source, out, false);
     if (!placed) {
@@ -310,7 +326,9 @@ PostIndexOutcome discardPostindexImage(const ArchiveStore& store, const WaitingP
     QFile file(*source);
     out.status = PostIndexStatus::Done;
     if (!file.remove() && file.exists()) {
-        out.notices.push_back(Notice::warning(QStringLiteral("Error: ") + file.errorString()));
+        out.notices.push_back(Notice::warning(
+            services::Get_Text(kTextCannotDelete) + QDir::toNativeSeparators(*source) +
+            QStringLiteral("\r\n") + fileAccessError(file.errorString())));
     }
     return out;
 }
@@ -363,10 +381,11 @@ HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, con
     const QString copy = folder + handBackCopyName(entry.imageFile, waiting);
     const services::MoveOutcome copied = services::copyWithoutReplacing(pagePath, copy);
     if (copied.result != MoveResult::Done) {
-        out.notices.push_back(Notice::plain(services::Get_Text(kTextCopyFileError, pagePath)));
+        QString text = services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(pagePath));
         if (!copied.error.isEmpty()) {
-            out.notices.push_back(Notice::warning(QStringLiteral("Error: ") + copied.error));
+            text += QStringLiteral("\r\n") + fileAccessError(copied.error);
         }
+        out.notices.push_back(Notice::plain(text));
         return HandBack::NotMoved;
     }
     try {
@@ -381,10 +400,11 @@ HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, con
     QString error;
     const std::optional<QString> placed = placeInPostIndex(store, copy, folder, waiting, error);
     if (!placed) {
-        out.notices.push_back(Notice::warning(
-            QStringLiteral("The page was handed back but could not take its name in the "
-                           "post-index folder (%1); it lies there as %2.")
-                .arg(error, handBackCopyName(entry.imageFile, waiting))));
+        // The page was handed back but could not take its name: it waits
+        // under the copy's name, and the user learns where.
+        out.notices.push_back(
+            Notice::warning(services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(copy)) +
+                            QStringLiteral("\r\n") + error));
         out.pages = static_cast<std::int16_t>(remaining);
         out.waitingName = handBackCopyName(entry.imageFile, waiting);
         return HandBack::Done;
@@ -411,7 +431,7 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
         return *closed;
     }
     if (folder.isEmpty()) {
-        return refused(QStringLiteral("Error: there is no post-index folder."));
+        return refused(services::standardErrorText(vbrt::PathNotFound));
     }
     BusyScope busy(store);
     store.RollbackOpenDocument();
@@ -425,17 +445,16 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
             result = handBackOnce(store, entry, folder, out);
             break;
         } catch (const dao::DaoError& e) {
-            const QString description = QString::fromStdString(e.description());
             if (!retryable(e.number())) {
                 out.status = PostIndexStatus::Failed;
-                out.notices.push_back(errorNotice(description));
+                out.notices.push_back(errorNotice(e));
                 return out;
             }
             if (tries >= store.WriteRetry.tries) {
                 // Another workstation keeps the tables: the user may try again.
                 out.status = PostIndexStatus::Locked;
-                out.question =
-                    services::Get_Text(kTextTimedOut) + QStringLiteral("\r\n") + description;
+                out.question = services::Get_Text(kTextTimedOut) + QStringLiteral("\r\n") +
+                               services::errorText(e);
                 return out;
             }
         }

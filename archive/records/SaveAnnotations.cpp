@@ -55,10 +55,7 @@ AnnotationsOutcome Save_Annotations(ArchiveStore& store, std::int16_t Slot, dao:
         PageRows.Update();
         pending.done();
     } catch (const std::exception& e) {
-        const auto* dao = dynamic_cast<const dao::DaoError*>(&e);
-        out.notices.push_back(errorNotice(dao != nullptr
-                                              ? QString::fromStdString(dao->description())
-                                              : QString::fromUtf8(e.what())));
+        out.notices.push_back(errorNotice(e));
         return out;
     }
     // The row is saved: the page file's copy follows.

@@ -20,6 +20,7 @@
 #include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/FlagGuard.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
@@ -73,11 +74,10 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
         return out;
     };
     if (store.Busy()) {
-        return fail(kBusy,
-                    QStringLiteral("Error: another change of this folder is still running."));
+        return fail(kBusy, services::standardErrorText(kBusy));
     }
     if (!maySplitRecords(store.access())) {
-        return fail(kNotAllowed, QStringLiteral("Error: splitting records is not allowed here."));
+        return fail(kNotAllowed, services::standardErrorText(kNotAllowed));
     }
     const std::int16_t S = request.SplitPage;
     const std::int16_t N = request.PageCount;
@@ -93,10 +93,9 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
     // rows to the last page file.
     const RecordChangeLock turn(archiveFolderPath(store.m_FullArchivName) + u'/');
     if (!turn.held()) {
+        // Another workstation is changing a record of this archive.
         out.error = dao::JetError::CurrentlyLocked;
-        out.notices.push_back(services::Notice::warning(
-            QStringLiteral("Another workstation is changing a record of this folder. Please try "
-                           "again.")));
+        out.notices.push_back(services::Notice::warning(services::standardErrorText(out.error)));
         return out;
     }
     dao::Database& db = request.Database != nullptr ? *request.Database : store.ArchiveDatabase;
@@ -112,8 +111,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
         fulltext = !personal && hasTableNamed(db, "OCRIMAGES");
         ascent = !personal && store.AscentPresent && hasTableNamed(db, "ASCENT");
     } catch (const dao::DaoError& e) {
-        return fail(e.number(),
-                    QStringLiteral("Error: ") + QString::fromStdString(e.description()));
+        return fail(e.number(), services::errorText(e));
     }
 
     // Row changes are not followed while the rows are rewritten, whichever
@@ -247,7 +245,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
                 return fail(e.number(),
                             services::Get_Text(kTextWriteError, QStringLiteral("#2, ") +
                                                                     QString::number(oldConnect)) +
-                                QStringLiteral("\r\n") + QString::fromStdString(e.description()));
+                                QStringLiteral("\r\n") + services::errorText(e));
             }
         }
         freeReadLocks(db);

@@ -3,6 +3,8 @@
 #include "archive/location/ArchiveFolder.h"
 #include "archive/store/SharedArchive.h"
 #include "services/components/IniAccess.h"
+#include "services/messages/ErrorText.h"
+#include "services/text/TextLookup.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,8 @@
 namespace tvx::archive {
 
 namespace {
+
+constexpr std::int16_t kTextErrorReading = 264; // "Error reading file /$"
 
 constexpr int kFields = 5;
 constexpr qint64 kMostBytesRead = 1 << 20;
@@ -110,21 +114,23 @@ std::optional<services::Notice> repairArchiveIni(const QString& iniFile, dao::Da
         }
         writeUsedSize(iniFile, pageFileBytes(folder));
     } catch (const std::exception& e) {
+        qWarning("The archive settings file %s could not be read (%s), and a new one could not be "
+                 "written: %s",
+                 qUtf8Printable(iniFile), qUtf8Printable(*damage), e.what());
         return services::Notice::warning(
-            QStringLiteral("The archive's settings file %1 could not be read (%2), and a new one "
-                           "could not be written: %3")
-                .arg(QDir::toNativeSeparators(iniFile), *damage, QString::fromLocal8Bit(e.what())));
+            services::Get_Text(kTextErrorReading, QDir::toNativeSeparators(iniFile)) +
+            QStringLiteral("\r\n") + services::errorText(e));
     }
-    QString text = QStringLiteral("The archive's settings file %1 could not be read: %2. ")
-                       .arg(QDir::toNativeSeparators(iniFile), *damage);
+    // The user reads which file could not be read and where it was kept;
+    // whoever looks after the archive finds the whole story in the log.
+    qWarning("The archive settings file %s could not be read (%s); it was kept as %s and a new "
+             "one names the index fields Field1 to Field5.",
+             qUtf8Printable(iniFile), qUtf8Printable(*damage),
+             keptAs.isEmpty() ? "nothing" : qUtf8Printable(keptAs));
+    QString text = services::Get_Text(kTextErrorReading, QDir::toNativeSeparators(iniFile));
     if (!keptAs.isEmpty()) {
-        text += QStringLiteral("It was kept as %1, and a ")
-                    .arg(QDir::toNativeSeparators(QFileInfo(keptAs).fileName()));
-    } else {
-        text += QStringLiteral("A ");
+        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(keptAs);
     }
-    text += QStringLiteral("new one names the index fields Field1 to Field5; their names can be "
-                           "set again in it.");
     return services::Notice::warning(text);
 }
 

@@ -24,7 +24,8 @@ std::optional<QString> archiveIniDamage(const QString& iniFile);
 
 // Repairs a damaged archive INI as above (the damaged file is kept as
 // "QBXDATA.INI.damaged", a number added when that name is taken); the
-// notice tells the user what was done. Nothing when the INI serves or the
+// notice names the file that could not be read and where it was kept, the
+// log tells why. Nothing when the INI serves or the
 // folder cannot be written. Takes the used-size lock.
 std::optional<services::Notice> repairArchiveIni(const QString& iniFile, dao::Database& db,
                                                  const QString& longName);

@@ -37,8 +37,10 @@ std::int64_t parseTotal(const QString& text) {
     if (!ok) {
         double d = trimmed.toDouble(&ok);
         if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e14) {
-            throw vbrt::RuntimeError(kTypeMismatch, "The used size \"" + text.toStdString() +
-                                                        "\" is not a number.");
+            // The used size is not a number.
+            throw vbrt::RuntimeError(
+                kTypeMismatch,
+                vbrt::runtimeErrorText(kTypeMismatch, "\"" + text.toStdString() + "\""));
         }
         value = std::llround(d);
     }

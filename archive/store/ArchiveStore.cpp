@@ -155,7 +155,7 @@ OpenOutcome ArchiveStore::Open_DB() {
                 }
                 // The archive stays usable with its old layout; the next
                 // opening tries again.
-                out.notices.push_back(errorNotice(QString::fromStdString(e.description())));
+                out.notices.push_back(errorNotice(e));
             }
         };
         if (!hasColumn(SearchView, "Note") || !hasColumn(SearchView, "Memo")) {

@@ -7,6 +7,7 @@
 #include "archive/store/IndexRecordRepair.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
+#include "services/messages/ErrorText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -294,8 +295,7 @@ std::unique_ptr<ArchiveSession> ArchiveSession::join(const QString& iniFile, dao
             try {
                 recover(iniFile, db);
             } catch (const std::exception& e) {
-                notices.push_back(services::Notice::warning(QStringLiteral("Error: ") +
-                                                            QString::fromLocal8Bit(e.what())));
+                notices.push_back(services::Notice::warning(services::errorText(e)));
             }
         } else {
             removeTemporaryIniCopies(iniFile);

@@ -4,6 +4,7 @@
 #include "archive/location/PagePaths.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
+#include "services/messages/ErrorText.h"
 
 #include "platform/errors/NumberedError.h"
 #include "platform/vbrt/OleDate.h"
@@ -72,8 +73,8 @@ void markArchiveChanged() {
     }
 }
 
-services::Notice errorNotice(const QString& description) {
-    return services::Notice::warning(QStringLiteral("Error: ") + description);
+services::Notice errorNotice(const std::exception& failure) {
+    return services::Notice::warning(services::errorText(failure));
 }
 
 } // namespace tvx::archive

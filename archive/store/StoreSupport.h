@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace tvx::archive {
@@ -42,8 +43,8 @@ bool numberedInOrder(const std::vector<PageRow>& rows, std::int32_t pages);
 void freeReadLocks(dao::Database& db);
 void markArchiveChanged();
 
-// The notice of an error that has no text number: "Error: " and what the
-// engine or the system said.
-services::Notice errorNotice(const QString& description);
+// The notice of a failure that has no text number of its own: "Error (n): "
+// and the engine's or the system's description.
+services::Notice errorNotice(const std::exception& failure);
 
 } // namespace tvx::archive

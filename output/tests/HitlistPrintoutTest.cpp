@@ -204,7 +204,9 @@ TEST_F(HitlistPrintoutTest, AFailureEndsTheDocumentAndRestoresTheOrientation) {
     const output::HitlistPrintOutcome out = output::printHitlist(*printer, r);
     EXPECT_EQ(out.records, 1);
     ASSERT_EQ(out.notices.size(), 1u);
-    EXPECT_TRUE(out.notices[0].text.contains(QStringLiteral("only in part")));
+    // The engine's error that stopped it: the bookmark of no row.
+    EXPECT_TRUE(out.notices[0].text.startsWith(QStringLiteral("Error (3159): ")))
+        << out.notices[0].text.toStdString();
     EXPECT_FALSE(printer->paintingActive());
     EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
     EXPECT_EQ(pdfPages(file), 1);

@@ -133,7 +133,8 @@ TEST_F(PagePrintTest, WhatCannotBePrintedIsTold) {
         const output::PrintOutcome out = run.finish();
         EXPECT_EQ(job.calls, QStringList{QStringLiteral("start")});
         ASSERT_EQ(out.notices.size(), 1u);
-        EXPECT_TRUE(out.notices[0].text.contains(QStringLiteral("no printer")));
+        EXPECT_TRUE(out.notices[0].text.startsWith(QStringLiteral("Error (-301): ")))
+            << out.notices[0].text.toStdString();
         EXPECT_FALSE(out.started);
     }
     {
@@ -171,7 +172,8 @@ TEST_F(PagePrintTest, WhatCannotBePrintedIsTold) {
         const output::PrintOutcome out = run.finish();
         EXPECT_EQ(out.pagesPrinted, 0);
         ASSERT_EQ(out.notices.size(), 1u);
-        EXPECT_TRUE(out.notices[0].text.contains(QStringLiteral("-303")));
+        EXPECT_TRUE(out.notices[0].text.startsWith(QStringLiteral("Error (-303): ")))
+            << out.notices[0].text.toStdString();
     }
 }
 
@@ -229,7 +231,9 @@ TEST_F(PagePrintTest, TheShownPageFollowsItsOwnSideRules) {
         const output::PrintOutcome out =
             output::printShownPage(job, slot, 1, false, {}, PrintOptions{}, kStamp);
         EXPECT_TRUE(job.calls.isEmpty());
-        EXPECT_EQ(out.notices.size(), 1u);
+        ASSERT_EQ(out.notices.size(), 1u);
+        EXPECT_TRUE(out.notices[0].text.startsWith(QStringLiteral("Error (-11): ")))
+            << out.notices[0].text.toStdString();
     }
 }
 

@@ -15,13 +15,25 @@ namespace tvx::vbrt {
 enum ErrorNumber : int {
     InvalidProcedureCall = 5,
     Overflow = 6,
+    OutOfMemory = 7,
+    TypeMismatch = 13,
+    InternalError = 51,
+    BadFileName = 52,
     FileNotFound = 53,
+    FileAlreadyExists = 58,
     PermissionDenied = 70,
     PathFileAccessError = 75,
     PathNotFound = 76,
     DllLoadError = 48,
     DllEntryPointNotFound = 453,
+    PrinterError = 482,
 };
+
+// The standard description of a run-time error number ("Permission denied"
+// for 70); a number without one gives "Application-defined or
+// object-defined error". With `detail`, ": " and the detail follow (the
+// path or the system's reason the user needs).
+std::string runtimeErrorText(int number, const std::string& detail = {});
 
 class RuntimeError : public errors::NumberedError {
   public:

@@ -19,9 +19,11 @@ std::string toCp1252(const QString& text, const char* what) {
     bool lossy = false;
     std::string bytes = codepage::fromQString(text, 1252, &lossy);
     if (lossy) {
-        throw RuntimeError(vbrt::InvalidProcedureCall,
-                           std::string("The ") + what + " \"" + text.toStdString() +
-                               "\" holds characters that a settings file cannot store.");
+        // Characters the settings file's code page cannot store.
+        throw RuntimeError(
+            vbrt::InvalidProcedureCall,
+            vbrt::runtimeErrorText(vbrt::InvalidProcedureCall,
+                                   std::string(what) + " \"" + text.toStdString() + "\""));
     }
     return bytes;
 }
@@ -84,7 +86,9 @@ QVariant IniAccess::WriteValue(const QString& Section, const QString& Key, const
 QVariant IniAccess::ReadValue(const QString& Section, const QString& Key, const QVariant& Default,
                               std::int32_t Type, const QString& File) {
     if (Type != Boolean && Type != Text && Type != Integer) {
-        throw RuntimeError(vbrt::InvalidProcedureCall, "Invalid read type " + std::to_string(Type));
+        throw RuntimeError(
+            vbrt::InvalidProcedureCall,
+            vbrt::runtimeErrorText(vbrt::InvalidProcedureCall, std::to_string(Type)));
     }
     std::optional<std::string> raw = readRaw(Section, Key, File);
     if (!raw) {

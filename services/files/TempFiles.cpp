@@ -58,9 +58,10 @@ QString makePrivateFolder(const QString& base) {
     if (::mkdtemp(pattern.data()) != nullptr) {
         return QFile::decodeName(pattern);
     }
+    // No private folder for temporary files can be made there.
     throw RuntimeError(vbrt::PathFileAccessError,
-                       "No private folder for temporary files can be made in " +
-                           base.toStdString() + ": " + std::strerror(errno));
+                       vbrt::runtimeErrorText(vbrt::PathFileAccessError,
+                                              base.toStdString() + ": " + std::strerror(errno)));
 }
 
 std::mt19937& generator() {
@@ -116,15 +117,20 @@ QString Get_TempFileName(const QString& Directory, const QString& Extension,
             return name;
         }
         if (errno != EEXIST) {
-            throw RuntimeError(vbrt::PathFileAccessError, "Cannot create the file " +
-                                                              name.toStdString() + ": " +
-                                                              std::strerror(errno));
+            throw RuntimeError(
+                vbrt::PathFileAccessError,
+                vbrt::runtimeErrorText(vbrt::PathFileAccessError,
+                                       name.toStdString() + ": " + std::strerror(errno)));
         }
     }
     if (attempts == 1) {
-        throw RuntimeError(58, "File already exists: " + (folder + Prefix.left(8)).toStdString());
+        throw RuntimeError(vbrt::FileAlreadyExists,
+                           vbrt::runtimeErrorText(vbrt::FileAlreadyExists,
+                                                  (folder + Prefix.left(8)).toStdString()));
     }
-    throw RuntimeError(vbrt::PathFileAccessError, "No free file name in " + folder.toStdString());
+    // Every name tried was taken.
+    throw RuntimeError(vbrt::PathFileAccessError,
+                       vbrt::runtimeErrorText(vbrt::PathFileAccessError, folder.toStdString()));
 }
 
 void Clear_TempFiles(const QString& Pattern) {

@@ -63,9 +63,11 @@ GetLangTextFunction boundFunction() {
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = ::dlerror();
-        throw vbrt::RuntimeError(vbrt::DllLoadError, "Error in loading DLL: the language library " +
-                                                         path.string() + " cannot be loaded (" +
-                                                         (why ? why : "unknown reason") + ")");
+        throw vbrt::RuntimeError(
+            vbrt::DllLoadError,
+            vbrt::runtimeErrorText(
+                vbrt::DllLoadError,
+                path.string() + (why != nullptr ? std::string(" (") + why + ")" : std::string())));
     }
     void* symbol = ::dlsym(handle, "GetLangText");
     if (symbol == nullptr) {

@@ -11,6 +11,7 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/AnnotationsCommand.h"
 #include "windows/archive/frm_Archiv.h"
@@ -19,7 +20,6 @@
 #include "imaging/include/KVView.h"
 #include "windows/common/ProgramMessage.h"
 
-#include "platform/errors/NumberedError.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QLineEdit>
@@ -44,13 +44,8 @@ void frm_Archiv::Action(qint16 ActionNumber) {
         (command == ArchiveCommand::PreviousRecord || command == ArchiveCommand::NextRecord);
     try {
         dispatch(*command, ActionNumber);
-    } catch (const errors::NumberedError& e) {
-        showNotices({services::Notice::warning(QStringLiteral("Error %1: %2")
-                                                   .arg(e.number())
-                                                   .arg(QString::fromStdString(e.description())))});
     } catch (const std::exception& e) {
-        showNotices({services::Notice::warning(QStringLiteral("Error: ") +
-                                               QString::fromLocal8Bit(e.what()))});
+        showNotices({services::Notice::warning(services::errorText(e))});
     }
 }
 

@@ -38,6 +38,7 @@ namespace {
 using commands::ArchiveCommand;
 
 constexpr std::int16_t kTextErrorOpening = 89;
+constexpr std::int16_t kTextPage = 67;
 constexpr std::int16_t kTextPleaseWait = 410;
 constexpr std::int16_t kTextFront = 12472;
 constexpr std::int16_t kTextBack = 12473;
@@ -126,9 +127,11 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     std::int16_t n = 0;
     if (path.isEmpty()) {
         // No page row, or a row that names no page file: the page cannot be
-        // loaded (never the page file of another row).
-        path = row ? QStringLiteral("Page %1 of the record names no page file.").arg(ImageNumber)
-                   : QStringLiteral("Page %1 of the record has no page row.").arg(ImageNumber);
+        // loaded (never the page file of another row). The user reads which
+        // page, the log why.
+        qWarning("Page %d of record %d %s.", ImageNumber, shown_.connect,
+                 row ? "names no page file" : "has no page row");
+        path = services::Get_Text(kTextPage) + QStringLiteral(": ") + QString::number(ImageNumber);
         m_ImgLoadError = !LoadOnly && Revision == 1;
     } else if (!LoadOnly && Revision == 1) {
         n = pages::pageFileImageCount(path);

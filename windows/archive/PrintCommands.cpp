@@ -15,8 +15,10 @@
 #include "output/HitlistPrintout.h"
 #include "output/PagePrint.h"
 #include "output/PageText.h"
+#include "output/PrintErrors.h"
 #include "output/ViewerPrintTarget.h"
 #include "search/HitListColumns.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -27,6 +29,7 @@
 
 #include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
+#include "platform/dao/DaoError.h"
 #include "platform/forms/BusyCursor.h"
 #include "services/state/FlagGuard.h"
 
@@ -145,8 +148,7 @@ output::RecordValues frm_Archiv::currentRecordValues() const {
 void frm_Archiv::printShownPage() {
     commands::ImageWindow* image = activeImageWindow();
     if (image == nullptr) {
-        showNotices({services::Notice::information(
-            QStringLiteral("No page is shown that could be printed."))});
+        showNotices({services::Notice::information(output::printErrorText(output::kPrintNoImage))});
         return;
     }
     KVView& viewer = image->KVView1();
@@ -167,7 +169,7 @@ void frm_Archiv::printPageRange() {
     KVView* viewer = imageViewer();
     if (viewer == nullptr || !store_.IsOpen()) {
         showNotices({services::Notice::information(
-            QStringLiteral("No record is shown whose pages could be printed."))});
+            services::standardErrorText(dao::JetError::NoCurrentRecord))});
         return;
     }
     const services::ProgramState& s = services::programState();
@@ -196,7 +198,7 @@ void frm_Archiv::printSelectedRecords(bool copyText) {
     if (h == nullptr || source == nullptr || !source->HasRecordset() || source->Eof() ||
         source->Bof()) {
         showNotices({services::Notice::information(
-            QStringLiteral("The hit list has no record that could be printed."))});
+            services::standardErrorText(dao::JetError::NoCurrentRecord))});
         return;
     }
     commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
@@ -271,8 +273,9 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
         s.HitlistShown && h != nullptr ? &h->tgrdHitlist(s.HitlistSlot).widget() : nullptr;
     services::Notices notices;
     if (list == nullptr || list->selectCount() <= 0) {
-        notices.push_back(services::Notice::information(
-            QStringLiteral("No thumbnail is tagged: tag the pages to print first.")));
+        // Nothing tagged: there is no page to print or copy.
+        notices.push_back(
+            services::Notice::information(output::printErrorText(output::kPrintNoImage)));
     } else {
         if (grid != nullptr) {
             grid->setEnabled(false);
@@ -326,7 +329,7 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
 void frm_Archiv::Print_HitlistContent() {
     std::unique_ptr<QPrinter> printer = output::hitlistPrinter();
     if (printer == nullptr) {
-        showNotices({services::Notice::warning(output::noPrinterText())});
+        showNotices({services::Notice::warning(output::printErrorText(output::kPrintNoPrinter))});
         return;
     }
     const services::ProgramState& s = services::programState();
@@ -334,7 +337,7 @@ void frm_Archiv::Print_HitlistContent() {
     search::HitListSource* source = activeSource();
     if (h == nullptr || source == nullptr || !source->HasRecordset()) {
         showNotices({services::Notice::information(
-            QStringLiteral("There is no hit list that could be printed."))});
+            services::standardErrorText(dao::JetError::NoCurrentRecord))});
         return;
     }
     commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);

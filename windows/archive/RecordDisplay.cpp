@@ -182,7 +182,10 @@ std::int16_t frm_Archiv::Show_Record() {
     }
     shown_.connect = connect;
     if (!failures.isEmpty()) {
-        showNotices({services::Notice::warning(failures.join(s.CrLf))});
+        // As the reposition's error branch tells it: the message of images
+        // that cannot be located and what the failing steps said.
+        Show_Message(services::Get_Text(kTextErrorLocating) + s.CrLf + failures.join(s.CrLf),
+                     forms::vbOKOnly);
         return 0;
     }
     emit recordShown(shown_.connect);

@@ -5,6 +5,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/FileFilters.h"
@@ -193,8 +194,7 @@ void frm_Ascent::cmdExport_Click() {
                                              hitlist->data_Search(s.HitlistSlot).Clone(), marks,
                                              s.LibraryMode && s.HitlistSlot == 0, path);
         } catch (const dao::DaoError& e) {
-            out.notices.push_back(services::Notice::warning(
-                QStringLiteral("Error: ") + QString::fromStdString(e.description())));
+            out.notices.push_back(services::Notice::warning(services::errorText(e)));
         }
     }
     showNotices(out.notices);

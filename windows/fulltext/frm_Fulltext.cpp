@@ -165,12 +165,13 @@ bool frm_Fulltext::cmd_Search_Click() {
         try {
             wordId = search::findWordId(store.ArchiveDatabase, word, view.PhoneticSearch);
         } catch (const dao::DaoError& e) {
-            // A look-up that failed is no answer: nothing is searched.
+            // A look-up the database refuses is no answer: nothing is
+            // searched, and the user hears no matches, as of any search the
+            // database refuses; the log keeps the engine's words.
+            qWarning("The word could not be looked up in the full-text index: %d %s", e.number(),
+                     e.description().c_str());
             hourglass.reset();
-            showNotices({services::Notice::warning(
-                QStringLiteral("The word could not be looked up in the full-text index.\r\n") +
-                QString::fromStdString(e.description()))});
-            Form_Activate();
+            notFound();
             return false;
         }
     }

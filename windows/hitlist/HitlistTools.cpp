@@ -13,6 +13,7 @@
 #include "search/HitListColumns.h"
 #include "search/HitListExport.h"
 #include "search/HitListOrder.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/FileFilter.h"
@@ -21,6 +22,7 @@
 
 #include "platform/dao/DaoError.h"
 #include "platform/forms/BusyCursor.h"
+#include "platform/vbrt/RuntimeError.h"
 #include "services/state/FlagGuard.h"
 
 #include <QClipboard>
@@ -93,8 +95,7 @@ void frm_Hitlist::exportToFile() {
                 path);
         } catch (const dao::DaoError& e) {
             // The rows could not be read again: nothing was written.
-            written.error =
-                path + services::programState().CrLf + QString::fromStdString(e.description());
+            written.error = path + services::programState().CrLf + services::errorText(e);
         }
     }
     if (!written.written) {
@@ -115,7 +116,7 @@ void frm_Hitlist::exportToClipboard() {
             {search::forwardRowsOf(source(slot), source(slot).codePage()),
              shownColumns(grid(slot), slot), source(slot).codePage(), keepPainting});
     } catch (const dao::DaoError& e) {
-        showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
+        showNotices({services::Notice::warning(services::errorText(e))});
         return;
     }
     if (copy.tooLong) {
@@ -144,7 +145,7 @@ void frm_Hitlist::sumColumn() {
                 search::forwardRowsOf(source(slot), source(slot).codePage()),
                 columns[static_cast<std::size_t>(c)], source(slot).codePage(), locale);
         } catch (const dao::DaoError& e) {
-            showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
+            showNotices({services::Notice::warning(services::errorText(e))});
             return;
         }
     }
@@ -152,17 +153,10 @@ void frm_Hitlist::sumColumn() {
         services::Get_Text(kTextColumnSum, view.ColumnCaption(static_cast<std::int16_t>(c))) +
         u' ' + search::formatCurrency(sum.total, locale);
     if (sum.overflow) {
+        // Past the range of the currency total.
         text =
             services::Get_Text(kTextColumnSum, view.ColumnCaption(static_cast<std::int16_t>(c))) +
-            s.CrLf + QStringLiteral("The total is too large to be shown.");
-    }
-    if (sum.notNumbers > 0) {
-        text += s.CrLf + s.CrLf +
-                QStringLiteral("%1 of %2 values of the column are not numbers and are not part "
-                               "of the total (the first: \"%3\").")
-                    .arg(sum.notNumbers)
-                    .arg(sum.rows)
-                    .arg(sum.firstNotNumber);
+            s.CrLf + services::standardErrorText(vbrt::Overflow);
     }
     Show_Message(text, forms::vbOKOnly);
 }
@@ -209,7 +203,7 @@ void frm_Hitlist::combineRows() {
                      archive::combineKey(rows.Value(keyField), source(slot).codePage())});
             }
         } catch (const dao::DaoError& e) {
-            showNotices({services::Notice::warning(QString::fromStdString(e.description()))});
+            showNotices({services::Notice::warning(services::errorText(e))});
             return;
         }
         if (slot == 1) {

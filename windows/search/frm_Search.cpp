@@ -141,6 +141,15 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
         picture->setGeometry(0, i * kRowStep, 90, kBoxHeight);
         picture->hide();
         pictures_[static_cast<std::size_t>(i)] = picture;
+        // A click on a cell tags its keyword (the archive window's cell
+        // procedure, on this pane).
+        auto tag = [this, i] {
+            if (commands::KeywordCells* cells = keywordCells()) {
+                cells->Tag_Cells(*this, static_cast<std::int16_t>(i));
+            }
+        };
+        connect(caption, &kvcontrols::KVLabel::Click, this, tag);
+        connect(picture, &KVFPic::Click, this, tag);
     }
     cells_ = new QListWidget(cellPane_);
     cells_->setObjectName(QStringLiteral("lst_Cells"));

@@ -13,6 +13,7 @@
 #include "platform/bstr/BStr.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace tvx::test {
 namespace {
@@ -124,7 +125,10 @@ TEST_F(AnnotationsTest, ARowThatCannotBeSavedIsReportedAndThePageFileIsLeftAlone
     const archive::AnnotationsOutcome failed = save();
     EXPECT_FALSE(failed.saved);
     second.Rollback();
-    EXPECT_EQ(textsOf(failed.notices).filter("Error: ").size(), 1);
+    EXPECT_EQ(textsOf(failed.notices)
+                  .filter(QRegularExpression(QStringLiteral("^Error \\(3\\d{3}\\): ")))
+                  .size(),
+              1);
     EXPECT_EQ(pageFileBlock(), before);
     EXPECT_EQ(sqlite(archive_.folder + "/QBXDATA.mdb",
                      "SELECT length(Annotations) FROM Images WHERE Connect = 1 AND Number = 1"),

@@ -233,11 +233,15 @@ TEST_F(EditRecordTest, ANullChangeCountStaysNull) {
 }
 
 TEST_F(EditRecordTest, NothingIsWrittenWhereTheSaveIsRefused) {
+    // Each says why in a text of the table, or as the program's numbered
+    // error with the field it concerns.
     struct Case {
         const char* name;
         std::function<void()> arrange;
         std::array<QString, 5> fields;
-        int textNumber; // 0: a plain text
+        int textNumber;  // 0: an error ...
+        int errorNumber; // ... of this number
+        int field;       // naming this field, or -1
     };
     auto valid = fieldsNow();
     auto empty = valid;
@@ -245,11 +249,11 @@ TEST_F(EditRecordTest, NothingIsWrittenWhereTheSaveIsRefused) {
     auto tooLong = valid;
     tooLong[3] = QString(21, u'x');
     const Case cases[] = {
-        {"a read-only archive", [&] { store_->ReadOnlyArchive = true; }, valid, 12953},
-        {"a guest", [] { services::programState().UserLevel = 60; }, valid, 0},
-        {"a library", [] { services::programState().LibraryMode = true; }, valid, 0},
-        {"a required field left empty", [] {}, empty, 0},
-        {"a value longer than its field", [] {}, tooLong, 0},
+        {"a read-only archive", [&] { store_->ReadOnlyArchive = true; }, valid, 12953, 0, -1},
+        {"a guest", [] { services::programState().UserLevel = 60; }, valid, 0, 70, -1},
+        {"a library", [] { services::programState().LibraryMode = true; }, valid, 0, 70, -1},
+        {"a required field left empty", [] {}, empty, 0, 3314, 0},
+        {"a value longer than its field", [] {}, tooLong, 0, 3163, 3},
     };
     const QString rowBefore =
         q(QStringLiteral("SELECT * FROM Search WHERE Connect = %1").arg(connect_));
@@ -267,8 +271,16 @@ TEST_F(EditRecordTest, NothingIsWrittenWhereTheSaveIsRefused) {
         services::programState().LibraryMode = false;
         EXPECT_EQ(out.status, archive::EditStatus::Refused);
         ASSERT_EQ(out.notices.size(), 1u);
+        const QString& text = out.notices[0].text;
         if (c.textNumber != 0) {
             EXPECT_EQ(noticesWith(out.notices, c.textNumber), 1);
+        } else {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Error (%1): ").arg(c.errorNumber)))
+                << text.toStdString();
+        }
+        if (c.field >= 0) {
+            EXPECT_TRUE(text.contains(store_->Config.fields.at(c.field).name))
+                << text.toStdString();
         }
         EXPECT_EQ(q(QStringLiteral("SELECT * FROM Search WHERE Connect = %1").arg(connect_)),
                   rowBefore);

@@ -384,7 +384,11 @@ TEST_F(PostIndexTest, CopiesAreNumberedByTheCounterAndNeverReplaceAFile) {
     QDir(folder_).removeRecursively();
     copy = archive::copyPageToPostIndex(*store_, 1, archive_.archivePath);
     EXPECT_FALSE(copy.copied);
-    EXPECT_EQ(noticesWith(copy.notices, 12240), 1);
+    ASSERT_EQ(noticesWith(copy.notices, 12240), 1);
+    // ... with the folder that is missing.
+    EXPECT_TRUE(copy.notices.front().text.contains(
+        QStringLiteral("\r\nError (76): Path not found: ") + QDir::toNativeSeparators(folder_)))
+        << copy.notices.front().text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder_));
     EXPECT_EQ(counterHolds(), "7       ");
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -148,7 +149,10 @@ TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(noticesWith(opened_, 12283), 2);
-    EXPECT_GE(textsOf(opened_).filter("Error: ").size(), 1);
+    EXPECT_GE(textsOf(opened_)
+                  .filter(QRegularExpression(QStringLiteral("^Error \\(3\\d{3}\\): ")))
+                  .size(),
+              1);
     // The upgrade notice comes before the error it met.
     EXPECT_EQ(opened_.front().kind, services::Notice::Kind::Plain);
     EXPECT_EQ(opened_.at(1).kind, services::Notice::Kind::Warning);
@@ -161,7 +165,9 @@ TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
     store_->Close_DB();
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_EQ(store_->SearchView.FieldCount(), 14);
-    EXPECT_TRUE(textsOf(opened_).filter("Error: ").isEmpty());
+    EXPECT_TRUE(textsOf(opened_)
+                    .filter(QRegularExpression(QStringLiteral("^Error \\(3\\d{3}\\): ")))
+                    .isEmpty());
 }
 
 TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded) {
