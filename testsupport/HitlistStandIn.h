@@ -16,7 +16,6 @@
 
 #include <array>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,8 +81,7 @@ class HitListSourceStandIn : public search::HitListSource {
 
 class HitListGridStandIn : public commands::HitListGrid {
   public:
-    HitListGridStandIn() : widget_(std::make_unique<QWidget>()) {}
-    QWidget& widget() override { return *widget_; }
+    void SetEnabled(bool e) override { enabled = e; }
     void Refresh() override { ++refreshes; }
     std::int32_t SelBookmarksCount() const override {
         return static_cast<std::int32_t>(selected.size());
@@ -109,15 +107,13 @@ class HitListGridStandIn : public commands::HitListGrid {
         sortMarks[column] = marked;
     }
 
+    bool enabled = true;
     std::vector<std::string> selected;
     std::int16_t row = 0;
     int refreshes = 0;
     std::map<std::int16_t, QString> captions;
     std::map<std::int16_t, bool> visibility;
     std::map<std::int16_t, bool> sortMarks;
-
-  private:
-    std::unique_ptr<QWidget> widget_;
 };
 
 class HitlistStandIn : public QWidget, public commands::HitlistWindow {

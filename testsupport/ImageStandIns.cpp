@@ -8,7 +8,6 @@
 
 #include "platform/forms/FormRegistry.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tvx::test {
@@ -20,12 +19,6 @@ ImageStandIn::ImageStandIn(const QString& name) {
     viewer_ = new KVView(this);
     viewer_->setObjectName(QStringLiteral("KVView1"));
     layout->addWidget(viewer_, 1);
-    auto* buttons = new QHBoxLayout;
-    for (std::size_t i = 0; i < revision_.size(); ++i) {
-        revision_[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
-        buttons->addWidget(revision_[i]);
-    }
-    layout->addLayout(buttons);
     resize(420, 560);
 }
 

@@ -7,10 +7,8 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 
-#include <QPushButton>
 #include <QWidget>
 
-#include <array>
 #include <vector>
 
 namespace tvx::test {
@@ -28,15 +26,24 @@ class ImageStandIn : public QWidget, public commands::ImageWindow {
     bool EDOCMode() const override { return edoc; }
     void DoUnload() override;
     void ReLoadPVF() override { ++reloads; }
-    QWidget& cmdRevision(std::int16_t Index) override { return *revision_.at(Index); }
+    void showRevisionButtons(bool shown, bool backEnabled, bool forwardEnabled) override {
+        revisionButtons = {shown, backEnabled, forwardEnabled};
+    }
+
+    // The revision buttons as last set: shown, back enabled, forward enabled.
+    struct RevisionButtons {
+        bool shown = false;
+        bool backEnabled = false;
+        bool forwardEnabled = false;
+    };
 
     bool copyMode = false;
     bool edoc = false;
     int reloads = 0;
+    RevisionButtons revisionButtons;
 
   private:
     KVView* viewer_;
-    std::array<QPushButton*, 2> revision_{};
 };
 
 class ThumbnailsStandIn : public QWidget, public commands::ThumbnailWindow {

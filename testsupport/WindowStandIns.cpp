@@ -11,10 +11,6 @@ namespace {
 
 } // namespace
 
-QWidget& SearchStandIn::feldsuch(std::int16_t) {
-    notStoodIn();
-}
-
 QMenu& PopupStandIn::men_hitlist() {
     notStoodIn();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The stand-ins for the search, pop-up, ascent and copy-option windows,
 // for the unit tests that find windows through their contracts. Each answers
-// plainly and records nothing; a member a stand-in does not stand in for
-// throws std::logic_error, so a test that reaches it fails loudly. The test
-// registers them under the names it needs.
+// plainly (the search window counts the times it was to focus its first
+// field); a member a stand-in does not stand in for throws std::logic_error,
+// so a test that reaches it fails loudly. The test registers them under the
+// names it needs.
 
 #include "commands/windows/AscentWindow.h"
 #include "commands/windows/CopyOptionWindow.h"
@@ -20,7 +21,9 @@ class SearchStandIn : public QWidget, public commands::SearchWindow, public Keyw
   public:
     bool Get_ArchivConfig() override { return false; }
     std::int16_t ReadWindowPos(const QString&) override { return 2; }
-    QWidget& feldsuch(std::int16_t) override;
+    void focusFirstField() override { ++firstFieldFocused; }
+
+    int firstFieldFocused = 0;
 };
 
 class PopupStandIn : public QWidget, public commands::PopupWindow {

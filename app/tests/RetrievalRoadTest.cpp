@@ -82,7 +82,7 @@ TEST_F(ProgramRoadTest, ATypedValueLandsInTheHitListAndItsRecordIsShown) {
     auto* search =
         dynamic_cast<windows::frm_Search*>(commands::loadWindow(commands::kSearchWindow));
     ASSERT_NE(search, nullptr);
-    auto* first = dynamic_cast<QLineEdit*>(&search->feldsuch(0));
+    QLineEdit* first = &search->field(0);
     ASSERT_NE(first, nullptr);
     first->setText(QString::fromStdString(name));
     auto* ok = search->findChild<QPushButton*>("OK_CMD");

@@ -1,11 +1,10 @@
 #pragma once
 // One hit-list grid (tgrdHitlist of a slot) as the other windows use it:
-// its selected rows, its current display row, its columns' captions,
-// visibility and sort mark. Column numbers are the hit list's column
+// whether it takes input, its selected rows, its current display row, its
+// columns' captions, visibility and sort mark. Column numbers are the hit list's column
 // numbers (0 row numbers, 1-5 Field1-Field5, 7 note, 9 media id, 10 folder).
 
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 #include <string>
@@ -16,8 +15,9 @@ class HitListGrid {
   public:
     virtual ~HitListGrid() = default;
 
-    // The grid as a widget (Enabled, Width, Height, SetFocus ...).
-    virtual QWidget& widget() = 0;
+    // The grid takes the user's clicks and keys (it is shut while a search
+    // or a printout runs).
+    virtual void SetEnabled(bool enabled) = 0;
     // Redraws the rows from the data source.
     virtual void Refresh() = 0;
 

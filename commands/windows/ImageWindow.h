@@ -27,8 +27,10 @@ class ImageWindow : public virtual FormInterface {
     // Shows the current layered page again with the layer chosen in the
     // decompression settings.
     virtual void ReLoadPVF() = 0;
-    // The revision buttons (0 back, 1 forward): Visible and Enabled.
-    virtual QWidget& cmdRevision(std::int16_t Index) = 0;
+    // The revision buttons of the page shown: shown or hidden together, the
+    // back button enabled while an earlier revision exists, the forward
+    // button while a later one does.
+    virtual void showRevisionButtons(bool shown, bool backEnabled, bool forwardEnabled) = 0;
 };
 
 // The image window the view commands act on: the main window's active

@@ -1,7 +1,7 @@
 #pragma once
 // What the other windows call of the index search window (frm_Search,
-// found as kSearchWindow): its field layout, its first field and its
-// keyword-cell pane. It hands its query to the archive window's runSearch.
+// found as kSearchWindow): its field layout, the focus on its first field
+// and its keyword-cell pane. It hands its query to the archive window's runSearch.
 
 #include "commands/windows/KeywordCellPane.h"
 
@@ -19,9 +19,8 @@ class SearchWindow : public virtual KeywordCellPane {
     // Places the window from keys Top and Left of a program INI section;
     // returns its key Mode (default 2).
     virtual std::int16_t ReadWindowPos(const QString& Section) = 0;
-    // The search fields: 0-4 from-values of Field1-Field5, 6-10 their
-    // to-values (the main window gives 0 the focus).
-    virtual QWidget& feldsuch(std::int16_t Index) = 0;
+    // Gives the from-value of the first field the focus, for typing.
+    virtual void focusFirstField() = 0;
 };
 
 } // namespace tvx::commands

@@ -167,13 +167,9 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         m_RevisionCount = viewer ? viewer->Revisions() : std::int16_t{0};
         revisionPos_ = Revision;
         if (image != nullptr) {
-            QWidget& back = image->cmdRevision(0);
-            QWidget& forward = image->cmdRevision(1);
             const bool any = m_RevisionCount > 0;
-            back.setVisible(any);
-            forward.setVisible(any);
-            back.setEnabled(any && Revision > 1);
-            forward.setEnabled(any && Revision < m_RevisionCount + 1);
+            image->showRevisionButtons(any, any && Revision > 1,
+                                       any && Revision < m_RevisionCount + 1);
         }
     }
     if (n <= 0) {

@@ -269,8 +269,8 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
     auto* thumbnails = commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
     KVFPic* list = thumbnails != nullptr ? &thumbnails->KVFPic1() : nullptr;
     commands::HitlistWindow* h = hitlist();
-    QWidget* grid =
-        s.HitlistShown && h != nullptr ? &h->tgrdHitlist(s.HitlistSlot).widget() : nullptr;
+    commands::HitListGrid* grid =
+        s.HitlistShown && h != nullptr ? &h->tgrdHitlist(s.HitlistSlot) : nullptr;
     services::Notices notices;
     if (list == nullptr || list->selectCount() <= 0) {
         // Nothing tagged: there is no page to print or copy.
@@ -278,7 +278,7 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
             services::Notice::information(output::printErrorText(output::kPrintNoImage)));
     } else {
         if (grid != nullptr) {
-            grid->setEnabled(false);
+            grid->SetEnabled(false);
         }
         FormBusy busy;
         output::RecordPages pages = recordPages();
@@ -310,14 +310,14 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
             }
         } catch (...) {
             if (grid != nullptr) {
-                grid->setEnabled(true);
+                grid->SetEnabled(true);
             }
             list->setSelectCount(0);
             throw;
         }
     }
     if (grid != nullptr) {
-        grid->setEnabled(true);
+        grid->SetEnabled(true);
     }
     if (list != nullptr) {
         list->setSelectCount(0);

@@ -123,7 +123,7 @@ std::int16_t frm_Archiv::Show_Record() {
     }
     services::ProgramState& s = services::programState();
     if (commands::HitlistWindow* h = hitlist()) {
-        h->tgrdHitlist(s.HitlistSlot).widget().setEnabled(true);
+        h->tgrdHitlist(s.HitlistSlot).SetEnabled(true);
     }
     // Each step that fails is skipped and the display goes on; the field
     // rows are filled only when none failed.

@@ -207,7 +207,7 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
         shown_.connect = 0;
         if (s.HitlistShown) {
             h->Action(20);
-            grid.widget().setEnabled(false);
+            grid.SetEnabled(false);
             grid.Refresh();
         }
         if (s.ThumbnailsShown) {
@@ -228,7 +228,7 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
         grid.SetColumnVisible(kColumnMediaId, store_.Config.library.ShowMediaIDs);
         grid.SetColumnVisible(kColumnFolderName, store_.Config.library.ShowFolderNames);
     }
-    grid.widget().setEnabled(true);
+    grid.SetEnabled(true);
     if (!s.HitlistShown) {
         Action(ArchiveCommand::ShowHitlist);
     }

@@ -36,7 +36,7 @@ class HitListView : public QTableView, public commands::HitListGrid {
     search::HitListModel& hitListModel() { return model_; }
     search::HitListData& source() { return data_; }
 
-    QWidget& widget() override { return *this; }
+    void SetEnabled(bool enabled) override { setEnabled(enabled); }
     void Refresh() override;
     std::int32_t SelBookmarksCount() const override;
     std::string SelBookmark(std::int32_t Index) const override;

@@ -163,6 +163,14 @@ QWidget& frm_Image::cmdRevision(std::int16_t Index) {
     return *revision_.at(Index == 0 ? 0 : 1);
 }
 
+void frm_Image::showRevisionButtons(bool shown, bool backEnabled, bool forwardEnabled) {
+    for (QPushButton* button : revision_) {
+        button->setVisible(shown);
+    }
+    revision_[0]->setEnabled(backEnabled);
+    revision_[1]->setEnabled(forwardEnabled);
+}
+
 void frm_Image::DoUnload() {
     forms::unloadForm(this);
 }

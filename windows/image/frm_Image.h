@@ -44,7 +44,9 @@ class frm_Image : public QWidget, public commands::ImageWindow {
     // default place; run again once the window sits in the main frame.
     void restorePosition();
     void ReLoadPVF() override;
-    QWidget& cmdRevision(std::int16_t Index) override;
+    void showRevisionButtons(bool shown, bool backEnabled, bool forwardEnabled) override;
+    // The revision buttons (0 back, 1 forward).
+    QWidget& cmdRevision(std::int16_t Index);
 
     EmbeddedDocumentView& OLE1() { return *ole_; }
     // The temporary file of the embedded document shown; empty when none.

@@ -128,7 +128,7 @@ void frm_Main::men_search_index_Click() {
     }
     showInFront(*window);
     if (auto* search = dynamic_cast<commands::SearchWindow*>(window)) {
-        search->feldsuch(0).setFocus();
+        search->focusFirstField();
     }
 }
 

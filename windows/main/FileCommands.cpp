@@ -48,7 +48,7 @@ void focusSearchWindow(QWidget& owner) {
     }
     showInFront(*window);
     if (auto* search = dynamic_cast<commands::SearchWindow*>(window)) {
-        search->feldsuch(0).setFocus();
+        search->focusFirstField();
     }
 }
 

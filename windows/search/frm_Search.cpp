@@ -243,11 +243,8 @@ std::int16_t frm_Search::ReadWindowPos(const QString& Section) {
     return static_cast<std::int16_t>(ini.ReadInteger(Section, QStringLiteral("Mode"), 2, file));
 }
 
-QWidget& frm_Search::feldsuch(std::int16_t Index) {
-    if (Index < 0 || Index > 10 || Index == 5) {
-        throw std::out_of_range("feldsuch: no such field box");
-    }
-    return *fields_[static_cast<std::size_t>(Index)];
+void frm_Search::focusFirstField() {
+    fields_[0]->setFocus();
 }
 
 QListWidget& frm_Search::lst_Cells() {

@@ -40,7 +40,7 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     std::int16_t ReadWindowPos(const QString& Section) override;
     // The stored place of the window, else the archive's default (position only).
     void restorePosition();
-    QWidget& feldsuch(std::int16_t Index) override;
+    void focusFirstField() override;
 
     QListWidget& lst_Cells() override;
     QScrollBar& vscr_cells() override;

@@ -396,6 +396,10 @@ TEST_F(RetrievalRoadTest, ARefusedQueryFindsNothingAndLeavesTheProgramUsable) {
     EXPECT_EQ(window_->m_AktImage(), 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The empty result shuts the hit list's grid; the next result opens it.
+    EXPECT_FALSE(hitlist().grids[0].enabled);
+    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 3));
+    EXPECT_TRUE(hitlist().grids[0].enabled);
 }
 
 TEST_F(RetrievalRoadTest, APageRowThatIsMissingIsALoadFailure) {

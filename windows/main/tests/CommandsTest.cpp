@@ -5,6 +5,7 @@
 #include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
+#include "testsupport/WindowStandIns.h"
 #include "windows/main/tests/MainTestBase.h"
 
 #include "archive/store/ArchiveStore.h"
@@ -313,6 +314,24 @@ TEST_F(CommandsTest, FullTextSearchWithoutItsTablesSaysSoEveryTime) {
     main.men_search_fulltext_Click();
     EXPECT_EQ(messages_, QStringList(2, services::Get_Text(12507)));
     EXPECT_FALSE(store_.FulltextPresent);
+}
+
+// The index search command loads the search window when need be, shows it
+// and puts the focus in its first field, ready for typing.
+TEST_F(CommandsTest, IndexSearchShowsTheSearchWindowWithItsFirstFieldFocused) {
+    auto& main = loadMain();
+    SearchStandIn* search = nullptr;
+    commands::registerWindowMaker(commands::kSearchWindow, [&search]() -> QWidget* {
+        search = &forms::loadForm<SearchStandIn>();
+        forms::registerForm(*search, commands::kSearchWindow);
+        return search;
+    });
+    main.men_search_index_Click();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(search->firstFieldFocused, 1);
+    main.men_search_index_Click();
+    EXPECT_EQ(search->firstFieldFocused, 2);
 }
 
 TEST_F(CommandsTest, MenuDialogsOpenByNameAndTheSettingsRefreshTheCells) {
