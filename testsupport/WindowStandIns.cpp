@@ -1,7 +1,5 @@
 #include "testsupport/WindowStandIns.h"
 
-#include <QMdiSubWindow>
-
 #include <stdexcept>
 
 namespace tvx::test {
@@ -12,27 +10,6 @@ namespace {
 }
 
 } // namespace
-
-MainStandIn::MainStandIn() {
-    setCentralWidget(&mdi);
-}
-
-QWidget* MainStandIn::ActiveForm() {
-    QMdiSubWindow* frame = mdi.activeSubWindow();
-    return frame != nullptr ? frame->widget() : nullptr;
-}
-
-kvcontrols::KVLabel& MainStandIn::lblImage() {
-    notStoodIn();
-}
-
-kvcontrols::KVButton& MainStandIn::cmd1(std::int16_t) {
-    notStoodIn();
-}
-
-kvcontrols::KVButton& MainStandIn::cmd2(std::int16_t) {
-    notStoodIn();
-}
 
 QWidget& SearchStandIn::feldsuch(std::int16_t) {
     notStoodIn();

@@ -18,6 +18,7 @@
 #include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
+#include "testsupport/MainStandIns.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/WindowStandIns.h"
 
@@ -90,6 +91,17 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     EXPECT_EQ(findWindow<KeywordCells>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<SearchRunner>(kHitlistWindow), nullptr);
 
+    // So is each role of the main window.
+    auto* main = static_cast<test::MainStandIn*>(windows[0].get());
+    EXPECT_EQ(findWindow<MdiFrame>(kMainWindow), main);
+    EXPECT_EQ(findWindow<PageBox>(kMainWindow), main);
+    EXPECT_EQ(findWindow<ButtonBar>(kMainWindow), main);
+    EXPECT_EQ(findWindow<PostIndexButtons>(kMainWindow), main);
+    EXPECT_EQ(findWindow<MenuStates>(kMainWindow), main);
+    EXPECT_EQ(findWindow<BrightnessPanel>(kMainWindow), main);
+    EXPECT_EQ(findWindow<ZoomWindow>(kMainWindow), main);
+    EXPECT_EQ(findWindow<PageBox>(kArchiveWindow), nullptr);
+
     // Commands by name and by code reach the same dispatcher; a search
     // reaches the window as the query value it was built as.
     archive->Action(ArchiveCommand::ShowHitlist);
@@ -128,22 +140,26 @@ TEST_F(WindowContracts, LoadWindowMakesAMissingWindowOnce) {
 // loaded one; working copies share the name and are all listed.
 TEST_F(WindowContracts, ImageFormPrefersTheActiveImageWindow) {
     test::MainStandIn main;
-    forms::registerForm(main, kMainWindow);
     EXPECT_EQ(Get_ImageForm(), nullptr);
 
+    QMdiArea area;
     auto* first = new test::ImageStandIn; // owned by its MDI frame from here
     auto* copy = new test::ImageStandIn;
     copy->SetCopyMode(true);
     forms::registerForm(*first, kImageWindow);
     forms::registerForm(*copy, kImageWindow);
-    QMdiSubWindow* firstFrame = main.mdi.addSubWindow(first);
-    QMdiSubWindow* copyFrame = main.mdi.addSubWindow(copy);
-    main.show();
+    area.addSubWindow(first);
+    QMdiSubWindow* copyFrame = area.addSubWindow(copy);
+    area.show();
 
     EXPECT_EQ(findWindows<ImageWindow>(kImageWindow).size(), 2);
-    main.mdi.setActiveSubWindow(copyFrame);
+    main.activeForm = copy;
     EXPECT_EQ(Get_ImageForm(), copy);
-    main.mdi.setActiveSubWindow(firstFrame);
+    main.activeForm = first;
+    EXPECT_EQ(Get_ImageForm(), first);
+    // Another window active: the first image window loaded.
+    test::ThumbnailsStandIn thumbnails;
+    main.activeForm = &thumbnails;
     EXPECT_EQ(Get_ImageForm(), first);
 
     copyFrame->showMaximized();

@@ -2,13 +2,13 @@
 
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/MainWindow.h"
+#include "commands/windows/MdiFrame.h"
 
 namespace tvx::commands {
 
 ImageWindow* Get_ImageForm() {
-    if (MainWindow* main = findWindow<MainWindow>(kMainWindow)) {
-        QWidget* active = main->ActiveForm();
+    if (MdiFrame* frame = findWindow<MdiFrame>(kMainWindow)) {
+        QWidget* active = frame->ActiveForm();
         if (active != nullptr && forms::formName(active).toUpper() == kImageWindow.toUpper()) {
             if (auto* image = dynamic_cast<ImageWindow*>(active)) {
                 return image;

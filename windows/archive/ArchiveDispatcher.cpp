@@ -9,7 +9,6 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
-#include "commands/windows/MainWindow.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/messages/ErrorText.h"

@@ -5,9 +5,11 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
+#include "commands/windows/BrightnessPanel.h"
+#include "commands/windows/ButtonBar.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
-#include "commands/windows/MainWindow.h"
+#include "commands/windows/PageBox.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/archive/frm_Archiv.h"
@@ -19,7 +21,6 @@
 #include "platform/vbrt/Conversion.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
 #include <limits>
 
@@ -38,9 +39,8 @@ void frm_Archiv::Set_ImageButtons(std::int16_t Setmode) {
     m_ImageButtonsMode = Setmode;
     const services::ProgramState& s = services::programState();
     const bool rows = hasRows(s.HitlistSlot);
-    commands::MainWindow* main = mainWindow();
-    if (main != nullptr) {
-        main->Show_BrightnessPanel(false);
+    if (auto* brightness = mainWindow<commands::BrightnessPanel>()) {
+        brightness->Show_BrightnessPanel(false);
     }
     const bool on = Setmode != 0;
     const bool showInactive = s.Settings.ShowInactiveButtons;
@@ -92,8 +92,8 @@ void frm_Archiv::Set_ImageButtons(std::int16_t Setmode) {
             b.setVisible(showInactive);
         }
     }
-    if (main != nullptr) {
-        main->Set_ToolbarButtons(m_NavFlag ? 255 : Setmode);
+    if (auto* buttons = mainWindow<commands::ButtonBar>()) {
+        buttons->Set_ToolbarButtons(m_NavFlag ? 255 : Setmode);
     }
     Set_ImagenumberAndCaption(Setmode != 0);
 }
@@ -173,11 +173,11 @@ void frm_Archiv::stepPage(bool forward) {
 
 // Code 11: the page whose number stands in the main window's page field.
 void frm_Archiv::goToPage() {
-    commands::MainWindow* main = mainWindow();
-    if (main == nullptr) {
+    auto* pageBox = mainWindow<commands::PageBox>();
+    if (pageBox == nullptr) {
         return;
     }
-    const double value = vbrt::Val(main->txt_image().text());
+    const double value = vbrt::Val(pageBox->typedPage());
     if (value > std::numeric_limits<std::int16_t>::max() || value < 0) {
         return; // no such page
     }

@@ -10,8 +10,9 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
-#include "commands/windows/MainWindow.h"
+#include "commands/windows/PageBox.h"
 #include "commands/windows/WindowMakers.h"
+#include "commands/windows/ZoomWindow.h"
 #include "pages/AnnotationsHandOver.h"
 #include "pages/PageLoad.h"
 #include "services/state/ProgramIdentity.h"
@@ -22,12 +23,10 @@
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/button/KVButton.h"
-#include "controls/label/KVLabel.h"
 #include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
 
-#include <QLineEdit>
 #include <QPointer>
 
 #include <optional>
@@ -217,9 +216,9 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         Set_ImagenumberAndCaption(true);
         emit pageShown(ImageNumber);
         // While the zoom window is on, it follows to the new page.
-        if (commands::MainWindow* main = mainWindow();
-            main != nullptr && main->cmd2(0).buttonState() == 0 && n != kEmbeddedDocument) {
-            main->men_display_zoom_window_Click();
+        if (auto* zoom = mainWindow<commands::ZoomWindow>();
+            zoom != nullptr && n != kEmbeddedDocument) {
+            zoom->followZoomWindow();
         }
     }
     return result;
@@ -227,7 +226,7 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
 
 void frm_Archiv::Set_ImagenumberAndCaption(bool Setmode) {
     services::ProgramState& s = services::programState();
-    commands::MainWindow* main = mainWindow();
+    auto* pageBox = mainWindow<commands::PageBox>();
     const QString title = services::kProductName + QStringLiteral(" - ") + store_.OpenArchiveName;
     if (Setmode) {
         QString tail = QStringLiteral(")");
@@ -238,26 +237,24 @@ void frm_Archiv::Set_ImagenumberAndCaption(bool Setmode) {
         }
         const QString caption =
             title + QStringLiteral(" (%1/%2").arg(shown_.page).arg(shown_.pages) + tail;
-        if (main != nullptr) {
-            main->form().setWindowTitle(caption);
-            main->txt_image().setText(QString::number(shown_.page));
-            main->lblImage().setCaption(QString::number(shown_.pages));
+        if (pageBox != nullptr) {
+            pageBox->form().setWindowTitle(caption);
+            pageBox->showPagePosition(shown_.page, shown_.pages);
         }
         return;
     }
     if (m_NavFlag) {
         return;
     }
-    if (main != nullptr) {
-        main->form().setWindowTitle(title);
+    if (pageBox != nullptr) {
+        pageBox->form().setWindowTitle(title);
     }
     if (!m_PostindexMode) {
         shown_.page = 0;
         shown_.pages = 0;
     }
-    if (main != nullptr) {
-        main->txt_image().setText(QString());
-        main->lblImage().setCaption(QString());
+    if (pageBox != nullptr) {
+        pageBox->clearPagePosition();
     }
     Q_UNUSED(s);
 }

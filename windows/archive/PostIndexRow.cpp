@@ -11,6 +11,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/MainWindow.h"
+#include "commands/windows/PageBox.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
@@ -21,13 +22,10 @@
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/button/KVButton.h"
-#include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
 
-#include <QAction>
 #include <QDate>
 #include <QFileInfo>
-#include <QLineEdit>
 
 namespace tvx::windows {
 
@@ -58,16 +56,14 @@ void frm_Archiv::enterPostIndexRow() {
     for (int k = 0; k <= 3; ++k) {
         rows_->button(FieldRow::PostIndex, k).setButtonEnabled(true);
     }
-    commands::MainWindow* main = mainWindow();
     if (m_PostCount < 1) {
         if (commands::ImageWindow* image = imageWindow()) {
             image->KVView1().sethBmp(0);
         }
         m_PostPos = 0;
         m_PostCount = 0;
-        if (main != nullptr) {
-            main->txt_image().setText(QStringLiteral("0"));
-            main->lblImage().setCaption(QStringLiteral("0"));
+        if (auto* pageBox = mainWindow<commands::PageBox>()) {
+            pageBox->showPagePosition(0, 0);
         }
         Set_PostImageButtons(false);
     } else {
@@ -121,9 +117,8 @@ std::int16_t frm_Archiv::Show_Postimage() {
             image->form().raise();
         }
     }
-    if (commands::MainWindow* main = mainWindow()) {
-        main->txt_image().setText(QString::number(m_PostPos));
-        main->lblImage().setCaption(QString::number(m_PostCount));
+    if (auto* pageBox = mainWindow<commands::PageBox>()) {
+        pageBox->showPagePosition(m_PostPos, m_PostCount);
     }
     return result;
 }
@@ -145,9 +140,8 @@ void frm_Archiv::dropShownWaitingPage() {
     }
     m_PostPos = 0;
     m_PostCount = 0;
-    if (commands::MainWindow* main = mainWindow()) {
-        main->txt_image().setText(QStringLiteral("0"));
-        main->lblImage().setCaption(QStringLiteral("0"));
+    if (auto* pageBox = mainWindow<commands::PageBox>()) {
+        pageBox->showPagePosition(0, 0);
     }
     Set_PostImageButtons(false);
 }
@@ -164,20 +158,14 @@ void frm_Archiv::Set_PostImageButtons(bool Setmode) {
     kvcontrols::KVButton& append = rows_->button(FieldRow::PostIndex, 2);
     append.setButtonEnabled(Setmode && m_AktConnect() > 0);
     showAs(append, append.buttonEnabled());
-    commands::MainWindow* main = mainWindow();
+    auto* main = mainWindow<commands::MainWindow>();
     if (main == nullptr) {
         return;
     }
-    main->txt_image().setEnabled(Setmode);
-    showAs(main->txt_image(), Setmode);
-    main->lblImage().setEnabled(Setmode);
-    showAs(main->lblImage(), Setmode);
-    auto item = [main](const char* name) { return main->menuItem(QString::fromLatin1(name)); };
+    main->enablePageBox(Setmode);
     auto enable = [&](std::initializer_list<const char*> names, bool on) {
         for (const char* name : names) {
-            if (QAction* a = item(name)) {
-                a->setEnabled(on);
-            }
+            main->setItemEnabled(QString::fromLatin1(name), on);
         }
     };
     enable({"men_display_next_image", "men_display_prev_image"}, Setmode);
@@ -188,10 +176,8 @@ void frm_Archiv::Set_PostImageButtons(bool Setmode) {
             "men_display_zoom_in", "men_display_zoom_out"},
            Setmode);
     main->Set_PostFileButtons(Setmode ? -1 : 0);
-    if (QAction* copy = item("men_edit_copy")) {
-        copy->setEnabled(Setmode);
-        copy->setVisible(Setmode || showInactive);
-    }
+    main->setItemEnabled(u"men_edit_copy", Setmode);
+    main->setItemShown(u"men_edit_copy", Setmode || showInactive);
     // A waiting page is no record's page: nothing to print or split.
     enable({"men_file_print_image", "men_edit_split_record"}, false);
     if (!s.LibraryMode && !store_.ReadOnlyArchive) {

@@ -8,7 +8,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
-#include "commands/windows/MainWindow.h"
+#include "commands/windows/MenuStates.h"
 #include "commands/windows/SearchWindow.h"
 #include "search/HitListSource.h"
 #include "services/state/ProgramState.h"
@@ -214,8 +214,8 @@ void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
                                            std::to_string(source->Field("Connect").toLong()));
             }
         }
-        if (commands::MainWindow* main = mainWindow()) {
-            main->Set_RecordMenus();
+        if (auto* menus = mainWindow<commands::MenuStates>()) {
+            menus->Set_RecordMenus();
         }
         if (commands::HitlistWindow* h = hitlist(); h != nullptr && s.HitlistShown) {
             QWidget& w = h->form();

@@ -6,10 +6,10 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
+#include "commands/windows/ButtonBar.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
-#include "commands/windows/MainWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "search/HitListOrder.h"
@@ -277,10 +277,10 @@ void frm_Archiv::showHitlist() {
     if (h == nullptr) {
         return;
     }
-    commands::MainWindow* main = mainWindow();
+    auto* buttons = mainWindow<commands::ButtonBar>();
     for (std::int16_t slot = 0; slot < 2; ++slot) {
-        if (s.LibraryMode && main != nullptr) {
-            main->Enable_PageButtons(hasRows(slot) ? -1 : 0);
+        if (s.LibraryMode && buttons != nullptr) {
+            buttons->Enable_PageButtons(hasRows(slot) ? -1 : 0);
         }
         h->tgrdHitlist(slot).Refresh();
     }
@@ -297,8 +297,8 @@ void frm_Archiv::hideHitlist() {
         h->DoUnload();
     }
     if (s.LibraryMode) {
-        if (commands::MainWindow* main = mainWindow()) {
-            main->Enable_PageButtons(0);
+        if (auto* buttons = mainWindow<commands::ButtonBar>()) {
+            buttons->Enable_PageButtons(0);
         }
     }
     s.HitlistShown = false;

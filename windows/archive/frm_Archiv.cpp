@@ -32,7 +32,6 @@
 #include "platform/forms/FormRegistry.h"
 #include "services/state/FlagGuard.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -118,7 +117,7 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
         return;
     }
     m_ArchivName = shortArchiveName(s.ArchivePath);
-    if (commands::MainWindow* main = mainWindow()) {
+    if (auto* main = mainWindow<commands::MdiFrame>()) {
         main->form().setWindowTitle(services::kProductName + QStringLiteral(" - ") +
                                     services::archiveChoice().ArchiveName);
     }
@@ -228,13 +227,11 @@ void frm_Archiv::Form_Activate() {
         showWithFrame(*search);
         search->activateWindow();
     }
-    if (commands::MainWindow* main = mainWindow()) {
+    if (auto* menus = mainWindow<commands::MenuStates>()) {
         const bool ascent = store_.AscentPresent;
         for (const char* name : {"men_edit_more_info", "men_edit_dummy4"}) {
-            if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
-                item->setVisible(ascent);
-                item->setEnabled(ascent);
-            }
+            menus->setItemShown(QString::fromLatin1(name), ascent);
+            menus->setItemEnabled(QString::fromLatin1(name), ascent);
         }
     }
 }
@@ -248,7 +245,7 @@ void frm_Archiv::Form_Unload() {
             image->DoUnload();
         }
     }
-    if (commands::MainWindow* main = mainWindow()) {
+    if (auto* main = mainWindow<commands::MainWindow>()) {
         main->Enable_HitlistButton(0);
         main->Enable_ZavoDuvsButton(0);
         main->Enable_PageButtons(0);
@@ -281,24 +278,13 @@ void frm_Archiv::Form_Unload() {
                                  "men_ocr_fulltext",
                                  "men_ocr_index",
                                  "men_ocr_setup_zones"}) {
-            if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
-                item->setEnabled(false);
-            }
+            main->setItemEnabled(QString::fromLatin1(name), false);
         }
-        for (const char* name : {"HScroll1", "KVLabel1", "Text1", "Check2"}) {
-            if (QWidget* control = main->brightnessControl(QString::fromLatin1(name), 1)) {
-                control->setEnabled(false);
-            }
-        }
-        if (QWidget* panel = main->brightnessControl(u"conBrightness", -1)) {
-            panel->setVisible(s.Settings.ShowInactiveButtons);
-        }
+        main->closeBrightnessPanel();
         main->Disable_MemoButton();
         for (const char* name :
              {"men_edit_show_index", "men_search_index", "men_search_fulltext", "men_edit_copy"}) {
-            if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
-                item->setEnabled(false);
-            }
+            main->setItemEnabled(QString::fromLatin1(name), false);
         }
         main->Enable_RecordFunctionButtons(0);
         main->Enable_MemoButton(0);
@@ -356,9 +342,9 @@ void frm_Archiv::Form_Unload() {
     m_ImageButtonsMode = 0;
     revisionPos_ = 0;
     // The main window without an archive: its bare title, no used size.
-    if (commands::MainWindow* main = mainWindow()) {
-        main->form().setWindowTitle(services::kProductName);
-        main->Set_MenuAccess();
+    if (auto* menus = mainWindow<commands::MenuStates>()) {
+        menus->form().setWindowTitle(services::kProductName);
+        menus->Set_MenuAccess();
     }
     if (commands::HitlistWindow* h = hitlist()) {
         h->DoUnload();
@@ -538,10 +524,6 @@ bool frm_Archiv::hasRows(std::int16_t slot) const {
     }
 }
 
-commands::MainWindow* frm_Archiv::mainWindow() const {
-    return commands::findWindow<commands::MainWindow>(commands::kMainWindow);
-}
-
 bool frm_Archiv::thumbnailsMaximised() const {
     const QWidget* thumbnails = forms::findForm(commands::kThumbnailWindow);
     return thumbnails != nullptr && commands::WindowState(*thumbnails) == 2;
@@ -641,8 +623,8 @@ bool frm_Archiv::editSwitchShown() const {
 }
 
 void frm_Archiv::Set_Menue_And_Buttons() {
-    commands::MainWindow* main = mainWindow();
-    if (main == nullptr) {
+    auto* menus = mainWindow<commands::MenuStates>();
+    if (menus == nullptr) {
         return;
     }
     const services::ProgramState& s = services::programState();
@@ -650,9 +632,7 @@ void frm_Archiv::Set_Menue_And_Buttons() {
     const bool writable =
         rights && !s.LibraryMode && !store_.ReadOnlyArchive && !s.PersonalHitlistActive;
     auto enable = [&](const char* name, bool on) {
-        if (QAction* item = main->menuItem(QString::fromLatin1(name))) {
-            item->setEnabled(on);
-        }
+        menus->setItemEnabled(QString::fromLatin1(name), on);
     };
     for (const char* name :
          {"men_edit_search", "men_search_index", "men_cold_settings", "men_cold_show_importlist"}) {

@@ -14,7 +14,9 @@
 #include "archive/records/Restructure.h"
 #include "archive/store/PageList.h"
 #include "commands/ArchiveCommand.h"
+#include "commands/WindowNames.h"
 #include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/FindWindow.h"
 #include "commands/windows/ListSwitch.h"
 #include "commands/windows/SearchFields.h"
 #include "search/Query.h"
@@ -46,7 +48,6 @@ struct LibraryMemberConfig;
 namespace tvx::commands {
 class HitlistWindow;
 class ImageWindow;
-class MainWindow;
 class ThumbnailWindow;
 } // namespace tvx::commands
 
@@ -415,7 +416,11 @@ class frm_Archiv : public QWidget,
     // counting the rows.
     bool hasRows(std::int16_t slot) const;
     search::HitListSource* activeSource() const;
-    commands::MainWindow* mainWindow() const;
+    // The main window in the role a step uses of it; null when none is
+    // loaded.
+    template <class Role> static Role* mainWindow() {
+        return commands::findWindow<Role>(commands::kMainWindow);
+    }
 
     archive::ArchiveStore& store_;
     // The record shown and its page shown, with that page's row as it was

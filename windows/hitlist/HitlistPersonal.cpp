@@ -11,7 +11,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/ListSwitch.h"
-#include "commands/windows/MainWindow.h"
+#include "commands/windows/MenuStates.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/ProgramMessage.h"
@@ -59,8 +59,8 @@ void setMainViewerImage(std::int16_t slot) {
 }
 
 void setMenuAccess() {
-    if (auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow)) {
-        main->Set_MenuAccess();
+    if (auto* menus = commands::findWindow<commands::MenuStates>(commands::kMainWindow)) {
+        menus->Set_MenuAccess();
     }
     if (commands::ListSwitch* lists = listSwitch()) {
         lists->Set_Menue_And_Buttons();

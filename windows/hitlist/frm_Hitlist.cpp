@@ -4,7 +4,7 @@
 #include "commands/WindowNames.h"
 #include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/MainWindow.h"
+#include "commands/windows/MdiFrame.h"
 #include "commands/windows/RecordNavigator.h"
 #include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
@@ -298,8 +298,8 @@ void frm_Hitlist::data_Search_Reposition(int slot) {
         }
         active.setFocusPolicy(focus);
         // A maximised image window keeps the focus while the user moves on.
-        if (auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow)) {
-            QWidget* child = main->ActiveForm();
+        if (auto* frame = commands::findWindow<commands::MdiFrame>(commands::kMainWindow)) {
+            QWidget* child = frame->ActiveForm();
             if (child != nullptr && child->isVisible() && commands::WindowState(*child) != 2) {
                 active.setFocus();
             }

@@ -4,9 +4,9 @@
 // the pop-up window's own.
 
 #include "commands/WindowNames.h"
+#include "commands/windows/ButtonBar.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/ImageWindow.h"
-#include "commands/windows/MainWindow.h"
 #include "commands/windows/PageShower.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"
@@ -46,8 +46,8 @@ void copyOrPrintArea() {
     if (commands::ImageWindow* image = mainImageWindow()) {
         image->KVView1().setMouseMode(2);
     }
-    if (auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow)) {
-        main->Release_AnnotationButtons();
+    if (auto* buttons = commands::findWindow<commands::ButtonBar>(commands::kMainWindow)) {
+        buttons->Release_AnnotationButtons();
     }
 }
 

@@ -5,13 +5,14 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/ArchiveCommandTarget.h"
+#include "commands/windows/ButtonBar.h"
 #include "commands/windows/CopyOptionWindow.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/MainWindow.h"
 #include "commands/windows/PageShower.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "commands/windows/WorkRows.h"
+#include "commands/windows/ZoomWindow.h"
 #include "controls/button/KVButton.h"
 #include "controls/panels/KVContainer.h"
 #include "imaging/include/KVView.h"
@@ -55,8 +56,9 @@ template <class Role> Role* archiveWindow() {
     return commands::findWindow<Role>(commands::kArchiveWindow);
 }
 
-commands::MainWindow* mainWindow() {
-    return commands::findWindow<commands::MainWindow>(commands::kMainWindow);
+// The main window in the role the image window uses of it.
+template <class Role> Role* mainWindow() {
+    return commands::findWindow<Role>(commands::kMainWindow);
 }
 
 void sendToArchive(commands::ArchiveCommand command) {
@@ -222,8 +224,8 @@ void frm_Image::unload() {
     // Releasing the shown slot reports action 6 at once, which drops the
     // temporary document.
     viewer_->sethBmp(0);
-    if (commands::MainWindow* main = mainWindow()) {
-        main->Set_ToolbarButtons(0);
+    if (auto* buttons = mainWindow<commands::ButtonBar>()) {
+        buttons->Set_ToolbarButtons(0);
     }
     services::ProgramState& state = services::programState();
     if (!copyMode_) {
@@ -354,10 +356,8 @@ void frm_Image::showPageImage() {
     ole_->hide();
     viewer_->show();
     ole_->Delete();
-    if (commands::MainWindow* main = mainWindow(); main != nullptr) {
-        if (main->cmd2(0).buttonState() == 0) {
-            main->men_display_zoom_window_Click();
-        }
+    if (auto* zoom = mainWindow<commands::ZoomWindow>()) {
+        zoom->followZoomWindow();
     }
 }
 

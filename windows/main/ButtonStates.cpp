@@ -491,6 +491,17 @@ void frm_Main::Enable_ZavoDuvsButton(std::int16_t State) {
     cmd2_[6]->setVisible(State == kTrue || showInactive());
 }
 
+void frm_Main::setSearchButtons(bool enabled, bool shown) {
+    for (int i : {1, 2}) {
+        cmd1_[i]->setButtonEnabled(enabled);
+        cmd1_[i]->setVisible(shown);
+    }
+}
+
+void frm_Main::showAdditionalToolbar(bool shown) {
+    additionalBar_->setVisible(shown);
+}
+
 void frm_Main::Disable_MemoButton() {
     cmd1_[4]->setButtonEnabled(false);
     hideOnly(*cmd1_[4], false);

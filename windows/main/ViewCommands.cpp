@@ -82,6 +82,12 @@ void frm_Main::men_display_zoom_window_Click() {
     cmd2_Click(0);
 }
 
+void frm_Main::followZoomWindow() {
+    if (cmd2_[0]->buttonState() == 0) {
+        men_display_zoom_window_Click();
+    }
+}
+
 void frm_Main::men_display_rotate_image_right_Click() {
     if (KVView* viewer = imageFormViewer()) {
         viewer->setOrientation(static_cast<short>(rotatedRight(viewer->Orientation())));

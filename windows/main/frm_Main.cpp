@@ -209,6 +209,12 @@ void frm_Main::setItemEnabled(QStringView name, bool enabled) {
     }
 }
 
+void frm_Main::setItemShown(QStringView name, bool shown) {
+    if (QAction* item = menuItem(name)) {
+        item->setVisible(shown);
+    }
+}
+
 void frm_Main::setItemChecked(QStringView name, bool checked) {
     if (QAction* item = menuItem(name)) {
         itemStates_[item].checked = checked;
@@ -424,6 +430,14 @@ QWidget* frm_Main::brightnessControl(QStringView name, std::int16_t Index) {
     return nullptr;
 }
 
+void frm_Main::closeBrightnessPanel() {
+    for (QWidget* control : {static_cast<QWidget*>(HScroll1_), static_cast<QWidget*>(KVLabel1_),
+                             static_cast<QWidget*>(Text1_), static_cast<QWidget*>(Check2_)}) {
+        control->setEnabled(false);
+    }
+    conBrightness_->setVisible(services::programState().Settings.ShowInactiveButtons);
+}
+
 void frm_Main::Show_BrightnessPanel(bool Force) {
     const bool show = services::programState().Settings.ShowBrightness;
     if (!show && (Force || KVLabel1_->isVisibleTo(conBrightness_))) {
@@ -431,6 +445,33 @@ void frm_Main::Show_BrightnessPanel(bool Force) {
     } else if (show && (Force || conBrightness_->isHidden())) {
         conBrightness_->setVisible(true);
     }
+}
+
+// ---- The page box -----------------------------------------------------------------
+
+void frm_Main::showPagePosition(std::int16_t page, std::int16_t pages) {
+    txt_image_->setText(QString::number(page));
+    lblImage_->setCaption(QString::number(pages));
+}
+
+void frm_Main::clearPagePosition() {
+    txt_image_->setText(QString());
+    lblImage_->setCaption(QString());
+}
+
+void frm_Main::enablePageBox(bool enabled) {
+    txt_image_->setEnabled(enabled);
+    showOrHide(*txt_image_, enabled);
+    lblImage_->setEnabled(enabled);
+    showOrHide(*lblImage_, enabled);
+}
+
+QString frm_Main::typedPage() const {
+    return txt_image_->text();
+}
+
+int frm_Main::shownPageCount() const {
+    return lblImage_->caption().trimmed().toInt();
 }
 
 // ---- Used size --------------------------------------------------------------------

@@ -22,12 +22,15 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -70,42 +73,71 @@ class frm_Main : public QMainWindow, public commands::MainWindow {
     // other window until a pass unloads nothing more.
     void MDIForm_Unload();
 
-    // ---- The contract other windows call ---------------------------------------
+    // ---- The roles other windows call ---------------------------------------------
     QWidget* ActiveForm() override;
-    void Bring_ToFront() override;
-    void men_display_zoom_window_Click() override;
-    void men_display_rotate_image_right_Click() override;
-    void men_edit_delete_Click() override {}
-    void men_edit_use_filter_Click() override {}
-    void men_file_open_archive_Click() override;
-    QLineEdit& txt_image() override { return *txt_image_; }
-    kvcontrols::KVLabel& lblImage() override { return *lblImage_; }
-    kvcontrols::KVButton& cmd1(std::int16_t Index) override { return *cmd1_.at(Index); }
-    kvcontrols::KVButton& cmd2(std::int16_t Index) override { return *cmd2_.at(Index); }
-    QAction* menuItem(QStringView name) override;
-    // A menu item's enabled state and check mark as the program set them
-    // (a hidden item is also disabled for the user, and keeps both).
-    bool itemEnabled(QStringView name);
-    bool itemChecked(QStringView name);
-    void setItemEnabled(QStringView name, bool enabled);
-    void setItemChecked(QStringView name, bool checked);
-    QWidget* brightnessControl(QStringView name, std::int16_t Index) override;
-    void showUsedSize(const archive::UsedSizeDisplay& display) override;
-    void showUsedSizeWarning(const services::Notice& warning) override;
+    // The page box.
+    void showPagePosition(std::int16_t page, std::int16_t pages) override;
+    void clearPagePosition() override;
+    void enablePageBox(bool enabled) override;
+    QString typedPage() const override;
+    int shownPageCount() const override;
+    // The button bar and the post-index buttons (ButtonStates.cpp).
     void Set_ToolbarButtons(std::int16_t State) override;
-    void Set_MenuAccess() override;
-    void Set_RecordMenus() override;
-    void Release_AnnotationButtons() override;
-    void Show_BrightnessPanel(bool Force) override;
     void Enable_PageButtons(std::int16_t State) override;
+    void Enable_HitlistButton(std::int16_t State) override;
+    void Enable_ZavoDuvsButton(std::int16_t State) override;
+    void Enable_MemoButton(std::int16_t State) override;
+    void Disable_MemoButton() override;
+    void Enable_RecordFunctionButtons(std::int16_t State) override;
+    void Release_AnnotationButtons() override;
+    void setSearchButtons(bool enabled, bool shown) override;
+    void showAdditionalToolbar(bool shown) override;
     void Set_PostPageButtons(std::int16_t State) override;
     void Set_PostViewButtons(std::int16_t State) override;
     void Set_PostFileButtons(std::int16_t State) override;
-    void Enable_HitlistButton(std::int16_t State) override;
-    void Enable_RecordFunctionButtons(std::int16_t State) override;
-    void Enable_MemoButton(std::int16_t State) override;
-    void Enable_ZavoDuvsButton(std::int16_t State) override;
-    void Disable_MemoButton() override;
+    // The menus. An item's enabled state and check mark as the program set
+    // them (a hidden item is also disabled for the user, and keeps both).
+    void setItemEnabled(QStringView name, bool enabled) override;
+    void setItemShown(QStringView name, bool shown) override;
+    bool itemEnabled(QStringView name);
+    bool itemChecked(QStringView name);
+    void setItemChecked(QStringView name, bool checked);
+    void Set_MenuAccess() override;
+    void Set_RecordMenus() override;
+    // The brightness panel and the zoom window.
+    void Show_BrightnessPanel(bool Force) override;
+    void closeBrightnessPanel() override;
+    void followZoomWindow() override;
+
+    // ---- The window's own commands and controls ------------------------------------
+    // Shows the window in front, restored if it was minimised.
+    void Bring_ToFront();
+    // Zoom window: the active image window's viewer zooms to a rectangle
+    // while the zoom button (cmd2 0) is down, else leaves that mode.
+    void men_display_zoom_window_Click();
+    void men_display_rotate_image_right_Click();
+    // Delete and Filter image (both do nothing).
+    void men_edit_delete_Click() {}
+    void men_edit_use_filter_Click() {}
+    // Open folder: asks for a folder and opens it.
+    void men_file_open_archive_Click();
+    // The page field and the page count beside it.
+    QLineEdit& txt_image() { return *txt_image_; }
+    kvcontrols::KVLabel& lblImage() { return *lblImage_; }
+    // Button arrays: cmd1 1 shows the index search window, 2 the
+    // window-position reset; cmd2 0 is the zoom-window button (ButtonState
+    // 0 while down).
+    kvcontrols::KVButton& cmd1(std::int16_t Index) { return *cmd1_.at(Index); }
+    kvcontrols::KVButton& cmd2(std::int16_t Index) { return *cmd2_.at(Index); }
+    // A menu item by its name; null for an unknown name.
+    QAction* menuItem(QStringView name);
+    // The brightness controls (HScroll1, KVLabel1, Text1, Check2 with their
+    // index, conBrightness with -1) by name; null for an unknown one.
+    QWidget* brightnessControl(QStringView name, std::int16_t Index);
+    // The open archive's used size against its limit, and a warning
+    // threshold it passed (the archive's size model reports both).
+    void showUsedSize(const archive::UsedSizeDisplay& display);
+    void showUsedSizeWarning(const services::Notice& warning);
 
     // ---- The button bar ---------------------------------------------------------
     kvcontrols::KVButton& cmdImage(std::int16_t Index) { return *cmdImage_.at(Index); }

@@ -3,12 +3,11 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
+#include "commands/windows/ButtonBar.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/KeywordCells.h"
-#include "commands/windows/MainWindow.h"
 #include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
-#include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVContainer.h"
 #include "imaging/include/KVFPic.h"
@@ -63,18 +62,8 @@ commands::KeywordCells* keywordCells() {
 
 // The main window's search button (1) and position-reset button (2).
 void setMainButtons(bool enabled, bool visible) {
-    auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow);
-    if (main == nullptr) {
-        return;
-    }
-    for (std::int16_t i : {1, 2}) {
-        try {
-            kvcontrols::KVButton& button = main->cmd1(i);
-            button.setButtonEnabled(enabled);
-            button.setVisible(visible);
-        } catch (const std::exception&) {
-            // A main window without its button bar yet.
-        }
+    if (auto* buttons = commands::findWindow<commands::ButtonBar>(commands::kMainWindow)) {
+        buttons->setSearchButtons(enabled, visible);
     }
 }
 

@@ -2,10 +2,11 @@
 
 #include "commands/WindowNames.h"
 #include "commands/windows/ArchiveCommandTarget.h"
+#include "commands/windows/BrightnessPanel.h"
+#include "commands/windows/ButtonBar.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
-#include "commands/windows/MainWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/settings/ProgramSettings.h"
 #include "services/state/ProgramState.h"
@@ -372,8 +373,9 @@ void frm_Settings::apply() {
     }
     Show_AdditionalToolbar();
     if (archive == nullptr) {
-        if (auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow)) {
-            main->Show_BrightnessPanel(false);
+        if (auto* brightness =
+                commands::findWindow<commands::BrightnessPanel>(commands::kMainWindow)) {
+            brightness->Show_BrightnessPanel(false);
         }
     }
     if (!s.ArchivePath.isEmpty()) {
@@ -409,12 +411,8 @@ void frm_Settings::closeEvent(QCloseEvent* event) {
 }
 
 void Show_AdditionalToolbar() {
-    auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow);
-    if (main == nullptr) {
-        return;
-    }
-    if (auto* panel = main->form().findChild<QWidget*>(QStringLiteral("PanAdditional"))) {
-        panel->setVisible(services::programState().Settings.AdditionalToolbar);
+    if (auto* buttons = commands::findWindow<commands::ButtonBar>(commands::kMainWindow)) {
+        buttons->showAdditionalToolbar(services::programState().Settings.AdditionalToolbar);
     }
 }
 

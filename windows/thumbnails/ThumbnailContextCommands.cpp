@@ -4,7 +4,7 @@
 
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/MainWindow.h"
+#include "commands/windows/PageBox.h"
 #include "commands/windows/PopupWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "controls/label/KVLabel.h"
@@ -32,8 +32,8 @@ void mark(Marks how) {
         return;
     }
     int count = 0;
-    if (auto* main = commands::findWindow<commands::MainWindow>(commands::kMainWindow)) {
-        count = main->lblImage().caption().trimmed().toInt();
+    if (auto* pageBox = commands::findWindow<commands::PageBox>(commands::kMainWindow)) {
+        count = pageBox->shownPageCount();
     }
     KVFPic& list = thumbnails->KVFPic1();
     // Marks past the list's items are ignored.

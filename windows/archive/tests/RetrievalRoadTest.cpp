@@ -9,6 +9,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
+#include "testsupport/MainStandIns.h"
 #include "testsupport/StoreTest.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/archive/tests/StandInWindows.h"
@@ -547,6 +548,42 @@ TEST_F(RetrievalRoadTest, UnloadingBringsAKeywordDatabaseFromElsewhereIntoTheArc
     EXPECT_EQ(copied.readAll(), "keywords from elsewhere");
     EXPECT_TRUE(services::programState().KeywordListFile.isEmpty());
     EXPECT_FALSE(store_->IsOpen());
+}
+
+} // namespace
+} // namespace tvx::test
+
+namespace tvx::test {
+namespace {
+
+// The main window's page box shows the page shown and the record's page
+// count; code 11 goes to the page typed there, and a number that is no page
+// of the record changes nothing. The zoom window follows every new page.
+TEST_F(RetrievalRoadTest, ThePageBoxShowsThePageAndGoesToTheTypedOne) {
+    MainStandIn main;
+    const QStringList best =
+        sqlite(db_, "SELECT Connect, Pages FROM Search ORDER BY Pages DESC, Connect LIMIT 1")
+            .split('|');
+    const int connect = best.at(0).toInt();
+    const int pages = best.at(1).toInt();
+    ASSERT_GE(pages, 3);
+    runIndexSearch(indexSearch("Connect", Compare::Equal, connect));
+    ASSERT_EQ(window_->m_AktConnect(), connect);
+    EXPECT_EQ(main.pageField, QStringLiteral("1"));
+    EXPECT_EQ(main.pageCount, QString::number(pages));
+    EXPECT_EQ(main.zoomFollows, 1);
+
+    main.pageField = QStringLiteral("3");
+    window_->Action(ArchiveCommand::GoToPage);
+    EXPECT_EQ(window_->m_AktImage(), 3);
+    EXPECT_EQ(viewer()->Filename(), pagePath(connect, 3));
+    EXPECT_EQ(main.pageField, QStringLiteral("3"));
+    EXPECT_EQ(main.zoomFollows, 2);
+
+    main.pageField = QString::number(pages + 1);
+    window_->Action(ArchiveCommand::GoToPage);
+    EXPECT_EQ(window_->m_AktImage(), 3);
+    EXPECT_EQ(main.zoomFollows, 2);
 }
 
 } // namespace

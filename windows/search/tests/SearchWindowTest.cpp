@@ -17,6 +17,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "testsupport/ArchiveRoadTest.h"
 #include "testsupport/ArchiveWindowTest.h"
+#include "testsupport/MainStandIns.h"
 #include "windows/archive/frm_Archiv.h"
 
 #include <QCoreApplication>
@@ -141,12 +142,25 @@ TEST_F(SearchWindowTest, NothingTypedSearchesEveryRecord) {
 }
 
 TEST_F(SearchWindowTest, ClosingTheWindowClosesTheArchive) {
+    test::MainStandIn main;
     EXPECT_TRUE(services::programState().SearchWindowLoaded);
     QTest::mouseClick(&search_->Command1(), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(forms::findForm(commands::kSearchWindow), nullptr);
     EXPECT_EQ(forms::findForm(commands::kArchiveWindow), nullptr);
     EXPECT_FALSE(services::programState().SearchWindowLoaded);
+    // The main window's search and position-reset buttons go off (shown
+    // only where inactive buttons are); the archive's buttons, menus and
+    // brightness panel go with it.
+    ASSERT_TRUE(main.searchButtons.has_value());
+    EXPECT_FALSE(main.searchButtons->first);
+    EXPECT_EQ(main.searchButtons->second, services::programState().Settings.ShowInactiveButtons);
+    EXPECT_EQ(main.hitlistButton, 0);
+    EXPECT_EQ(main.pageButtons, 0);
+    EXPECT_FALSE(main.itemsEnabled.at(QStringLiteral("men_edit_show_hitlist")));
+    EXPECT_FALSE(main.itemsEnabled.at(QStringLiteral("men_search_index")));
+    EXPECT_EQ(main.panelCloses, 1);
+    EXPECT_GE(main.menuAccessSet, 1);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "testsupport/DialogShots.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
+#include "testsupport/MainStandIns.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
 
@@ -213,6 +214,32 @@ TEST_F(SettingsDialogTest, OkAppliesTheSettingsToTheOpenWindows) {
         EXPECT_FALSE(hitlist->tgrdHitlist(grid).ColumnVisible(0));
         EXPECT_TRUE(hitlist->tgrdHitlist(grid).ColumnVisible(7));
     }
+}
+
+// OK shows or hides the main window's additional bar as now chosen; with no
+// archive open it also sets the brightness panel by the setting (an open
+// archive sets it when it shows its next page).
+TEST_F(SettingsDialogTest, OkSetsTheMainWindowsAdditionalBarAndBrightnessPanel) {
+    services::programState().UserLevel = 80;
+    test::MainStandIn main;
+    frm_Settings& dialog = open();
+    QCheckBox* additional = dialog.check(QStringLiteral("chk_showadditionaltoolbar"));
+    ASSERT_NE(additional, nullptr);
+    const bool chosen = !additional->isChecked();
+    additional->setChecked(chosen);
+    click(dialog.Command1());
+    EXPECT_EQ(main.additionalToolbar, chosen);
+    EXPECT_EQ(main.panelShows, std::vector<bool>{false});
+
+    auto* archive = new test::ArchiveStandIn;
+    services::programState().ArchivePath = folder() + QStringLiteral("/INVOICES");
+    commands::registerWindowMaker(commands::kHitlistWindow, [] { return nullptr; });
+    frm_Settings& again = open();
+    again.check(QStringLiteral("chk_showadditionaltoolbar"))->setChecked(!chosen);
+    click(again.Command1());
+    EXPECT_EQ(main.additionalToolbar, !chosen);
+    EXPECT_EQ(main.panelShows.size(), 1u);
+    EXPECT_FALSE(archive->sent.empty());
 }
 
 TEST_F(SettingsDialogTest, ChooseBackgroundShowsTheBackgroundDialogModally) {

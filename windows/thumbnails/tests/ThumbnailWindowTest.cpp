@@ -11,6 +11,7 @@
 
 #include "platform/forms/FormRegistry.h"
 #include "testsupport/ArchiveWindowTest.h"
+#include "testsupport/MainStandIns.h"
 
 #include <QMenu>
 #include <QTest>
@@ -58,6 +59,26 @@ TEST_F(ThumbnailWindowTest, StarInvertsEveryMark) {
     EXPECT_EQ(marks(), (std::vector<short>{1, 0, 1}));
     QTest::keyClick(window_, '*');
     EXPECT_EQ(marks(), (std::vector<short>{0, 1, 0}));
+}
+
+// The menu's marks reach as far as the page count in the main window's page
+// box: select all, invert, remove.
+TEST_F(ThumbnailWindowTest, TheMenuMarksAsManyThumbnailsAsThePageBoxCounts) {
+    test::MainStandIn main;
+    main.pageCount = QStringLiteral("2");
+    fill(3);
+    auto* popup = qobject_cast<frm_PopUp*>(forms::findForm(commands::kPopUpWindow));
+    ASSERT_NE(popup, nullptr);
+    emit window_->KVFPic1().MouseUp(2, 0, 20, 20); // the menu's commands come with it
+    popup->men_zavoduvs().hide();
+    popup->menuItem(u"men_ZavoDuvs_select_all")->trigger();
+    EXPECT_EQ(marks(), (std::vector<short>{1, 1, 0}));
+    window_->KVFPic1().SetSelectList(2, -1);
+    popup->menuItem(u"men_ZavoDuvs_change_selections")->trigger();
+    EXPECT_EQ(marks(), (std::vector<short>{0, 0, 1}));
+    window_->KVFPic1().SetSelectList(0, -1);
+    popup->menuItem(u"men_ZavoDuvs_delete_selections")->trigger();
+    EXPECT_EQ(marks(), (std::vector<short>{0, 0, 1}));
 }
 
 TEST_F(ThumbnailWindowTest, ClickingAThumbnailShowsThatPage) {
