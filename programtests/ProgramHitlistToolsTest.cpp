@@ -336,6 +336,47 @@ TEST_F(ProgramHitlistToolsTest, TheSumOfAColumnOf50000Rows) {
     EXPECT_EQ(shown, QStringLiteral("Addition of column Amount results in: ") + expected);
 }
 
+TEST_F(ProgramHitlistToolsTest, ASumSaysWhenCellsOfTheColumnAreNoNumbers) {
+    startProgram();
+    // Two amounts that are no numbers: they stay out of the total, and the
+    // message says so.
+    const demo::DemoOptions options = demoOptions();
+    archive_ = makeDemoArchive(options);
+    // The records a guest sees (the archive's own collation is unknown to
+    // the sqlite3 shell, hence the binary compare).
+    const QString kShown =
+        QStringLiteral("(Note IS NULL OR upper(substr(Note, 1, 1)) COLLATE BINARY <> 'X')");
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {archive_.folder + QStringLiteral("/QBXDATA.mdb"),
+             QStringLiteral("UPDATE Search SET Field5 = 'n/a' WHERE Connect IN (SELECT Connect "
+                            "FROM Search WHERE ") +
+                 kShown + QStringLiteral(" ORDER BY Connect LIMIT 2)")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(
+        sql(QStringLiteral("SELECT count(*) FROM Search WHERE Field5 COLLATE BINARY = 'n/a'")),
+        QStringLiteral("2"));
+    ASSERT_TRUE(openArchive(options.longName));
+    searchAll();
+    const QString rows = sql(QStringLiteral("SELECT count(*) FROM Search WHERE ") + kShown);
+
+    QString shown;
+    forms::MessageBoxHandler previous =
+        forms::setMessageBoxHandler([&](const forms::MessageBoxRequest& r) {
+            shown = r.prompt;
+            return int(forms::vbOK);
+        });
+    menuOn(3, 5);
+    choose(QStringLiteral("men_hitlist_add_column"));
+    forms::setMessageBoxHandler(previous);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Addition of column Amount results in: ")))
+        << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Error (13)"))) << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(QStringLiteral("2/") + rows + QStringLiteral(" \"n/a\"")))
+        << qPrintable(shown);
+}
+
 TEST_F(ProgramHitlistToolsTest, CombiningNeighbouringRowsByTheirDepartment) {
     startProgram();
     openDemoArchive();

@@ -158,6 +158,16 @@ void frm_Hitlist::sumColumn() {
             services::Get_Text(kTextColumnSum, view.ColumnCaption(static_cast<std::int16_t>(c))) +
             s.CrLf + services::standardErrorText(vbrt::Overflow);
     }
+    if (sum.notNumbers > 0) {
+        // Cells that hold no number are not in the total; the user is told
+        // how many there are and the first of them, so the total is not
+        // taken for the whole column's.
+        text +=
+            s.CrLf + services::standardErrorText(vbrt::TypeMismatch, QStringLiteral("%1/%2 \"%3\"")
+                                                                         .arg(sum.notNumbers)
+                                                                         .arg(sum.rows)
+                                                                         .arg(sum.firstNotNumber));
+    }
     Show_Message(text, forms::vbOKOnly);
 }
 
