@@ -22,7 +22,6 @@
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/WindowStandIns.h"
 
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -74,7 +73,7 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     // the archive's cell procedures take either.
     KeywordCellPane* pane = findWindow<KeywordCellPane>(kSearchWindow);
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->lst_Cells().count(), 0);
+    EXPECT_EQ(pane->keywordEntries(), 0);
 
     // A window found under another window's contract is not found.
     EXPECT_EQ(findWindow<ArchiveWindow>(kHitlistWindow), nullptr);
