@@ -8,6 +8,8 @@
 
 #include "archive/config/ViewSettings.h"
 #include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ListSwitch.h"
+#include "commands/windows/SearchFields.h"
 
 #include <QString>
 #include <QStringList>
@@ -168,6 +170,37 @@ class KeywordCellPaneStandIn : public virtual commands::KeywordCellPane {
     bool tagCountRed = false;
 };
 
+class SearchFieldsStandIn : public virtual commands::SearchFields {
+  public:
+    QString fieldCaption(std::int16_t field) override {
+        return captions.at(static_cast<std::size_t>(field));
+    }
+    std::int32_t chosenFolder() const override { return folder; }
+    bool searchInOneFolder() const override { return oneFolder; }
+
+    std::array<QString, 5> captions; // the index fields' captions
+    std::int32_t folder = -1;        // the member folder chosen
+    bool oneFolder = false;
+};
+
+class ListSwitchStandIn : public virtual commands::ListSwitch {
+  public:
+    QString SetGet_FullArchivName() override { return archiveName; }
+    QString SetGet_FullArchivName(const QString& NewName) override {
+        return std::exchange(archiveName, NewName);
+    }
+    void Set_Menue_And_Buttons() override { ++menusSet; }
+    void Set_WindowDimensions() override { ++panesSet; }
+    void Do_ClearFields(std::int16_t Index) override { clearedRows.push_back(Index); }
+    void clearLibraryFields() override { ++libraryFieldsCleared; }
+
+    QString archiveName; // the archive worked on
+    int menusSet = 0;
+    int panesSet = 0;
+    std::vector<std::int16_t> clearedRows; // the field rows cleared, in order
+    int libraryFieldsCleared = 0;
+};
+
 // Every role of the archive window, registered under its name.
 class ArchiveStandIn : public QWidget,
                        public commands::ArchiveWindow,
@@ -177,7 +210,9 @@ class ArchiveStandIn : public QWidget,
                        public PageShowerStandIn,
                        public WorkRowsStandIn,
                        public KeywordCellsStandIn,
-                       public KeywordCellPaneStandIn {
+                       public KeywordCellPaneStandIn,
+                       public SearchFieldsStandIn,
+                       public ListSwitchStandIn {
   public:
     ArchiveStandIn();
     using CommandTargetStandIn::Action;

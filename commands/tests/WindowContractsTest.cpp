@@ -8,10 +8,13 @@
 #include "commands/windows/AscentWindow.h"
 #include "commands/windows/CopyOptionWindow.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "commands/windows/ListSwitch.h"
 #include "commands/windows/MainWindow.h"
 #include "commands/windows/PopupWindow.h"
+#include "commands/windows/SearchFields.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
@@ -88,6 +91,11 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     EXPECT_EQ(findWindow<PageShower>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<WorkRows>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<KeywordCells>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<SearchFields>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<ListSwitch>(kArchiveWindow), standIn);
+    // The hit-list window carries the tools of its context menu.
+    EXPECT_NE(findWindow<HitlistTools>(kHitlistWindow), nullptr);
+    EXPECT_EQ(findWindow<HitlistTools>(kArchiveWindow), nullptr);
     EXPECT_EQ(findWindow<SearchRunner>(kHitlistWindow), nullptr);
 
     // So is each role of the main window.
