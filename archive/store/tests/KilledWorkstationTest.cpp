@@ -4,16 +4,19 @@
 
 #include "testsupport/StoreTest.h"
 
+#include "archive/access/AccessRights.h"
 #include "archive/location/PagePaths.h"
 #include "archive/store/HandBackCopies.h"
 #include "archive/store/SharedArchive.h"
 #include "pages/PageIndexRecord.h"
+#include "platform/fileshare/SharedFile.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 namespace tvx::test {
@@ -157,6 +160,37 @@ TEST_F(KilledWorkstationTest, AHandBackAKillInterruptedEndsWhereItGot) {
                     .isEmpty());
     // Nothing of it was set aside as a page of an unfinished document.
     EXPECT_FALSE(QFile::exists(archive_.folder + "/" + archive::kSetAsideFolderName));
+}
+
+// A workstation that cannot join the others, because one of them keeps the
+// archive to itself longer than opening waits (clearing up after a killed
+// workstation in a large archive), only reads: not counted among the
+// workstations, a page it stored could be set aside by the next clearing up
+// as a killed workstation's leftover, and its row then name a page file
+// that is gone.
+TEST_F(KilledWorkstationTest, AWorkstationThatCannotJoinTheOthersOnlyReads) {
+    const QString lockPath = archive_.folder + "/" + archive::kArchiveLockName;
+    std::optional<fileshare::SharedFile> clearingUp = fileshare::SharedFile::open(
+        QFile::encodeName(lockPath).toStdString(), fileshare::Access::ReadWrite,
+        fileshare::Share::DenyNone, fileshare::Disposition::OpenAlways);
+    ASSERT_TRUE(clearingUp);
+    ASSERT_TRUE(clearingUp->lockRange(0, 1, fileshare::SharedFile::Lock::Exclusive));
+    store_->SessionWaitSeconds = 0.2;
+
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_TRUE(store_->ReadOnlyArchive);
+    EXPECT_FALSE(archive::mayWriteArchive(store_->access()));
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_TRUE(opened_.front().text.startsWith("Error (3050)"))
+        << opened_.front().text.toStdString();
+    EXPECT_TRUE(opened_.front().text.contains(archive::kArchiveLockName));
+    store_->Close_DB();
+
+    // Once the other workstation is done, the archive opens for writing.
+    clearingUp.reset();
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_FALSE(store_->ReadOnlyArchive);
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
 }
 
 } // namespace
