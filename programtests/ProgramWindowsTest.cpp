@@ -36,11 +36,12 @@ class ProgramWindowsTest : public ProgramWindowTest {
         ASSERT_NE(search, nullptr);
         click(*find<QPushButton>(*search, QStringLiteral("OK_CMD")));
     }
-    // Starts the program with its main window at `size` (empty: its own),
+    // Starts the program in `language` with its main window at `size`
+    // (empty: its own),
     // opens a demo archive with or without keyword cells, searches, shows the
     // thumbnails and checks every window's place.
-    void openAt(QSize size, bool keywords, const QString& shot) {
-        startProgram();
+    void openAt(QSize size, bool keywords, const QString& shot, int language = 2) {
+        startProgram(language);
         if (size.isEmpty()) {
             ASSERT_EQ(main().size(), QSize(1200, 750));
         } else {
@@ -126,9 +127,9 @@ class ProgramWindowsTest : public ProgramWindowTest {
                                              QStringLiteral("tgrdHitlist0"));
         ASSERT_NE(grid, nullptr);
         EXPECT_GE(grid->viewport()->height(), 5 * grid->sizeHintForRow(0));
-        EXPECT_GE(window(QStringLiteral("frm_Image"))->width(), 400);
-        EXPECT_GE(window(QStringLiteral("frm_Image"))->height(), 180);
-        EXPECT_GE(window(QStringLiteral("frm_MiniPics"))->width(), 150);
+        EXPECT_GE(frameRect(QStringLiteral("frm_Image")).width(), 400);
+        EXPECT_GE(frameRect(QStringLiteral("frm_Image")).height(), 200);
+        EXPECT_GE(frameRect(QStringLiteral("frm_MiniPics")).width(), 150);
     }
     QString pos(const QString& section) {
         return services::iniAccess().ReadText(section, QStringLiteral("Pos"), QString(),
@@ -145,6 +146,12 @@ TEST_F(ProgramWindowsTest, WithKeywordCellsEveryWindowComesUpInsideTheFrameSideB
 
 TEST_F(ProgramWindowsTest, WithKeywordCellsOnAWholeScreenTheSearchWindowHasItsOwnSize) {
     openAt(QSize(1600, 1000), true, QStringLiteral("windows-with-keyword-cells-whole-screen"));
+}
+
+// German captions make the archive window wider and the search window's
+// least width larger.
+TEST_F(ProgramWindowsTest, WithKeywordCellsInGermanEveryWindowComesUpInsideTheFrameSideBySide) {
+    openAt(QSize(), true, QStringLiteral("windows-with-keyword-cells-german"), 1);
 }
 
 TEST_F(ProgramWindowsTest, WithoutKeywordCellsEveryWindowComesUpInsideTheFrameSideBySide) {

@@ -248,35 +248,49 @@ void frm_Search::layoutControls() {
         }
     }
     names = std::min(names, kNameWidth);
-    // A box at least as wide as its heading and the buttons under it.
+    // A box at least as wide as its heading, which reaches over the gap
+    // beside it.
     int leastBox = kLeastBoxWidth;
     for (const kvcontrols::KVLabel* heading : {headingFrom_, headingTo_}) {
-        leastBox =
-            std::max(leastBox, heading->fontMetrics().horizontalAdvance(heading->caption()) + 8);
+        leastBox = std::max(leastBox, heading->fontMetrics().horizontalAdvance(heading->caption()) +
+                                          8 - kGap);
     }
-    for (const QPushButton* button : {ok_, close_}) {
-        QString text = button->text();
+    int button = 0;
+    for (const QPushButton* b : {ok_, close_}) {
+        QString text = b->text();
         text.remove(u'&');
-        leastBox = std::max(leastBox, button->fontMetrics().horizontalAdvance(text) + 16);
+        button = std::max(button, b->fontMetrics().horizontalAdvance(text) + 16);
     }
     const int fixed = kMargin + names + 2 * kGap + (cells ? kGap + pane : kMargin);
     const int box = std::clamp((width() - fixed) / 2, leastBox, std::max(leastBox, kBoxWidth));
     const int fromLeft = kMargin + names + kGap;
     const int toLeft = fromLeft + box + kGap;
-    headingFrom_->setGeometry(fromLeft, 6, box, 20);
-    headingTo_->setGeometry(toLeft, 6, box, 20);
+    headingFrom_->setGeometry(fromLeft, 6, box + kGap, 20);
+    headingTo_->setGeometry(toLeft, 6, box + kGap, 20);
     for (int i = 0; i < 5; ++i) {
         const int top = kRowTop + i * kRowStep;
         names_[static_cast<std::size_t>(i)]->setGeometry(kMargin, top, names, kBoxHeight);
         fields_[static_cast<std::size_t>(i)]->setGeometry(fromLeft, top, box, kBoxHeight);
         fields_[static_cast<std::size_t>(i + 6)]->setGeometry(toLeft, top, box, kBoxHeight);
     }
-    frame_->setGeometry(kMargin, nextTop_, toLeft - kGap - kMargin, frame_->height());
+    if (box >= button) {
+        // The buttons under the to-boxes, beside the search mode.
+        frame_->setGeometry(kMargin, nextTop_, toLeft - kGap - kMargin, frame_->height());
+        ok_->setGeometry(toLeft, nextTop_ + 8, box, kButtonHeight);
+        close_->setGeometry(toLeft, nextTop_ + pixels(480, *this) + 8, box, kButtonHeight);
+    } else {
+        // Boxes narrower than the buttons: the search mode across the rows,
+        // the buttons side by side under it.
+        const int across = toLeft + box - kMargin;
+        frame_->setGeometry(kMargin, nextTop_, across, frame_->height());
+        const int top = frame_->geometry().bottom() + kGap;
+        const int half = (across - kGap) / 2;
+        ok_->setGeometry(kMargin, top, half, kButtonHeight);
+        close_->setGeometry(kMargin + half + kGap, top, half, kButtonHeight);
+    }
     for (QRadioButton* option : options_) {
         option->resize(frame_->width() - 2 * option->x(), option->height());
     }
-    ok_->setGeometry(toLeft, nextTop_ + 8, box, kButtonHeight);
-    close_->setGeometry(toLeft, nextTop_ + pixels(480, *this) + 8, box, kButtonHeight);
     const int paneLeft = std::max(toLeft + box + kGap, width() - pane);
     cellPane_->move(paneLeft, 0);
     // Never narrower or lower than the content at its least.
