@@ -7,6 +7,7 @@
 // window's record navigator; its grids keep what they are set to.
 
 #include "commands/windows/HitListGrid.h"
+#include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
 #include "search/HitListSource.h"
 
@@ -116,7 +117,22 @@ class HitListGridStandIn : public commands::HitListGrid {
     std::map<std::int16_t, bool> sortMarks;
 };
 
-class HitlistStandIn : public QWidget, public commands::HitlistWindow {
+// The hit-list tools of the context menu: which were asked for, in order.
+class HitlistToolsStandIn : public virtual commands::HitlistTools {
+  public:
+    void exportToFile() override { used.push_back("exportToFile"); }
+    void exportToClipboard() override { used.push_back("exportToClipboard"); }
+    void sumColumn() override { used.push_back("sumColumn"); }
+    void combineRows() override { used.push_back("combineRows"); }
+    void selectAll() override { used.push_back("selectAll"); }
+    void toggleSelection() override { used.push_back("toggleSelection"); }
+    void removeSelection() override { used.push_back("removeSelection"); }
+    void chooseFont() override { used.push_back("chooseFont"); }
+
+    std::vector<std::string> used;
+};
+
+class HitlistStandIn : public QWidget, public commands::HitlistWindow, public HitlistToolsStandIn {
   public:
     // Both data sources run on `database` (none: on the file their
     // database name names, once set).
