@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
                          true);
     benchmark::Shutdown();
     if (oursChars != 0 && peerChars != 0 && oursChars != peerChars) {
-        std::fprintf(stderr, "the two sides wrote different cell texts: %zu against %zu characters\n",
+        std::fprintf(stderr,
+                     "the two sides wrote different cell texts: %zu against %zu characters\n",
                      oursChars, peerChars);
         return 1;
     }
