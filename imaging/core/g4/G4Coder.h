@@ -165,6 +165,52 @@ struct ReferenceMasks {
 int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const ReferenceMasks& masks,
                           int width);
 
+// Where the search for b1 goes on after each vertical and pass code, for
+// every change of a reference list this decoder made. After a vertical code
+// a1 lies within three pixels of b1, so the next b1 (the other colour, right
+// of a1) is one of the few changes around b1: which one depends only on the
+// gaps between them and the code, and is worked out here for the whole row
+// at once, so that decoding a code costs one lookup instead of a search.
+class ReferenceSteps {
+  public:
+    // Entries a list needs beyond its changes to be prepared (the closing
+    // widths included).
+    static constexpr std::size_t kPadding = 40;
+
+    // Prepares the decoder-form `reference` with `changes` changes, made by
+    // this decoder (or the all-white preset): extends its closing widths
+    // over kPadding entries and works out the steps. False (the list may
+    // be extended, nothing else) when the list is too short, or its
+    // changes do not rise, as after damaged code: such a reference is
+    // decoded against otherwise.
+    bool prepare(ChangeList reference, int changes, int width);
+
+    // What the decoder does with each 7-bit pattern of the mode codes.
+    struct ModeStep {
+        std::uint8_t bits;  // the code's length
+        std::uint8_t other; // 0 vertical or pass, 1 horizontal, 2 ends the row
+        std::int8_t offset; // a1 = changes()[i + pass] + offset
+        std::uint8_t pass;
+        const std::int8_t* steps; // the steps of b1's index for the code
+    };
+
+    // The list's changes: b1 is changes()[i]; after a vertical or pass
+    // code at change i, b1 is changes()[i + mode.steps[i]].
+    const std::int16_t* changes() const { return changes_; }
+    const ModeStep* modes() const { return modes_.data(); }
+
+  private:
+    std::vector<std::int8_t> table_;
+    std::vector<ModeStep> modes_;
+    const std::int16_t* changes_ = nullptr;
+    std::size_t stride_ = 0;
+};
+
+// decodeRowAfterOwn against a reference prepared by `steps` (whose list must
+// stay as it was prepared). Answers as decodeRowAfterOwn.
+int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSteps& steps,
+                       int width);
+
 // PaintChangeList for a list that this decoder made: its positions never
 // fall and lie within the row, and the width closes it.
 void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
@@ -236,6 +282,7 @@ class StripDecoder {
     int referenceChanges_ = 0;
     ReferenceMasks masks_;
     bool masksValid_ = false; // the masks describe the reference row
+    ReferenceSteps steps_;
     CodeReader reader_;
 };
 

@@ -68,8 +68,9 @@ std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t 
 }
 
 StripDecoder::StripDecoder(int width)
-    : width_(usableWidth(width)), current_(changeListEntriesFor(width_)),
-      reference_(changeListEntriesFor(width_)) {
+    : width_(usableWidth(width)),
+      current_(changeListEntriesFor(width_) + ReferenceSteps::kPadding),
+      reference_(changeListEntriesFor(width_) + ReferenceSteps::kPadding) {
     start({});
 }
 
@@ -85,6 +86,9 @@ void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
     // A reference with a change every three pixels or more is dense: b1 is
     // found from its masks rather than by walking its list.
     const bool dense = 3 * referenceChanges_ > width_;
+    if (referenceChanges_ * 16 > width_ && steps_.prepare(reference_, referenceChanges_, width_)) {
+        referenceChanges_ = decodeRowWithSteps(reader_, current_, steps_, width_);
+    } else
     referenceChanges_ = dense && masksValid_
                             ? decodeRowAgainstMasks(reader_, current_, masks_, width_)
                             : decodeRowAfterOwn(reader_, current_, reference_, width_, dense);
