@@ -198,10 +198,13 @@ class ReferenceSteps {
     // code at change i, b1 is changes()[i + mode.steps[i]].
     const std::int16_t* changes() const { return changes_; }
     const ModeStep* modes() const { return modes_.data(); }
+    // The steps of each code kind (in mode-table order, then pass).
+    const std::int8_t* const* stepRows() const { return rows_; }
 
   private:
     std::vector<std::int8_t> table_;
     std::vector<ModeStep> modes_;
+    const std::int8_t* rows_[8] = {};
     const std::int16_t* changes_ = nullptr;
     std::size_t stride_ = 0;
 };
@@ -214,6 +217,11 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
 // PaintChangeList for a list that this decoder made: its positions never
 // fall and lie within the row, and the width closes it.
 void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
+
+// paintOwnChangeList for the `count` changes of a list that rise up to the
+// width (as ReferenceSteps::prepare finds), `words` being room it may use.
+void paintRisingChanges(const std::int16_t* changes, int count, int width, std::uint8_t* row,
+                        std::size_t rowBytes, std::vector<std::uint64_t>& words);
 
 // One run length (make-up codes and a terminating code); -1 for no valid
 // code, -2 for an end-of-line code.
@@ -283,6 +291,8 @@ class StripDecoder {
     ReferenceMasks masks_;
     bool masksValid_ = false; // the masks describe the reference row
     ReferenceSteps steps_;
+    bool stepsReady_ = false; // steps_ describe the reference
+    std::vector<std::uint64_t> paintWords_;
     CodeReader reader_;
 };
 

@@ -448,9 +448,9 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
     const auto w = static_cast<std::int16_t>(width);
     std::fill(r + n, r + n + kPadding, w);
     // While a0 lies inside the row, b1 is at most the second closing width
-    // (n + 1); steps are worked out a little further, eight at a time. The
-    // reads reach count + 4 < n + kPadding.
-    const std::size_t count = (n + 8 + 7) & ~std::size_t{7};
+    // (n + 1); steps are worked out a little further, sixteen at a time.
+    // The reads reach count + 2 < n + kPadding.
+    const std::size_t count = (n + 8 + 15) & ~std::size_t{15};
     const std::size_t stride = (reference.size() + 7) & ~std::size_t{7};
     if (stride != stride_) {
         // Eight rows of steps, one for each vertical code and pass, as long
@@ -460,6 +460,9 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
         // Pass: a0 moves to b2, and the next b1 is the change after it.
         std::fill_n(table_.data() + 7 * stride, stride, std::int8_t{2});
         static constexpr std::int8_t kOffsets[] = {0, 1, 2, 3, -1, -2, -3, 0};
+        for (unsigned kind = 0; kind < 8; ++kind) {
+            rows_[kind] = table_.data() + kind * stride;
+        }
         modes_.resize(128);
         for (unsigned bits = 0; bits < 128; ++bits) {
             const unsigned kind = ModeTable[bits] >> 4;
@@ -478,38 +481,45 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     };
     auto store = [&](unsigned kind, std::size_t i, __m128i steps) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(table + kind * stride + i),
-                         _mm_packs_epi16(steps, steps));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(table + kind * stride + i), steps);
     };
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i five = _mm_set1_epi16(5);
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i five = _mm_set1_epi8(5);
     const __m128i closing = _mm_set1_epi16(w);
     __m128i falls = _mm_setzero_si128();
-    for (std::size_t i = 0; i < count; i += 8) {
-        const __m128i r0 = load(r + i);
-        // Gaps from b1 to the change before it and to the first and third
-        // after it (saturated: positions run from -1 to 32,767).
-        const __m128i before = _mm_subs_epi16(r0, load(r + i - 1));
-        const __m128i after1 = _mm_subs_epi16(load(r + i + 1), r0);
-        const __m128i after3 = _mm_subs_epi16(load(r + i + 3), r0);
+    for (std::size_t i = 0; i < count; i += 16) {
+        const __m128i lo = load(r + i);
+        const __m128i hi = load(r + i + 8);
+        const __m128i nextLo = load(r + i + 1);
+        const __m128i nextHi = load(r + i + 9);
         // The changes must rise up to the closing widths.
-        const __m128i next = load(r + i + 1);
-        falls = _mm_or_si128(falls, _mm_andnot_si128(_mm_cmpgt_epi16(next, r0),
-                                                     _mm_cmpgt_epi16(closing, next)));
+        falls = _mm_or_si128(falls, _mm_andnot_si128(_mm_cmpgt_epi16(nextLo, lo),
+                                                     _mm_cmpgt_epi16(closing, nextLo)));
+        falls = _mm_or_si128(falls, _mm_andnot_si128(_mm_cmpgt_epi16(nextHi, hi),
+                                                     _mm_cmpgt_epi16(closing, nextHi)));
+        // Gaps from b1 to the change before it and to the first and third
+        // after it, as bytes (only gaps up to 3 matter; positions run from
+        // -1 to 32,767, so the 16-bit differences saturate too).
+        const __m128i before = _mm_packs_epi16(_mm_subs_epi16(lo, load(r + i - 1)),
+                                               _mm_subs_epi16(hi, load(r + i + 7)));
+        const __m128i after1 =
+            _mm_packs_epi16(_mm_subs_epi16(nextLo, lo), _mm_subs_epi16(nextHi, hi));
+        const __m128i after3 = _mm_packs_epi16(_mm_subs_epi16(load(r + i + 3), lo),
+                                               _mm_subs_epi16(load(r + i + 11), hi));
         // V0 and VR: a1 = b1 + d; the next b1 is change i + 1 when it lies
         // right of a1, else i + 3, else i + 5 (five rising changes span
         // more than three pixels).
         for (unsigned d = 0; d <= 3; ++d) {
-            const __m128i dv = _mm_set1_epi16(static_cast<std::int16_t>(d));
+            const __m128i dv = _mm_set1_epi8(static_cast<char>(d));
             const __m128i passed =
-                _mm_add_epi16(_mm_cmpgt_epi16(after1, dv), _mm_cmpgt_epi16(after3, dv));
-            store(d, i, _mm_add_epi16(five, _mm_slli_epi16(passed, 1)));
+                _mm_add_epi8(_mm_cmpgt_epi8(after1, dv), _mm_cmpgt_epi8(after3, dv));
+            store(d, i, _mm_add_epi8(five, _mm_add_epi8(passed, passed)));
         }
         // VL: a1 = b1 - d; the next b1 is change i - 1 when it lies right of
         // a1, else i + 1.
         for (unsigned d = 1; d <= 3; ++d) {
-            const __m128i dv = _mm_set1_epi16(static_cast<std::int16_t>(d));
-            store(3 + d, i, _mm_add_epi16(one, _mm_slli_epi16(_mm_cmpgt_epi16(dv, before), 1)));
+            const __m128i left = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(d)), before);
+            store(3 + d, i, _mm_add_epi8(one, _mm_add_epi8(left, left)));
         }
     }
     rises = _mm_movemask_epi8(falls) == 0;
@@ -548,8 +558,9 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
     std::ptrdiff_t i = 0;
     int a0 = -1;
     bool damaged = false;
-    while (a0 < width && out <= outLast) {
-        src.topUp();
+    // One code: vertical and pass codes take at most 7 bits, so after a
+    // top-up two of them are read before the next.
+    auto step = [&]() __attribute__((always_inline)) {
         const ReferenceSteps::ModeStep& m = modes[src.bits() >> 57];
         src.consume(m.bits);
         if (m.other == 0) [[likely]] {
@@ -568,26 +579,79 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
                 // b1 of the other colour, right of a0: at i - 1 or later.
                 for (--i; a0 < width && r[i] <= a0; i += 2) {
                 }
-                continue;
+                return;
             }
             *out = static_cast<std::int16_t>(a1);
             out += 1u - m.pass;
             a0 = a1;
             i += m.steps[i];
-            continue;
+            return;
         }
         if (m.other == 1) {
             out = decodeHorizontal(src, a0, static_cast<unsigned>(i & 1), width, out, damaged);
             if (a0 < width) {
                 i = seekPadded(r + i, a0) - r;
             }
-            continue;
+            // The runs may have used up the register.
+            src.topUp();
+            return;
         }
         // An extension code, an end-of-line code or damaged data ends the
         // row; the rest keeps the colour of a0.
         src.consume(kEndOfRowBits);
         a0 = width;
         damaged = true;
+    };
+    const std::int8_t* const* const rows = steps.stepRows();
+    // A vertical or pass code that a0 does not accept: as a damaged step.
+    auto refused = [&](int a1) {
+        a0 = std::clamp(a1, a0 < 0 ? 0 : a0, width);
+        *out++ = static_cast<std::int16_t>(a0);
+        damaged = true;
+        for (--i; a0 < width && r[i] <= a0; i += 2) {
+        }
+    };
+    // Mostly two vertical or pass codes are read with one lookup; each
+    // writes at most one entry.
+    while (a0 < width && out < outLast) {
+        src.topUp();
+        const ModePair& p = ModePairTable[src.bits() >> (64 - kModePairBits)];
+        if (p.both == 0) {
+            step();
+            continue;
+        }
+        int a1 = r[i + p.pass1] + p.offset1;
+        if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
+            [[unlikely]] {
+            src.consume(p.first);
+            refused(a1);
+            continue;
+        }
+        *out = static_cast<std::int16_t>(a1);
+        out += 1u - p.pass1;
+        a0 = a1;
+        i += rows[p.kind1][i];
+        if (a0 >= width) {
+            // The second code belongs to the next row.
+            src.consume(p.first);
+            break;
+        }
+        a1 = r[i + p.pass2] + p.offset2;
+        src.consume(p.both);
+        if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
+            [[unlikely]] {
+            refused(a1);
+            continue;
+        }
+        *out = static_cast<std::int16_t>(a1);
+        out += 1u - p.pass2;
+        a0 = a1;
+        i += rows[p.kind2][i];
+    }
+    // The last entries of a full list, one code at a time.
+    while (a0 < width && out <= outLast) {
+        src.topUp();
+        step();
     }
     const auto w = static_cast<std::int16_t>(width);
     out[0] = w;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace tvx::g4 {
 
@@ -159,6 +160,49 @@ void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t row
         mark(e);
     }
     finishTo(words);
+}
+
+void paintRisingChanges(const std::int16_t* changes, int count, int width, std::uint8_t* row,
+                        std::size_t rowBytes, std::vector<std::uint64_t>& words) {
+    // Every change flips the colour from it to the row's end. The changes
+    // are marked as bits of 64-pixel words, a word gathered in a register
+    // and stored after every change (no branch on where one word ends);
+    // then each word's marks become runs by a prefix parity, the colour at
+    // its end carrying into the next.
+    const std::size_t rowWords = (rowBytes + 7) / 8;
+    const std::size_t marked = static_cast<std::size_t>(width) / 64 + 1; // bits 0 .. width
+    words.assign(std::max(rowWords, marked), 0);
+    std::uint64_t* const w = words.data();
+    constexpr std::uint64_t kFirst = std::uint64_t{1} << 63;
+    std::size_t word = 0;
+    std::uint64_t marks = 0;
+    auto mark = [&](unsigned x) {
+        const std::size_t at = x >> 6;
+        const std::uint64_t same = std::uint64_t{0} - static_cast<std::uint64_t>(at == word);
+        marks = (marks & same) ^ (kFirst >> (x & 63));
+        w[at] = marks;
+        word = at;
+    };
+    for (int k = 0; k < count; ++k) {
+        mark(static_cast<unsigned>(changes[k]));
+    }
+    // A row that ends black turns white at the width.
+    if (count & 1) {
+        mark(static_cast<unsigned>(width));
+    }
+    std::uint64_t carry = 0; // all ones when the pixel before the word is black
+    for (std::size_t i = 0; i < rowWords; ++i) {
+        std::uint64_t x = w[i];
+        x ^= x >> 1;
+        x ^= x >> 2;
+        x ^= x >> 4;
+        x ^= x >> 8;
+        x ^= x >> 16;
+        x ^= x >> 32;
+        x ^= carry;
+        carry = std::uint64_t{0} - (x & 1);
+        storeRowWord(row, rowBytes, i, x);
+    }
 }
 
 } // namespace tvx::g4
