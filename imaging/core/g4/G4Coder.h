@@ -185,25 +185,14 @@ class ReferenceSteps {
     // decoded against otherwise.
     bool prepare(ChangeList reference, int changes, int width);
 
-    // What the decoder does with each 7-bit pattern of the mode codes.
-    struct ModeStep {
-        std::uint8_t bits;  // the code's length
-        std::uint8_t other; // 0 vertical or pass, 1 horizontal, 2 ends the row
-        std::int8_t offset; // a1 = changes()[i + pass] + offset
-        std::uint8_t pass;
-        const std::int8_t* steps; // the steps of b1's index for the code
-    };
-
-    // The list's changes: b1 is changes()[i]; after a vertical or pass
-    // code at change i, b1 is changes()[i + mode.steps[i]].
+    // The list's changes: b1 is changes()[i]; after a code of kind k (a
+    // vertical code in mode-table order, or pass) at change i, b1 is
+    // changes()[i + stepRows()[k][i]].
     const std::int16_t* changes() const { return changes_; }
-    const ModeStep* modes() const { return modes_.data(); }
-    // The steps of each code kind (in mode-table order, then pass).
     const std::int8_t* const* stepRows() const { return rows_; }
 
   private:
     std::vector<std::int8_t> table_;
-    std::vector<ModeStep> modes_;
     const std::int8_t* rows_[8] = {};
     const std::int16_t* changes_ = nullptr;
     std::size_t stride_ = 0;

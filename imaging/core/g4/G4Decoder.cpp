@@ -459,19 +459,8 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
         table_.assign(8 * stride, 0);
         // Pass: a0 moves to b2, and the next b1 is the change after it.
         std::fill_n(table_.data() + 7 * stride, stride, std::int8_t{2});
-        static constexpr std::int8_t kOffsets[] = {0, 1, 2, 3, -1, -2, -3, 0};
         for (unsigned kind = 0; kind < 8; ++kind) {
             rows_[kind] = table_.data() + kind * stride;
-        }
-        modes_.resize(128);
-        for (unsigned bits = 0; bits < 128; ++bits) {
-            const unsigned kind = ModeTable[bits] >> 4;
-            ModeStep& m = modes_[bits];
-            m.bits = static_cast<std::uint8_t>(ModeTable[bits] & 0x0F);
-            m.other = kind <= ModePass ? 0 : kind == ModeHorizontal ? 1 : 2;
-            m.offset = kind <= ModePass ? kOffsets[kind] : 0;
-            m.pass = kind == ModePass ? 1 : 0;
-            m.steps = table_.data() + (kind <= ModePass ? kind * stride : 0);
         }
     }
     std::int8_t* const table = table_.data();
@@ -554,104 +543,72 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
     // r[i] is b1; i is even where b1 starts a black run, so its parity is
     // the colour of a0. r[-1] is the -1 before the list.
     const std::int16_t* const r = steps.changes();
-    const ReferenceSteps::ModeStep* const modes = steps.modes();
+    const std::int8_t* const* const rows = steps.stepRows();
     std::ptrdiff_t i = 0;
     int a0 = -1;
     bool damaged = false;
-    // One code: vertical and pass codes take at most 7 bits, so after a
-    // top-up two of them are read before the next.
-    auto step = [&]() __attribute__((always_inline)) {
-        const ReferenceSteps::ModeStep& m = modes[src.bits() >> 57];
-        src.consume(m.bits);
-        if (m.other == 0) [[likely]] {
-            // Vertical codes put a1 near b1; pass moves a0 to b2 and writes
-            // nothing (the store is left to be overwritten). Both take one
-            // path: on pictures they follow each other at random.
-            const int a1 = r[i + m.pass] + m.offset;
+    // A vertical code that leaves a0..width (damaged code; pass never does,
+    // b2 lies past a0 and within the row).
+    auto refused = [&](int a1) {
+        a0 = std::clamp(a1, a0 < 0 ? 0 : a0, width);
+        *out++ = static_cast<std::int16_t>(a0);
+        damaged = true;
+        // b1 of the other colour, right of a0: at i - 1 or later.
+        for (--i; a0 < width && r[i] <= a0; i += 2) {
+        }
+    };
+    // Vertical codes put a1 near b1; pass moves a0 to b2 and writes nothing
+    // (the store is left to be overwritten). Both take one path: on
+    // pictures they follow each other at random. Mostly two of them are
+    // read with one lookup.
+    while (a0 < width && out <= outLast) {
+        src.topUp();
+        const ModePair& p = ModePairTable[src.bits() >> (64 - kModePairBits)];
+        if (p.kind1 <= ModePass) [[likely]] {
+            int a1 = r[i + p.pass1] + p.offset1;
             // a0 < a1 <= width, in one comparison.
             if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
                 [[unlikely]] {
-                // Only a damaged vertical code leaves a0..width (b2 lies
-                // past a0 and within the row).
-                a0 = std::clamp(a1, a0 < 0 ? 0 : a0, width);
-                *out++ = static_cast<std::int16_t>(a0);
-                damaged = true;
-                // b1 of the other colour, right of a0: at i - 1 or later.
-                for (--i; a0 < width && r[i] <= a0; i += 2) {
-                }
-                return;
+                src.consume(p.first);
+                refused(a1);
+                continue;
             }
             *out = static_cast<std::int16_t>(a1);
-            out += 1u - m.pass;
+            out += 1u - p.pass1;
             a0 = a1;
-            i += m.steps[i];
-            return;
+            i += rows[p.kind1][i];
+            if (p.both == 0 || a0 >= width || out > outLast) {
+                // The next code is read on its own, or belongs to the next
+                // row.
+                src.consume(p.first);
+                continue;
+            }
+            a1 = r[i + p.pass2] + p.offset2;
+            src.consume(p.both);
+            if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
+                [[unlikely]] {
+                refused(a1);
+                continue;
+            }
+            *out = static_cast<std::int16_t>(a1);
+            out += 1u - p.pass2;
+            a0 = a1;
+            i += rows[p.kind2][i];
+            continue;
         }
-        if (m.other == 1) {
+        src.consume(p.first);
+        if (p.kind1 == ModeHorizontal) {
             out = decodeHorizontal(src, a0, static_cast<unsigned>(i & 1), width, out, damaged);
             if (a0 < width) {
                 i = seekPadded(r + i, a0) - r;
             }
-            // The runs may have used up the register.
-            src.topUp();
-            return;
+            continue;
         }
         // An extension code, an end-of-line code or damaged data ends the
         // row; the rest keeps the colour of a0.
         src.consume(kEndOfRowBits);
         a0 = width;
         damaged = true;
-    };
-    const std::int8_t* const* const rows = steps.stepRows();
-    // A vertical or pass code that a0 does not accept: as a damaged step.
-    auto refused = [&](int a1) {
-        a0 = std::clamp(a1, a0 < 0 ? 0 : a0, width);
-        *out++ = static_cast<std::int16_t>(a0);
-        damaged = true;
-        for (--i; a0 < width && r[i] <= a0; i += 2) {
-        }
-    };
-    // Mostly two vertical or pass codes are read with one lookup; each
-    // writes at most one entry.
-    while (a0 < width && out < outLast) {
-        src.topUp();
-        const ModePair& p = ModePairTable[src.bits() >> (64 - kModePairBits)];
-        if (p.both == 0) {
-            step();
-            continue;
-        }
-        int a1 = r[i + p.pass1] + p.offset1;
-        if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
-            [[unlikely]] {
-            src.consume(p.first);
-            refused(a1);
-            continue;
-        }
-        *out = static_cast<std::int16_t>(a1);
-        out += 1u - p.pass1;
-        a0 = a1;
-        i += rows[p.kind1][i];
-        if (a0 >= width) {
-            // The second code belongs to the next row.
-            src.consume(p.first);
-            break;
-        }
-        a1 = r[i + p.pass2] + p.offset2;
-        src.consume(p.both);
-        if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
-            [[unlikely]] {
-            refused(a1);
-            continue;
-        }
-        *out = static_cast<std::int16_t>(a1);
-        out += 1u - p.pass2;
-        a0 = a1;
-        i += rows[p.kind2][i];
-    }
-    // The last entries of a full list, one code at a time.
-    while (a0 < width && out <= outLast) {
-        src.topUp();
-        step();
     }
     const auto w = static_cast<std::int16_t>(width);
     out[0] = w;

@@ -215,7 +215,9 @@ inline constexpr std::array<std::uint8_t, 128> ModeTable = buildModeTable();
 inline constexpr unsigned kEndOfRowBits = 10;
 
 // Two vertical or pass codes at once: indexed by the next 10 bits, which on
-// pictures mostly hold two such codes. `both` is 0 where they do not.
+// pictures mostly hold two such codes. The first code is always given (its
+// kind may be any Mode; the end of a row takes no bits here); `both` is 0
+// where the second is not a vertical or pass code within the ten bits.
 struct ModePair {
     std::uint8_t first; // the first code's length
     std::uint8_t both;  // the length of both codes
@@ -234,9 +236,13 @@ constexpr std::array<ModePair, (1u << kModePairBits)> buildModePairTable() {
     for (unsigned p = 0; p < table.size(); ++p) {
         const std::uint8_t m1 = ModeTable[p >> (kModePairBits - 7)];
         const unsigned k1 = m1 >> 4, l1 = m1 & 0x0F;
+        table[p].first = static_cast<std::uint8_t>(l1);
+        table[p].kind1 = static_cast<std::uint8_t>(k1);
         if (k1 > ModePass) {
             continue;
         }
+        table[p].offset1 = kOffsets[k1];
+        table[p].pass1 = static_cast<std::uint8_t>(k1 == ModePass);
         // The bits after the first code, zero beyond the ten: a code found
         // within the ten is the code there whatever follows.
         const unsigned rest = (p << l1) & ((1u << kModePairBits) - 1);
