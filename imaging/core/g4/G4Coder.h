@@ -208,9 +208,10 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
 void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
 
 // paintOwnChangeList for the `count` changes of a list that rise up to the
-// width (as ReferenceSteps::prepare finds), `words` being room it may use.
+// width (as ReferenceSteps::prepare finds). `flips` is room it keeps
+// between calls (all 0 when first given).
 void paintRisingChanges(const std::int16_t* changes, int count, int width, std::uint8_t* row,
-                        std::size_t rowBytes, std::vector<std::uint64_t>& words);
+                        std::size_t rowBytes, std::vector<std::uint8_t>& flips);
 
 // One run length (make-up codes and a terminating code); -1 for no valid
 // code, -2 for an end-of-line code.
@@ -281,7 +282,7 @@ class StripDecoder {
     bool masksValid_ = false; // the masks describe the reference row
     ReferenceSteps steps_;
     bool stepsReady_ = false; // steps_ describe the reference
-    std::vector<std::uint64_t> paintWords_;
+    std::vector<std::uint8_t> paintFlips_;
     CodeReader reader_;
 };
 

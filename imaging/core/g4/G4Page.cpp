@@ -103,7 +103,7 @@ void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
                   steps_.prepare(reference_, referenceChanges_, width_);
     if (stepsReady_) {
         paintRisingChanges(reference_.data() + 2, referenceChanges_, width_, row, rowBytes,
-                           paintWords_);
+                           paintFlips_);
     } else if (referenceChanges_ * 16 > width_) {
         paintOwnChangeList(reference_, row, rowBytes);
     } else {
