@@ -231,7 +231,11 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
         for (unsigned b = 0; b < 8; ++b) {
             out[b] = static_cast<std::uint8_t>(x >> (8 * b));
         }
-        std::memcpy(row + 8 * i, out, std::min<std::size_t>(8, rowBytes - 8 * i));
+        if (8 * i + 8 <= rowBytes) [[likely]] {
+            std::memcpy(row + 8 * i, out, 8);
+        } else {
+            std::memcpy(row + 8 * i, out, rowBytes - 8 * i);
+        }
     }
     // The width's flip may lie past the words read.
     std::memset(f + limit, 0, 64);
