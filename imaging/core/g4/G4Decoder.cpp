@@ -93,8 +93,9 @@ namespace {
 // Horizontal mode: a run of a0's colour, then one of the other, both
 // written as changes; two short codes come from one lookup. Answers where
 // the list goes on.
-[[gnu::always_inline]] inline std::int16_t* decodeHorizontal(BitSource& src, int& a0, unsigned black, int width,
-                                      std::int16_t* out, bool& damaged) {
+[[gnu::always_inline]] inline std::int16_t* decodeHorizontal(BitSource& src, int& a0,
+                                                             unsigned black, int width,
+                                                             std::int16_t* out, bool& damaged) {
     if (a0 < 0) {
         a0 = 0;
     }
@@ -482,10 +483,10 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
         const __m128i nextLo = load(r + i + 1);
         const __m128i nextHi = load(r + i + 9);
         // The changes must rise up to the closing widths.
-        falls = _mm_or_si128(falls, _mm_andnot_si128(_mm_cmpgt_epi16(nextLo, lo),
-                                                     _mm_cmpgt_epi16(closing, nextLo)));
-        falls = _mm_or_si128(falls, _mm_andnot_si128(_mm_cmpgt_epi16(nextHi, hi),
-                                                     _mm_cmpgt_epi16(closing, nextHi)));
+        falls = _mm_or_si128(
+            falls, _mm_andnot_si128(_mm_cmpgt_epi16(nextLo, lo), _mm_cmpgt_epi16(closing, nextLo)));
+        falls = _mm_or_si128(
+            falls, _mm_andnot_si128(_mm_cmpgt_epi16(nextHi, hi), _mm_cmpgt_epi16(closing, nextHi)));
         // Gaps from b1 to the change before it and to the first and third
         // after it, as bytes (only gaps up to 3 matter; positions run from
         // -1 to 32,767, so the 16-bit differences saturate too).

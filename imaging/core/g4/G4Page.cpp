@@ -68,8 +68,7 @@ std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t 
 }
 
 StripDecoder::StripDecoder(int width)
-    : width_(usableWidth(width)),
-      current_(changeListEntriesFor(width_) + ReferenceSteps::kPadding),
+    : width_(usableWidth(width)), current_(changeListEntriesFor(width_) + ReferenceSteps::kPadding),
       reference_(changeListEntriesFor(width_) + ReferenceSteps::kPadding) {
     start({});
 }
@@ -99,8 +98,8 @@ void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
     // changes, b1 follows the codes by steps worked out for it now; that
     // also tells whether its changes rise, as valid code makes them, which
     // the quickest painter needs.
-    stepsReady_ = referenceChanges_ * 16 > width_ &&
-                  steps_.prepare(reference_, referenceChanges_, width_);
+    stepsReady_ =
+        referenceChanges_ * 16 > width_ && steps_.prepare(reference_, referenceChanges_, width_);
     if (stepsReady_) {
         paintRisingChanges(reference_.data() + 2, referenceChanges_, width_, row, rowBytes,
                            paintFlips_);

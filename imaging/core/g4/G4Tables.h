@@ -219,8 +219,8 @@ inline constexpr unsigned kEndOfRowBits = 10;
 // kind may be any Mode; the end of a row takes no bits here); `both` is 0
 // where the second is not a vertical or pass code within the ten bits.
 struct ModePair {
-    std::uint8_t first; // the first code's length
-    std::uint8_t both;  // the length of both codes
+    std::uint8_t first;  // the first code's length
+    std::uint8_t both;   // the length of both codes
     std::int8_t offset1; // a1 - b1 for a vertical code, 0 for pass
     std::int8_t offset2;
     std::uint8_t pass1; // 1 for pass
