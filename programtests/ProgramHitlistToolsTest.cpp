@@ -12,7 +12,6 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/PopupWindow.h"
 #include "controls/label/KVLabel.h"
 #include "imaging/include/KVView.h"
 #include "pages/PageIndexRecord.h"
@@ -20,7 +19,9 @@
 #include "services/state/ProgramState.h"
 #include "windows/hitlist/HitListView.h"
 #include "windows/hitlist/frm_Hitlist.h"
+#include "windows/popup/frm_PopUp.h"
 
+#include "platform/forms/FormRegistry.h"
 #include "platform/forms/MessageBox.h"
 
 #include <QAction>
@@ -117,8 +118,8 @@ class ProgramHitlistToolsTest : public ProgramWindowTest {
         EXPECT_TRUE(menu.isVisible());
         return menu;
     }
-    commands::PopupWindow& popup() {
-        return *commands::findWindow<commands::PopupWindow>(commands::kPopUpWindow);
+    windows::frm_PopUp& popup() {
+        return *qobject_cast<windows::frm_PopUp*>(forms::findForm(commands::kPopUpWindow));
     }
     // A click on an item of the open menu (on its submenu first when it
     // sits in one).

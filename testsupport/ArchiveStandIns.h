@@ -8,10 +8,11 @@
 
 #include "archive/config/ViewSettings.h"
 #include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/ListSwitch.h"
+#include "commands/windows/SearchFields.h"
 
-#include <QListWidget>
-#include <QScrollBar>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -124,19 +125,80 @@ class KeywordCellsStandIn : public virtual commands::KeywordCells {
     int refreshedCells = 0;
 };
 
-// A keyword-cell pane: its list and scroll bar are real; its captions,
-// pictures and tag count are not stood in for (they throw).
+// A keyword-cell pane: it keeps the list it was to show and the entries
+// selected, answers the first shown keyword the test set, and notes the cells
+// coloured and drawn and the tag count shown.
 class KeywordCellPaneStandIn : public virtual commands::KeywordCellPane {
   public:
-    QListWidget& lst_Cells() override { return list_; }
-    QScrollBar& vscr_cells() override { return scroll_; }
-    kvcontrols::KVLabel& panCells(std::int16_t Index) override;
-    KVFPic& kvfCells(std::int16_t Index) override;
-    kvcontrols::KVLabel& lblCells() override;
+    void showKeywordList(const QString& none, const std::vector<Keyword>& keywords) override {
+        entries = {none};
+        for (const Keyword& keyword : keywords) {
+            entries.push_back(keyword.text);
+        }
+        selected.assign(entries.size(), false);
+    }
+    int keywordEntries() const override { return static_cast<int>(entries.size()); }
+    bool keywordSelected(int entry) const override {
+        return entry >= 0 && entry < keywordEntries() && selected[static_cast<std::size_t>(entry)];
+    }
+    void selectKeyword(int entry, bool s) override {
+        if (entry >= 0 && entry < keywordEntries()) {
+            selected[static_cast<std::size_t>(entry)] = s;
+        }
+    }
+    void clearKeywordSelection() override {
+        for (std::size_t k = 1; k < selected.size(); ++k) {
+            selected[k] = false;
+        }
+    }
+    int firstShownKeyword() const override { return firstShown; }
+    void showCellTagged(std::int16_t slot, bool tagged) override {
+        cellsTagged.at(static_cast<std::size_t>(slot)) = tagged;
+    }
+    void redrawCell(std::int16_t slot) override { redrawnCells.push_back(slot); }
+    void showTagCount(const QString& caption, bool anyTagged) override {
+        tagCount = caption;
+        tagCountRed = anyTagged;
+    }
 
-  private:
-    QListWidget list_;
-    QScrollBar scroll_;
+    QStringList entries;        // the list shown, entry 0 first
+    std::vector<bool> selected; // by entry
+    int firstShown = 1;
+    std::array<bool, 5> cellsTagged{};
+    std::vector<std::int16_t> redrawnCells;
+    QString tagCount;
+    bool tagCountRed = false;
+};
+
+class SearchFieldsStandIn : public virtual commands::SearchFields {
+  public:
+    QString fieldCaption(std::int16_t field) override {
+        return captions.at(static_cast<std::size_t>(field));
+    }
+    std::int32_t chosenFolder() const override { return folder; }
+    bool searchInOneFolder() const override { return oneFolder; }
+
+    std::array<QString, 5> captions; // the index fields' captions
+    std::int32_t folder = -1;        // the member folder chosen
+    bool oneFolder = false;
+};
+
+class ListSwitchStandIn : public virtual commands::ListSwitch {
+  public:
+    QString SetGet_FullArchivName() override { return archiveName; }
+    QString SetGet_FullArchivName(const QString& NewName) override {
+        return std::exchange(archiveName, NewName);
+    }
+    void Set_Menue_And_Buttons() override { ++menusSet; }
+    void Set_WindowDimensions() override { ++panesSet; }
+    void Do_ClearFields(std::int16_t Index) override { clearedRows.push_back(Index); }
+    void clearLibraryFields() override { ++libraryFieldsCleared; }
+
+    QString archiveName; // the archive worked on
+    int menusSet = 0;
+    int panesSet = 0;
+    std::vector<std::int16_t> clearedRows; // the field rows cleared, in order
+    int libraryFieldsCleared = 0;
 };
 
 // Every role of the archive window, registered under its name.
@@ -148,7 +210,9 @@ class ArchiveStandIn : public QWidget,
                        public PageShowerStandIn,
                        public WorkRowsStandIn,
                        public KeywordCellsStandIn,
-                       public KeywordCellPaneStandIn {
+                       public KeywordCellPaneStandIn,
+                       public SearchFieldsStandIn,
+                       public ListSwitchStandIn {
   public:
     ArchiveStandIn();
     using CommandTargetStandIn::Action;

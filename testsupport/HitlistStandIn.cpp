@@ -5,7 +5,6 @@
 #include "commands/windows/RecordNavigator.h"
 #include "services/state/ProgramState.h"
 
-#include "platform/codepage/QtCodePage.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QFile>
@@ -34,81 +33,31 @@ QString makeSmallArchiveDatabase(const QString& folder) {
     return file;
 }
 
-void HitListSourceStandIn::useDatabase(dao::Database database) {
-    database_ = std::move(database);
-    databaseName_ =
-        database_.IsOpen() ? QString::fromStdString(database_.Name().string()) : QString();
-}
-
-void HitListSourceStandIn::SetDatabaseName(const QString& path) {
-    if (path.isEmpty()) {
-        rs_.Close();
-    } else if (!database_.IsOpen() || path != databaseName_) {
-        database_ =
-            dao::Database::Open(std::filesystem::path(QFile::encodeName(path).toStdString()));
-    }
-    databaseName_ = path;
+HitListSourceStandIn::HitListSourceStandIn(std::int16_t slot) {
+    QObject::connect(this, &search::HitListData::repositioned, this, [slot] {
+        if (auto* navigator =
+                commands::findWindow<commands::RecordNavigator>(commands::kArchiveWindow)) {
+            navigator->data_search_Reposition(slot);
+        }
+    });
 }
 
 void HitListSourceStandIn::Refresh() {
     ++refreshes;
-    sources << source_;
-    rs_.Close();
-    if (source_.isEmpty()) {
-        return; // an empty record source closes the result
-    }
-    rs_ = database_.OpenRecordset(codepage::fromQString(source_, 1252));
-    moved();
-}
-
-std::int32_t HitListSourceStandIn::RecordCount() {
-    return rs_.IsOpen() ? static_cast<std::int32_t>(rs_.RecordCount()) : 0;
-}
-
-void HitListSourceStandIn::MoveFirst() {
-    rs_.MoveFirst();
-    moved();
-}
-void HitListSourceStandIn::MoveLast() {
-    rs_.MoveLast();
-    moved();
-}
-void HitListSourceStandIn::MovePrevious() {
-    rs_.MovePrevious();
-    moved();
-}
-void HitListSourceStandIn::MoveNext() {
-    rs_.MoveNext();
-    moved();
-}
-void HitListSourceStandIn::Requery() {
-    rs_.Requery();
-    moved();
-}
-void HitListSourceStandIn::SetBookmark(const std::string& bookmark) {
-    rs_.SetBookmark(bookmark);
-    moved();
+    sources << RecordSource();
+    search::HitListData::Refresh();
 }
 
 QList<int> HitListSourceStandIn::rows() const {
     QList<int> connects;
-    if (!rs_.IsOpen() || (rs_.Bof() && rs_.Eof())) {
+    if (!HasRecordset() || (Bof() && Eof())) {
         return connects;
     }
-    dao::Recordset all = rs_.Clone();
+    dao::Recordset all = Clone();
     for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
         connects.append(all.Value("Connect").toLong());
     }
     return connects;
-}
-
-// The data source's contract: a move of the current row reaches the archive
-// window, which shows that record.
-void HitListSourceStandIn::moved() {
-    if (auto* navigator =
-            commands::findWindow<commands::RecordNavigator>(commands::kArchiveWindow)) {
-        navigator->data_search_Reposition(slot_);
-    }
 }
 
 QString HitListGridStandIn::ColumnCaption(std::int16_t column) const {
@@ -125,7 +74,7 @@ HitlistStandIn::HitlistStandIn(dao::Database database) {
     forms::registerForm(*this, commands::kHitlistWindow);
     if (database.IsOpen()) {
         for (HitListSourceStandIn& source : sources) {
-            source.useDatabase(database);
+            source.SetDatabase(database);
         }
     }
 }

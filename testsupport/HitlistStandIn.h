@@ -1,14 +1,15 @@
 #pragma once
 // The stand-in for the hit-list window (its two data sources and grids),
 // for the unit tests of the windows and of the DDE topic that use it. Its
-// data sources run their query on a database of the test (the open
-// archive's, or a small one made for the test) and, as the data source's
-// contract asks, report every move of their current row to the archive
-// window's record navigator; its grids keep what they are set to.
+// data sources are the program's own (search::HitListData) on a database of
+// the test (the open archive's, or a small one made for the test); as the
+// hit-list window does, it hands every move of their current row to the
+// archive window's record navigator. Its grids keep what they are set to.
 
 #include "commands/windows/HitListGrid.h"
+#include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
-#include "search/HitListSource.h"
+#include "search/HitListData.h"
 
 #include <QList>
 #include <QStringList>
@@ -26,57 +27,18 @@ namespace tvx::test {
 // "X...") and table Secret. Its path.
 QString makeSmallArchiveDatabase(const QString& folder);
 
-class HitListSourceStandIn : public search::HitListSource {
+// One hit list's data source, which notes the queries it ran.
+class HitListSourceStandIn : public search::HitListData {
   public:
-    explicit HitListSourceStandIn(std::int16_t slot) : slot_(slot) {}
-    // The database the queries run on, and its name.
-    void useDatabase(dao::Database database);
-
-    QString RecordSource() const override { return source_; }
-    void SetRecordSource(const QString& sql) override { source_ = sql; }
+    // The source of slot `slot` (0 or 1).
+    explicit HitListSourceStandIn(std::int16_t slot);
     void Refresh() override;
-    bool ReadOnly() const override { return readOnly_; }
-    void SetReadOnly(bool readOnly) override { readOnly_ = readOnly; }
-    QString DatabaseName() const override { return databaseName_; }
-    // Empty closes the result; a file other than the database's opens it.
-    void SetDatabaseName(const QString& path) override;
-    dao::Database& Database() override { return database_; }
-    bool HasRecordset() const override { return rs_.IsOpen(); }
-    bool Bof() const override { return !rs_.IsOpen() || rs_.Bof(); }
-    bool Eof() const override { return !rs_.IsOpen() || rs_.Eof(); }
-    std::int32_t RecordCount() override;
-    void MoveFirst() override;
-    void MoveLast() override;
-    void MovePrevious() override;
-    void MoveNext() override;
-    void Requery() override;
-    std::string Bookmark() const override { return rs_.Bookmark(); }
-    void SetBookmark(const std::string& bookmark) override;
-    dao::Variant Field(std::string_view name) const override { return rs_.Value(name); }
-    dao::Variant Field(int position) const override { return rs_.Fields(position).Value(); }
-    void SetField(std::string_view name, const dao::Variant& value) override {
-        rs_.SetValue(name, value);
-    }
-    void Edit() override { rs_.Edit(); }
-    void Update() override { rs_.Update(); }
-    void CancelUpdate() override { rs_.CancelUpdate(); }
-    void Delete() override { rs_.Delete(); }
-    dao::Recordset Clone() const override { return rs_.Clone(); }
 
-    // The Connect values of the result, in its order.
+    // The Connect numbers of the result's rows, in order.
     QList<int> rows() const;
 
     int refreshes = 0;
     QStringList sources; // every record source run, in order
-
-  private:
-    void moved();
-    std::int16_t slot_;
-    QString source_;
-    QString databaseName_;
-    bool readOnly_ = false;
-    dao::Database database_;
-    dao::Recordset rs_;
 };
 
 class HitListGridStandIn : public commands::HitListGrid {
@@ -116,7 +78,22 @@ class HitListGridStandIn : public commands::HitListGrid {
     std::map<std::int16_t, bool> sortMarks;
 };
 
-class HitlistStandIn : public QWidget, public commands::HitlistWindow {
+// The hit-list tools of the context menu: which were asked for, in order.
+class HitlistToolsStandIn : public virtual commands::HitlistTools {
+  public:
+    void exportToFile() override { used.push_back("exportToFile"); }
+    void exportToClipboard() override { used.push_back("exportToClipboard"); }
+    void sumColumn() override { used.push_back("sumColumn"); }
+    void combineRows() override { used.push_back("combineRows"); }
+    void selectAll() override { used.push_back("selectAll"); }
+    void toggleSelection() override { used.push_back("toggleSelection"); }
+    void removeSelection() override { used.push_back("removeSelection"); }
+    void chooseFont() override { used.push_back("chooseFont"); }
+
+    std::vector<std::string> used;
+};
+
+class HitlistStandIn : public QWidget, public commands::HitlistWindow, public HitlistToolsStandIn {
   public:
     // Both data sources run on `database` (none: on the file their
     // database name names, once set).

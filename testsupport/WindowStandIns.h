@@ -1,10 +1,10 @@
 #pragma once
 // The stand-ins for the search, pop-up, ascent and copy-option windows,
-// for the unit tests that find windows through their contracts. Each answers
-// plainly (the search window counts the times it was to focus its first
-// field); a member a stand-in does not stand in for throws std::logic_error,
-// so a test that reaches it fails loudly. The test registers them under the
-// names it needs.
+// for the unit tests that find windows through their contracts. Each notes
+// what it was asked and answers plainly (the search window counts the times
+// it was to focus its first field, the pop-up window keeps the item states
+// it was given and the menus it popped up). The test registers them under
+// the names it needs.
 
 #include "commands/windows/AscentWindow.h"
 #include "commands/windows/CopyOptionWindow.h"
@@ -12,7 +12,11 @@
 #include "commands/windows/SearchWindow.h"
 #include "testsupport/ArchiveStandIns.h"
 
+#include <QHash>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 namespace tvx::test {
 
@@ -28,11 +32,31 @@ class SearchStandIn : public QWidget, public commands::SearchWindow, public Keyw
 
 class PopupStandIn : public QWidget, public commands::PopupWindow {
   public:
-    QMenu& men_hitlist() override;
-    QMenu& men_image() override;
-    QMenu& men_zavoduvs() override;
-    QMenu& men_cold() override;
-    QAction* menuItem(QStringView) override { return nullptr; }
+    void setItemEnabled(QStringView name, bool e) override { enabled[key(name)] = e; }
+    void setItemShown(QStringView name, bool s) override { shown[key(name)] = s; }
+    void setItemChecked(QStringView name, bool c) override { checked[key(name)] = c; }
+    bool itemChecked(QStringView name) const override { return checked.value(key(name)); }
+    void onItemChosen(QStringView name, std::function<void()> work) override {
+        chosenWork[key(name)].push_back(std::move(work));
+    }
+    void popUp(Menu menu, QPoint) override { popups.push_back(menu); }
+
+    // What choosing the item runs: the work hung on it, in order.
+    void choose(QStringView name) {
+        for (const std::function<void()>& work : chosenWork.value(key(name))) {
+            work();
+        }
+    }
+
+    // By upper-cased item name.
+    QHash<QString, bool> enabled;
+    QHash<QString, bool> shown;
+    QHash<QString, bool> checked;
+    QHash<QString, std::vector<std::function<void()>>> chosenWork;
+    std::vector<Menu> popups; // the menus popped up, in order
+
+  private:
+    static QString key(QStringView name) { return name.toString().toUpper(); }
 };
 
 class AscentStandIn : public QWidget, public commands::AscentWindow {

@@ -10,6 +10,7 @@
 // at the end. Code 128 comes twice: data in one code set, and data whose
 // runs of digits the encoder codes in set C between set B parts.
 
+#include "bench/common/BenchSize.h"
 #include "bench/common/RatioReporter.h"
 #include "imaging/core/barcode/BarcodeReader.h"
 #include "imaging/core/slots/SlotTable.h"
@@ -401,7 +402,8 @@ void timeReader(benchmark::State& state, Symbology sym, int dpi, bool ours) {
 
 int main(int argc, char** argv) {
     const QCoreApplication app(argc, argv); // for running zint
-    const int pagesPerSet = 6;
+    // A smoke run (CI) reads one page a set.
+    const int pagesPerSet = tvx::bench::smokeRun() ? 1 : 6;
     uint32_t seed = 1;
     for (Symbology sym :
          {Symbology::Code39, Symbology::Interleaved2of5, Symbology::Codabar, Symbology::Code128}) {
@@ -480,5 +482,5 @@ int main(int argc, char** argv) {
     reporter.printRatios("zbar CPU time / our CPU time for the same pages (goal: ours under 100 ms "
                          "an A4 page)");
     benchmark::Shutdown();
-    return 0;
+    return reporter.anyFailed() ? 1 : 0;
 }

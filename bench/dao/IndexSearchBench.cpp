@@ -4,8 +4,11 @@
 //  - index_search: as the search windows write it (a prefix LIKE on Field1,
 //    the hidden-record condition, ORDER BY Field1, Connect);
 //  - hit_list: the same prefix LIKE in record order (ORDER BY Connect).
-// Prints the ratios; the goal is at most 1.5.
+// Prints the ratios by real and by CPU time, medians of three runs; the goal
+// is at most 1.5.
 
+#include "bench/common/BenchSize.h"
+#include "bench/common/MedianRuns.h"
 #include "bench/common/RatioReporter.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/internal/SqlFunctions.h"
@@ -28,10 +31,7 @@ namespace {
 // TVX_BENCH_RECORDS sets the size of the table (default 1,000,000); a smoke
 // run (TVX_BENCH_SMOKE) takes 20,000.
 int records() {
-    if (const char* v = std::getenv("TVX_BENCH_RECORDS"); v != nullptr && *v != 0) {
-        return std::atoi(v);
-    }
-    return std::getenv("TVX_BENCH_SMOKE") != nullptr ? 20000 : 1000000;
+    return tvx::bench::benchRecords(1'000'000, 20'000);
 }
 constexpr int kFirstRows = 50;
 const char* kDaoIndexSearch =
@@ -171,8 +171,8 @@ void handWrittenSqlite(benchmark::State& state, const char* query) {
 } // namespace
 
 int main(int argc, char** argv) {
-    char dir[] = "/tmp/tvx-dao-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    std::string dir = (std::filesystem::temp_directory_path() / "tvx-dao-bench-XXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) {
         return 1;
     }
     g_file = std::filesystem::path(dir) / "QBXDATA.mdb";
@@ -188,12 +188,13 @@ int main(int argc, char** argv) {
                                      sqlite)
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
+    tvx::bench::MedianRuns median(argc, argv);
+    benchmark::Initialize(median.argc(), median.argv());
     tvx::bench::RatioReporter reporter("sqlite", tvx::bench::RatioReporter::Clock::Real,
                                        tvx::bench::RatioReporter::Ratio::OursOverPeer);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("first 50 rows: database layer / hand-written SQLite (goal <= 1.5)");
+    reporter.printRatios("first 50 rows: database layer / hand-written SQLite (goal <= 1.5)", true);
     benchmark::Shutdown();
     std::filesystem::remove_all(dir);
-    return 0;
+    return reporter.anyFailed() ? 1 : 0;
 }

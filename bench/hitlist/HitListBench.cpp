@@ -1,17 +1,23 @@
 // Scrolling the hit list of the large demo archive from its first row to its
 // last in pages of 50 rows, as the grid asks its model for them and paints
-// every cell, against reading the same rows with the best hand-written
-// SQLite query (keyset paging on the sort key, 50 rows a statement). The
-// ratio ours / SQLite is printed at the end (goal <= 2); the model's memory
-// is reported as the batches of rows it holds (flat: at most a few).
+// every cell, against one hand-written SQLite statement that reads the same
+// rows in the same order from first to last. The ratio ours / SQLite is
+// printed at the end by real and by CPU time (goal <= 1.3); memory stays
+// flat: the model holds a few batches of rows (batches_held) and the
+// process's resident memory grows by a few megabytes (resident_growth_MB) whatever the
+// row count.
 //
-// TVX_BENCH_RECORDS sets the size of the archive (default 1,000,000).
+// TVX_BENCH_RECORDS sets the size of the archive (default 1,000,000; a
+// smoke run, TVX_BENCH_SMOKE, takes 2,000); TVX_BENCH_ARCHIVES keeps the
+// archive between runs.
 
+#include "bench/common/BenchSize.h"
+#include "bench/common/CachedArchive.h"
+#include "bench/common/MedianRuns.h"
 #include "bench/common/RatioReporter.h"
 #include "search/HitListData.h"
 #include "search/HitListModel.h"
 #include "services/state/ProgramState.h"
-#include "tools/demo-archive/DemoArchive.h"
 
 #include "platform/dao/internal/SqlFunctions.h"
 
@@ -21,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -29,24 +36,27 @@ namespace {
 
 using namespace tvx;
 
-constexpr int kPageRows = 50;
-
 const char* kHitListQuery = "SELECT * FROM Search WHERE (Field1 LIKE '*') AND "
                             "(Left(Note,1) <> 'X' OR Note IS NULL) ORDER BY Field1 ASC, Connect";
-const char* kFirstPage =
+const char* kAllRows =
     "SELECT * FROM Search WHERE Field1 IS NOT NULL AND (substr(Note,1,1) <> 'X' OR Note IS NULL) "
-    "ORDER BY Field1, Connect LIMIT 50";
-const char* kNextPage =
-    "SELECT * FROM Search WHERE Field1 IS NOT NULL AND (substr(Note,1,1) <> 'X' OR Note IS NULL) "
-    "AND (Field1 > ?1 OR (Field1 = ?1 AND Connect > ?2)) ORDER BY Field1, Connect LIMIT 50";
+    "ORDER BY Field1, Connect";
 
 std::unique_ptr<QTemporaryDir> workDir;
 std::string database;
 long long expectedRows = 0;
 
-int records() {
-    const QByteArray v = qgetenv("TVX_BENCH_RECORDS");
-    return v.isEmpty() ? 1'000'000 : v.toInt();
+// The process's resident memory now.
+long residentKilobytes() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void scrollOurs(benchmark::State& state) {
@@ -54,6 +64,8 @@ void scrollOurs(benchmark::State& state) {
     std::size_t bytes = 0;
     std::size_t mostBatches = 0;
     long long rows = 0;
+    const long before = residentKilobytes();
+    long most = before;
     for (auto _ : state) {
         search::HitListData data;
         data.SetDatabase(db);
@@ -70,6 +82,9 @@ void scrollOurs(benchmark::State& state) {
                 }
             }
             mostBatches = std::max(mostBatches, model.batchesHeld());
+            if (shown % 100'000 < search::HitListModel::kBatchRows) {
+                most = std::max(most, residentKilobytes());
+            }
         }
         rows = model.rowCount();
     }
@@ -78,6 +93,7 @@ void scrollOurs(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["batches_held"] = static_cast<double>(mostBatches);
+    state.counters["resident_growth_MB"] = static_cast<double>(most - before) / 1024.0;
     benchmark::DoNotOptimize(bytes);
 }
 
@@ -85,52 +101,27 @@ void scrollSqlite(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     dao::internal::registerArchiveFunctions(db); // the file's text order
-    sqlite3_stmt* first = nullptr;
-    sqlite3_stmt* next = nullptr;
-    sqlite3_prepare_v2(db, kFirstPage, -1, &first, nullptr);
-    sqlite3_prepare_v2(db, kNextPage, -1, &next, nullptr);
+    sqlite3_stmt* all = nullptr;
+    sqlite3_prepare_v2(db, kAllRows, -1, &all, nullptr);
     std::size_t bytes = 0;
     long long rows = 0;
     for (auto _ : state) {
         rows = 0;
-        std::string lastField1;
-        long long lastConnect = 0;
-        sqlite3_stmt* page = first;
-        int connectColumn = -1;
-        for (int c = 0; c < sqlite3_column_count(first); ++c) {
-            if (std::string(sqlite3_column_name(first, c)) == "Connect") {
-                connectColumn = c;
+        while (sqlite3_step(all) == SQLITE_ROW) {
+            ++rows;
+            const int columns = sqlite3_column_count(all);
+            for (int c = 0; c < columns; ++c) {
+                const unsigned char* text = sqlite3_column_text(all, c);
+                bytes +=
+                    text != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(all, c)) : 0;
             }
         }
-        while (true) {
-            int inPage = 0;
-            while (sqlite3_step(page) == SQLITE_ROW) {
-                ++inPage;
-                const int columns = sqlite3_column_count(page);
-                for (int c = 0; c < columns; ++c) {
-                    const unsigned char* text = sqlite3_column_text(page, c);
-                    bytes += text != nullptr
-                                 ? static_cast<std::size_t>(sqlite3_column_bytes(page, c))
-                                 : 0;
-                }
-                lastField1 = reinterpret_cast<const char*>(sqlite3_column_text(page, 0));
-                lastConnect = sqlite3_column_int64(page, connectColumn);
-            }
-            sqlite3_reset(page);
-            rows += inPage;
-            if (inPage < kPageRows) {
-                break;
-            }
-            page = next;
-            sqlite3_bind_text(next, 1, lastField1.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(next, 2, lastConnect);
-        }
+        sqlite3_reset(all);
     }
-    sqlite3_finalize(first);
-    sqlite3_finalize(next);
+    sqlite3_finalize(all);
     sqlite3_close(db);
     if (rows != expectedRows) {
-        state.SkipWithError("the keyset query did not reach the last row");
+        state.SkipWithError("the statement did not reach the last row");
     }
     state.counters["rows"] = static_cast<double>(rows);
     benchmark::DoNotOptimize(bytes);
@@ -152,10 +143,8 @@ int main(int argc, char** argv) {
     s.LongVersionText = "v5.0.265";
 
     demo::LargeOptions o;
-    o.root = workDir->path();
-    o.records = records();
-    std::fprintf(stderr, "building %d records ...\n", o.records);
-    const demo::DemoResult made = demo::buildLargeArchive(o);
+    o.records = bench::benchRecords(1'000'000, 2'000);
+    const demo::DemoResult made = bench::cachedLargeArchive(o, workDir->path());
     database = (made.folder + "/QBXDATA.mdb").toStdString();
     {
         dao::Database db = dao::Database::Open(database);
@@ -165,15 +154,18 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("ScrollHitList/ours", scrollOurs)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+        ->Iterations(1);
     benchmark::RegisterBenchmark("ScrollHitList/sqlite", scrollSqlite)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
-    benchmark::Initialize(&argc, argv);
+        ->Iterations(1);
+    bench::MedianRuns median(argc, argv);
+    benchmark::Initialize(median.argc(), median.argv());
     bench::RatioReporter reporter("sqlite", bench::RatioReporter::Clock::Real,
                                   bench::RatioReporter::Ratio::OursOverPeer);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("scrolling the whole hit list: ours / hand-written SQLite (goal <= 2)");
+    reporter.printRatios("scrolling the whole hit list: ours / one hand-written SQLite statement "
+                         "(goal <= 1.3)",
+                         true);
     benchmark::Shutdown();
-    return 0;
+    return reporter.anyFailed() ? 1 : 0;
 }

@@ -1,19 +1,30 @@
-// The search road against SQLite: pressing the archive window's Search
-// button until the hit list's first 50 rows and the first record's fields
-// are there (offscreen), against a hand-written query that reads the same
-// 50 rows and the first record's page rows. The ratio is printed at the end.
+// The search road as the user sees it, against its floor. FirstHits/ours:
+// the archive window's search with the hit list and the image window
+// registered, until the hit list's first 50 rows, the first record's fields
+// and its page (an A4 300-dpi Group 4 page) are shown and every pending
+// paint is done. FirstHits/floor, in the same process: the same 50 rows of
+// all columns and the record's page rows read by hand with SQLite, the page
+// decoded with libtiff, and the page, the grid's cells and the fields
+// painted with QPainter. At 10,000, 200,000 and 1,000,000 records; the ratio
+// ours / floor is printed at the end by real and by CPU time, medians of
+// three runs (goal: at most 1.5 at every size, the same at every size).
 //
-// TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000).
+// TVX_BENCH_RECORDS runs one size instead (a smoke run, TVX_BENCH_SMOKE,
+// takes 2,000 records); TVX_BENCH_ARCHIVES keeps the archives between runs.
 
+#include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
+#include "bench/common/BenchSize.h"
+#include "bench/common/CachedArchive.h"
+#include "bench/common/MedianRuns.h"
 #include "bench/common/RatioReporter.h"
 #include "bench/common/RawArchive.h"
 #include "commands/WindowNames.h"
 #include "services/state/ProgramState.h"
-#include "tools/demo-archive/DemoArchive.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/hitlist/HitListView.h"
 #include "windows/hitlist/frm_Hitlist.h"
+#include "windows/image/frm_Image.h"
 
 #include "controls/maskedtext/KVMaskedText.h"
 #include "platform/forms/FormRegistry.h"
@@ -21,51 +32,89 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <tiffio.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
 using namespace tvx;
 
 constexpr int kFirstRows = 50;
+constexpr int kFieldColumns = 6; // the five index fields and the pages
 const search::Query kQuery =
     search::Query(search::Query::Kind::Index)
         .where(search::Condition::compare("Pages", search::Condition::Compare::GreaterOrEqual, 1));
 
+// Where the windows sit: what the floor paints too.
+const QSize kImageSize(900, 1200);
+const QSize kHitlistSize(900, 500);
+const QSize kArchiveSize(900, 400);
+
 std::unique_ptr<QTemporaryDir> workDir;
 
-int largeRecords() {
-    const QByteArray v = qgetenv("TVX_BENCH_RECORDS");
-    return v.isEmpty() ? 1'000'000 : v.toInt();
+std::vector<int> sizes() {
+    if (bench::smokeRun() || qEnvironmentVariableIsSet("TVX_BENCH_RECORDS")) {
+        return {bench::benchRecords(1'000'000, 2'000)};
+    }
+    return {10'000, 200'000, 1'000'000};
 }
 
-const demo::DemoResult& largeArchive() {
-    static demo::DemoResult a = [] {
+const demo::DemoResult& archiveOf(int records) {
+    static std::map<int, demo::DemoResult> made;
+    auto found = made.find(records);
+    if (found == made.end()) {
         demo::LargeOptions o;
-        o.root = workDir->path();
-        o.records = largeRecords();
-        return demo::buildLargeArchive(o);
-    }();
-    return a;
+        o.records = records;
+        o.page = {2480, 3508, 300}; // A4 at 300 dpi
+        o.sharedPages = 4;
+        QDir().mkpath(workDir->path() + QStringLiteral("/%1").arg(records));
+        found = made.emplace(records, bench::cachedLargeArchive(
+                                          o, workDir->path() + QStringLiteral("/%1").arg(records)))
+                    .first;
+    }
+    return found->second;
+}
+
+void unloadAll() {
+    for (QWidget* w : forms::loadedForms()) {
+        forms::unloadForm(w);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void firstHitsOurs(benchmark::State& state) {
-    const demo::DemoResult& a = largeArchive();
+    const demo::DemoResult& a = archiveOf(static_cast<int>(state.range(0)));
     services::ProgramState& s = services::programState();
     s.ArchivePath = a.archivePath;
     s.UserLevel = 60;
     archive::ArchiveStore store;
     windows::registerHitlistWindow(store);
+    windows::registerImageWindow(store);
     auto& window = forms::loadForm<windows::frm_Archiv>(store);
     window.Action(commands::ArchiveCommand::ReinitArchiveWindow);
+    // Once, as the user met them: every window shown where it sits.
+    window.runSearch(kQuery);
+    for (QWidget* w : forms::loadedForms()) {
+        w->resize(w->objectName().contains(QStringLiteral("Image"), Qt::CaseInsensitive)
+                      ? kImageSize
+                  : w == &window ? kArchiveSize
+                                 : kHitlistSize);
+        w->show();
+    }
+    QApplication::processEvents();
     for (auto _ : state) {
         window.runSearch(kQuery);
+        QApplication::processEvents(); // the pending paints: grid, fields, page
         auto* hitlist =
             dynamic_cast<windows::frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
         if (hitlist == nullptr || window.m_AktConnect() == 0) {
@@ -75,48 +124,142 @@ void firstHitsOurs(benchmark::State& state) {
         QAbstractItemModel* model = hitlist->grid(0).model();
         int cells = 0;
         for (int r = 0; r < kFirstRows && r < model->rowCount(); ++r) {
-            for (int c = 1; c <= 6; ++c) {
+            for (int c = 1; c <= kFieldColumns; ++c) {
                 cells += model->data(model->index(r, c)).toString().size();
             }
         }
         benchmark::DoNotOptimize(cells);
         benchmark::DoNotOptimize(window.txtSearch(0).text());
     }
-    forms::unloadForm(&window);
-    for (QWidget* w : forms::loadedForms()) {
-        forms::unloadForm(w);
+    if (windows::mainImageWindow() == nullptr) {
+        state.SkipWithError("no image window showed the page");
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    unloadAll();
 }
 
-void firstHitsSqlite(benchmark::State& state) {
-    const demo::DemoResult& a = largeArchive();
+// The page as libtiff decodes it: one bit a pixel, black set.
+QImage decodePage(const std::string& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (tif == nullptr) {
+        return {};
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    QImage page(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
+    const bool blackIsOne = photometric == PHOTOMETRIC_MINISWHITE;
+    page.setColorTable({blackIsOne ? qRgb(255, 255, 255) : qRgb(0, 0, 0),
+                        blackIsOne ? qRgb(0, 0, 0) : qRgb(255, 255, 255)});
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, page.scanLine(static_cast<int>(y)), y) < 0) {
+            TIFFClose(tif);
+            return {};
+        }
+    }
+    TIFFClose(tif);
+    return page;
+}
+
+void firstHitsFloor(benchmark::State& state) {
+    const demo::DemoResult& a = archiveOf(static_cast<int>(state.range(0)));
     sqlite3* db = bench::openRawArchive(a.folder + "/QBXDATA.mdb");
     const char* hits = "SELECT * FROM Search WHERE Pages >= 1 AND (substr(Note, 1, 1) <> 'X' OR "
                        "Note IS NULL) ORDER BY Field1, Connect LIMIT 50";
     const char* pages = "SELECT * FROM Images WHERE Connect = ? ORDER BY Number";
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, hits, -1, &st, nullptr);
-        int cells = 0;
-        sqlite3_int64 first = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < 6; ++c) {
-                cells += sqlite3_column_bytes(st, c);
-            }
-            if (first == 0) {
-                first = sqlite3_column_int64(st, 6);
-            }
+    sqlite3_stmt* hitRows = nullptr;
+    sqlite3_stmt* pageRows = nullptr;
+    sqlite3_prepare_v2(db, hits, -1, &hitRows, nullptr);
+    sqlite3_prepare_v2(db, pages, -1, &pageRows, nullptr);
+    int connectColumn = -1;
+    for (int c = 0; c < sqlite3_column_count(hitRows); ++c) {
+        if (std::string(sqlite3_column_name(hitRows, c)) == "Connect") {
+            connectColumn = c;
         }
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(db, pages, -1, &st, nullptr);
-        sqlite3_bind_int64(st, 1, first);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            cells += sqlite3_column_int(st, 2);
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(cells);
     }
+    int fileColumn = -1;
+    for (int c = 0; c < sqlite3_column_count(pageRows); ++c) {
+        if (std::string(sqlite3_column_name(pageRows, c)) == "ImageFile") {
+            fileColumn = c;
+        }
+    }
+    QImage pageCanvas(kImageSize, QImage::Format_RGB32);
+    QImage gridCanvas(kHitlistSize, QImage::Format_RGB32);
+    QImage fieldCanvas(kArchiveSize, QImage::Format_RGB32);
+    const QFont font = QApplication::font();
+    const int rowHeight = QFontMetrics(font).height() + 2;
+    const int columnWidth = kHitlistSize.width() / kFieldColumns;
+    for (auto _ : state) {
+        // The first 50 rows, every column.
+        std::vector<std::vector<QString>> grid;
+        sqlite3_int64 first = 0;
+        std::vector<QString> fields;
+        while (sqlite3_step(hitRows) == SQLITE_ROW) {
+            std::vector<QString> row;
+            const int columns = sqlite3_column_count(hitRows);
+            for (int c = 0; c < columns; ++c) {
+                row.push_back(QString::fromLatin1(
+                    reinterpret_cast<const char*>(sqlite3_column_text(hitRows, c)),
+                    sqlite3_column_bytes(hitRows, c)));
+            }
+            if (grid.empty()) {
+                first = sqlite3_column_int64(hitRows, connectColumn);
+                fields = row;
+            }
+            grid.push_back(std::move(row));
+        }
+        sqlite3_reset(hitRows);
+        // The first record's pages; the first page's file.
+        sqlite3_bind_int64(pageRows, 1, first);
+        std::int32_t file = 0;
+        while (sqlite3_step(pageRows) == SQLITE_ROW) {
+            if (file == 0) {
+                file = sqlite3_column_int(pageRows, fileColumn);
+            }
+        }
+        sqlite3_reset(pageRows);
+        const QImage page = decodePage(archive::Get_ImagePath(a.folder, file).toStdString());
+        if (page.isNull() || grid.size() != kFirstRows) {
+            state.SkipWithError("the floor read no page or too few rows");
+            break;
+        }
+        {
+            QPainter p(&pageCanvas);
+            p.fillRect(pageCanvas.rect(), Qt::white);
+            p.drawImage(QRect(QPoint(0, 0), page.size().scaled(kImageSize, Qt::KeepAspectRatio)),
+                        page);
+        }
+        {
+            QPainter p(&gridCanvas);
+            p.setFont(font);
+            p.fillRect(gridCanvas.rect(), Qt::white);
+            for (std::size_t r = 0; r < grid.size(); ++r) {
+                for (int c = 0; c < kFieldColumns; ++c) {
+                    const QRect cell(c * columnWidth, static_cast<int>(r) * rowHeight, columnWidth,
+                                     rowHeight);
+                    p.drawRect(cell);
+                    p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                               grid[r][static_cast<std::size_t>(c)]);
+                }
+            }
+        }
+        {
+            QPainter p(&fieldCanvas);
+            p.setFont(font);
+            p.fillRect(fieldCanvas.rect(), Qt::white);
+            for (int f = 0; f < 5; ++f) {
+                p.drawText(QRect(10, 10 + f * rowHeight * 2, 400, rowHeight),
+                           Qt::AlignLeft | Qt::AlignVCenter, fields[static_cast<std::size_t>(f)]);
+            }
+        }
+        benchmark::DoNotOptimize(pageCanvas.constBits());
+        benchmark::DoNotOptimize(gridCanvas.constBits());
+        benchmark::DoNotOptimize(fieldCanvas.constBits());
+    }
+    sqlite3_finalize(hitRows);
+    sqlite3_finalize(pageRows);
     sqlite3_close(db);
 }
 
@@ -129,6 +272,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     workDir = std::make_unique<QTemporaryDir>();
     qputenv("TMPDIR", QFile::encodeName(workDir->path()));
+    TIFFSetWarningHandler(nullptr);
     services::ProgramState& s = services::programState();
     s.UserName = "Guest";
     s.ProgramIniPath = workDir->path() + QStringLiteral("/Torvanex2000.INI"); // window positions
@@ -138,18 +282,26 @@ int main(int argc, char** argv) {
         return int(forms::vbOK);
     });
 
-    benchmark::RegisterBenchmark("FirstHits/ours", firstHitsOurs)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("FirstHits/sqlite", firstHitsSqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::Initialize(&argc, argv);
-    tvx::bench::RatioReporter reporter("sqlite", tvx::bench::RatioReporter::Clock::Real,
-                                       tvx::bench::RatioReporter::Ratio::OursOverPeer);
+    for (int records : sizes()) {
+        archiveOf(records); // made before anything is timed
+        benchmark::RegisterBenchmark("FirstHits/ours", firstHitsOurs)
+            ->Arg(records)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+        benchmark::RegisterBenchmark("FirstHits/floor", firstHitsFloor)
+            ->Arg(records)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    bench::MedianRuns median(argc, argv);
+    benchmark::Initialize(median.argc(), median.argv());
+    bench::RatioReporter reporter("floor", bench::RatioReporter::Clock::Real,
+                                  bench::RatioReporter::Ratio::OursOverPeer);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("our time / hand-written SQLite time");
+    reporter.printRatios("first hits and page shown: ours / floor (goal <= 1.5 at every size)",
+                         true);
     benchmark::Shutdown();
+    unloadAll();
     workDir.reset();
-    return 0;
+    return reporter.anyFailed() ? 1 : 0;
 }

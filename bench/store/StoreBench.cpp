@@ -3,11 +3,13 @@
 // without the layout upgrade) an archive of 1,000,000 records. The ratios
 // are printed at the end.
 //
-// TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000).
+// TVX_BENCH_RECORDS sets the size of the large archive (default 1,000,000; a
+// smoke run, TVX_BENCH_SMOKE, takes 2,000).
 
 #include "archive/location/PagePaths.h"
 #include "archive/records/Restructure.h"
 #include "archive/store/ArchiveStore.h"
+#include "bench/common/BenchSize.h"
 #include "bench/common/RatioReporter.h"
 #include "pages/PageIndexRecord.h"
 #include "services/state/ArchiveChoice.h"
@@ -188,8 +190,7 @@ struct LargeArchive {
 };
 
 int largeRecords() {
-    const QByteArray v = qgetenv("TVX_BENCH_RECORDS");
-    return v.isEmpty() ? 1'000'000 : v.toInt();
+    return bench::benchRecords(1'000'000, 2'000);
 }
 
 const LargeArchive& largeArchive() {
@@ -315,5 +316,5 @@ int main(int argc, char** argv) {
     reporter.printRatios("our time / hand-written SQLite time");
     benchmark::Shutdown();
     workDir.reset();
-    return 0;
+    return reporter.anyFailed() ? 1 : 0;
 }

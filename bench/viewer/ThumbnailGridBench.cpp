@@ -96,5 +96,5 @@ int main(int argc, char** argv) {
     reporter.printRatios(
         "cold strip (30 thumbnails read) / warm strip (no file opened), real time");
     benchmark::Shutdown();
-    return 0;
+    return reporter.anyFailed() ? 1 : 0;
 }

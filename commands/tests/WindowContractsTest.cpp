@@ -8,10 +8,13 @@
 #include "commands/windows/AscentWindow.h"
 #include "commands/windows/CopyOptionWindow.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "commands/windows/ListSwitch.h"
 #include "commands/windows/MainWindow.h"
 #include "commands/windows/PopupWindow.h"
+#include "commands/windows/SearchFields.h"
 #include "commands/windows/SearchWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
@@ -22,7 +25,6 @@
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/WindowStandIns.h"
 
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -74,7 +76,7 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     // the archive's cell procedures take either.
     KeywordCellPane* pane = findWindow<KeywordCellPane>(kSearchWindow);
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->lst_Cells().count(), 0);
+    EXPECT_EQ(pane->keywordEntries(), 0);
 
     // A window found under another window's contract is not found.
     EXPECT_EQ(findWindow<ArchiveWindow>(kHitlistWindow), nullptr);
@@ -89,6 +91,11 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     EXPECT_EQ(findWindow<PageShower>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<WorkRows>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<KeywordCells>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<SearchFields>(kArchiveWindow), standIn);
+    EXPECT_EQ(findWindow<ListSwitch>(kArchiveWindow), standIn);
+    // The hit-list window carries the tools of its context menu.
+    EXPECT_NE(findWindow<HitlistTools>(kHitlistWindow), nullptr);
+    EXPECT_EQ(findWindow<HitlistTools>(kArchiveWindow), nullptr);
     EXPECT_EQ(findWindow<SearchRunner>(kHitlistWindow), nullptr);
 
     // So is each role of the main window.

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <string_view>
+
 namespace tvx::search {
 namespace {
 
@@ -112,6 +116,37 @@ TEST_F(HitListModelTest, BookmarksFindTheirRowsAndWritesShowAtOnce) {
     run(QString());
     EXPECT_FALSE(data_.HasRecordset());
     EXPECT_EQ(data_.RecordCount(), 0);
+}
+
+// The grid's first rows are the rows the data source read when the search
+// ran: showing them runs no statement on the archive's records again.
+TEST_F(HitListModelTest, TheGridShowsTheRowsTheSearchReadWithoutReadingThemAgain) {
+    HitListModel model(data_, false);
+    run(QStringLiteral("SELECT * FROM Search WHERE Pages > 0 ORDER BY Field1, Connect"));
+    int statements = 0;
+    sqlite3_trace_v2(
+        store_->ArchiveDatabase.NativeHandle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void* counted, void* stmt, void*) {
+            const std::string_view sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (sql.find("FROM \"Search\"") != std::string_view::npos) {
+                ++*static_cast<int*>(counted);
+            }
+            return 0;
+        },
+        &statements);
+    model.fetchMore({});
+    ASSERT_EQ(model.rowCount(), HitListModel::kBatchRows);
+    QString first;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        first += model.cellText(row, 1);
+    }
+    EXPECT_EQ(statements, 0);
+    EXPECT_EQ(model.bookmarkOfRow(0), data_.Bookmark()); // the source's current row
+    model.fetchMore({}); // past what the search read: now the grid reads
+    EXPECT_EQ(statements, 1);
+    EXPECT_EQ(model.rowCount(), 2 * HitListModel::kBatchRows);
+    sqlite3_trace_v2(store_->ArchiveDatabase.NativeHandle(), 0, nullptr, nullptr);
+    EXPECT_FALSE(first.isEmpty());
 }
 
 // The whole count comes from a thread of its own, is kept for the query on

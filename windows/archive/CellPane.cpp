@@ -35,30 +35,12 @@ namespace {
 constexpr std::int16_t kTextNone = 12928;
 constexpr std::int16_t kTextMarked = 12929;
 
-// Colours of tagged and untagged cells (blue-green-red).
-constexpr kvcontrols::ColorValue kRed = 0x0000FF;
-constexpr kvcontrols::ColorValue kWhite = 0xFFFFFF;
-constexpr kvcontrols::ColorValue kLightGrey = 0xC0C0C0;
-constexpr kvcontrols::ColorValue kBlack = 0x000000;
-
 // The pane's design, in twips: label, list, scroll bar, five cells.
 constexpr int kPaneWidth = 1755;
 constexpr int kPaneHeight = 5880;
 
 std::vector<services::KeywordEntry>& table() {
     return services::programState().KeywordTable;
-}
-
-// Entry `n` of a pane's list, null beyond its end: a cell or a record may
-// name a keyword the list does not hold.
-QListWidgetItem* entry(QListWidget& list, int n) {
-    return n >= 0 && n < list.count() ? list.item(n) : nullptr;
-}
-
-void setSelected(QListWidget& list, int n, bool selected) {
-    if (QListWidgetItem* item = entry(list, n)) {
-        item->setSelected(selected);
-    }
 }
 
 } // namespace
@@ -75,8 +57,8 @@ void frm_Archiv::buildCellPane() {
     lblCells_->setObjectName(QStringLiteral("lblCells"));
     lblCells_->setCaption(QString());
     lblCells_->setAlignment(2);
-    lblCells_->setBackColor(kLightGrey);
-    lblCells_->setForeColor(kBlack);
+    lblCells_->setBackColor(kUntaggedBack);
+    lblCells_->setForeColor(kUntaggedFore);
     lblCells_->setGeometry(twips(60), twips(45), twips(1635), twips(375));
     for (int k = 0; k < 5; ++k) {
         auto* caption = new kvcontrols::KVLabel(panShowCells_);
@@ -85,8 +67,8 @@ void frm_Archiv::buildCellPane() {
         caption->setAlignment(2);
         caption->setWordBreak(true);
         caption->setBorderStyle(1);
-        caption->setBackColor(kLightGrey);
-        caption->setForeColor(kBlack);
+        caption->setBackColor(kUntaggedBack);
+        caption->setForeColor(kUntaggedFore);
         caption->setGeometry(twips(60), twips(420 + 1080 * k), twips(1320), twips(1080));
         connect(caption, &kvcontrols::KVLabel::Click, this,
                 [this, k] { Tag_Cells(*this, static_cast<std::int16_t>(k)); });
@@ -111,22 +93,7 @@ void frm_Archiv::buildCellPane() {
     lstCells_->hide();
     connect(lstCells_, &QListWidget::itemSelectionChanged, this, [this] { lst_Cells_Click(); });
     panShowCells_->hide();
-}
-
-QListWidget& frm_Archiv::lst_Cells() {
-    return *lstCells_;
-}
-QScrollBar& frm_Archiv::vscr_cells() {
-    return *vscrCells_;
-}
-kvcontrols::KVLabel& frm_Archiv::panCells(std::int16_t Index) {
-    return *panCells_.at(static_cast<std::size_t>(Index));
-}
-KVFPic& frm_Archiv::kvfCells(std::int16_t Index) {
-    return *kvfCells_.at(static_cast<std::size_t>(Index));
-}
-kvcontrols::KVLabel& frm_Archiv::lblCells() {
-    return *lblCells_;
+    usePaneControls({lstCells_, vscrCells_, panCells_, lblCells_});
 }
 
 void frm_Archiv::Get_CellConfig() {
@@ -148,70 +115,43 @@ void frm_Archiv::Read_Keywordlist(commands::KeywordCellPane& CellForm) {
 
 void frm_Archiv::fillKeywordPane(commands::KeywordCellPane& CellForm) {
     const services::ProgramState& s = services::programState();
-    QListWidget& list = CellForm.lst_Cells();
-    {
-        const QSignalBlocker quiet(list);
-        list.clear();
-        list.addItem(QStringLiteral(" *** ") + services::Get_Text(kTextNone) +
-                     QStringLiteral(" ***"));
-        for (int r = 1; r <= s.KeywordCount; ++r) {
-            const services::KeywordEntry& k = table()[static_cast<std::size_t>(r)];
-            auto* item = new QListWidgetItem(k.Text.trimmed());
-            item->setData(Qt::UserRole, k.Position);
-            list.addItem(item);
-        }
+    std::vector<commands::KeywordCellPane::Keyword> keywords;
+    for (int r = 1; r <= s.KeywordCount; ++r) {
+        const services::KeywordEntry& k = table()[static_cast<std::size_t>(r)];
+        keywords.push_back({k.Text.trimmed(), k.Position});
     }
-    // The two value changes make the pane draw its cells afresh.
-    QScrollBar& bar = CellForm.vscr_cells();
-    bar.setMaximum(s.KeywordCount > 5 ? s.KeywordCount - 4 : 1);
-    bar.setMinimum(0);
-    bar.setValue(0);
-    bar.setValue(1);
-    bar.setMinimum(1);
-    if (list.count() > 0) {
-        list.setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    }
+    CellForm.showKeywordList(
+        QStringLiteral(" *** ") + services::Get_Text(kTextNone) + QStringLiteral(" ***"), keywords);
     Show_CellStat(CellForm);
 }
 
 void frm_Archiv::Show_CellStat(commands::KeywordCellPane& CellForm) {
     const services::ProgramState& s = services::programState();
-    kvcontrols::KVLabel& label = CellForm.lblCells();
-    if (s.TaggedCount < 1 && label.backColor() == kRed) {
-        label.setBackColor(kLightGrey);
-        label.setForeColor(kBlack);
-    } else if (s.TaggedCount >= 1 && label.backColor() == kLightGrey) {
-        label.setBackColor(kRed);
-        label.setForeColor(kWhite);
-    }
-    label.setCaption(services::Get_Text(kTextMarked) +
-                     QStringLiteral(" %1/%2").arg(s.TaggedCount).arg(s.KeywordCount));
+    CellForm.showTagCount(services::Get_Text(kTextMarked) +
+                              QStringLiteral(" %1/%2").arg(s.TaggedCount).arg(s.KeywordCount),
+                          s.TaggedCount >= 1);
 }
 
 void frm_Archiv::Color_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) {
     const services::ProgramState& s = services::programState();
-    const int n = CellForm.vscr_cells().value() + Index;
-    kvcontrols::KVLabel& cell = CellForm.panCells(Index);
+    const int n = CellForm.firstShownKeyword() + Index;
     const bool tagged = n >= 1 && n <= s.KeywordCount &&
                         static_cast<std::size_t>(n) < table().size() &&
                         table()[static_cast<std::size_t>(n)].Tagged == 1;
-    cell.setBackColor(tagged ? kRed : kLightGrey);
-    cell.setForeColor(tagged ? kWhite : kBlack);
+    CellForm.showCellTagged(Index, tagged);
 }
 
 void frm_Archiv::Tag_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) {
-    QListWidget& list = CellForm.lst_Cells();
-    const int n = CellForm.vscr_cells().value() + Index;
-    const QListWidgetItem* item = entry(list, n);
-    const bool wasSelected = item != nullptr && item->isSelected();
+    const int n = CellForm.firstShownKeyword() + Index;
+    const bool wasSelected = CellForm.keywordSelected(n);
     if (services::programState().CellSelectAdd == 0) {
         // The middle step clears every tag through the list's click.
-        setSelected(list, 0, false);
-        setSelected(list, 0, true);
-        setSelected(list, 0, false);
+        CellForm.selectKeyword(0, false);
+        CellForm.selectKeyword(0, true);
+        CellForm.selectKeyword(0, false);
     }
     if (!wasSelected) {
-        setSelected(list, n, true);
+        CellForm.selectKeyword(n, true);
     }
 }
 
@@ -219,9 +159,8 @@ void frm_Archiv::Show_CellPositions(commands::KeywordCellPane& CellForm) {
     if (!store_.CellsInUse) {
         return;
     }
-    QListWidget& list = CellForm.lst_Cells();
-    setSelected(list, 0, false);
-    setSelected(list, 0, true); // every keyword untagged
+    CellForm.selectKeyword(0, false);
+    CellForm.selectKeyword(0, true); // every keyword untagged
     if (!hasRows(services::programState().HitlistSlot)) {
         return;
     }
@@ -236,12 +175,12 @@ void frm_Archiv::Show_CellPositions(commands::KeywordCellPane& CellForm) {
     if (cells.isEmpty()) {
         return;
     }
-    setSelected(list, 0, false);
+    CellForm.selectKeyword(0, false);
     const services::ProgramState& s = services::programState();
     for (const std::int32_t position : archive::cellPositionsOf(cells)) {
         for (int r = 1; r <= s.KeywordCount && static_cast<std::size_t>(r) < table().size(); ++r) {
             if (table()[static_cast<std::size_t>(r)].Position == position) {
-                setSelected(list, r, true);
+                CellForm.selectKeyword(r, true);
             }
         }
     }
@@ -254,7 +193,7 @@ void frm_Archiv::Refresh_Cells(commands::KeywordCellPane& CellForm) {
     }
     for (std::int16_t k = 0; k < 5; ++k) {
         Color_Cells(*this, k);
-        CellForm.panCells(k).update();
+        CellForm.redrawCell(k);
     }
 }
 
@@ -273,7 +212,7 @@ void frm_Archiv::lst_Cells_Click() {
                 if (static_cast<std::size_t>(r) < table().size()) {
                     table()[static_cast<std::size_t>(r)].Tagged = 0;
                 }
-                setSelected(list, r, false);
+                selectKeyword(r, false);
             }
         } else {
             s.TaggedCount = static_cast<std::int16_t>(list.selectedItems().size());
@@ -335,10 +274,10 @@ void frm_Archiv::cmd_ClearFields_Click() {
 
 void frm_Archiv::resetKeywordTags() {
     const services::ProgramState& s = services::programState();
-    if (store_.CellsInUse && s.Settings.ClearKeywords && lstCells_->count() >= 1) {
+    if (store_.CellsInUse && s.Settings.ClearKeywords && keywordEntries() >= 1) {
         // Deselected first, so that selecting it is a change however it stood.
-        setSelected(*lstCells_, 0, false);
-        setSelected(*lstCells_, 0, true);
+        selectKeyword(0, false);
+        selectKeyword(0, true);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "commands/windows/SearchFields.h"
 #include "search/Query.h"
 #include "windows/archive/FieldRows.h"
+#include "windows/common/KeywordCellPaneWidgets.h"
 
 #include "platform/dao/Database.h"
 
@@ -35,6 +36,11 @@ class QCheckBox;
 class QListWidget;
 class QRadioButton;
 class QScrollBar;
+
+namespace tvx::kvscan::controls {
+class KVFPic;
+} // namespace tvx::kvscan::controls
+using KVFPic = tvx::kvscan::controls::KVFPic;
 
 namespace kvcontrols {
 class KVBackPanel;
@@ -69,7 +75,8 @@ namespace tvx::windows {
 class frm_Archiv : public QWidget,
                    public commands::ArchiveWindow,
                    public commands::SearchFields,
-                   public commands::ListSwitch {
+                   public commands::ListSwitch,
+                   public KeywordCellPaneWidgets {
     Q_OBJECT
   public:
     // Form_Load: opens the archive named by ArchivePath in `store`. When it
@@ -225,11 +232,6 @@ class frm_Archiv : public QWidget,
     QString SearchLibDate(const QString& DateText, std::int16_t Reverse);
 
     // ---- Keyword cells ------------------------------------------------------------
-    QListWidget& lst_Cells() override;
-    QScrollBar& vscr_cells() override;
-    kvcontrols::KVLabel& panCells(std::int16_t Index) override;
-    KVFPic& kvfCells(std::int16_t Index) override;
-    kvcontrols::KVLabel& lblCells() override;
     void Read_Keywordlist(commands::KeywordCellPane& CellForm) override;
     void Show_CellStat(commands::KeywordCellPane& CellForm) override;
     void Color_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) override;

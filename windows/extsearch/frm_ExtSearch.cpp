@@ -30,10 +30,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -94,11 +92,7 @@ void frm_ExtSearch::clearKeywordTags() {
         panes.push_back(search);
     }
     for (commands::KeywordCellPane* pane : panes) {
-        QListWidget& list = pane->lst_Cells();
-        const QSignalBlocker quiet(list);
-        for (int k = 1; k < list.count(); ++k) {
-            list.item(k)->setSelected(false);
-        }
+        pane->clearKeywordSelection();
         cells->Show_CellStat(*pane);
         for (std::int16_t slot = 0; slot < 5; ++slot) {
             cells->Color_Cells(*pane, slot);

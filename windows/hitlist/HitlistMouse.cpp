@@ -14,9 +14,7 @@
 #include "windows/common/ProgramMessage.h"
 #include "windows/hitlist/frm_Hitlist.h"
 
-#include <QAction>
 #include <QCursor>
-#include <QMenu>
 
 namespace tvx::windows {
 
@@ -82,9 +80,7 @@ void frm_Hitlist::showContextMenu(int slot) {
     const bool mayChangeRows =
         ((s.UserLevel >= 80 && !s.LibraryMode) || personal) && (!readOnly || personal);
     const auto enable = [popup](const char* name, bool on) {
-        if (QAction* item = popup->menuItem(QString::fromLatin1(name))) {
-            item->setEnabled(on);
-        }
+        popup->setItemEnabled(QString::fromLatin1(name), on);
     };
     enable("men_hitlist_export", s.UserLevel >= 80);
     enable("men_hitlist_export_clipboard", s.UserLevel >= 80);
@@ -105,7 +101,7 @@ void frm_Hitlist::showContextMenu(int slot) {
     enable("men_hitlist_combine_rows", mayChangeRows && c >= 1 && c <= 5 && indexList);
     enable("men_hitlist_delete_rows", mayChangeRows);
     enable("men_hitlist_filter_images", mayChangeRows && indexList);
-    popup->men_hitlist().popup(QCursor::pos());
+    popup->popUp(commands::PopupWindow::Menu::Hitlist, QCursor::pos());
 }
 
 void frm_Hitlist::gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved) {

@@ -24,7 +24,6 @@
 
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
 #include <QStackedWidget>
@@ -173,7 +172,7 @@ void frm_Hitlist::cmdScratchPad_Click() {
     } else {
         setMainViewerImage(0);
         lists->Do_ClearFields(1);
-        if (archive->lst_Cells().count() >= 1) {
+        if (archive->keywordEntries() >= 1) {
             archive->Show_CellPositions(*archive);
         }
     }

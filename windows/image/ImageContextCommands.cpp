@@ -22,7 +22,6 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MessageBox.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -76,26 +75,22 @@ void showImageInformation() {
 
 // The check marks of the three layer items; item 0 is the mask, 1 the
 // foreground colours, 2 the background. The colours need the mask.
+QString layerItem(int index) {
+    return QStringLiteral("men_image_palvera_layer(%1)").arg(index);
+}
+
 void chooseLayer(commands::PopupWindow& popup, int index) {
-    QAction* items[3];
-    for (int i = 0; i < 3; ++i) {
-        items[i] = popup.menuItem(QStringLiteral("men_image_palvera_layer(%1)").arg(i));
-        if (items[i] == nullptr) {
-            return;
-        }
-        items[i]->setCheckable(true);
-    }
-    // A triggered checkable item has already turned its mark.
-    if (index == 0 && items[1]->isChecked() && !items[0]->isChecked()) {
-        items[1]->setChecked(false);
+    // A chosen item has already turned its mark.
+    if (index == 0 && popup.itemChecked(layerItem(1)) && !popup.itemChecked(layerItem(0))) {
+        popup.setItemChecked(layerItem(1), false);
     }
     if (index == 1) {
-        items[0]->setChecked(true);
+        popup.setItemChecked(layerItem(0), true);
     }
     pages::PVDecompressionParams& params = pages::pvDecompressionParams();
-    params.bitonal = items[0]->isChecked() ? 1 : 0;
-    params.foreground = items[1]->isChecked() ? 1 : 0;
-    params.background = items[2]->isChecked() ? 1 : 0;
+    params.bitonal = popup.itemChecked(layerItem(0)) ? 1 : 0;
+    params.foreground = popup.itemChecked(layerItem(1)) ? 1 : 0;
+    params.background = popup.itemChecked(layerItem(2)) ? 1 : 0;
     if (commands::ImageWindow* image = mainImageWindow()) {
         image->ReLoadPVF();
     }
@@ -108,9 +103,7 @@ void changePosition() {
 }
 
 void on(commands::PopupWindow& popup, const char* name, std::function<void()> work) {
-    if (QAction* item = popup.menuItem(QString::fromLatin1(name))) {
-        QObject::connect(item, &QAction::triggered, item, [work = std::move(work)] { work(); });
-    }
+    popup.onItemChosen(QString::fromLatin1(name), std::move(work));
 }
 
 } // namespace
@@ -153,14 +146,11 @@ void connectImageContextCommands(archive::ArchiveStore& store) {
     on(*popup, "men_image_info", showImageInformation);
     on(*popup, "men_image_change_position", changePosition);
     for (int i = 0; i < 3; ++i) {
-        if (QAction* item = popup->menuItem(QStringLiteral("men_image_palvera_layer(%1)").arg(i))) {
-            item->setCheckable(true);
-            QObject::connect(item, &QAction::triggered, item, [i] {
-                if (auto* p = commands::findWindow<commands::PopupWindow>(commands::kPopUpWindow)) {
-                    chooseLayer(*p, i);
-                }
-            });
-        }
+        popup->onItemChosen(layerItem(i), [i] {
+            if (auto* p = commands::findWindow<commands::PopupWindow>(commands::kPopUpWindow)) {
+                chooseLayer(*p, i);
+            }
+        });
     }
 }
 

@@ -474,33 +474,22 @@ void frm_Image::showContextMenu(QPoint at) {
     }
     connectImageContextCommands(store_);
     const services::ProgramState& state = services::programState();
-    auto set = [popup](const char* name, auto&& apply) {
-        if (QAction* item = popup->menuItem(QString::fromLatin1(name))) {
-            apply(*item);
-        }
-    };
     commands::ImageWindow* mainImage = mainImageWindow();
     const short mainFormat = mainImage != nullptr ? mainImage->KVView1().ImageFormat() : short(0);
-    set("men_image_palvera_layers", [&](QAction& item) {
-        item.setVisible(true);
-        item.setEnabled(mainFormat == 12);
-    });
+    popup->setItemShown(u"men_image_palvera_layers", true);
+    popup->setItemEnabled(u"men_image_palvera_layers", mainFormat == 12);
     const pages::PVDecompressionParams& layers = pages::pvDecompressionParams();
     const std::int32_t layerOn[3] = {layers.bitonal, layers.foreground, layers.background};
     for (int i = 0; i < 3; ++i) {
-        if (QAction* item = popup->menuItem(QStringLiteral("men_image_palvera_layer(%1)").arg(i))) {
-            item->setCheckable(true);
-            item->setChecked(layerOn[i] != 0);
-        }
+        popup->setItemChecked(QStringLiteral("men_image_palvera_layer(%1)").arg(i),
+                              layerOn[i] != 0);
     }
-    set("men_image_change_position",
-        [&](QAction& item) { item.setEnabled(state.UserLevel != 60 && !copyMode_); });
-    set("men_image_ocr", [](QAction& item) { item.setEnabled(false); });
-    set("men_image_send_to",
-        [&](QAction& item) { item.setEnabled(state.UserLevel >= 70 && !copyMode_); });
-    set("men_image_copy_ocr", [&](QAction& item) { item.setEnabled(!copyMode_); });
-    set("men_image_create_copy", [&](QAction& item) { item.setEnabled(!copyMode_); });
-    popup->men_image().popup(at);
+    popup->setItemEnabled(u"men_image_change_position", state.UserLevel != 60 && !copyMode_);
+    popup->setItemEnabled(u"men_image_ocr", false);
+    popup->setItemEnabled(u"men_image_send_to", state.UserLevel >= 70 && !copyMode_);
+    popup->setItemEnabled(u"men_image_copy_ocr", !copyMode_);
+    popup->setItemEnabled(u"men_image_create_copy", !copyMode_);
+    popup->popUp(commands::PopupWindow::Menu::Image, at);
 }
 
 // ---- Layered pages --------------------------------------------------------------

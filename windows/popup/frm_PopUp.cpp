@@ -42,8 +42,55 @@ frm_PopUp::frm_PopUp(archive::ArchiveStore& store, QWidget* parent)
 
 frm_PopUp::~frm_PopUp() = default;
 
-QAction* frm_PopUp::menuItem(QStringView name) {
+QAction* frm_PopUp::menuItem(QStringView name) const {
     return items_.value(name.toString().toUpper(), nullptr);
+}
+
+void frm_PopUp::setItemEnabled(QStringView name, bool enabled) {
+    if (QAction* item = menuItem(name)) {
+        item->setEnabled(enabled);
+    }
+}
+
+void frm_PopUp::setItemShown(QStringView name, bool shown) {
+    if (QAction* item = menuItem(name)) {
+        item->setVisible(shown);
+    }
+}
+
+void frm_PopUp::setItemChecked(QStringView name, bool checked) {
+    if (QAction* item = menuItem(name)) {
+        item->setCheckable(true);
+        item->setChecked(checked);
+    }
+}
+
+bool frm_PopUp::itemChecked(QStringView name) const {
+    const QAction* item = menuItem(name);
+    return item != nullptr && item->isChecked();
+}
+
+void frm_PopUp::onItemChosen(QStringView name, std::function<void()> work) {
+    if (QAction* item = menuItem(name)) {
+        connect(item, &QAction::triggered, item, [work = std::move(work)] { work(); });
+    }
+}
+
+void frm_PopUp::popUp(Menu menu, QPoint at) {
+    switch (menu) {
+    case Menu::Hitlist:
+        hitlist_->popup(at);
+        break;
+    case Menu::Image:
+        image_->popup(at);
+        break;
+    case Menu::Thumbnails:
+        zavoduvs_->popup(at);
+        break;
+    case Menu::Cold:
+        cold_->popup(at);
+        break;
+    }
 }
 
 QAction* frm_PopUp::item(QMenu& menu, const QString& name, std::int16_t textNumber,
@@ -165,6 +212,7 @@ void frm_PopUp::buildImageMenu() {
         QAction* layer =
             item(*layers, QStringLiteral("men_image_palvera_layer(%1)").arg(i), layerTexts[i]);
         layer->setData(i); // the item's Index
+        layer->setCheckable(true);
     }
     separator(m, QStringLiteral("men_image_dummy5"));
     item(m, QStringLiteral("men_Image_copy_print"), 12892);

@@ -26,11 +26,20 @@ class frm_PopUp : public QWidget, public commands::PopupWindow {
     explicit frm_PopUp(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_PopUp() override;
 
-    QMenu& men_hitlist() override { return *hitlist_; }
-    QMenu& men_image() override { return *image_; }
-    QMenu& men_zavoduvs() override { return *zavoduvs_; }
-    QMenu& men_cold() override { return *cold_; }
-    QAction* menuItem(QStringView name) override;
+    void setItemEnabled(QStringView name, bool enabled) override;
+    void setItemShown(QStringView name, bool shown) override;
+    void setItemChecked(QStringView name, bool checked) override;
+    bool itemChecked(QStringView name) const override;
+    void onItemChosen(QStringView name, std::function<void()> work) override;
+    void popUp(Menu menu, QPoint at) override;
+
+    // The menus and an item by its name (null for an unknown name), for
+    // this window's own tests and the program tests that click them.
+    QMenu& men_hitlist() { return *hitlist_; }
+    QMenu& men_image() { return *image_; }
+    QMenu& men_zavoduvs() { return *zavoduvs_; }
+    QMenu& men_cold() { return *cold_; }
+    QAction* menuItem(QStringView name) const;
 
   private:
     archive::ArchiveStore& store_;

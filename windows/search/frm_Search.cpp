@@ -161,8 +161,9 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
     tagCount_->setObjectName(QStringLiteral("lblCells"));
     tagCount_->setGeometry(0, 5 * kRowStep + 4, 108, 22);
     // Light grey until a keyword is tagged, then red (the tag count shows).
-    tagCount_->setBackColor(0xC0C0C0);
-    tagCount_->setForeColor(0);
+    tagCount_->setBackColor(kUntaggedBack);
+    tagCount_->setForeColor(kUntaggedFore);
+    usePaneControls({cells_, scroll_, cellCaptions_, tagCount_});
 
     // Load.
     setWindowTitle(services::Get_Text(180));
@@ -245,26 +246,6 @@ std::int16_t frm_Search::ReadWindowPos(const QString& Section) {
 
 void frm_Search::focusFirstField() {
     fields_[0]->setFocus();
-}
-
-QListWidget& frm_Search::lst_Cells() {
-    return *cells_;
-}
-
-QScrollBar& frm_Search::vscr_cells() {
-    return *scroll_;
-}
-
-kvcontrols::KVLabel& frm_Search::panCells(std::int16_t Index) {
-    return *cellCaptions_.at(static_cast<std::size_t>(Index));
-}
-
-KVFPic& frm_Search::kvfCells(std::int16_t Index) {
-    return *pictures_.at(static_cast<std::size_t>(Index));
-}
-
-kvcontrols::KVLabel& frm_Search::lblCells() {
-    return *tagCount_;
 }
 
 void frm_Search::OK_CMD_Click() {

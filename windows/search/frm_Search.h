@@ -7,6 +7,7 @@
 // Closing the window closes the archive.
 
 #include "commands/windows/SearchWindow.h"
+#include "windows/common/KeywordCellPaneWidgets.h"
 
 #include <QWidget>
 
@@ -15,8 +16,15 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
+
+namespace tvx::kvscan::controls {
+class KVFPic;
+} // namespace tvx::kvscan::controls
+using KVFPic = tvx::kvscan::controls::KVFPic;
 
 namespace kvcontrols {
 class KVContainer;
@@ -29,7 +37,7 @@ class ArchiveStore;
 
 namespace tvx::windows {
 
-class frm_Search : public QWidget, public commands::SearchWindow {
+class frm_Search : public QWidget, public commands::SearchWindow, public KeywordCellPaneWidgets {
     Q_OBJECT
   public:
     // Form_Load.
@@ -42,11 +50,14 @@ class frm_Search : public QWidget, public commands::SearchWindow {
     void restorePosition();
     void focusFirstField() override;
 
-    QListWidget& lst_Cells() override;
-    QScrollBar& vscr_cells() override;
-    kvcontrols::KVLabel& panCells(std::int16_t Index) override;
-    KVFPic& kvfCells(std::int16_t Index) override;
-    kvcontrols::KVLabel& lblCells() override;
+    // The keyword-cell pane's controls, for this window's tests.
+    QListWidget& lst_Cells() { return *cells_; }
+    QScrollBar& vscr_cells() { return *scroll_; }
+    kvcontrols::KVLabel& panCells(std::int16_t Index) {
+        return *cellCaptions_.at(static_cast<std::size_t>(Index));
+    }
+    KVFPic& kvfCells(std::int16_t Index) { return *pictures_.at(static_cast<std::size_t>(Index)); }
+    kvcontrols::KVLabel& lblCells() { return *tagCount_; }
 
     QLineEdit& field(int index) { return *fields_.at(static_cast<std::size_t>(index)); }
     kvcontrols::KVLabel& TPLName_pnl(int index) {

@@ -11,7 +11,6 @@
 #include "imaging/include/KVFPic.h"
 #include "windows/thumbnails/frm_MiniPics.h"
 
-#include <QAction>
 #include <QPointer>
 
 #include <algorithm>
@@ -57,9 +56,7 @@ void mark(Marks how) {
 }
 
 void on(commands::PopupWindow& popup, const char* name, Marks how) {
-    if (QAction* item = popup.menuItem(QString::fromLatin1(name))) {
-        QObject::connect(item, &QAction::triggered, item, [how] { mark(how); });
-    }
+    popup.onItemChosen(QString::fromLatin1(name), [how] { mark(how); });
 }
 
 } // namespace

@@ -167,9 +167,7 @@ void frm_MiniPics::listMouseUp(short Button, short, int X, int Y) {
     connectThumbnailContextCommands();
     const std::int16_t level = services::programState().UserLevel;
     auto set = [popup](const char* name, bool enabled) {
-        if (QAction* item = popup->menuItem(QString::fromLatin1(name))) {
-            item->setEnabled(enabled);
-        }
+        popup->setItemEnabled(QString::fromLatin1(name), enabled);
     };
     set("men_zavoduvs_ocr", level != 60);
     if (level != 60) {
@@ -177,7 +175,7 @@ void frm_MiniPics::listMouseUp(short Button, short, int X, int Y) {
         set("men_zavoduvs_ocr_zones", false);
     }
     set("men_zavoduvs_send_to", level >= 70);
-    popup->men_zavoduvs().popup(list_->mapToGlobal(QPoint(X, Y)));
+    popup->popUp(commands::PopupWindow::Menu::Thumbnails, list_->mapToGlobal(QPoint(X, Y)));
 }
 
 void registerThumbnailWindow(archive::ArchiveStore& store) {

@@ -137,8 +137,37 @@ bool LikePattern::tokenMatches(const Token& t, char32_t c) const {
     return false;
 }
 
+namespace {
+
+// A value's characters: the bytes themselves for plain ASCII, else the
+// decoded code points.
+char32_t unitAt(std::string_view ascii, std::size_t i) {
+    return static_cast<unsigned char>(ascii[i]);
+}
+char32_t unitAt(const std::u32string& decoded, std::size_t i) {
+    return decoded[i];
+}
+
+bool plainAscii(std::string_view s) {
+    for (const char c : s) {
+        if ((static_cast<unsigned char>(c) & 0x80U) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool LikePattern::matches(std::string_view utf8Value) const {
-    std::u32string v = decodeAll(utf8Value);
+    // Most index values are plain ASCII: matched without decoding them.
+    if (plainAscii(utf8Value)) {
+        return matchUnits(utf8Value);
+    }
+    return matchUnits(decodeAll(utf8Value));
+}
+
+template <typename Units> bool LikePattern::matchUnits(const Units& v) const {
     std::size_t i = 0;
     std::size_t j = 0;
     std::size_t starToken = std::string::npos;
@@ -148,7 +177,7 @@ bool LikePattern::matches(std::string_view utf8Value) const {
         if (i < m && tokens_[i].kind == Token::Star) {
             starToken = i++;
             starValue = j;
-        } else if (i < m && tokenMatches(tokens_[i], v[j])) {
+        } else if (i < m && tokenMatches(tokens_[i], unitAt(v, j))) {
             ++i;
             ++j;
         } else if (starToken != std::string::npos) {

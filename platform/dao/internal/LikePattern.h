@@ -41,6 +41,7 @@ class LikePattern {
         std::vector<Range> ranges;
     };
     bool tokenMatches(const Token& t, char32_t c) const;
+    template <typename Units> bool matchUnits(const Units& value) const;
 
     std::vector<Token> tokens_;
     std::string prefix_;

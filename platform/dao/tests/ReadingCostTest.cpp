@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string_view>
 #include <thread>
 
@@ -145,5 +146,141 @@ TEST_F(ReadingCostTest, ACountRunsOnAThreadOfItsOwnAndStopsWhenCancelled) {
         ADD_FAILURE() << "a cancelled count ran";
     } catch (const DaoError& e) {
         EXPECT_EQ(e.number(), 3059);
+    }
+}
+
+namespace {
+
+// One sort term of an order: the column and its direction.
+struct Term {
+    std::string column;
+    bool descending = false;
+};
+
+std::string orderText(const std::vector<Term>& order) {
+    std::string out;
+    for (const Term& t : order) {
+        out += (out.empty() ? "" : ", ") + t.column + (t.descending ? " DESC" : "");
+    }
+    return out;
+}
+
+// The rows after `row` in the order as one condition with OR over the terms
+// (the written-out comparison of sort keys, Nulls first in an ascending
+// term), the row's values written in as literals.
+std::string afterByOr(const std::vector<Term>& order, const std::vector<std::string>& row) {
+    auto literal = [](const std::string& v) { return "'" + v + "'"; };
+    std::string out;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::string arm;
+        for (std::size_t j = 0; j < i; ++j) {
+            arm += (row[j] == "NULL" ? order[j].column + " IS NULL"
+                                     : order[j].column + " = " + literal(row[j])) +
+                   " AND ";
+        }
+        const std::string& c = order[i].column;
+        if (row[i] == "NULL") {
+            arm += order[i].descending ? "0" : c + " IS NOT NULL";
+        } else if (order[i].descending) {
+            arm += "(" + c + " < " + literal(row[i]) + " OR " + c + " IS NULL)";
+        } else {
+            arm += c + " > " + literal(row[i]);
+        }
+        out += (out.empty() ? "(" : " OR (") + arm + ")";
+    }
+    return out;
+}
+
+} // namespace
+
+// Reading on from a row seeks term by term (one arm of a compound statement
+// per sort term); it must give the same rows in the same order as the one
+// condition with OR over the terms and as the whole result read at once:
+// on a table with ties (names equal but for case, repeated values) and
+// Nulls, in the orders the hit list sorts by, ascending and descending.
+TEST(KeysetStepTest, SeekingTermByTermReadsWhatTheOrConditionReads) {
+    tvx::test::TempDir dir{"tvx-dao-keyset"};
+    Database db = makeArchive(dir / "QBXDATA.mdb");
+    static const char* const names[] = {"Anders", "anders", "Meier", "Zander", "meier", "Berg"};
+    std::vector<RecordSpec> records;
+    for (int i = 0; i < 700; ++i) {
+        records.emplace_back(names[(i * 7) % 6], std::to_string(i % 4), 1 + i % 3);
+    }
+    addRecords(db, records);
+    db.Execute("UPDATE Search SET Field1 = NULL WHERE Connect Mod 5 = 0");
+    db.Execute("UPDATE Search SET Field2 = NULL WHERE Connect Mod 3 = 0");
+
+    const std::vector<std::vector<Term>> orders = {
+        {{"Field1"}, {"Connect"}},
+        {{"Field1", true}, {"Connect"}},
+        {{"Field1", true}, {"Connect", true}},
+        {{"Field2"}, {"Field1", true}, {"Connect"}},
+        {{"Pages", true}, {"Field2"}, {"Field1"}, {"Connect"}},
+    };
+    sqlite3* raw = db.NativeHandle();
+    for (const auto& order : orders) {
+        const std::string by = orderText(order);
+        SCOPED_TRACE(by);
+        // The whole result in one statement, each row's sort key beside it.
+        std::string columns;
+        for (const Term& t : order) {
+            columns += ", quote(" + t.column + ")";
+        }
+        std::vector<int> expected;
+        std::vector<std::vector<std::string>> keys;
+        {
+            sqlite3_stmt* s = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(
+                          raw, ("SELECT Connect" + columns + " FROM Search ORDER BY " + by).c_str(),
+                          -1, &s, nullptr),
+                      SQLITE_OK);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                expected.push_back(sqlite3_column_int(s, 0));
+                std::vector<std::string> key;
+                for (std::size_t t = 0; t < order.size(); ++t) {
+                    std::string v = reinterpret_cast<const char*>(
+                        sqlite3_column_text(s, static_cast<int>(t) + 1));
+                    if (v.size() >= 2 && v.front() == '\'') {
+                        v = v.substr(1, v.size() - 2); // quote()'s text: no quotes inside here
+                    }
+                    key.push_back(v);
+                }
+                keys.push_back(std::move(key));
+            }
+            sqlite3_finalize(s);
+        }
+        ASSERT_EQ(expected.size(), 700u);
+
+        // Forward and backward through the recordset, batch after batch.
+        Recordset rs = db.OpenRecordset("SELECT * FROM Search ORDER BY " + by);
+        std::vector<int> forward;
+        std::vector<std::string> marks;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            forward.push_back(rs.Value("Connect").toLong());
+            marks.push_back(rs.Bookmark());
+        }
+        EXPECT_EQ(forward, expected);
+        std::vector<int> backward;
+        for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) {
+            backward.push_back(rs.Value("Connect").toLong());
+        }
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, expected);
+
+        // The step from a row by the OR condition, against the recordset's
+        // next row read on from that row alone.
+        for (std::size_t i = 0; i + 1 < expected.size(); i += 13) {
+            sqlite3_stmt* s = nullptr;
+            const std::string sql = "SELECT Connect FROM Search WHERE " +
+                                    afterByOr(order, keys[i]) + " ORDER BY " + by + " LIMIT 1";
+            ASSERT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+            ASSERT_EQ(sqlite3_step(s), SQLITE_ROW) << sql;
+            const int byOr = sqlite3_column_int(s, 0);
+            sqlite3_finalize(s);
+            rs.SetBookmark(marks[i]);
+            rs.MoveNext();
+            EXPECT_EQ(byOr, expected[i + 1]) << sql;
+            EXPECT_EQ(rs.Value("Connect").toLong(), byOr) << "after row " << i;
+        }
     }
 }
