@@ -83,8 +83,10 @@ void StripDecoder::start(std::span<const std::uint8_t> code) {
 }
 
 void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
-    // A reference with a change every three pixels or more is dense: b1 is
-    // found from its masks rather than by walking its list.
+    // Against a reference of many rising changes b1 follows the codes by
+    // steps; any other with a change every three pixels or more (left by
+    // damaged code) is dense, and b1 is found from its masks rather than by
+    // walking its list.
     const bool dense = 3 * referenceChanges_ > width_;
     if (stepsReady_) {
         referenceChanges_ = decodeRowWithSteps(reader_, current_, steps_, width_);
