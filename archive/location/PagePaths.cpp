@@ -43,7 +43,9 @@ QString Get_ContainerImagePath(const QString& ArchivePath, std::int32_t Number) 
     QString level3 = level2 + u'/' + d.mid(4, 2);
     if (!QFileInfo(level3).isDir()) {
         for (const QString& level : {level1, level2, level3}) {
-            if (!QFileInfo(level).isDir() && !QDir().mkdir(level)) {
+            // Another workstation storing a page may make the same folder
+            // at the same moment: its folder serves as well as our own.
+            if (!QFileInfo(level).isDir() && !QDir().mkdir(level) && !QFileInfo(level).isDir()) {
                 return {};
             }
         }

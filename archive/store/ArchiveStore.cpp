@@ -7,10 +7,12 @@
 #include "archive/store/StoreSupport.h"
 #include "platform/dao/Transaction.h"
 #include "services/components/FileTools.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace tvx::archive {
@@ -176,7 +178,17 @@ OpenOutcome ArchiveStore::Open_DB() {
                 repairArchiveIni(m_IniFile, ArchiveDatabase, OpenArchiveName)) {
             out.notices.push_back(*repaired);
         }
-        session_ = ArchiveSession::join(m_IniFile, ArchiveDatabase, out.notices);
+        session_ =
+            ArchiveSession::join(m_IniFile, ArchiveDatabase, out.notices, SessionWaitSeconds);
+        if (!session_) {
+            // Not counted among the workstations, this one could see a page
+            // it is storing set aside as a killed workstation's leftover,
+            // and then commit the row that names it: it only reads.
+            ReadOnlyArchive = true;
+            out.notices.push_back(services::Notice::warning(services::standardErrorText(
+                dao::JetError::CouldNotLockFile,
+                QDir::toNativeSeparators(folderOfIni(m_IniFile) + kArchiveLockName))));
+        }
     }
 
     // Whether pages carry their side (a library's always do).

@@ -148,6 +148,9 @@ class ArchiveStore : public QObject {
     } WriteRetry;
     // How often a split is tried again after a lock conflict, and the pause.
     WriteRetryPolicy SplitRetry{10, 0.2};
+    // How long opening waits for another workstation that is clearing up
+    // after a killed one; after that the archive opens read-only.
+    double SessionWaitSeconds = 30.0;
 
     // ---- A document being added --------------------------------------------------
     // A document is added in one transaction: the record that Write_IndexInfo

@@ -14,6 +14,25 @@ namespace {
 const QString kPrefix = QStringLiteral(".handback-");
 const QString kSuffix = QStringLiteral(".tmp");
 
+// True when `copy` holds the bytes of `page`: all of them, or with `part`
+// the first ones (a copy that its workstation did not finish).
+bool copiedFrom(const QString& copy, const QString& page, bool part) {
+    QFile from(page);
+    QFile to(copy);
+    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::ReadOnly) ||
+        (part ? to.size() > from.size() : to.size() != from.size())) {
+        return false;
+    }
+    constexpr qint64 kChunk = 1 << 16;
+    while (!to.atEnd()) {
+        const QByteArray bytes = to.read(kChunk);
+        if (bytes.isEmpty() || bytes != from.read(bytes.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString handBackCopyName(std::int32_t imageFile, const QString& waitingName) {
@@ -38,9 +57,21 @@ int finishHandBacks(const QString& postIndexFolder, const QString& archiveFolder
             continue;
         }
         const std::int32_t imageFile = m.captured(1).toInt();
+        const QString page = Get_ImagePath(archiveFolder, imageFile);
+        // A folder set for post-indexing serves every archive, whose page
+        // numbers overlap: a copy that does not hold this archive's page
+        // file of its number is another archive's hand-back, left to that
+        // archive's clearing up. (So is a copy of a page whose index record
+        // was rewritten since: left over, nothing lost.)
         if (named.count(imageFile) != 0) {
-            // The rows were never committed: the page stays in its record.
-            QFile::remove(copy);
+            // The rows were never committed: the page stays in its record,
+            // and the copy, whole or not, goes.
+            if (copiedFrom(copy, page, true)) {
+                QFile::remove(copy);
+            }
+            continue;
+        }
+        if (!copiedFrom(copy, page, false)) {
             continue;
         }
         // The rows are gone: the page waits again, and leaves the tree.
@@ -52,7 +83,7 @@ int finishHandBacks(const QString& postIndexFolder, const QString& archiveFolder
             moved = services::moveWithoutReplacing(copy, target);
         }
         if (moved.result == services::MoveResult::Done) {
-            QFile::remove(Get_ImagePath(archiveFolder, imageFile));
+            QFile::remove(page);
             ++finished;
         }
     }

@@ -8,7 +8,9 @@
 // after workstations that ended without closing finishes what such a
 // workstation left: a copy whose page file a row still names goes (the page
 // stays in its record), one whose page file no row names takes its waiting
-// name, and the page file leaves the tree.
+// name, and the page file leaves the tree. Only a copy that holds the bytes
+// of this archive's page file of its number is finished: a folder set for
+// post-indexing is shared by every archive, whose page numbers overlap.
 
 #include <QString>
 

@@ -275,17 +275,18 @@ std::int64_t pageFileBytes(const QString& folder) {
 }
 
 std::unique_ptr<ArchiveSession> ArchiveSession::join(const QString& iniFile, dao::Database& db,
-                                                     services::Notices& notices) {
+                                                     services::Notices& notices,
+                                                     double waitSeconds) {
     const QString folder = folderOfIni(iniFile);
     std::optional<fileshare::SharedFile> file = openLockFile(folder);
     if (!file) {
         return nullptr;
     }
     const bool alone = file->lockRange(kSessionByte, 1, Lock::Exclusive);
-    if (!alone && !file->lockRange(kSessionByte, 1, Lock::Shared, true)) {
+    if (!alone && !file->lockRange(kSessionByte, 1, Lock::Shared, true, waitSeconds)) {
         return nullptr; // a recovery elsewhere did not end in time
     }
-    if (!file->lockRange(kUsedSizeByte, 1, Lock::Exclusive, true)) {
+    if (!file->lockRange(kUsedSizeByte, 1, Lock::Exclusive, true, waitSeconds)) {
         return nullptr;
     }
     settleSizeMarkers(iniFile);

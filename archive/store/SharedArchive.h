@@ -101,9 +101,14 @@ class ArchiveSession {
     // Joins the archive of `iniFile`; recovers first when this is the only
     // workstation and the archive was left unclean (see above). What the
     // recovery did goes to `notices`. Null when the lock file cannot be
-    // opened (a folder without write access).
+    // opened (a folder without write access), or when another workstation
+    // kept the session or the used size to itself for `waitSeconds` (its
+    // clearing up did not end in time). A workstation without a session
+    // must write nothing: another one that finds itself alone would take
+    // the page files it is storing for leftovers of a killed workstation.
     static std::unique_ptr<ArchiveSession> join(const QString& iniFile, dao::Database& db,
-                                                services::Notices& notices);
+                                                services::Notices& notices,
+                                                double waitSeconds = 30.0);
     ~ArchiveSession();
     ArchiveSession(const ArchiveSession&) = delete;
     ArchiveSession& operator=(const ArchiveSession&) = delete;

@@ -9,6 +9,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
+
 using namespace tvx;
 namespace fs = std::filesystem;
 
@@ -49,6 +54,34 @@ TEST_F(PagePathsTest, ContainerPathCreatesTheMissingLevels) {
     // An archive path without extension finds a folder spelt ".qbx" on disk.
     EXPECT_EQ(archive::Get_ContainerImagePath(file("LOWER"), 10205),
               file("LOWER.qbx/00/01/02/00010205.TIF"));
+}
+
+// Workstations storing pages at once make the same new folders at the same
+// moment; each gets its page path, whoever made the folder.
+TEST_F(PagePathsTest, ContainerPathsAskedForAtOnceAllGetTheirFolder) {
+    const QString archive = file("ARCH");
+    fs::create_directory(dir_ / "ARCH.QBX");
+    constexpr int kWorkstations = 4;
+    constexpr int kFolders = 400; // 20 to a folder of the first level
+    std::barrier together(kWorkstations);
+    std::atomic<int> missing = 0;
+    std::vector<std::thread> workstations;
+    for (int w = 0; w < kWorkstations; ++w) {
+        workstations.emplace_back([&, w] {
+            for (int f = 0; f < kFolders; ++f) {
+                together.arrive_and_wait();
+                const std::int32_t number = (f / 20) * 1000000 + (f % 20) * 10000 + w;
+                if (archive::Get_ContainerImagePath(archive, number).isEmpty()) {
+                    ++missing;
+                }
+            }
+        });
+    }
+    for (std::thread& t : workstations) {
+        t.join();
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_TRUE(QFileInfo(archive + ".QBX/19/19/00").isDir());
 }
 
 TEST_F(PagePathsTest, VersionMarkerIsCreatedThenRenamed) {

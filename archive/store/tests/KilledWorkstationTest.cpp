@@ -4,16 +4,21 @@
 
 #include "testsupport/StoreTest.h"
 
+#include "archive/access/AccessRights.h"
 #include "archive/location/PagePaths.h"
 #include "archive/store/HandBackCopies.h"
 #include "archive/store/SharedArchive.h"
 #include "pages/PageIndexRecord.h"
+#include "platform/fileshare/SharedFile.h"
+#include "services/state/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 namespace tvx::test {
@@ -137,6 +142,15 @@ TEST_F(KilledWorkstationTest, AHandBackAKillInterruptedEndsWhereItGot) {
                                 postIndex + archive::handBackCopyName(
                                                 r.file, QStringLiteral("W1-%1.TIF").arg(r.file))));
     }
+    // Killed while copying, before the commit: half a copy.
+    const Row halfCopied = rows_[1];
+    {
+        QFile page(pathOf(halfCopied.file));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        QFile copy(postIndex + archive::handBackCopyName(halfCopied.file, "W1-half.TIF"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(page.read(page.size() / 2));
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(archive_.folder + "/QBXDATA.mdb").constData(), &db),
               SQLITE_OK);
@@ -149,6 +163,8 @@ TEST_F(KilledWorkstationTest, AHandBackAKillInterruptedEndsWhereItGot) {
 
     ASSERT_EQ(open(archive_.archivePath), 1);
     EXPECT_TRUE(QFile::exists(pathOf(kept.file)));
+    EXPECT_TRUE(QFile::exists(pathOf(halfCopied.file)));
+    EXPECT_FALSE(QFile::exists(postIndex + "W1-half.TIF"));
     EXPECT_FALSE(QFile::exists(postIndex + QStringLiteral("W1-%1.TIF").arg(kept.file)));
     EXPECT_FALSE(QFile::exists(pathOf(handed.file)));
     EXPECT_TRUE(QFile::exists(postIndex + QStringLiteral("W1-%1.TIF").arg(handed.file)));
@@ -157,6 +173,89 @@ TEST_F(KilledWorkstationTest, AHandBackAKillInterruptedEndsWhereItGot) {
                     .isEmpty());
     // Nothing of it was set aside as a page of an unfinished document.
     EXPECT_FALSE(QFile::exists(archive_.folder + "/" + archive::kSetAsideFolderName));
+}
+
+// A folder set for post-indexing serves every archive, and page numbers
+// overlap between archives: the hand-back copies of another archive that
+// lie there are not this archive's to finish. Taken for its own, the
+// clearing up would delete this archive's page file of the same number (a
+// page of a document never committed, to be set aside, not lost) and throw
+// away the other archive's copy.
+TEST_F(KilledWorkstationTest, AnotherArchivesHandBackInASharedPostIndexFolderIsLeftAlone) {
+    const QString shared = folder() + "/shared/";
+    QDir().mkpath(shared);
+    services::ProgramState& s = services::programState();
+    s.Settings.CustomizedPostIndex = 1;
+    s.Settings.CustomizedPostindexPath = shared;
+    const Row unfinished = rows_.back(); // a page whose row was never committed here
+    const Row kept = rows_[0];
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archive_.folder + "/QBXDATA.mdb").constData(), &db),
+              SQLITE_OK);
+    const std::string sql =
+        "DELETE FROM Images WHERE ImageFile = " + std::to_string(unfinished.file) +
+        "; UPDATE Search SET Pages = Pages - 1 WHERE Connect = " +
+        std::to_string(unfinished.connect);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    // The other archive's copies, of its own pages of these numbers.
+    const QStringList others = {archive::handBackCopyName(unfinished.file, "W9-1.TIF"),
+                                archive::handBackCopyName(kept.file, "W9-2.TIF")};
+    for (const QString& name : others) {
+        QFile copy(shared + name);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("a page of another archive");
+    }
+    const QByteArray unfinishedBytes = [&] {
+        QFile f(pathOf(unfinished.file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    killedMidway({});
+
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    for (const QString& name : others) {
+        EXPECT_TRUE(QFile::exists(shared + name)) << name.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(shared + "W9-1.TIF"));
+    EXPECT_FALSE(QFile::exists(shared + "W9-2.TIF"));
+    EXPECT_TRUE(QFile::exists(pathOf(kept.file)));
+    // This archive's unfinished page is set aside, whole.
+    EXPECT_FALSE(QFile::exists(pathOf(unfinished.file)));
+    QFile aside(archive_.folder + "/" + archive::kSetAsideFolderName + "/" +
+                QFileInfo(pathOf(unfinished.file)).fileName());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), unfinishedBytes);
+}
+
+// A workstation that cannot join the others, because one of them keeps the
+// archive to itself longer than opening waits (clearing up after a killed
+// workstation in a large archive), only reads: not counted among the
+// workstations, a page it stored could be set aside by the next clearing up
+// as a killed workstation's leftover, and its row then name a page file
+// that is gone.
+TEST_F(KilledWorkstationTest, AWorkstationThatCannotJoinTheOthersOnlyReads) {
+    const QString lockPath = archive_.folder + "/" + archive::kArchiveLockName;
+    std::optional<fileshare::SharedFile> clearingUp = fileshare::SharedFile::open(
+        QFile::encodeName(lockPath).toStdString(), fileshare::Access::ReadWrite,
+        fileshare::Share::DenyNone, fileshare::Disposition::OpenAlways);
+    ASSERT_TRUE(clearingUp);
+    ASSERT_TRUE(clearingUp->lockRange(0, 1, fileshare::SharedFile::Lock::Exclusive));
+    store_->SessionWaitSeconds = 0.2;
+
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_TRUE(store_->ReadOnlyArchive);
+    EXPECT_FALSE(archive::mayWriteArchive(store_->access()));
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_TRUE(opened_.front().text.startsWith("Error (3050)"))
+        << opened_.front().text.toStdString();
+    EXPECT_TRUE(opened_.front().text.contains(archive::kArchiveLockName));
+    store_->Close_DB();
+
+    // Once the other workstation is done, the archive opens for writing.
+    clearingUp.reset();
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_FALSE(store_->ReadOnlyArchive);
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
 }
 
 } // namespace
