@@ -15,6 +15,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace tvx::test {
 namespace {
@@ -33,71 +36,126 @@ class ProgramWindowsTest : public ProgramWindowTest {
         ASSERT_NE(search, nullptr);
         click(*find<QPushButton>(*search, QStringLiteral("OK_CMD")));
     }
+    // Starts the program in `language` with its main window at `size`
+    // (empty: its own),
+    // opens a demo archive with or without keyword cells, searches, shows the
+    // thumbnails and checks every window's place.
+    void openAt(QSize size, bool keywords, const QString& shot, int language = 2) {
+        startProgram(language);
+        if (size.isEmpty()) {
+            ASSERT_EQ(main().size(), QSize(1200, 750));
+        } else {
+            main().resize(size);
+            settle();
+        }
+        demo::DemoOptions o = demoOptions();
+        o.keywords = keywords;
+        openDemoArchive(o);
+        // The search window comes up with the archive.
+        QWidget* searchWindow = window(QStringLiteral("frm_Search"));
+        ASSERT_NE(searchWindow, nullptr);
+        EXPECT_TRUE(searchWindow->isVisible());
+        auto* cellPane = find<QWidget>(*searchWindow, QStringLiteral("panShowCells"));
+        ASSERT_NE(cellPane, nullptr);
+        EXPECT_EQ(cellPane->isVisible(), keywords);
+        search();
+        menu(QStringLiteral("men_display_show_zavoduvs"));
+        screenshot(shot);
+        expectSideBySide();
+
+        // The search window at its own width (5625 twips, 7485 with keyword
+        // cells) where the frame holds it there, else in all the room left
+        // beside the archive window.
+        const QRect archive = frameRect(QStringLiteral("frm_Archiv"));
+        const QRect search = frameRect(QStringLiteral("frm_Search"));
+        const int own = keywords ? 499 : 375;
+        const int border = search.width() - searchWindow->width();
+        const int area = main().mdiArea().viewport()->width();
+        if (search.left() == archive.right() + 1 && own + border > area - search.left()) {
+            EXPECT_EQ(search.right(), area - 1);
+            EXPECT_LT(searchWindow->width(), own);
+        } else {
+            EXPECT_EQ(searchWindow->width(), own);
+        }
+        EXPECT_EQ(searchWindow->height(), keywords ? 440 : searchWindow->height());
+    }
+
+    // The windows of the open archive at their default places: each in the
+    // frame, large enough to work in, every control of it inside the part
+    // of the frame it covers and no caption cut, and no window over another.
+    void expectSideBySide() {
+        QWidget* viewport = main().mdiArea().viewport();
+        const QRect area(QPoint(0, 0), viewport->size());
+        const char* const forms[] = {"frm_Archiv", "frm_Search", "frm_Hitlist", "frm_Image",
+                                     "frm_MiniPics"};
+        QList<const QMdiSubWindow*> frames;
+        for (const char* form : forms) {
+            SCOPED_TRACE(form);
+            QWidget* w = window(QString::fromLatin1(form));
+            ASSERT_NE(w, nullptr);
+            QMdiSubWindow* frame = frameOf(*w);
+            ASSERT_NE(frame, nullptr) << "not in the main window's frame";
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(area.contains(frame->geometry())) << "runs out of the frame";
+            // Where the window's client area lies in the frame.
+            const QRect client(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(frame->geometry().contains(client));
+            for (const QWidget* control : w->findChildren<QWidget*>()) {
+                if (!control->isVisibleTo(w) || control->isWindow()) {
+                    continue;
+                }
+                const QRect at(control->mapTo(viewport, QPoint(0, 0)), control->size());
+                EXPECT_TRUE(client.contains(at))
+                    << control->objectName().toStdString() << " lies outside its window";
+            }
+            EXPECT_EQ(clippedCaptions(*w), QStringList());
+            // Content laid out by the window fits in it.
+            EXPECT_GE(w->width(), std::max(w->minimumWidth(), w->minimumSizeHint().width()));
+            EXPECT_GE(w->height(), std::max(w->minimumHeight(), w->minimumSizeHint().height()));
+            // Its frame carries its caption, and no other window covers it.
+            EXPECT_FALSE(w->windowTitle().isEmpty());
+            EXPECT_EQ(frame->windowTitle(), w->windowTitle());
+            for (const QMdiSubWindow* other : frames) {
+                EXPECT_FALSE(frame->geometry().intersects(other->geometry()))
+                    << "overlaps " << other->widget()->objectName().toStdString();
+            }
+            frames << frame;
+        }
+        // Room to work: the hit list shows a heading and five rows, the
+        // image window a page's width, the thumbnails one column.
+        auto* grid = find<QAbstractItemView>(*window(QStringLiteral("frm_Hitlist")),
+                                             QStringLiteral("tgrdHitlist0"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_GE(grid->viewport()->height(), 5 * grid->sizeHintForRow(0));
+        EXPECT_GE(frameRect(QStringLiteral("frm_Image")).width(), 400);
+        EXPECT_GE(frameRect(QStringLiteral("frm_Image")).height(), 200);
+        EXPECT_GE(frameRect(QStringLiteral("frm_MiniPics")).width(), 150);
+    }
     QString pos(const QString& section) {
         return services::iniAccess().ReadText(section, QStringLiteral("Pos"), QString(),
                                               services::programState().ProgramIniPath);
     }
 };
 
-TEST_F(ProgramWindowsTest, EveryWindowComesUpAtItsSizeInsideTheFrameWithReadableCaptions) {
-    startProgram();
-    // An archive without keyword cells: their panes make the archive and
-    // search windows larger than this frame holds side by side.
-    demo::DemoOptions o = demoOptions();
-    o.keywords = false;
-    openDemoArchive(o);
-    // The search window comes up with the archive.
-    QWidget* searchWindow = window(QStringLiteral("frm_Search"));
-    ASSERT_NE(searchWindow, nullptr);
-    EXPECT_TRUE(searchWindow->isVisible());
-    search();
-    menu(QStringLiteral("men_display_show_zavoduvs"));
-    screenshot(QStringLiteral("windows-at-their-size"));
+// With and without keyword cells (their panes make the archive and search
+// windows larger), at the main window's own size (1200 x 750) and filling
+// the screen.
+TEST_F(ProgramWindowsTest, WithKeywordCellsEveryWindowComesUpInsideTheFrameSideBySide) {
+    openAt(QSize(), true, QStringLiteral("windows-with-keyword-cells"));
+}
 
-    const QRect area(QPoint(0, 0), main().mdiArea().viewport()->size());
-    struct Expected {
-        const char* form;
-        QSize least; // the window's own client area, at the least
-    };
-    // At the main window's own size (1200 x 750) the archive and search
-    // windows keep theirs, the image window has the most room, the hit list
-    // and the thumbnails what is left beside them.
-    ASSERT_EQ(main().size(), QSize(1200, 750));
-    const Expected windows[] = {{"frm_Archiv", {380, 170}},
-                                {"frm_Search", {375, 150}},
-                                {"frm_Hitlist", {400, 120}},
-                                {"frm_Image", {400, 500}},
-                                {"frm_MiniPics", {150, 250}}};
-    QList<const QMdiSubWindow*> frames;
-    for (const Expected& e : windows) {
-        const QString name = QString::fromLatin1(e.form);
-        QWidget* w = window(name);
-        ASSERT_NE(w, nullptr) << e.form;
-        ASSERT_NE(frameOf(*w), nullptr) << e.form << " is not in the main window's frame";
-        EXPECT_TRUE(w->isVisible()) << e.form;
-        EXPECT_GE(w->width(), e.least.width()) << e.form;
-        EXPECT_GE(w->height(), e.least.height()) << e.form;
-        EXPECT_TRUE(area.contains(frameOf(*w)->geometry())) << e.form << " runs out of the frame";
-        EXPECT_EQ(clippedCaptions(*w), QStringList()) << e.form;
-        // Content laid out by the window fits in it.
-        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << e.form;
-        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << e.form;
-        // Its frame carries its caption, and no other window covers it.
-        EXPECT_FALSE(w->windowTitle().isEmpty()) << e.form;
-        EXPECT_EQ(frameOf(*w)->windowTitle(), w->windowTitle()) << e.form;
-        for (const QMdiSubWindow* other : frames) {
-            EXPECT_FALSE(frameOf(*w)->geometry().intersects(other->geometry()))
-                << e.form << " overlaps " << other->widget()->objectName().toStdString();
-        }
-        frames << frameOf(*w);
-    }
-    // The hit list shows a heading and five rows at the least.
-    auto* grid = find<QAbstractItemView>(*window(QStringLiteral("frm_Hitlist")),
-                                         QStringLiteral("tgrdHitlist0"));
-    ASSERT_NE(grid, nullptr);
-    EXPECT_GE(grid->viewport()->height(), 5 * grid->sizeHintForRow(0));
-    // The search window's width without keyword cells: 5625 twips.
-    EXPECT_EQ(searchWindow->width(), 375);
+TEST_F(ProgramWindowsTest, WithKeywordCellsOnAWholeScreenTheSearchWindowHasItsOwnSize) {
+    openAt(QSize(1600, 1000), true, QStringLiteral("windows-with-keyword-cells-whole-screen"));
+}
+
+// German captions make the archive window wider and the search window's
+// least width larger.
+TEST_F(ProgramWindowsTest, WithKeywordCellsInGermanEveryWindowComesUpInsideTheFrameSideBySide) {
+    openAt(QSize(), true, QStringLiteral("windows-with-keyword-cells-german"), 1);
+}
+
+TEST_F(ProgramWindowsTest, WithoutKeywordCellsEveryWindowComesUpInsideTheFrameSideBySide) {
+    openAt(QSize(), false, QStringLiteral("windows-without-keyword-cells"));
 }
 
 TEST_F(ProgramWindowsTest, StoredPlacesAreTakenAndFileExitKeepsEveryWindowsPlace) {

@@ -37,13 +37,34 @@ DefaultPlaces defaultPlaces(QSize area, const OwnSizes& own) {
                 : QRect(w - own.thumbnails.width(), 0, own.thumbnails.width(), h);
     } else {
         const int column = own.archive.width();
-        p.search = QRect(QPoint(column, 0), own.search);
+        // Beside the archive window at its own width, else in all the room
+        // left beside it where its content still shows whole there.
+        int searchWidth = own.search.width();
+        if (column + searchWidth > w && own.searchLeastWidth > 0 &&
+            column + own.searchLeastWidth <= w) {
+            searchWidth = w - column;
+        }
+        p.search = QRect(column, 0, searchWidth, own.search.height());
         p.hitlist = QRect(0, own.archive.height(), column, h - own.archive.height());
         p.image = QRect(column, own.search.height(), w - column, h - own.search.height());
-        const int right = column + own.search.width();
-        p.thumbnails = w - right >= thumbnailsWidth
-                           ? QRect(right, 0, w - right, own.search.height())
-                           : QRect(w - own.thumbnails.width(), 0, own.thumbnails.width(), h);
+        const int right = column + searchWidth;
+        if (w - right >= thumbnailsWidth) {
+            p.thumbnails = QRect(right, 0, w - right, own.search.height());
+        } else {
+            // Beside the hit list under the archive window, at their own
+            // width where the hit list keeps its least, else at their
+            // title's; only without that room at the right edge.
+            p.thumbnails = QRect(w - own.thumbnails.width(), 0, own.thumbnails.width(), h);
+            for (int thumbnails :
+                 {std::max(thumbnailsWidth, own.thumbnails.width()), thumbnailsWidth}) {
+                if (column - thumbnails >= kLeastHitlistWidth) {
+                    p.hitlist.setWidth(column - thumbnails);
+                    p.thumbnails = QRect(column - thumbnails, own.archive.height(), thumbnails,
+                                         h - own.archive.height());
+                    break;
+                }
+            }
+        }
     }
     if (p.image.width() < kLeastImageWidth) {
         p.image = QRect(QPoint(w - own.image.width(), 0), own.image);

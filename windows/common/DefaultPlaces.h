@@ -8,9 +8,12 @@
 // column keeps for them (at their own width, else at least their title's)
 // while the image window keeps its least width. A search
 // window too tall for that column (keyword cells) stands beside the archive
-// window instead, with the image window under it. Only where the frame is too
-// small for the image window beside the column does it keep its own size at
-// the right edge.
+// window instead, with the image window under it; where the room beside the
+// archive window is less than the search window's own width it takes that
+// room, down to the least width its content needs, and the thumbnails then
+// share the room under the archive window with the hit list. Only where the
+// frame is too small for the image window beside the column does it keep its
+// own size at the right edge.
 
 #include <QRect>
 #include <QSize>
@@ -26,6 +29,9 @@ struct OwnSizes {
     QSize thumbnails;
     // The width at which the thumbnail window's title shows whole.
     int thumbnailsTitleWidth = 0;
+    // The least frame width at which the search window's content shows
+    // whole (zero: its own width).
+    int searchLeastWidth = 0;
 };
 
 struct DefaultPlaces {
@@ -42,6 +48,7 @@ inline constexpr QSize kThumbnailWindowSize{300, 600};
 
 // The least room that is worth a window of its own, in pixels.
 inline constexpr int kLeastHitlistHeight = 150; // a heading, five rows and the status line
+inline constexpr int kLeastHitlistWidth = 400;  // its status line and step buttons
 inline constexpr int kLeastImageWidth = 400;
 inline constexpr int kLeastThumbnailsWidth = 150; // one column of thumbnails
 

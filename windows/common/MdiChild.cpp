@@ -117,6 +117,18 @@ void placeByDefault(QWidget& window) {
         own.thumbnails = kThumbnailWindowSize + (frame->size() - window.size());
     }
     own.thumbnailsTitleWidth = widthForTitle(*frame, thumbnailsTitle());
+    // The search window's content shows whole down to its least width.
+    auto leastWidth = [](const QMdiSubWindow& f) {
+        const QWidget* content = f.widget();
+        return content != nullptr && content->minimumWidth() > 0
+                   ? content->minimumWidth() + f.width() - content->width()
+                   : 0;
+    };
+    if (is(window, commands::kSearchWindow)) {
+        own.searchLeastWidth = leastWidth(*frame);
+    } else if (const QMdiSubWindow* search = frameOfForm(commands::kSearchWindow, window)) {
+        own.searchLeastWidth = leastWidth(*search);
+    }
     QRect place(QPoint(0, 0), frame->size());
     if (is(window, commands::kArchiveWindow)) {
         own.archive = frame->size();

@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -38,15 +39,21 @@ namespace tvx::windows {
 namespace {
 
 // Design positions in pixels.
+constexpr int kMargin = 8;
+constexpr int kGap = 6;
 constexpr int kRowTop = 30;
 constexpr int kRowStep = 28;
-constexpr int kNameLeft = 8;
 constexpr int kNameWidth = 110;
-constexpr int kFromLeft = 124;
+constexpr int kLeastNameWidth = 60;
 constexpr int kBoxWidth = 112;
-constexpr int kToLeft = 242;
+constexpr int kLeastBoxWidth = 72;
 constexpr int kBoxHeight = 22;
-constexpr int kCellsLeft = 372;
+constexpr int kButtonHeight = 26;
+
+// The keyword-cell pane, in twips (as the archive window's): the tag count
+// on top, then five cells with their scroll bar, or the list in their place.
+constexpr int kPaneWidth = 1755;
+constexpr int kPaneHeight = 5880;
 
 int pixels(double twips, const QWidget& w) {
     return static_cast<int>(std::lround(twips * std::max(w.logicalDpiX(), 1) / 1440.0));
@@ -78,22 +85,17 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
     headingFrom_->setObjectName(QStringLiteral("KVLabel1"));
     headingFrom_->setCaption(services::Get_Text(222));
     setTag(*headingFrom_, QStringLiteral("222"));
-    headingFrom_->setGeometry(kFromLeft, 6, kBoxWidth, 20);
     headingTo_ = new kvcontrols::KVLabel(this);
     headingTo_->setObjectName(QStringLiteral("KVLabel2"));
     headingTo_->setCaption(services::Get_Text(223));
     setTag(*headingTo_, QStringLiteral("223"));
-    headingTo_->setGeometry(kToLeft, 6, kBoxWidth, 20);
     for (int i = 0; i < 5; ++i) {
-        const int top = kRowTop + i * kRowStep;
         auto* name = new kvcontrols::KVLabel(this);
         name->setObjectName(QStringLiteral("TPLName_pnl%1").arg(i));
-        name->setGeometry(kNameLeft, top, kNameWidth, kBoxHeight);
         names_[static_cast<std::size_t>(i)] = name;
         for (int index : {i, i + 6}) {
             auto* box = new QLineEdit(this);
             box->setObjectName(QStringLiteral("feldsuch%1").arg(index));
-            box->setGeometry(index == i ? kFromLeft : kToLeft, top, kBoxWidth, kBoxHeight);
             fields_[static_cast<std::size_t>(index)] = box;
             connect(box, &QLineEdit::returnPressed, this, [this] { OK_CMD_Click(); });
         }
@@ -103,7 +105,7 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
     frame_ = new QGroupBox(services::Get_Text(482), this);
     frame_->setObjectName(QStringLiteral("Frame1"));
     setTag(*frame_, QStringLiteral("482"));
-    frame_->setGeometry(kNameLeft, 0, 226, 64);
+    frame_->resize(226, 64);
     const std::int16_t optionTexts[2] = {12003, 12004};
     for (int i = 0; i < 2; ++i) {
         auto* option = new QRadioButton(services::Get_Text(optionTexts[i]), frame_);
@@ -125,20 +127,27 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
     // The keyword-cell pane.
     cellPane_ = new kvcontrols::KVContainer(this);
     cellPane_->setObjectName(QStringLiteral("panShowCells"));
-    cellPane_->setGeometry(kCellsLeft, kRowTop, 110, 5 * kRowStep + 30);
+    cellPane_->resize(pixels(kPaneWidth, *this), pixels(kPaneHeight, *this));
+    auto at = [this](QWidget& w, int left, int top, int width, int height) {
+        w.setGeometry(pixels(left, *this), pixels(top, *this), pixels(width, *this),
+                      pixels(height, *this));
+    };
     scroll_ = new QScrollBar(Qt::Vertical, cellPane_);
     scroll_->setObjectName(QStringLiteral("vscr_cells"));
-    scroll_->setGeometry(92, 0, 16, 5 * kRowStep);
+    at(*scroll_, 1440, 420, 255, 5400);
     scroll_->setRange(1, 1);
     connect(scroll_, &QScrollBar::valueChanged, this, &frm_Search::vscr_cells_Change);
     for (int i = 0; i < 5; ++i) {
         auto* caption = new kvcontrols::KVLabel(cellPane_);
         caption->setObjectName(QStringLiteral("panCells%1").arg(i));
-        caption->setGeometry(0, i * kRowStep, 90, kBoxHeight);
+        caption->setAlignment(2);
+        caption->setWordBreak(true);
+        caption->setBorderStyle(1);
+        at(*caption, 60, 420 + 1080 * i, 1320, 1080);
         cellCaptions_[static_cast<std::size_t>(i)] = caption;
         auto* picture = new KVFPic(cellPane_);
         picture->setObjectName(QStringLiteral("kvfCells%1").arg(i));
-        picture->setGeometry(0, i * kRowStep, 90, kBoxHeight);
+        at(*picture, 120, 480 + 1080 * i, 1200, 960);
         picture->hide();
         pictures_[static_cast<std::size_t>(i)] = picture;
         // A click on a cell tags its keyword (the archive window's cell
@@ -154,12 +163,13 @@ frm_Search::frm_Search(archive::ArchiveStore& store, QWidget* parent)
     cells_ = new QListWidget(cellPane_);
     cells_->setObjectName(QStringLiteral("lst_Cells"));
     cells_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cells_->setGeometry(0, 0, 90, 5 * kRowStep);
+    at(*cells_, 60, 420, 1635, 5415);
     cells_->hide();
     connect(cells_, &QListWidget::itemSelectionChanged, this, &frm_Search::lst_Cells_Click);
     tagCount_ = new kvcontrols::KVLabel(cellPane_);
     tagCount_->setObjectName(QStringLiteral("lblCells"));
-    tagCount_->setGeometry(0, 5 * kRowStep + 4, 108, 22);
+    tagCount_->setAlignment(2);
+    at(*tagCount_, 60, 45, 1635, 375);
     // Light grey until a keyword is tagged, then red (the tag count shows).
     tagCount_->setBackColor(kUntaggedBack);
     tagCount_->setForeColor(kUntaggedFore);
@@ -205,27 +215,95 @@ bool frm_Search::Get_ArchivConfig() {
                 const int maxLength = length > 0 ? length : 32767;
                 from->setMaxLength(maxLength);
                 to->setMaxLength(maxLength);
-                nextTop = from->y() + from->height() + 10;
+                nextTop = kRowTop + i * kRowStep + kBoxHeight + 10;
             }
         }
-        cellPane_->hide();
-        frame_->move(frame_->x(), nextTop);
-        ok_->setGeometry(kToLeft, nextTop + 8, kBoxWidth, 26);
-        close_->setGeometry(kToLeft, nextTop + pixels(480, *this) + 8, kBoxWidth, 26);
+        nextTop_ = nextTop;
         const bool cells = store_.CellsInUse && !s.Settings.HideCells;
+        cellPane_->setVisible(cells);
+        if (cells) {
+            cells_->setVisible(s.Settings.Cells5x5);
+        }
+        layoutControls();
         if (!cells) {
             setClientSize(
                 *this, QSize(pixels(5625, *this), frame_->height() + nextTop + pixels(570, *this)));
         } else {
             setClientSize(*this, QSize(pixels(7485, *this), pixels(6600, *this)));
-            cells_->setVisible(s.Settings.Cells5x5);
-            cellPane_->show();
         }
         cellPane_->Refresh();
     } catch (const std::exception&) {
         return true;
     }
     return false;
+}
+
+void frm_Search::layoutControls() {
+    const bool cells = cellPane_->isVisibleTo(this);
+    const int pane = cells ? cellPane_->width() : 0;
+    // The name column as wide as the widest name, up to its design width.
+    int names = kLeastNameWidth;
+    for (const kvcontrols::KVLabel* name : names_) {
+        if (name->isVisibleTo(this)) {
+            names = std::max(names, name->fontMetrics().horizontalAdvance(name->caption()) + 8);
+        }
+    }
+    names = std::min(names, kNameWidth);
+    // A box at least as wide as its heading, which reaches over the gap
+    // beside it.
+    int leastBox = kLeastBoxWidth;
+    for (const kvcontrols::KVLabel* heading : {headingFrom_, headingTo_}) {
+        leastBox = std::max(leastBox, heading->fontMetrics().horizontalAdvance(heading->caption()) +
+                                          8 - kGap);
+    }
+    int button = 0;
+    for (const QPushButton* b : {ok_, close_}) {
+        QString text = b->text();
+        text.remove(u'&');
+        button = std::max(button, b->fontMetrics().horizontalAdvance(text) + 16);
+    }
+    const int fixed = kMargin + names + 2 * kGap + (cells ? kGap + pane : kMargin);
+    const int box = std::clamp((width() - fixed) / 2, leastBox, std::max(leastBox, kBoxWidth));
+    const int fromLeft = kMargin + names + kGap;
+    const int toLeft = fromLeft + box + kGap;
+    headingFrom_->setGeometry(fromLeft, 6, box + kGap, 20);
+    headingTo_->setGeometry(toLeft, 6, box + kGap, 20);
+    for (int i = 0; i < 5; ++i) {
+        const int top = kRowTop + i * kRowStep;
+        names_[static_cast<std::size_t>(i)]->setGeometry(kMargin, top, names, kBoxHeight);
+        fields_[static_cast<std::size_t>(i)]->setGeometry(fromLeft, top, box, kBoxHeight);
+        fields_[static_cast<std::size_t>(i + 6)]->setGeometry(toLeft, top, box, kBoxHeight);
+    }
+    if (box >= button) {
+        // The buttons under the to-boxes, beside the search mode.
+        frame_->setGeometry(kMargin, nextTop_, toLeft - kGap - kMargin, frame_->height());
+        ok_->setGeometry(toLeft, nextTop_ + 8, box, kButtonHeight);
+        close_->setGeometry(toLeft, nextTop_ + pixels(480, *this) + 8, box, kButtonHeight);
+    } else {
+        // Boxes narrower than the buttons: the search mode across the rows,
+        // the buttons side by side under it.
+        const int across = toLeft + box - kMargin;
+        frame_->setGeometry(kMargin, nextTop_, across, frame_->height());
+        const int top = frame_->geometry().bottom() + kGap;
+        const int half = (across - kGap) / 2;
+        ok_->setGeometry(kMargin, top, half, kButtonHeight);
+        close_->setGeometry(kMargin + half + kGap, top, half, kButtonHeight);
+    }
+    for (QRadioButton* option : options_) {
+        option->resize(frame_->width() - 2 * option->x(), option->height());
+    }
+    const int paneLeft = std::max(toLeft + box + kGap, width() - pane);
+    cellPane_->move(paneLeft, 0);
+    // Never narrower or lower than the content at its least.
+    const int bottom = std::max({frame_->geometry().bottom(), close_->geometry().bottom(),
+                                 cells ? cellPane_->height() : 0}) +
+                       kMargin;
+    setMinimumSize(fixed + 2 * leastBox, bottom);
+}
+
+void frm_Search::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutControls();
 }
 
 void frm_Search::restorePosition() {

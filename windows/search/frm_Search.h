@@ -71,9 +71,16 @@ class frm_Search : public QWidget, public commands::SearchWindow, public Keyword
   protected:
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     archive::ArchiveStore& store_;
+    // Places the rows, the search mode, the buttons and the cell pane in the
+    // window's width: the pane at the right edge, the boxes sharing what is
+    // left up to their design width. The window's least size is what they
+    // need at their least.
+    void layoutControls();
+    int nextTop_ = 0;
     void OK_CMD_Click();
     void lst_Cells_Click();
     void vscr_cells_Change(int value);
