@@ -2,7 +2,6 @@
 
 #include "commands/WindowNames.h"
 
-#include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 #include "imaging/include/kvscan.h"
 
@@ -34,10 +33,6 @@ void ImageStandIn::DoUnload() {
 
 ThumbnailsStandIn::ThumbnailsStandIn() {
     forms::registerForm(*this, commands::kThumbnailWindow);
-    auto* layout = new QVBoxLayout(this);
-    list_ = new KVFPic(this);
-    list_->setObjectName(QStringLiteral("KVFPic1"));
-    layout->addWidget(list_);
 }
 
 } // namespace tvx::test

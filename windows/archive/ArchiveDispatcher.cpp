@@ -16,7 +16,7 @@
 #include "windows/archive/AnnotationsCommand.h"
 #include "windows/archive/frm_Archiv.h"
 
-#include "imaging/include/KVFPic.h"
+#include "commands/windows/ThumbnailWindow.h"
 #include "imaging/include/KVView.h"
 #include "windows/common/ProgramMessage.h"
 
@@ -142,11 +142,11 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
                 if (!services::programState().ThumbnailsShown) {
                     return;
                 }
-                if (KVFPic* list = thumbnailList()) {
+                if (commands::ThumbnailWindow* list = thumbnailList()) {
                     const auto index = static_cast<std::int16_t>(position);
-                    const std::int16_t flags = list->AnnoList(index);
-                    list->SetAnnoList(index,
-                                      static_cast<std::int16_t>(has ? (flags | 1) : (flags & ~1)));
+                    const std::int16_t flags = list->pageMarks(index);
+                    list->setPageMarks(index,
+                                       static_cast<std::int16_t>(has ? (flags | 1) : (flags & ~1)));
                 }
             };
             Save_Annotations(store_, viewer->hBmp(), pagesDatabase(), shown_.connect, shown_.page,

@@ -22,8 +22,8 @@
 #include "windows/archive/frm_Archiv.h"
 #include "windows/common/ProgramMessage.h"
 
+#include "commands/windows/ThumbnailWindow.h"
 #include "controls/button/KVButton.h"
-#include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -187,11 +187,11 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
             pages::Set_Annotations(slot, row->annotations);
         }
         if (s.ThumbnailsShown) {
-            if (KVFPic* list = thumbnailList()) {
-                if (list->listCount() == 0) {
+            if (commands::ThumbnailWindow* list = thumbnailList()) {
+                if (list->pageCount() == 0) {
                     Action(ArchiveCommand::ShowThumbnails);
-                } else if (list->listCount() >= ImageNumber - 1) {
-                    list->setListIndex(static_cast<std::int16_t>(ImageNumber - 1));
+                } else if (list->pageCount() >= ImageNumber - 1) {
+                    list->setCurrentPage(static_cast<std::int16_t>(ImageNumber - 1));
                 }
             }
         }

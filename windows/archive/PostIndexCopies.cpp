@@ -10,7 +10,7 @@
 #include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
 
-#include "imaging/include/KVFPic.h"
+#include "commands/windows/ThumbnailWindow.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "platform/forms/BusyCursor.h"
@@ -52,14 +52,14 @@ void frm_Archiv::copyShownPageToPostIndex() {
 }
 
 void frm_Archiv::copyTaggedPagesToPostIndex() {
-    KVFPic* list = thumbnailList();
+    commands::ThumbnailWindow* list = thumbnailList();
     if (list == nullptr) {
         return;
     }
     std::vector<std::int32_t> tagged;
-    for (std::int16_t i = 0; i < list->listCount(); ++i) {
-        if (list->SelectList(i) != 0) {
-            tagged.push_back(list->List(i));
+    for (std::int16_t i = 0; i < list->pageCount(); ++i) {
+        if (list->pageTagged(i)) {
+            tagged.push_back(list->pageImageFile(i));
         }
     }
     const QString delivery = deliveryArchive(store_);

@@ -27,7 +27,6 @@
 #include "windows/archive/frm_Archiv.h"
 #include "windows/common/ProgramMessage.h"
 
-#include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 #include "platform/dao/DaoError.h"
 #include "platform/forms/BusyCursor.h"
@@ -267,12 +266,11 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
     }
     services::ProgramState& s = services::programState();
     auto* thumbnails = commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
-    KVFPic* list = thumbnails != nullptr ? &thumbnails->KVFPic1() : nullptr;
     commands::HitlistWindow* h = hitlist();
     commands::HitListGrid* grid =
         s.HitlistShown && h != nullptr ? &h->tgrdHitlist(s.HitlistSlot) : nullptr;
     services::Notices notices;
-    if (list == nullptr || list->selectCount() <= 0) {
+    if (thumbnails == nullptr || thumbnails->taggedCount() <= 0) {
         // Nothing tagged: there is no page to print or copy.
         notices.push_back(
             services::Notice::information(output::printErrorText(output::kPrintNoImage)));
@@ -285,7 +283,7 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
         const std::int16_t count = shown_.pages;
         std::vector<std::int16_t> tagged;
         for (int i = 0; i < count; ++i) {
-            if (list->SelectList(i) != 0) {
+            if (thumbnails->pageTagged(static_cast<std::int16_t>(i))) {
                 tagged.push_back(static_cast<std::int16_t>(i + 1));
             }
         }
@@ -312,15 +310,15 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
             if (grid != nullptr) {
                 grid->SetEnabled(true);
             }
-            list->setSelectCount(0);
+            thumbnails->untagPages();
             throw;
         }
     }
     if (grid != nullptr) {
         grid->SetEnabled(true);
     }
-    if (list != nullptr) {
-        list->setSelectCount(0);
+    if (thumbnails != nullptr) {
+        thumbnails->untagPages();
     }
     Set_ImagenumberAndCaption(true);
     showNotices(notices);

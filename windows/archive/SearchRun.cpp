@@ -22,7 +22,6 @@
 
 #include "controls/button/KVButton.h"
 #include "controls/maskedtext/KVMaskedText.h"
-#include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 #include "platform/errors/NumberedError.h"
 #include "platform/forms/BusyCursor.h"
@@ -211,9 +210,8 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
             grid.Refresh();
         }
         if (s.ThumbnailsShown) {
-            if (KVFPic* list = thumbnailList()) {
-                list->Clear();
-                list->Refresh();
+            if (commands::ThumbnailWindow* list = thumbnailList()) {
+                list->clearPages();
             }
         }
         h->form().setWindowTitle(hitlistCaption(slot));

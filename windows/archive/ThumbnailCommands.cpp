@@ -14,8 +14,6 @@
 #include "services/text/TextLookup.h"
 #include "windows/archive/frm_Archiv.h"
 
-#include "imaging/include/KVFPic.h"
-
 #include "imaging/include/KVView.h"
 #include "windows/common/ProgramMessage.h"
 
@@ -31,9 +29,9 @@ namespace tvx::windows {
 namespace {
 
 constexpr std::int16_t kTextThumbnailsInactive = 12194;
-constexpr std::int16_t kMarkAnnotations = 1;
-constexpr std::int16_t kMarkFront = 4;
-constexpr std::int16_t kMarkBack = 8;
+constexpr std::int16_t kMarkAnnotations = commands::ThumbnailWindow::kMarkAnnotations;
+constexpr std::int16_t kMarkFront = commands::ThumbnailWindow::kMarkFront;
+constexpr std::int16_t kMarkBack = commands::ThumbnailWindow::kMarkBack;
 
 } // namespace
 
@@ -47,33 +45,25 @@ void frm_Archiv::showThumbnails() {
         return;
     }
     forms::BusyCursor hourglass;
-    KVFPic& list = window->KVFPic1();
-    list.Clear();
     const QString folder = store_.m_FullArchivName + QStringLiteral(".QBX");
-    if (QDir(folder).exists()) {
-        list.setPath(folder + QStringLiteral("/"));
-    }
     const archive::PageList pages = store_.pageRows(shown_.connect, pagesDatabase());
+    std::vector<commands::ThumbnailWindow::Thumbnail> thumbnails;
     for (const archive::PageEntry& row : pages.rows()) {
-        const auto item = static_cast<std::int16_t>(row.number - 1);
-        list.AddItem(row.imageFile);
         std::int16_t marks = row.hasAnnotations() ? kMarkAnnotations : 0;
         if (store_.HasSideColumn) {
             marks |= row.frontSide() ? kMarkFront : kMarkBack;
         }
-        list.SetAnnoList(item, marks);
+        thumbnails.push_back({row.imageFile, marks});
     }
-    if (!s.KeepThumbnailSelection) {
-        list.setListIndex(0);
-    }
-    list.Refresh();
+    window->showPages(QDir(folder).exists() ? folder + QStringLiteral("/") : QString(), thumbnails,
+                      s.KeepThumbnailSelection);
     if (!s.ThumbnailsShown) {
         const auto shown = static_cast<std::int16_t>(shown_.page - 1);
-        list.setListIndex(shown);
+        window->setCurrentPage(shown);
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
             if (image->KVView1().AnnotationsChangedFlag() != 0) {
-                list.SetAnnoList(
-                    shown, static_cast<std::int16_t>(list.AnnoList(shown) | kMarkAnnotations));
+                window->setPageMarks(
+                    shown, static_cast<std::int16_t>(window->pageMarks(shown) | kMarkAnnotations));
             }
         }
         window->form().show();
@@ -82,9 +72,8 @@ void frm_Archiv::showThumbnails() {
     }
 }
 
-KVFPic* frm_Archiv::thumbnailList() const {
-    auto* window = commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
-    return window != nullptr ? &window->KVFPic1() : nullptr;
+commands::ThumbnailWindow* frm_Archiv::thumbnailList() const {
+    return commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
 }
 
 void frm_Archiv::hideThumbnails() {
@@ -115,7 +104,7 @@ void frm_Archiv::Tag_ZavoDuvs() {
     services::ProgramState& s = services::programState();
     commands::HitlistWindow* h = hitlist();
     search::HitListSource* source = activeSource();
-    KVFPic* thumbnails = thumbnailList();
+    commands::ThumbnailWindow* thumbnails = thumbnailList();
     // Row changes are followed again however the walk ends.
     const services::FlagGuard suppressed(s.SuppressReposition, true, false);
     if (h != nullptr && source != nullptr) {
@@ -126,7 +115,7 @@ void frm_Archiv::Tag_ZavoDuvs() {
             const qsizetype slash = hits.indexOf(u'/');
             const double page = vbrt::Val(slash < 0 ? hits : hits.mid(slash + 1));
             if (thumbnails != nullptr && page >= 1 && page <= 16000) {
-                thumbnails->SetSelectList(static_cast<std::int16_t>(page - 1), -1);
+                thumbnails->tagPage(static_cast<std::int16_t>(page - 1));
             }
             grid.RemoveSelBookmark(0);
         }

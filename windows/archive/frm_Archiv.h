@@ -398,7 +398,7 @@ class frm_Archiv : public QWidget,
 
     // Thumbnails.
     // The thumbnail list of the thumbnail window; null when none is loaded.
-    KVFPic* thumbnailList() const;
+    commands::ThumbnailWindow* thumbnailList() const;
     void showThumbnails();
     void hideThumbnails();
     void showClickedThumbnail();

@@ -19,7 +19,6 @@
 #include "windows/main/frm_Main.h"
 
 #include "commands/windows/ThumbnailWindow.h"
-#include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -94,7 +93,7 @@ void frm_Main::cmd3_Click(std::int16_t /*Index*/) {
         return;
     }
     auto* thumbnails = dynamic_cast<commands::ThumbnailWindow*>(active);
-    const int tagged = thumbnails != nullptr ? thumbnails->KVFPic1().selectCount() : 0;
+    const int tagged = thumbnails != nullptr ? thumbnails->taggedCount() : 0;
     if (tagged >= 1) {
         if (Show_Message(services::Get_Text(12460, QString::number(tagged)), 36) == forms::vbYes) {
             sendArchiveCommand(ArchiveCommand::CopyTaggedToPostIndex);

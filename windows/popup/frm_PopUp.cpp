@@ -8,7 +8,6 @@
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
-#include "imaging/include/KVFPic.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/CaptureDataCommand.h"
@@ -254,7 +253,7 @@ void frm_PopUp::sendThumbnailsToFolder() {
     int marked = 0;
     if (auto* thumbnails =
             commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow)) {
-        marked = thumbnails->KVFPic1().selectCount();
+        marked = thumbnails->taggedCount();
     }
     sendToArchive(marked > 0 ? 72 : 67);
     if (auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {

@@ -26,7 +26,7 @@ QPointer<QWidget> connectedPopup;
 enum class Marks { Set, Invert, Clear };
 
 void mark(Marks how) {
-    auto* thumbnails = commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
+    auto* thumbnails = commands::findWindow<frm_MiniPics>(commands::kThumbnailWindow);
     if (thumbnails == nullptr) {
         return;
     }

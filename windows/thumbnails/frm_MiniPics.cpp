@@ -178,6 +178,27 @@ void frm_MiniPics::listMouseUp(short Button, short, int X, int Y) {
     popup->popUp(commands::PopupWindow::Menu::Thumbnails, list_->mapToGlobal(QPoint(X, Y)));
 }
 
+void frm_MiniPics::showPages(const QString& folder, const std::vector<Thumbnail>& pages,
+                             bool keepCurrent) {
+    list_->Clear();
+    if (!folder.isEmpty()) {
+        list_->setPath(folder);
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        list_->AddItem(pages[i].imageFile);
+        list_->SetAnnoList(static_cast<int>(i), pages[i].marks);
+    }
+    if (!keepCurrent) {
+        list_->setListIndex(0);
+    }
+    list_->Refresh();
+}
+
+void frm_MiniPics::clearPages() {
+    list_->Clear();
+    list_->Refresh();
+}
+
 void registerThumbnailWindow(archive::ArchiveStore& store) {
     commands::registerWindowMaker(commands::kThumbnailWindow, [&store]() -> QWidget* {
         frm_MiniPics& window = forms::loadForm<frm_MiniPics>(store);

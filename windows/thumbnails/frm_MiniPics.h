@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+using KVFPic = tvx::kvscan::controls::KVFPic;
+
 namespace tvx::archive {
 class ArchiveStore;
 }
@@ -22,7 +24,22 @@ class frm_MiniPics : public QWidget, public commands::ThumbnailWindow {
     explicit frm_MiniPics(archive::ArchiveStore& store, QWidget* parent = nullptr);
     ~frm_MiniPics() override;
 
-    KVFPic& KVFPic1() override { return *list_; }
+    void showPages(const QString& folder, const std::vector<Thumbnail>& pages,
+                   bool keepCurrent) override;
+    void clearPages() override;
+    std::int16_t pageCount() const override { return list_->listCount(); }
+    void setCurrentPage(std::int16_t index) override { list_->setListIndex(index); }
+    std::int16_t pageMarks(std::int16_t index) const override { return list_->AnnoList(index); }
+    void setPageMarks(std::int16_t index, std::int16_t marks) override {
+        list_->SetAnnoList(index, marks);
+    }
+    std::int32_t pageImageFile(std::int16_t index) const override { return list_->List(index); }
+    std::int16_t taggedCount() const override { return list_->selectCount(); }
+    bool pageTagged(std::int16_t index) const override { return list_->SelectList(index) != 0; }
+    void tagPage(std::int16_t index) override { list_->SetSelectList(index, -1); }
+    void untagPages() override { list_->setSelectCount(0); }
+    // The thumbnail list, for this window's own commands and tests.
+    KVFPic& KVFPic1() { return *list_; }
     void Action(std::int16_t ActionNumber) override;
     void Get_Config() override;
     void Save_Config() override;

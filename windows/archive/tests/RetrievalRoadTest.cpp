@@ -14,7 +14,6 @@
 #include "windows/archive/frm_Archiv.h"
 #include "windows/archive/tests/StandInWindows.h"
 
-#include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 
 #include "controls/button/KVButton.h"
@@ -473,24 +472,23 @@ TEST_F(RetrievalRoadTest, ThumbnailsFollowTheRecordWithTheirMarks) {
     window_->Action(ArchiveCommand::ShowThumbnails);
     auto* thumbs = dynamic_cast<ThumbnailsStandIn*>(forms::findForm("frm_MiniPics"));
     ASSERT_NE(thumbs, nullptr);
-    KVFPic& list = thumbs->KVFPic1();
     const QStringList files =
         sqlite(db_,
                QStringLiteral("SELECT ImageFile FROM Images WHERE Connect = %1 ORDER BY Number")
                    .arg(connect))
             .split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(list.listCount(), files.size());
-    for (int i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(list.List(i), files[i].toInt());
-        EXPECT_EQ(list.AnnoList(i), i == 1 ? 8 : 4) << i;
+    ASSERT_EQ(thumbs->pageCount(), files.size());
+    for (std::int16_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(thumbs->pageImageFile(i), files[i].toInt());
+        EXPECT_EQ(thumbs->pageMarks(i), i == 1 ? 8 : 4) << i;
     }
-    EXPECT_EQ(list.listIndex(), 1); // opened on the shown page
+    EXPECT_EQ(thumbs->current, 1); // opened on the shown page
     EXPECT_TRUE(s.ThumbnailsShown);
     // A click on the third thumbnail shows that page.
     s.ClickedThumbnail = 3;
     window_->Action(ArchiveCommand::ShowClickedThumbnail);
     EXPECT_EQ(window_->m_AktImage(), 3);
-    EXPECT_EQ(list.listIndex(), 2);
+    EXPECT_EQ(thumbs->current, 2);
     window_->Action(ArchiveCommand::HideThumbnails);
     EXPECT_EQ(forms::findForm("frm_MiniPics"), nullptr);
     EXPECT_FALSE(s.ThumbnailsShown);
