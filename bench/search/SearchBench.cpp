@@ -287,11 +287,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("FirstHits/ours", firstHitsOurs)
             ->Arg(records)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
+            ->Iterations(30);
         benchmark::RegisterBenchmark("FirstHits/floor", firstHitsFloor)
             ->Arg(records)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
+            ->Iterations(30);
     }
     bench::MedianRuns median(argc, argv);
     benchmark::Initialize(median.argc(), median.argv());

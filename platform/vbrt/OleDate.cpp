@@ -4,7 +4,9 @@
 
 #include <QLocale>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace tvx::vbrt {
 namespace {
@@ -72,7 +74,20 @@ std::int32_t RoundedOleDay(const QDateTime& dateTime) {
 QString GeneralDate(const QDate& date, const QTime& time) {
     static const QLocale locale = QLocale::system();
     static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    const QString day = locale.toString(date, dateFormat);
+    // A list shows the same few days over and over (a column of scan dates):
+    // the texts of the days met last are kept, per thread, by day.
+    struct KeptDay {
+        qint64 julian = std::numeric_limits<qint64>::min();
+        QString text;
+    };
+    thread_local std::array<KeptDay, 4096> kept;
+    const qint64 julian = date.toJulianDay();
+    KeptDay& slot = kept[static_cast<std::size_t>(julian) % kept.size()];
+    if (slot.julian != julian || !date.isValid()) {
+        slot.text = locale.toString(date, dateFormat);
+        slot.julian = date.isValid() ? julian : std::numeric_limits<qint64>::min();
+    }
+    const QString day = slot.text;
     if (time == QTime(0, 0)) {
         return day;
     }

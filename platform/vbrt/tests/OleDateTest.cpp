@@ -1,5 +1,7 @@
 #include "platform/vbrt/OleDate.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -73,4 +75,21 @@ TEST(OleDate, OnlyTheYears100To9999HaveDayNumbers) {
         EXPECT_FALSE(SplitOleDate(outside, OleTimeRounding::Second)) << outside;
         EXPECT_FALSE(FromOleDate(outside).isValid()) << outside;
     }
+}
+
+// Days shown again come from the texts kept for them: each day keeps its
+// own text, also days that share a place among the kept ones.
+TEST(OleDate, GeneralDateShowsEachDayAsTheLocaleWritesIt) {
+    const QLocale locale = QLocale::system();
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const QDate first(2001, 3, 5);
+    for (int round = 0; round < 2; ++round) {
+        for (int apart : {0, 1, 4096, 8192, 512}) {
+            const QDate day = first.addDays(apart);
+            EXPECT_EQ(GeneralDate(day, QTime(0, 0)), locale.toString(day, format)) << apart;
+        }
+    }
+    EXPECT_EQ(GeneralDate(first, QTime(6, 30, 15)),
+              locale.toString(first, format) + u' ' +
+                  locale.toString(QTime(6, 30, 15), QStringLiteral("HH:mm:ss")));
 }
