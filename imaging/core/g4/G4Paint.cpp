@@ -182,17 +182,19 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
         flips.assign(limit + 64, 0);
     }
     std::uint8_t* const f = flips.data();
-    // Changes at the width (the list's close) only turn the rest white.
+    // Changes at the end (the list's close, or past the bytes given) only
+    // turn the rest white.
+    const int end = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(width), limit));
     int changesInRow = count;
-    while (changesInRow > 0 && changes[changesInRow - 1] >= width) {
+    while (changesInRow > 0 && changes[changesInRow - 1] >= end) {
         --changesInRow;
     }
     for (int k = 0; k < changesInRow; ++k) {
         f[static_cast<unsigned>(changes[k]) ^ 7u] = 1;
     }
-    // A row that ends black turns white at the width.
+    // A row that ends black turns white there.
     if (changesInRow & 1) {
-        f[static_cast<unsigned>(width) ^ 7u] = 1;
+        f[static_cast<unsigned>(end) ^ 7u] = 1;
     }
     constexpr std::uint64_t kBytes = 0x0101010101010101u;
     std::uint64_t carry = 0; // all ones when the pixel before the word is black

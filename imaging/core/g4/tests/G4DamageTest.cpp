@@ -284,6 +284,18 @@ TEST(G4Damage, PainterIgnoresPositionsOutsideTheRow) {
     EXPECT_EQ(row[kSlack + 0], 0xE0);
     EXPECT_EQ(row[kSlack + 1], 0x00);
     EXPECT_EQ(row[kSlack + 3], 0x03);
+    // The painter of rising lists keeps to the bytes it is given too.
+    const std::vector<std::int16_t> rising = {-1, -1, 3, 6, 30, 90, 100, 100, 100};
+    std::vector<std::uint8_t> flips;
+    std::fill(row.begin(), row.end(), kRowGuard);
+    paintRisingChanges(rising.data() + 2, 5, 100, row.data() + kSlack, 4, flips);
+    for (std::size_t i = 0; i < kSlack; ++i) {
+        EXPECT_EQ(row[i], kRowGuard);
+        EXPECT_EQ(row[row.size() - 1 - i], kRowGuard);
+    }
+    EXPECT_EQ(row[kSlack + 0], 0x1C); // 3-5
+    EXPECT_EQ(row[kSlack + 1], 0x00);
+    EXPECT_EQ(row[kSlack + 3], 0x03); // 30 onwards
     // A list without a closing pair ends at the list's end.
     const std::vector<std::int16_t> open = {-1, -1, 2, 4, 6};
     PaintChangeList(open, row.data() + kSlack, 1);
