@@ -401,10 +401,12 @@ HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, con
     const std::optional<QString> placed = placeInPostIndex(store, copy, folder, waiting, error);
     if (!placed) {
         // The page was handed back but could not take its name: it waits
-        // under the copy's name, and the user learns where.
+        // under the copy's name, and the user learns where. The page file
+        // leaves the tree all the same, as the used size counts it gone.
         out.notices.push_back(
             Notice::warning(services::Get_Text(kTextCopyFileError, QDir::toNativeSeparators(copy)) +
                             QStringLiteral("\r\n") + error));
+        QFile::remove(pagePath);
         out.pages = static_cast<std::int16_t>(remaining);
         out.waitingName = handBackCopyName(entry.imageFile, waiting);
         return HandBack::Done;

@@ -9,6 +9,8 @@
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/PagePaths.h"
 #include "archive/location/PostIndexFolder.h"
+#include "archive/store/HandBackCopies.h"
+#include "archive/store/SharedArchive.h"
 #include "pages/PageIndexRecord.h"
 #include "services/state/ProgramState.h"
 
@@ -301,6 +303,40 @@ TEST_F(PostIndexTest, HandingBackTakesOnlyThePageStoredAndLosesNoPage) {
     EXPECT_EQ(
         rows(QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(again.connect)),
         "2");
+}
+
+// Handed back when neither its name nor a fresh one can be had (the name is
+// taken, the post-index counter cannot be read): the page waits under its
+// copy's name, where the user is told it lies, and its page file has left
+// the tree as the used size says.
+TEST_F(PostIndexTest, AHandedBackPageThatGetsNoNameWaitsUnderItsCopysName) {
+    const archive::PostIndexOutcome stored =
+        archive::Save_PostindexImage(*store_, waiting("00000001.TIF"), input_, undo_);
+    ASSERT_EQ(stored.status, PostIndexStatus::Done);
+    const QString page = pagePath(stored.imageFile);
+    const QByteArray pageBytes = bytesOf(page);
+    const std::int64_t usedFull = usedSize();
+    QFile taken(folder_ + "00000001.TIF");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("someone else's page");
+    taken.close();
+    QFile counter(archive::postIndexCounterPath(archive_.archivePath));
+    ASSERT_TRUE(counter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    counter.write("not a number");
+    counter.close();
+
+    const archive::PostIndexOutcome back = archive::handBackPostindexImage(*store_, folder_, undo_);
+    ASSERT_EQ(back.status, PostIndexStatus::Done) << textsOf(back.notices).join("|").toStdString();
+    EXPECT_EQ(noticesWith(back.notices, 12240), 1);
+    EXPECT_EQ(back.waitingName, archive::handBackCopyName(stored.imageFile, "00000001.TIF"));
+    EXPECT_EQ(bytesOf(folder_ + back.waitingName), pageBytes);
+    EXPECT_EQ(bytesOf(folder_ + "00000001.TIF"), QByteArray("someone else's page"));
+    EXPECT_FALSE(QFileInfo::exists(page));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT count(*) FROM Search WHERE Connect = %1").arg(stored.connect)),
+        "0");
+    EXPECT_EQ(usedSize(), usedFull - pageBytes.size());
+    EXPECT_EQ(usedSize(), archive::pageFileBytes(archive_.folder + "/"));
 }
 
 TEST_F(PostIndexTest, AHandBackWhileAnotherWorkstationHoldsTheTablesIsAskedAgain) {
