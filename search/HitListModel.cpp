@@ -191,12 +191,17 @@ const HitListModel::RowValues* HitListModel::rowAt(int row) const {
     return offset < b.rows.size() ? &b.rows[offset] : nullptr;
 }
 
-dao::Variant HitListModel::value(int row, int column) const {
-    const RowValues* values = rowAt(row);
-    if (values == nullptr || column < 0 || column >= static_cast<int>(columns_.size())) {
-        return {};
+const dao::Variant* HitListModel::valueAt(int row, int column) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) {
+        return nullptr;
     }
-    return values->values[static_cast<std::size_t>(column)];
+    const RowValues* values = rowAt(row);
+    return values != nullptr ? &values->values[static_cast<std::size_t>(column)] : nullptr;
+}
+
+dao::Variant HitListModel::value(int row, int column) const {
+    const dao::Variant* held = valueAt(row, column);
+    return held != nullptr ? *held : dao::Variant();
 }
 
 QString HitListModel::cellText(int row, int column) const {
@@ -204,10 +209,12 @@ QString HitListModel::cellText(int row, int column) const {
         return {};
     }
     const ColumnSpec& spec = columns_[static_cast<std::size_t>(column)];
+    static const dao::Variant none;
     if (spec.kind == CellKind::RowNumber || spec.kind == CellKind::None) {
-        return hitListCellText(spec, {}, row, data_.codePage());
+        return hitListCellText(spec, none, row, data_.codePage());
     }
-    return hitListCellText(spec, value(row, column), row, data_.codePage());
+    const dao::Variant* held = valueAt(row, column);
+    return hitListCellText(spec, held != nullptr ? *held : none, row, data_.codePage());
 }
 
 QVariant HitListModel::data(const QModelIndex& index, int role) const {

@@ -74,6 +74,8 @@ class HitListModel : public QAbstractTableModel {
     void rowChanged(const std::string& bookmark);
     RowValues readRow(const dao::Recordset& rs) const;
     const RowValues* rowAt(int row) const;
+    // The value held for a cell (nullptr outside the rows read).
+    const dao::Variant* valueAt(int row, int column) const;
     const Batch& batch(int index) const;
     void keepBatch(int index, Batch batch) const;
     void resolveFields();

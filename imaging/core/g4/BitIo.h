@@ -75,6 +75,9 @@ class BitSource {
             refill();
         }
     }
+    // Tops the register up whatever it holds: a loop that takes a short
+    // code each time does this without a branch that follows the codes.
+    void topUp() { refill(); }
     // Bits consumed from the start of the data.
     std::uint64_t bitOffset() const { return byte_ * 8 - avail_; }
 
@@ -82,7 +85,7 @@ class BitSource {
     // Tops the register up to 56-63 valid bits. The bits below the valid
     // ones are the following bits of the code too, so ORing them in again
     // at the next refill changes nothing.
-    void refill() {
+    [[gnu::always_inline]] void refill() {
         std::uint64_t word;
         if (byte_ + 8 <= size_) [[likely]] {
             word = tvx::be::u64(data_ + byte_);

@@ -165,9 +165,53 @@ struct ReferenceMasks {
 int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const ReferenceMasks& masks,
                           int width);
 
+// Where the search for b1 goes on after each vertical and pass code, for
+// every change of a reference list this decoder made. After a vertical code
+// a1 lies within three pixels of b1, so the next b1 (the other colour, right
+// of a1) is one of the few changes around b1: which one depends only on the
+// gaps between them and the code, and is worked out here for the whole row
+// at once, so that decoding a code costs one lookup instead of a search.
+class ReferenceSteps {
+  public:
+    // Entries a list needs beyond its changes to be prepared (the closing
+    // widths included).
+    static constexpr std::size_t kPadding = 40;
+
+    // Prepares the decoder-form `reference` with `changes` changes, made by
+    // this decoder (or the all-white preset): extends its closing widths
+    // over kPadding entries and works out the steps. False (the list may
+    // be extended, nothing else) when the list is too short, or its
+    // changes do not rise, as after damaged code: such a reference is
+    // decoded against otherwise.
+    bool prepare(ChangeList reference, int changes, int width);
+
+    // The list's changes: b1 is changes()[i]; after a code of kind k (a
+    // vertical code in mode-table order, or pass) at change i, b1 is
+    // changes()[i + stepRows()[k][i]].
+    const std::int16_t* changes() const { return changes_; }
+    const std::int8_t* const* stepRows() const { return rows_; }
+
+  private:
+    std::vector<std::int8_t> table_;
+    const std::int8_t* rows_[8] = {};
+    const std::int16_t* changes_ = nullptr;
+    std::size_t stride_ = 0;
+};
+
+// decodeRowAfterOwn against a reference prepared by `steps` (whose list must
+// stay as it was prepared). Answers as decodeRowAfterOwn.
+int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSteps& steps,
+                       int width);
+
 // PaintChangeList for a list that this decoder made: its positions never
 // fall and lie within the row, and the width closes it.
 void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes);
+
+// paintOwnChangeList for the `count` changes of a list that rise up to the
+// width (as ReferenceSteps::prepare finds). `flips` is room it keeps
+// between calls (all 0 when first given).
+void paintRisingChanges(const std::int16_t* changes, int count, int width, std::uint8_t* row,
+                        std::size_t rowBytes, std::vector<std::uint8_t>& flips);
 
 // One run length (make-up codes and a terminating code); -1 for no valid
 // code, -2 for an end-of-line code.
@@ -236,6 +280,9 @@ class StripDecoder {
     int referenceChanges_ = 0;
     ReferenceMasks masks_;
     bool masksValid_ = false; // the masks describe the reference row
+    ReferenceSteps steps_;
+    bool stepsReady_ = false; // steps_ describe the reference
+    std::vector<std::uint8_t> paintFlips_;
     CodeReader reader_;
 };
 

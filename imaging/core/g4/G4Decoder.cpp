@@ -47,7 +47,7 @@ constexpr std::int32_t kRunCeiling = 1 << 24;
 
 // One run through the table of either colour (the 13-bit make-up entries
 // occur only in the black table).
-inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
+[[gnu::always_inline]] inline std::int32_t decodeRunWith(BitSource& src, const RunTable& table) {
     std::int32_t total = 0;
     for (;;) {
         src.ensure(14);
@@ -93,8 +93,9 @@ namespace {
 // Horizontal mode: a run of a0's colour, then one of the other, both
 // written as changes; two short codes come from one lookup. Answers where
 // the list goes on.
-inline std::int16_t* decodeHorizontal(BitSource& src, int& a0, unsigned black, int width,
-                                      std::int16_t* out, bool& damaged) {
+[[gnu::always_inline]] inline std::int16_t* decodeHorizontal(BitSource& src, int& a0,
+                                                             unsigned black, int width,
+                                                             std::int16_t* out, bool& damaged) {
     if (a0 < 0) {
         a0 = 0;
     }
@@ -371,6 +372,28 @@ template <bool Checked, bool Dense = false> class RowDecoder {
     bool damaged_ = false;
 };
 
+// The first of rp[0], rp[2], rp[4] ... right of a0 (0 .. width - 1), in a
+// list that never falls and is followed by widths far enough for the reads
+// of eight entries.
+inline const std::int16_t* seekPadded(const std::int16_t* rp, int a0) {
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi16(static_cast<std::int16_t>(a0));
+    for (;; rp += 8) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rp));
+        const unsigned right =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(entries, limit))) & 0x1111u;
+        if (right != 0) {
+            return rp + std::countr_zero(right) / 2;
+        }
+    }
+#else
+    while (rp[0] <= a0) {
+        rp += 2;
+    }
+    return rp;
+#endif
+}
+
 } // namespace
 
 namespace {
@@ -413,6 +436,188 @@ int decodeRowAfterOwn(CodeReader& reader, ChangeList current, ConstChangeList re
                       bool denseReference) {
     return denseReference ? decodeRow<false, true>(reader, current, reference, width)
                           : decodeRow<false, false>(reader, current, reference, width);
+}
+
+bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
+    if (width < 1 || width > kMaxWidth || changes < 0 ||
+        reference.size() < 2 + static_cast<std::size_t>(changes) + kPadding) {
+        changes_ = nullptr;
+        return false;
+    }
+    std::int16_t* const r = reference.data() + 2;
+    const auto n = static_cast<std::size_t>(changes);
+    const auto w = static_cast<std::int16_t>(width);
+    std::fill(r + n, r + n + kPadding, w);
+    // While a0 lies inside the row, b1 is at most the second closing width
+    // (n + 1); steps are worked out a little further, sixteen at a time.
+    // The reads reach count + 2 < n + kPadding.
+    const std::size_t count = (n + 8 + 15) & ~std::size_t{15};
+    const std::size_t stride = (reference.size() + 7) & ~std::size_t{7};
+    if (stride != stride_) {
+        // Eight rows of steps, one for each vertical code and pass, as long
+        // as lists of this size can need.
+        stride_ = stride;
+        table_.assign(8 * stride, 0);
+        // Pass: a0 moves to b2, and the next b1 is the change after it.
+        std::fill_n(table_.data() + 7 * stride, stride, std::int8_t{2});
+        for (unsigned kind = 0; kind < 8; ++kind) {
+            rows_[kind] = table_.data() + kind * stride;
+        }
+    }
+    std::int8_t* const table = table_.data();
+    bool rises = true;
+#if defined(__SSE2__)
+    auto load = [](const std::int16_t* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    auto store = [&](unsigned kind, std::size_t i, __m128i steps) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(table + kind * stride + i), steps);
+    };
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i five = _mm_set1_epi8(5);
+    const __m128i closing = _mm_set1_epi16(w);
+    __m128i falls = _mm_setzero_si128();
+    for (std::size_t i = 0; i < count; i += 16) {
+        const __m128i lo = load(r + i);
+        const __m128i hi = load(r + i + 8);
+        const __m128i nextLo = load(r + i + 1);
+        const __m128i nextHi = load(r + i + 9);
+        // The changes must rise up to the closing widths.
+        falls = _mm_or_si128(
+            falls, _mm_andnot_si128(_mm_cmpgt_epi16(nextLo, lo), _mm_cmpgt_epi16(closing, nextLo)));
+        falls = _mm_or_si128(
+            falls, _mm_andnot_si128(_mm_cmpgt_epi16(nextHi, hi), _mm_cmpgt_epi16(closing, nextHi)));
+        // Gaps from b1 to the change before it and to the first and third
+        // after it, as bytes (only gaps up to 3 matter; positions run from
+        // -1 to 32,767, so the 16-bit differences saturate too).
+        const __m128i before = _mm_packs_epi16(_mm_subs_epi16(lo, load(r + i - 1)),
+                                               _mm_subs_epi16(hi, load(r + i + 7)));
+        const __m128i after1 =
+            _mm_packs_epi16(_mm_subs_epi16(nextLo, lo), _mm_subs_epi16(nextHi, hi));
+        const __m128i after3 = _mm_packs_epi16(_mm_subs_epi16(load(r + i + 3), lo),
+                                               _mm_subs_epi16(load(r + i + 11), hi));
+        // V0 and VR: a1 = b1 + d; the next b1 is change i + 1 when it lies
+        // right of a1, else i + 3, else i + 5 (five rising changes span
+        // more than three pixels).
+        for (unsigned d = 0; d <= 3; ++d) {
+            const __m128i dv = _mm_set1_epi8(static_cast<char>(d));
+            const __m128i passed =
+                _mm_add_epi8(_mm_cmpgt_epi8(after1, dv), _mm_cmpgt_epi8(after3, dv));
+            store(d, i, _mm_add_epi8(five, _mm_add_epi8(passed, passed)));
+        }
+        // VL: a1 = b1 - d; the next b1 is change i - 1 when it lies right of
+        // a1, else i + 1.
+        for (unsigned d = 1; d <= 3; ++d) {
+            const __m128i left = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(d)), before);
+            store(3 + d, i, _mm_add_epi8(one, _mm_add_epi8(left, left)));
+        }
+    }
+    rises = _mm_movemask_epi8(falls) == 0;
+#else
+    for (std::size_t i = 0; i < count; ++i) {
+        const int before = r[i] - r[i - 1];
+        const int after1 = r[i + 1] - r[i];
+        const int after3 = r[i + 3] - r[i];
+        rises = rises && (r[i + 1] > r[i] || r[i + 1] >= w);
+        for (int d = 0; d <= 3; ++d) {
+            table[d * stride + i] = static_cast<std::int8_t>(after1 > d ? 1 : after3 > d ? 3 : 5);
+        }
+        for (int d = 1; d <= 3; ++d) {
+            table[(3 + d) * stride + i] = static_cast<std::int8_t>(before < d ? -1 : 1);
+        }
+    }
+#endif
+    changes_ = rises ? r : nullptr;
+    return rises;
+}
+
+int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSteps& steps,
+                       int width) {
+    if (width < 1 || width > kMaxWidth || current.size() < 6 || steps.changes() == nullptr) {
+        return -1;
+    }
+    BitSource src(reader.data, reader.size, reader.bitOffset);
+    current[0] = -1;
+    current[1] = -1;
+    std::int16_t* out = current.data() + 2;
+    std::int16_t* const outLast = current.data() + current.size() - 5;
+    // r[i] is b1; i is even where b1 starts a black run, so its parity is
+    // the colour of a0. r[-1] is the -1 before the list.
+    const std::int16_t* const r = steps.changes();
+    const std::int8_t* const* const rows = steps.stepRows();
+    std::ptrdiff_t i = 0;
+    int a0 = -1;
+    bool damaged = false;
+    // A vertical code that leaves a0..width (damaged code; pass never does,
+    // b2 lies past a0 and within the row).
+    auto refused = [&](int a1) {
+        a0 = std::clamp(a1, a0 < 0 ? 0 : a0, width);
+        *out++ = static_cast<std::int16_t>(a0);
+        damaged = true;
+        // b1 of the other colour, right of a0: at i - 1 or later.
+        for (--i; a0 < width && r[i] <= a0; i += 2) {
+        }
+    };
+    // Vertical codes put a1 near b1; pass moves a0 to b2 and writes nothing
+    // (the store is left to be overwritten). Both take one path: on
+    // pictures they follow each other at random. Mostly two of them are
+    // read with one lookup.
+    while (a0 < width && out <= outLast) {
+        src.topUp();
+        const ModePair& p = ModePairTable[src.bits() >> (64 - kModePairBits)];
+        if (p.kind1 <= ModePass) [[likely]] {
+            int a1 = r[i + p.pass1] + p.offset1;
+            // a0 < a1 <= width, in one comparison.
+            if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
+                [[unlikely]] {
+                src.consume(p.first);
+                refused(a1);
+                continue;
+            }
+            *out = static_cast<std::int16_t>(a1);
+            out += 1u - p.pass1;
+            a0 = a1;
+            i += rows[p.kind1][i];
+            if (p.both == 0 || a0 >= width || out > outLast) {
+                // The next code is read on its own, or belongs to the next
+                // row.
+                src.consume(p.first);
+                continue;
+            }
+            a1 = r[i + p.pass2] + p.offset2;
+            src.consume(p.both);
+            if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
+                [[unlikely]] {
+                refused(a1);
+                continue;
+            }
+            *out = static_cast<std::int16_t>(a1);
+            out += 1u - p.pass2;
+            a0 = a1;
+            i += rows[p.kind2][i];
+            continue;
+        }
+        src.consume(p.first);
+        if (p.kind1 == ModeHorizontal) {
+            out = decodeHorizontal(src, a0, static_cast<unsigned>(i & 1), width, out, damaged);
+            if (a0 < width) {
+                i = seekPadded(r + i, a0) - r;
+            }
+            continue;
+        }
+        // An extension code, an end-of-line code or damaged data ends the
+        // row; the rest keeps the colour of a0.
+        src.consume(kEndOfRowBits);
+        a0 = width;
+        damaged = true;
+    }
+    const auto w = static_cast<std::int16_t>(width);
+    out[0] = w;
+    out[1] = w;
+    out[2] = w;
+    reader.bitOffset = src.bitOffset();
+    reader.damaged = reader.damaged || damaged;
+    return static_cast<int>(out - (current.data() + 2));
 }
 
 void ReferenceMasks::build(const std::uint8_t* row, std::size_t rowBytes, int width) {

@@ -68,8 +68,8 @@ std::vector<std::uint8_t> encodePage(const std::uint8_t* topRow, std::ptrdiff_t 
 }
 
 StripDecoder::StripDecoder(int width)
-    : width_(usableWidth(width)), current_(changeListEntriesFor(width_)),
-      reference_(changeListEntriesFor(width_)) {
+    : width_(usableWidth(width)), current_(changeListEntriesFor(width_) + ReferenceSteps::kPadding),
+      reference_(changeListEntriesFor(width_) + ReferenceSteps::kPadding) {
     start({});
 }
 
@@ -78,28 +78,42 @@ void StripDecoder::start(std::span<const std::uint8_t> code) {
     presetDecoderReference(reference_, width_);
     referenceChanges_ = 0;
     masksValid_ = false;
+    stepsReady_ = false;
     reader_.start(code.data(), code.size());
 }
 
 void StripDecoder::decodeRow(std::uint8_t* row, std::size_t rowBytes) {
-    // A reference with a change every three pixels or more is dense: b1 is
-    // found from its masks rather than by walking its list.
+    // Against a reference of many rising changes b1 follows the codes by
+    // steps; any other with a change every three pixels or more (left by
+    // damaged code) is dense, and b1 is found from its masks rather than by
+    // walking its list.
     const bool dense = 3 * referenceChanges_ > width_;
-    referenceChanges_ = dense && masksValid_
-                            ? decodeRowAgainstMasks(reader_, current_, masks_, width_)
-                            : decodeRowAfterOwn(reader_, current_, reference_, width_, dense);
-    // Runs are painted one by one where they are few, by marking the
-    // changes where they are many.
-    if (referenceChanges_ * 16 > width_) {
-        paintOwnChangeList(current_, row, rowBytes);
+    if (stepsReady_) {
+        referenceChanges_ = decodeRowWithSteps(reader_, current_, steps_, width_);
     } else {
-        PaintChangeList(current_, row, rowBytes);
+        referenceChanges_ = dense && masksValid_
+                                ? decodeRowAgainstMasks(reader_, current_, masks_, width_)
+                                : decodeRowAfterOwn(reader_, current_, reference_, width_, dense);
     }
-    masksValid_ = 3 * referenceChanges_ > width_;
+    std::swap(current_, reference_);
+    // The row just decoded is the reference of the next. Where it has many
+    // changes, b1 follows the codes by steps worked out for it now; that
+    // also tells whether its changes rise, as valid code makes them, which
+    // the quickest painter needs.
+    stepsReady_ =
+        referenceChanges_ * 16 > width_ && steps_.prepare(reference_, referenceChanges_, width_);
+    if (stepsReady_) {
+        paintRisingChanges(reference_.data() + 2, referenceChanges_, width_, row, rowBytes,
+                           paintFlips_);
+    } else if (referenceChanges_ * 16 > width_) {
+        paintOwnChangeList(reference_, row, rowBytes);
+    } else {
+        PaintChangeList(reference_, row, rowBytes);
+    }
+    masksValid_ = !stepsReady_ && 3 * referenceChanges_ > width_;
     if (masksValid_) {
         masks_.build(row, rowBytes, width_);
     }
-    std::swap(current_, reference_);
 }
 
 bool decodeStrip(std::span<const std::uint8_t> code, int width, int rows, std::uint8_t* topRow,

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tvx::g4 {
 
@@ -159,6 +164,83 @@ void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t row
         mark(e);
     }
     finishTo(words);
+}
+
+void paintRisingChanges(const std::int16_t* changes, int count, int width, std::uint8_t* row,
+                        std::size_t rowBytes, std::vector<std::uint8_t>& flips) {
+    // Every change flips the colour from it to the row's end. A change sets
+    // one byte of `flips` (a store, whatever the changes around it); then
+    // the bytes of 64 pixels become one word of flip bits, and a prefix
+    // parity turns them into runs, the colour at the word's end carrying
+    // into the next. Within each group of eight, pixel k sets byte 7 - k:
+    // the word's bytes then hold their pixels as the row does, the
+    // leftmost in the most significant bit, and are stored as they are.
+    // `flips` is all 0 between calls.
+    const std::size_t rowWords = (rowBytes + 7) / 8;
+    const std::size_t limit = rowWords * 64;
+    if (flips.size() < limit + 64) {
+        flips.assign(limit + 64, 0);
+    }
+    std::uint8_t* const f = flips.data();
+    // Changes at the end (the list's close, or past the bytes given) only
+    // turn the rest white.
+    const int end = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(width), limit));
+    int changesInRow = count;
+    while (changesInRow > 0 && changes[changesInRow - 1] >= end) {
+        --changesInRow;
+    }
+    for (int k = 0; k < changesInRow; ++k) {
+        f[static_cast<unsigned>(changes[k]) ^ 7u] = 1;
+    }
+    // A row that ends black turns white there.
+    if (changesInRow & 1) {
+        f[static_cast<unsigned>(end) ^ 7u] = 1;
+    }
+    constexpr std::uint64_t kBytes = 0x0101010101010101u;
+    std::uint64_t carry = 0; // all ones when the pixel before the word is black
+    for (std::size_t i = 0; i < rowWords; ++i) {
+        std::uint8_t* const at = f + 64 * i;
+        std::uint64_t x = 0;
+#if defined(__SSE2__)
+        for (unsigned q = 0; q < 4; ++q) {
+            auto* const part = reinterpret_cast<__m128i*>(at + 16 * q);
+            const __m128i bytes = _mm_loadu_si128(part);
+            const auto bits =
+                static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)));
+            x |= static_cast<std::uint64_t>(bits) << (16 * q);
+            _mm_storeu_si128(part, _mm_setzero_si128());
+        }
+#else
+        for (unsigned b = 0; b < 64; ++b) {
+            x |= static_cast<std::uint64_t>(at[b]) << b;
+            at[b] = 0;
+        }
+#endif
+        // Within each byte, from its leftmost pixel (bit 7) down.
+        x ^= (x >> 1) & (0x7F * kBytes);
+        x ^= (x >> 2) & (0x3F * kBytes);
+        x ^= (x >> 4) & (0x0F * kBytes);
+        // Bit 0 of each byte is now its parity; each byte is flipped whole
+        // by the bytes before it.
+        std::uint64_t parity = x & kBytes;
+        parity ^= parity << 8;
+        parity ^= parity << 16;
+        parity ^= parity << 32;
+        x ^= ((parity << 8) * 0xFF) ^ carry;
+        carry ^= std::uint64_t{0} - (parity >> 56);
+        // Byte j of the word is byte j of the row.
+        std::uint8_t out[8];
+        for (unsigned b = 0; b < 8; ++b) {
+            out[b] = static_cast<std::uint8_t>(x >> (8 * b));
+        }
+        if (8 * i + 8 <= rowBytes) [[likely]] {
+            std::memcpy(row + 8 * i, out, 8);
+        } else {
+            std::memcpy(row + 8 * i, out, rowBytes - 8 * i);
+        }
+    }
+    // The width's flip may lie past the words read.
+    std::memset(f + limit, 0, 64);
 }
 
 } // namespace tvx::g4

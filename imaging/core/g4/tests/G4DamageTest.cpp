@@ -49,6 +49,44 @@ struct Path {
     CodeReader reader;
 };
 
+// The way whole strips go: against a reference whose steps could be worked
+// out (its changes rise) the row is decoded by steps, else as after an own
+// row; lists have room for the steps' padding.
+struct StepsPath {
+    StepsPath(std::size_t entries, std::size_t rowBytes)
+        : a(entries + ReferenceSteps::kPadding), b(entries + ReferenceSteps::kPadding),
+          entries(entries), row(rowBytes + 2 * kSlack, kRowGuard) {}
+    GuardedList a, b;
+    std::size_t entries;
+    GuardedList* current = &a;
+    GuardedList* reference = &b;
+    ReferenceSteps steps;
+    bool prepared = false;
+    int changes = 0;
+    std::vector<std::uint8_t> row;
+    std::vector<std::uint8_t> flips;
+    CodeReader reader;
+
+    ChangeList currentList() { return current->span().first(entries); }
+    ChangeList referenceList() { return reference->span().first(entries); }
+    void decode(int width) {
+        changes = prepared
+                      ? decodeRowWithSteps(reader, currentList(), steps, width)
+                      : decodeRowAfterOwn(reader, currentList(), referenceList(), width, false);
+    }
+    // Paints the row just decoded and makes it the reference.
+    void paintAndSwap(int width, std::size_t rowBytes) {
+        std::swap(current, reference);
+        prepared = changes >= 0 && steps.prepare(reference->span(), changes, width);
+        if (prepared) {
+            paintRisingChanges(referenceList().data() + 2, changes, width, row.data() + kSlack,
+                               rowBytes, flips);
+        } else {
+            paintOwnChangeList(referenceList(), row.data() + kSlack, rowBytes);
+        }
+    }
+};
+
 // Decodes `rows` rows of `code` and checks every row's list and pixels; the
 // decoders that trust their own lists must give the very lists and pixels
 // the checked one gives.
@@ -57,6 +95,9 @@ void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
     Path checked(entries, rowBytes), own(entries, rowBytes), dense(entries, rowBytes),
         masked(entries, rowBytes);
+    StepsPath stepped(entries, rowBytes);
+    presetDecoderReference(stepped.referenceList(), width);
+    stepped.reader.start(code.data(), code.size());
     // The masks path reads the row above as bits, built from its pixels.
     ReferenceMasks masks;
     const std::vector<std::uint8_t> white(rowBytes, 0);
@@ -70,6 +111,8 @@ void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
         ASSERT_GE(decodeRowAfterOwn(own.reader, own.current, own.reference, width, false), 0);
         ASSERT_GE(decodeRowAfterOwn(dense.reader, dense.current, dense.reference, width, true), 0);
         ASSERT_GE(decodeRowAgainstMasks(masked.reader, masked.current, masks, width), 0);
+        stepped.decode(width);
+        ASSERT_GE(stepped.changes, 0);
         // A rising list inside the row, closed by the width.
         for (const Path* p : {&checked, &masked}) {
             int last = 0;
@@ -90,11 +133,18 @@ void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
                 << "row " << y;
             ASSERT_EQ(p->reader.bitOffset, checked.reader.bitOffset) << "row " << y;
         }
+        ASSERT_TRUE(std::equal(current.begin(), current.begin() + static_cast<long>(i) + 1,
+                               stepped.currentList().begin()))
+            << "row " << y << (stepped.prepared ? " by steps" : "");
+        ASSERT_EQ(stepped.reader.bitOffset, checked.reader.bitOffset) << "row " << y;
+        ASSERT_EQ(stepped.reader.damaged, checked.reader.damaged) << "row " << y;
         PaintChangeList(current, checked.row.data() + kSlack, rowBytes);
         for (Path* p : {&own, &dense}) {
             paintOwnChangeList(p->current, p->row.data() + kSlack, rowBytes);
             ASSERT_EQ(p->row, checked.row) << "row " << y;
         }
+        stepped.paintAndSwap(width, rowBytes);
+        ASSERT_EQ(stepped.row, checked.row) << "row " << y;
         // Against the pixels of the row above, a damaged row may come out
         // otherwise than against its list (a run of no pixels is in the
         // list but not in the pixels); it stays inside the row all the same.
@@ -103,6 +153,12 @@ void decodeHostile(const std::vector<std::uint8_t>& code, int width, int rows,
         for (Path* p : {&checked, &own, &dense, &masked}) {
             std::swap(p->current, p->reference);
         }
+    }
+    EXPECT_TRUE(stepped.a.guardsIntact());
+    EXPECT_TRUE(stepped.b.guardsIntact());
+    for (std::size_t i = 0; i < kSlack; ++i) {
+        EXPECT_EQ(stepped.row[i], kRowGuard);
+        EXPECT_EQ(stepped.row[stepped.row.size() - 1 - i], kRowGuard);
     }
     for (const Path* p : {&checked, &own, &dense, &masked}) {
         EXPECT_TRUE(p->a.guardsIntact());
@@ -140,6 +196,30 @@ TEST(G4Damage, FlippedBitsInValidCode) {
             code[rng() % code.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
         }
         decodeHostile(code, 800, 120, changeListEntriesFor(800));
+    }
+}
+
+TEST(G4Damage, FlippedBitsInPicturesOfManyChanges) {
+    // Rows decoded by steps and painted from their flips, with damage
+    // anywhere: at the start, amid the codes, in horizontal runs.
+    struct Case {
+        sample::Bitmap page;
+        std::uint32_t seed;
+    };
+    const Case cases[] = {{sample::ditheredPage(700, 40), 21},
+                          {sample::halftonePage(640, 40), 22},
+                          {sample::noisePage(129, 40), 23}};
+    for (const Case& c : cases) {
+        const auto good = encodePage(c.page.bits.data(), static_cast<std::ptrdiff_t>(c.page.stride),
+                                     c.page.width, c.page.height);
+        std::mt19937 rng(c.seed);
+        for (int round = 0; round < 60; ++round) {
+            auto code = good;
+            for (int flips = 0; flips < 1 + round % 4; ++flips) {
+                code[rng() % code.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            }
+            decodeHostile(code, c.page.width, c.page.height, changeListEntriesFor(c.page.width));
+        }
     }
 }
 
@@ -204,6 +284,18 @@ TEST(G4Damage, PainterIgnoresPositionsOutsideTheRow) {
     EXPECT_EQ(row[kSlack + 0], 0xE0);
     EXPECT_EQ(row[kSlack + 1], 0x00);
     EXPECT_EQ(row[kSlack + 3], 0x03);
+    // The painter of rising lists keeps to the bytes it is given too.
+    const std::vector<std::int16_t> rising = {-1, -1, 3, 6, 30, 90, 100, 100, 100};
+    std::vector<std::uint8_t> flips;
+    std::fill(row.begin(), row.end(), kRowGuard);
+    paintRisingChanges(rising.data() + 2, 5, 100, row.data() + kSlack, 4, flips);
+    for (std::size_t i = 0; i < kSlack; ++i) {
+        EXPECT_EQ(row[i], kRowGuard);
+        EXPECT_EQ(row[row.size() - 1 - i], kRowGuard);
+    }
+    EXPECT_EQ(row[kSlack + 0], 0x1C); // 3-5
+    EXPECT_EQ(row[kSlack + 1], 0x00);
+    EXPECT_EQ(row[kSlack + 3], 0x03); // 30 onwards
     // A list without a closing pair ends at the list's end.
     const std::vector<std::int16_t> open = {-1, -1, 2, 4, 6};
     PaintChangeList(open, row.data() + kSlack, 1);

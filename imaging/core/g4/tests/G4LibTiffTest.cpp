@@ -25,8 +25,56 @@ struct PageCase {
     std::function<Bitmap()> make;
 };
 
+// Rows that switch between many changes and few: pictures beside margins,
+// black at both edges, runs of one pixel and lines crossing word
+// boundaries, so that rows are decoded and painted now one way, now the
+// other.
+Bitmap mixedRows(int width, int height) {
+    Bitmap page(width, height);
+    const Bitmap noise = sample::noisePage(width, height, 8);
+    for (int y = 0; y < height; ++y) {
+        switch (y % 7) {
+        case 0:
+        case 1: // dense
+            std::copy_n(noise.row(y), page.stride, page.row(y));
+            break;
+        case 2: // the edges only
+            page.set(0, y, true);
+            page.set(width - 1, y, true);
+            break;
+        case 3: // short runs across the words of 64 pixels
+            for (int x = 60; x < width; x += 64) {
+                for (int t = 0; t < 9; ++t) {
+                    page.set(x + t, y, true);
+                }
+            }
+            break;
+        case 4: // single pixels every other, then white
+            for (int x = 1; x < width / 2; x += 2) {
+                page.set(x, y, true);
+            }
+            break;
+        case 5: // black from the first to the last pixel but one
+            for (int x = 0; x < width - 1; ++x) {
+                page.set(x, y, true);
+            }
+            break;
+        default: // white
+            break;
+        }
+    }
+    page.clearPadding();
+    return page;
+}
+
 std::vector<PageCase> pageCases() {
     return {
+        {"noise_width_64", [] { return sample::noisePage(64, 80, 5); }},
+        {"noise_width_1024", [] { return sample::noisePage(1024, 60, 6); }},
+        {"dithered_width_1025", [] { return sample::ditheredPage(1025, 120, 7); }},
+        {"halftone_width_2048", [] { return sample::halftonePage(2048, 64, 9); }},
+        {"mixed_rows_1000", [] { return mixedRows(1000, 140); }},
+        {"mixed_rows_1217", [] { return mixedRows(1217, 140); }},
         {"text_a4_200dpi",
          [] { return sample::textPage(sample::a4Width(200), sample::a4Height(200)); }},
         {"text_odd_width", [] { return sample::textPage(1001, 300, 5); }},

@@ -45,7 +45,14 @@ struct MemoryStream {
     }
     static int close(thandle_t) { return 0; }
     static toff_t size(thandle_t h) { return static_cast<MemoryStream*>(h)->bytes.size(); }
-    static int map(thandle_t, void**, toff_t*) { return 0; }
+    // Reading maps the bytes, so that libtiff decodes a strip where it lies
+    // instead of copying it first (as it reads a file it can map).
+    static int map(thandle_t h, void** base, toff_t* size) {
+        auto* s = static_cast<MemoryStream*>(h);
+        *base = s->bytes.data();
+        *size = s->bytes.size();
+        return 1;
+    }
     static void unmap(thandle_t, void*, toff_t) {}
 
     TIFF* open(const char* mode) {
