@@ -69,5 +69,6 @@ function(tvx_library_exports target)
             COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
                     -DEXPORTS=${ARG_EXPORTS} -DMACRO=${ARG_MACRO} -DHEADERS=${headers}
                     -P ${CMAKE_SOURCE_DIR}/cmake/CheckExports.cmake)
+        set_tests_properties(exports.${target} PROPERTIES TIMEOUT 120)
     endif()
 endfunction()

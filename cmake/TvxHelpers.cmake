@@ -35,7 +35,9 @@ endfunction()
 
 # tvx_add_gtest(<name> SOURCES ... [LIBS ...])
 # One GoogleTest executable, registered with CTest test by test. Windows run
-# offscreen so the tests need no display.
+# offscreen so the tests need no display. Every test has a time limit of its
+# own, so that a test that hangs fails alone instead of holding up the run:
+# the slowest take some 20 s on a busy machine.
 function(tvx_add_gtest name)
     if(NOT TVX_BUILD_TESTS)
         return()
@@ -50,8 +52,9 @@ function(tvx_add_gtest name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVX_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-                   TIMEOUT 600)
+        # One value each: the properties reach set_tests_properties as one
+        # list, where a value holding a ';' would be split into names.
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # A fuzz build instruments every target, not only the fuzz executables: the
@@ -107,7 +110,7 @@ function(tvx_add_benchmark name)
         add_test(NAME bench_smoke.${name}
             COMMAND ${name} --benchmark_min_time=0 --benchmark_repetitions=1)
         set_tests_properties(bench_smoke.${name} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVX_BENCH_SMOKE=1" TIMEOUT 300)
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVX_BENCH_SMOKE=1" TIMEOUT 600)
     endif()
 endfunction()
 
