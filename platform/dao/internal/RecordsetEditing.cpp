@@ -24,7 +24,7 @@ Variant RecordsetImpl::value(int field) {
     auto i = static_cast<std::size_t>(field);
     if (editMode_ == EditMode::None && position_ == Position::At && current_ && !stream_ &&
         isOpen()) {
-        return current_->values[i]; // the common case: a field of the current row
+        return current_->values.variant(i, db_->codec); // the common case: the current row
     }
     check();
     if (editMode_ != EditMode::None) {
@@ -48,7 +48,7 @@ Variant RecordsetImpl::value(int field) {
         return variantFromColumn(stream_->get(), field, fields_[i].type, fields_[i].typeKnown,
                                  db_->codec);
     }
-    return current_->values[i];
+    return current_->values.variant(i, db_->codec);
 }
 
 void RecordsetImpl::setValue(int field, const Variant& v) {
@@ -122,7 +122,7 @@ void RecordsetImpl::edit() {
 void RecordsetImpl::cancelUpdate() {
     editMode_ = EditMode::None;
     editValues_.clear();
-    editOriginal_.clear();
+    editOriginal_ = RowCells();
     reservedKey_.reset();
 }
 
@@ -185,7 +185,8 @@ void RecordsetImpl::update() {
         throwJet(JetError::RecordDeleted);
     }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (!fields_[i].table.empty() && !(now->values[i] == editOriginal_[i])) {
+        if (!fields_[i].table.empty() &&
+            !(now->values.variant(i, db_->codec) == editOriginal_.variant(i, db_->codec))) {
             cancelUpdate();
             current_->values = now->values;
             throwJet(JetError::WriteConflict);

@@ -162,9 +162,9 @@ void RecordsetImpl::materialize() {
     while (s.step()) {
         Row r;
         r.key = static_cast<sqlite3_int64>(rows->size());
+        r.values.reserve(fields_.size());
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            r.values.push_back(variantFromColumn(s.get(), static_cast<int>(i), fields_[i].type,
-                                                 fields_[i].typeKnown, db_->codec));
+            r.values.append(s.get(), static_cast<int>(i), fields_[i].type, fields_[i].typeKnown);
         }
         rows->push_back(std::move(r));
     }
@@ -172,10 +172,10 @@ void RecordsetImpl::materialize() {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (!fields_[i].typeKnown) {
             for (const Row& r : *rows) {
-                if (r.values[i].isNull()) {
+                if (r.values.isNull(i)) {
                     continue;
                 }
-                switch (r.values[i].type()) {
+                switch (r.values.kind(i)) {
                 case VarType::Long:
                     fields_[i].type = DataType::Long;
                     break;

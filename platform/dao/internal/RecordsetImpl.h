@@ -20,6 +20,7 @@
 #include "platform/dao/Variant.h"
 #include "platform/dao/internal/Connection.h"
 #include "platform/dao/internal/FieldMeta.h"
+#include "platform/dao/internal/RowCells.h"
 #include "platform/dao/internal/SqlValue.h"
 #include "platform/dao/internal/Translator.h"
 
@@ -39,8 +40,7 @@ class Statement;
 
 struct Row {
     sqlite3_int64 key = 0;
-    std::vector<SqlValue> sortKey;
-    std::vector<Variant> values;
+    RowCells values; // the sort key, then one per field
 };
 
 class RecordsetImpl {
@@ -187,7 +187,7 @@ class RecordsetImpl {
 
     EditMode editMode_ = EditMode::None;
     std::vector<std::optional<Variant>> editValues_;
-    std::vector<Variant> editOriginal_;
+    RowCells editOriginal_;
     std::optional<sqlite3_int64> reservedKey_;
     std::string lastModified_;
 

@@ -275,7 +275,8 @@ long long RecordsetImpl::absolutePosition() {
     }
     std::vector<const SqlValue*> binds;
     int first = paramCount_ + 1;
-    std::string cond = keyPredicate(current_->sortKey, false, false, first, binds, terms_.size());
+    const std::vector<SqlValue> key = current_->values.sortKey();
+    std::string cond = keyPredicate(key, false, false, first, binds, terms_.size());
     std::string sql = "SELECT count(*) FROM " + source_ + " WHERE " +
                       (where_.empty() ? "" : "(" + where_ + ") AND ") + cond;
     Statement s = db_->connection().prepare(sql);

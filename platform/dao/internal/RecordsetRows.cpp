@@ -84,14 +84,12 @@ Row RecordsetImpl::readRow(sqlite3_stmt* s) const {
     Row r;
     r.key = sqlite3_column_int64(s, 0);
     int t = static_cast<int>(terms_.size());
-    r.sortKey.reserve(terms_.size());
+    r.values.reserve(terms_.size() + fields_.size());
     for (int i = 0; i < t; ++i) {
-        r.sortKey.push_back(copyValue(s, 1 + i));
+        r.values.appendKey(s, 1 + i);
     }
-    r.values.reserve(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        r.values.push_back(variantFromColumn(s, 1 + t + static_cast<int>(i), fields_[i].type,
-                                             fields_[i].typeKnown, db_->codec));
+        r.values.append(s, 1 + t + static_cast<int>(i), fields_[i].type, fields_[i].typeKnown);
     }
     return r;
 }
@@ -112,8 +110,10 @@ std::vector<Row> RecordsetImpl::fetch(const Row* from, bool forward, std::size_t
         add(extraCondition);
         next += extraValues != nullptr ? static_cast<int>(extraValues->size()) : 0;
     }
+    const std::vector<SqlValue> fromKey =
+        from != nullptr ? from->values.sortKey() : std::vector<SqlValue>();
     if (from != nullptr) {
-        add(keyPredicate(from->sortKey, forward, false, next, binds, terms_.size()));
+        add(keyPredicate(fromKey, forward, false, next, binds, terms_.size()));
     }
     std::string sql = "SELECT " + columnsSql() + " FROM " + source_;
     if (!conditions.empty()) {
@@ -150,7 +150,7 @@ std::vector<Row> RecordsetImpl::readRows(Statement& s, std::size_t limit) const 
 // OR over the terms makes SQLite scan the whole group of rows that share
 // the first term's value.
 std::vector<Row> RecordsetImpl::fetchAfter(const Row& from, bool forward, std::size_t limit) {
-    const std::vector<SqlValue>& key = from.sortKey;
+    const std::vector<SqlValue> key = from.values.sortKey();
     const int first = paramCount_ + 1;
     // Term j's value is parameter first + j in every arm.
     auto param = [&](std::size_t j) { return "?" + std::to_string(first + static_cast<int>(j)); };

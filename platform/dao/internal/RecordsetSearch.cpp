@@ -45,7 +45,8 @@ void RecordsetImpl::find(const std::string& criteria, bool fromStart, bool forwa
     auto matches = [&]() {
         Statement s = db_->connection().prepare(findSql_);
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            db_->bindVariant(s.get(), static_cast<int>(i) + 1, current_->values[i]);
+            db_->bindVariant(s.get(), static_cast<int>(i) + 1,
+                             current_->values.variant(i, db_->codec));
         }
         int count = s.parameterCount();
         for (std::size_t i = 0; i < findParams_.size(); ++i) {
