@@ -5,7 +5,7 @@
 namespace tvx::dao::internal {
 
 namespace {
-constexpr std::size_t kFirstBytes = 256;
+constexpr std::size_t kFirstBytes = 192;
 } // namespace
 
 void RowCells::appendBytes(VarType kind, const void* data, int size) {
@@ -14,7 +14,7 @@ void RowCells::appendBytes(VarType kind, const void* data, int size) {
     c.offset = bytes_.size();
     c.size = static_cast<std::uint32_t>(size > 0 ? size : 0);
     if (c.size > 0) {
-        if (bytes_.capacity() == 0) {
+        if (bytes_.empty()) {
             bytes_.reserve(kFirstBytes); // most rows fit: one allocation a row
         }
         bytes_.append(static_cast<const char*>(data), c.size);
@@ -201,9 +201,14 @@ Variant RowCells::variant(std::size_t i, const TextCodec& codec) const {
     case VarType::Date:
         return Variant::date(c.real);
     case VarType::Text:
-        return Variant::ownText(codec.fromUtf8(bytesOf(c)));
-    case VarType::Memo:
-        return Variant::ownMemo(codec.fromUtf8(bytesOf(c)));
+    case VarType::Memo: {
+        const std::string_view utf8 = bytesOf(c);
+        if (codec.passesThrough(utf8)) {
+            return c.kind == VarType::Text ? Variant::text(utf8) : Variant::memo(utf8);
+        }
+        return c.kind == VarType::Text ? Variant::ownText(codec.fromUtf8(utf8))
+                                       : Variant::ownMemo(codec.fromUtf8(utf8));
+    }
     case VarType::Binary: {
         const auto* p = reinterpret_cast<const std::uint8_t*>(bytes_.data() + c.offset);
         return Variant::binary(std::vector<std::uint8_t>(p, p + c.size));
