@@ -2,9 +2,12 @@
 
 #include "archive/location/PagePaths.h"
 #include "pages/PageIndexRecord.h"
+#include "services/text/AnsiText.h"
 
+#include <array>
 #include <map>
-#include <vector>
+#include <optional>
+#include <string>
 
 namespace tvx::archive {
 
@@ -15,6 +18,55 @@ struct RowOfFile {
     std::int16_t number = 0;
     int rows = 0; // how many page rows name the file
 };
+
+// What a record's Search row holds for its page files.
+struct RecordValues {
+    std::array<QString, 5> fields;
+    std::optional<std::string> cells; // code page 1252 bytes; none: Null or no such column
+};
+
+// A field's value as a page file's record compares with it: without the
+// blanks and NULs that pad it.
+QString trimmedRight(QString s) {
+    while (!s.isEmpty() && (s.back() == u' ' || s.back() == u'\0')) {
+        s.chop(1);
+    }
+    return s;
+}
+
+std::map<std::int32_t, RecordValues> recordValues(dao::Database& db) {
+    std::map<std::int32_t, RecordValues> records;
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM Search", dao::RecordsetType::Snapshot);
+    bool hasCells = false;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        hasCells = hasCells || QString::fromStdString(rs.Fields(i).Name())
+                                       .compare(QStringLiteral("Cells"), Qt::CaseInsensitive) == 0;
+    }
+    for (; !rs.Eof(); rs.MoveNext()) {
+        try {
+            const dao::Variant connect = rs.Value("Connect");
+            if (connect.isNull()) {
+                continue;
+            }
+            RecordValues v;
+            for (std::size_t i = 0; i < v.fields.size(); ++i) {
+                v.fields[i] = trimmedRight(
+                    services::fromAnsi(rs.Value("Field" + std::to_string(i + 1)).toText()));
+            }
+            if (hasCells) {
+                const dao::Variant cells = rs.Value("Cells");
+                if (!cells.isNull()) {
+                    const std::string text = cells.toText();
+                    v.cells = text.substr(0, text.find('\0'));
+                }
+            }
+            records[connect.toLong()] = std::move(v);
+        } catch (const std::exception&) {
+            // A row that holds no number: its pages are not followed.
+        }
+    }
+    return records;
+}
 
 } // namespace
 
@@ -40,6 +92,7 @@ int repairIndexRecords(dao::Database& db, const QString& folder) {
             }
         }
     }
+    const std::map<std::int32_t, RecordValues> records = recordValues(db);
     QString base = folder;
     while (base.endsWith(u'/')) {
         base.chop(1);
@@ -54,14 +107,44 @@ int repairIndexRecords(dao::Database& db, const QString& folder) {
         if (pages::readPageIndex(path, record) != 1) {
             continue; // never written from data of another page
         }
-        if (record.Connect == row.connect && record.Number == row.number &&
-            record.ImageFile == file) {
-            continue;
-        }
+        const bool placeDiffers = record.Connect != row.connect || record.Number != row.number ||
+                                  record.ImageFile != file;
         record.Connect = row.connect;
         record.Number = row.number;
         record.ImageFile = file;
-        if (pages::writePageIndex(path, record) == 1) {
+
+        // The fields and keywords of the record's row, unless the page was
+        // stored from the post-index row: it holds that row's values until
+        // the record is next saved.
+        const auto values = records.find(row.connect);
+        const bool followsRow = values != records.end() &&
+                                !record.identification().endsWith(pages::kImportTag.trimmed());
+        bool fieldsDiffer = false;
+        std::optional<std::string> cells;
+        if (followsRow) {
+            for (int i = 0; i < 5; ++i) {
+                const QString& value = values->second.fields[static_cast<std::size_t>(i)];
+                if (record.field(i) != value) {
+                    record.setField(i, value);
+                    fieldsDiffer = true;
+                }
+            }
+            if (values->second.cells && services::fromAnsi(pages::readPageCells(path)) !=
+                                            services::fromAnsi(*values->second.cells)) {
+                cells = values->second.cells;
+            }
+        }
+        if (!placeDiffers && !fieldsDiffer && !cells) {
+            continue;
+        }
+        bool written = true;
+        if (placeDiffers || fieldsDiffer) {
+            written = pages::writePageIndex(path, record) == 1;
+        }
+        if (cells) {
+            written = pages::writePageCells(path, *cells) == 1 && written;
+        }
+        if (written) {
             ++rewritten;
         }
     }

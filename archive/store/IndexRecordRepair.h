@@ -1,10 +1,12 @@
 #pragma once
 // A page file carries an index record that names its record and page
-// (Connect, page number, page-file number). A split or a move commits the
-// page rows first and rewrites the page files after; a workstation killed in
-// between leaves page files whose records still name the old record or
-// place. The opening that clears up after such a workstation brings every
-// page file's record back in line with its row.
+// (Connect, page number, page-file number) and holds the record's index
+// fields, and its keyword cells. A split or a move commits the page rows
+// first and rewrites the page files after, and so does saving an edited
+// record with its Search row; a workstation killed in between leaves page
+// files whose records still name the old record or place, or hold the old
+// field values and keywords. The opening that clears up after such a
+// workstation brings every page file back in line with its rows.
 
 #include "platform/dao/Database.h"
 
@@ -13,9 +15,15 @@
 namespace tvx::archive {
 
 // Rewrites Connect, page number and page-file number of every page file in
-// `folder` whose index record differs from its page row in `db`; the rest
-// of each record stays. A page file that several rows name, or whose record
-// cannot be read, is left as it is. The number of page files rewritten.
+// `folder` whose index record differs from its page row in `db`, and its
+// five index fields and keyword cells where they differ from its record's
+// Search row; the rest of each record stays. A page stored from the
+// post-index row keeps the fields and keywords it holds (they are that row's
+// until the record is next saved). A page file that several rows name, or
+// whose record cannot be read, is left as it is. Each page file is
+// rewritten through the imaging library as a save rewrites it, so a repair
+// cut short is taken up again by the next one. The number of page files
+// rewritten.
 int repairIndexRecords(dao::Database& db, const QString& folder);
 
 } // namespace tvx::archive

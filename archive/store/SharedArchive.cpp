@@ -153,6 +153,9 @@ void recover(const QString& iniFile, dao::Database& db) {
     const QString archivePath =
         base.endsWith(QLatin1String(".QBX"), Qt::CaseInsensitive) ? base.chopped(4) : base;
     finishHandBacks(postIndexFolder(archivePath), base, named);
+    // The page files follow their rows first: a keyword text written now
+    // may grow a page file, and the used size below counts what they hold.
+    const int realigned = repairIndexRecords(db, folder);
     // Page files that no row names belong to documents that were never
     // committed. They are set aside, not deleted: a page taken from the
     // post-index list has no other copy.
@@ -186,7 +189,6 @@ void recover(const QString& iniFile, dao::Database& db) {
     // Nothing the user saw is gone or wrong now (the page files follow the
     // records, and no record names the files set aside), so the user is not
     // asked to act; whoever looks after the archive finds it in the log.
-    const int realigned = repairIndexRecords(db, folder);
     if (realigned > 0) {
         qWarning("The archive %s was not closed properly: the index data of %d page file(s) was "
                  "brought in line with the archive's records.",

@@ -93,7 +93,13 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     EXPECT_EQ(findWindow<KeywordCells>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<SearchFields>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<ListSwitch>(kArchiveWindow), standIn);
-    // The hit-list window carries the tools of its context menu.
+    // The hit-list window carries its lists, their sorting, its layout and
+    // the tools of its context menu.
+    auto* hitlist = dynamic_cast<HitlistWindow*>(windows[2].get());
+    EXPECT_EQ(findWindow<HitLists>(kHitlistWindow), hitlist);
+    EXPECT_EQ(findWindow<HitListSorting>(kHitlistWindow), hitlist);
+    EXPECT_EQ(findWindow<HitListLayout>(kHitlistWindow), hitlist);
+    EXPECT_EQ(findWindow<HitLists>(kArchiveWindow), nullptr);
     EXPECT_NE(findWindow<HitlistTools>(kHitlistWindow), nullptr);
     EXPECT_EQ(findWindow<HitlistTools>(kArchiveWindow), nullptr);
     EXPECT_EQ(findWindow<SearchRunner>(kHitlistWindow), nullptr);

@@ -3,7 +3,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/HitLists.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
@@ -181,7 +181,7 @@ void frm_Ascent::cmdExport_Click() {
         return;
     }
     const QString path = dialog.selectedFiles().constFirst();
-    auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+    auto* hitlist = commands::findWindow<commands::HitLists>(commands::kHitlistWindow);
     if (hitlist == nullptr || path.isEmpty()) {
         return;
     }

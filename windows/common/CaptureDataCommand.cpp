@@ -3,7 +3,7 @@
 #include "commands/WindowNames.h"
 #include "commands/windows/AscentWindow.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/HitLists.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
@@ -20,7 +20,7 @@ constexpr std::int16_t kTextNoCaptureData = 13068;
 
 void showCaptureDataOfCurrentRow() {
     const services::ProgramState& s = services::programState();
-    auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+    auto* hitlist = commands::findWindow<commands::HitLists>(commands::kHitlistWindow);
     if (hitlist == nullptr) {
         return;
     }

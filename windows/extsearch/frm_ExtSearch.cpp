@@ -4,7 +4,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/HitLists.h"
 #include "commands/windows/KeywordCellPane.h"
 #include "commands/windows/KeywordCells.h"
 #include "commands/windows/SearchFields.h"
@@ -411,7 +411,7 @@ void frm_ExtSearch::cmd_Search_Click() {
         from_[0]->setText(QStringLiteral("*"));
     }
     // The scan and change columns of the hit list, as the user asked.
-    auto* hitlist = commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
+    auto* hitlist = commands::loadWindowAs<commands::HitLists>(commands::kHitlistWindow);
     if (hitlist != nullptr) {
         commands::HitListGrid& grid = hitlist->tgrdHitlist(s.HitlistSlot == 1 ? 1 : 0);
         for (std::int16_t column = kColumnScannedBy; column <= kColumnChangedOn; ++column) {

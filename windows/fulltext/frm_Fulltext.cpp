@@ -4,7 +4,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/HitLists.h"
 #include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "commands/windows/WorkRows.h"
@@ -186,7 +186,7 @@ bool frm_Fulltext::cmd_Search_Click() {
     input.withCells = store.CellsInUse;
     input.hideHidden = services::programState().UserLevel == search::kHiddenRecordLevel;
     runner->runSearch(search::buildFullTextSearch(input));
-    auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+    auto* hitlist = commands::findWindow<commands::HitLists>(commands::kHitlistWindow);
     if (hitlist == nullptr || !hitlist->SearchOK(0)) {
         // The archive window told the user why; the word stays to be changed.
         Form_Activate();

@@ -2,7 +2,7 @@
 
 #include "commands/ArchiveCommand.h"
 #include "commands/WindowNames.h"
-#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/HitListLayout.h"
 #include "commands/windows/ImageWindow.h"
 #include "services/files/TempFiles.h"
 #include "services/state/ArchiveChoice.h"
@@ -37,7 +37,7 @@ bool isWorkingCopy(QWidget* form) {
 // The hit list and the image window stay loaded while an archive is open
 // unless they are told to go.
 void unloadForGood(QWidget* form) {
-    if (auto* hitlist = dynamic_cast<commands::HitlistWindow*>(form)) {
+    if (auto* hitlist = dynamic_cast<commands::HitListLayout*>(form)) {
         hitlist->DoUnload();
     } else if (auto* image = dynamic_cast<commands::ImageWindow*>(form)) {
         image->DoUnload();

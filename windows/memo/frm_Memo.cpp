@@ -4,7 +4,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/HitlistWindow.h"
+#include "commands/windows/HitLists.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
@@ -34,8 +34,8 @@ constexpr std::int16_t kTextCannotDelete = 12860;
 constexpr std::int16_t kTextSureToDelete = 250;
 constexpr std::int16_t kGuestLevel = 60;
 
-commands::HitlistWindow* hitlist() {
-    return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+commands::HitLists* hitlist() {
+    return commands::findWindow<commands::HitLists>(commands::kHitlistWindow);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ frm_Memo::frm_Memo(archive::ArchiveStore& store, QWidget* parent) : QDialog(pare
         }
     }
     QString text;
-    if (commands::HitlistWindow* h = hitlist()) {
+    if (commands::HitLists* h = hitlist()) {
         search::HitListSource& rs = h->data_Search(s.HitlistSlot);
         if (rs.HasRecordset() && !rs.Eof() && !rs.Bof()) {
             connect_ = rs.Field("Connect").toLong();
@@ -151,7 +151,7 @@ void frm_Memo::Save() {
         const services::FlagGuard busy(s.RecordWriteBusy, true, false);
         // The box keeps its line breaks as the memo column stores them.
         const QString text = memo_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
-        commands::HitlistWindow* h = hitlist();
+        commands::HitLists* h = hitlist();
         archive::ArchiveStore& store = store_;
         dao::Database& db =
             h != nullptr ? h->data_Search(s.HitlistSlot).Database() : store.ArchiveDatabase;

@@ -4,8 +4,9 @@
 #include "commands/WindowNames.h"
 #include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/HitListSorting.h"
+#include "commands/windows/HitLists.h"
 #include "commands/windows/HitlistTools.h"
-#include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "services/state/ProgramState.h"
@@ -135,7 +136,7 @@ void frm_PopUp::buildHitlistMenu() {
     };
     const auto sortHitlist = [](std::int16_t gruppe) {
         if (auto* hitlist =
-                commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {
+                commands::findWindow<commands::HitListSorting>(commands::kHitlistWindow)) {
             hitlist->SortHitlist(gruppe);
         }
     };
@@ -256,7 +257,7 @@ void frm_PopUp::sendThumbnailsToFolder() {
         marked = thumbnails->taggedCount();
     }
     sendToArchive(marked > 0 ? 72 : 67);
-    if (auto* hitlist = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {
+    if (auto* hitlist = commands::findWindow<commands::HitLists>(commands::kHitlistWindow)) {
         hitlist->tgrdHitlist(0).Refresh();
         hitlist->tgrdHitlist(1).Refresh();
     }

@@ -5,12 +5,15 @@
 #include "testsupport/StoreTest.h"
 
 #include "archive/access/AccessRights.h"
+#include "archive/location/ArchiveFolder.h"
 #include "archive/location/PagePaths.h"
 #include "archive/store/HandBackCopies.h"
 #include "archive/store/SharedArchive.h"
 #include "pages/PageIndexRecord.h"
 #include "platform/fileshare/SharedFile.h"
+#include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
+#include "services/text/AnsiText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -125,6 +129,121 @@ TEST_F(KilledWorkstationTest, APageFileOfTwoRowsOrWithoutARecordIsLeftAlone) {
     EXPECT_EQ(recordOf(shared.file).toBytes(), sharedBefore.toBytes());
     EXPECT_EQ(QFile(pathOf(unreadable.file)).size(), 100);
     EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
+}
+
+// A workstation killed while saving an edited record, after its Search row
+// was committed and before its page files were rewritten: the page files
+// hold the old field values and keywords until the next opening after the
+// unclean end writes the row's into them. A page stored from the post-index
+// row keeps what it holds, as it does until its record is next saved.
+TEST_F(KilledWorkstationTest, OpeningAfterAKilledSaveWritesTheRowsFieldsAndKeywordsIntoThePages) {
+    const std::int32_t edited = rows_[0].connect;
+    std::vector<Row> editedPages;
+    std::vector<Row> clearedPages; // of a record whose keywords were taken away
+    std::int32_t cleared = 0;
+    for (const Row& r : rows_) {
+        if (r.connect == edited) {
+            editedPages.push_back(r);
+        } else if (cleared == 0 || r.connect == cleared) {
+            cleared = r.connect;
+            clearedPages.push_back(r);
+        }
+    }
+    ASSERT_FALSE(editedPages.empty());
+    ASSERT_FALSE(clearedPages.empty());
+    // The cleared record's pages hold keywords, one of them was stored from
+    // the post-index row.
+    for (const Row& r : clearedPages) {
+        ASSERT_EQ(pages::writePageCells(pathOf(r.file), "@1@"), 1);
+    }
+    const Row imported = clearedPages.front();
+    {
+        pages::ImageIndexData r = recordOf(imported.file);
+        r.setIdentification(pages::programIdentification(pages::kImportTag));
+        ASSERT_EQ(pages::writePageIndex(pathOf(imported.file), r), 1);
+    }
+    const QByteArray importedBefore = [&] {
+        QFile f(pathOf(imported.file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(importedBefore.isEmpty());
+
+    // The rows as the save committed them (texts in code page 1252).
+    const std::array<QString, 5> fields = {QStringLiteral("M\u00fcller & S\u00f6hne"),
+                                           QStringLiteral("2024-02-29"), QString(),
+                                           QStringLiteral("O'Brien"), QStringLiteral("x")};
+    const std::string cells = "@3@17@5@";
+    // The rows as the save committed them, written by the database engine.
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    const auto commitRow = [&](std::int32_t connect, const std::vector<QString>& values,
+                               const std::string& keywords) {
+        dao::Recordset search =
+            store_->ArchiveDatabase.OpenRecordset("Search", dao::RecordsetType::Table);
+        search.SetIndex("Connect");
+        search.Seek("=", {dao::Variant::longValue(connect)});
+        ASSERT_FALSE(search.NoMatch());
+        search.Edit();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            search.SetValue("Field" + std::to_string(i + 1),
+                            dao::Variant::text(services::toAnsi(values[i])));
+        }
+        search.SetValue("Cells", dao::Variant::text(keywords));
+        search.Update();
+    };
+    commitRow(edited, {fields.begin(), fields.end()}, cells);
+    commitRow(cleared, {QStringLiteral("Cleared")}, "");
+    store_->Close_DB();
+    const auto holdsRow = [&](const Row& r) {
+        const pages::ImageIndexData record = recordOf(r.file);
+        for (int i = 0; i < 5; ++i) {
+            if (record.field(i) != fields[static_cast<std::size_t>(i)]) {
+                return false;
+            }
+        }
+        return pages::readPageCells(pathOf(r.file)) == cells;
+    };
+
+    // After a clean end the opening leaves the page files alone.
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
+    for (const Row& r : editedPages) {
+        EXPECT_FALSE(holdsRow(r)) << "file " << r.file;
+    }
+    store_->Close_DB();
+
+    killedMidway({});
+    const pages::ImageIndexData firstBefore = recordOf(editedPages.front().file);
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
+    for (const Row& r : editedPages) {
+        EXPECT_TRUE(holdsRow(r)) << "file " << r.file;
+        const pages::ImageIndexData record = recordOf(r.file);
+        EXPECT_EQ(record.Connect, r.connect);
+        EXPECT_EQ(record.Number, r.number);
+    }
+    // Only the fields change; the rest of the record stays.
+    const pages::ImageIndexData firstAfter = recordOf(editedPages.front().file);
+    EXPECT_EQ(firstAfter.Identification, firstBefore.Identification);
+    EXPECT_EQ(firstAfter.ScanDay, firstBefore.ScanDay);
+    EXPECT_EQ(firstAfter.User, firstBefore.User);
+    EXPECT_EQ(firstAfter.Changes, firstBefore.Changes);
+    EXPECT_EQ(firstAfter.Side, firstBefore.Side);
+    // Keywords taken away are taken from the page files too, but the page
+    // stored from the post-index row is left as it is.
+    for (const Row& r : clearedPages) {
+        if (r.file == imported.file) {
+            continue;
+        }
+        EXPECT_EQ(recordOf(r.file).field(0), QStringLiteral("Cleared")) << "file " << r.file;
+        EXPECT_EQ(pages::readPageCells(pathOf(r.file)), "") << "file " << r.file;
+    }
+    QFile importedFile(pathOf(imported.file));
+    ASSERT_TRUE(importedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(importedFile.readAll(), importedBefore);
+    // The used size counts what the page files hold after they were rewritten.
+    EXPECT_EQ(services::iniAccess().ReadText(archive::kArchiveSettings, "Used Size", "?",
+                                             archive_.folder + "/QBXDATA.INI"),
+              QString::number(archive::pageFileBytes(archive_.folder)));
 }
 
 // A workstation killed while it handed a page back to the post-index folder
