@@ -1,25 +1,48 @@
 #include "platform/dao/internal/RowCells.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tvx::dao::internal {
 
 namespace {
-constexpr std::size_t kFirstBytes = 256;
+constexpr std::size_t kFirstBytes = 192;
 } // namespace
 
+void RowCells::reserve(std::size_t cells) {
+    if (cells > slots_) {
+        buffer_.reserve(buffer_.size() + (cells - slots_) * sizeof(Cell) + kFirstBytes);
+        buffer_.insert(slots_ * sizeof(Cell), (cells - slots_) * sizeof(Cell), '\0');
+        slots_ = cells;
+    }
+}
+
+void RowCells::push(const Cell& c) {
+    if (count_ == slots_) {
+        reserve(slots_ == 0 ? 8 : slots_ * 2);
+    }
+    std::memcpy(buffer_.data() + count_ * sizeof(Cell), &c, sizeof(Cell));
+    ++count_;
+}
+
+RowCells::Cell RowCells::cell(std::size_t i) const {
+    Cell c;
+    std::memcpy(&c, buffer_.data() + i * sizeof(Cell), sizeof(Cell));
+    return c;
+}
+
 void RowCells::appendBytes(VarType kind, const void* data, int size) {
+    if (count_ == slots_) {
+        reserve(slots_ == 0 ? 8 : slots_ * 2); // the bytes' place moves with the cells
+    }
     Cell c;
     c.kind = kind;
-    c.offset = bytes_.size();
+    c.offset = buffer_.size() - slots_ * sizeof(Cell);
     c.size = static_cast<std::uint32_t>(size > 0 ? size : 0);
     if (c.size > 0) {
-        if (bytes_.capacity() == 0) {
-            bytes_.reserve(kFirstBytes); // most rows fit: one allocation a row
-        }
-        bytes_.append(static_cast<const char*>(data), c.size);
+        buffer_.append(static_cast<const char*>(data), c.size);
     }
-    cells_.push_back(c);
+    push(c);
 }
 
 // A key value keeps its storage class: Long for an integer, Double for a
@@ -48,13 +71,13 @@ void RowCells::appendKey(sqlite3_stmt* stmt, int column) {
     default:
         break;
     }
-    cells_.push_back(c);
+    push(c);
 }
 
 std::vector<SqlValue> RowCells::sortKey() const {
     std::vector<SqlValue> key(keys_);
     for (std::size_t i = 0; i < keys_; ++i) {
-        const Cell& c = cells_[i];
+        const Cell c = cell(i);
         SqlValue& v = key[i];
         switch (c.kind) {
         case VarType::Long:
@@ -91,19 +114,19 @@ void RowCells::append(sqlite3_stmt* stmt, int column, DataType type, bool typeKn
         Cell c;
         c.kind = kind;
         c.integer = sqlite3_value_int64(value);
-        cells_.push_back(c);
+        push(c);
     };
     auto real = [&](VarType kind) {
         Cell c;
         c.kind = kind;
         c.real = sqlite3_value_double(value);
-        cells_.push_back(c);
+        push(c);
     };
     if (typeKnown && (type == DataType::Text || type == DataType::Memo)) {
         // Most values of a row: one call tells Null (no text) from a text.
         const unsigned char* p = sqlite3_value_text(value);
         if (p == nullptr) {
-            cells_.push_back(Cell{});
+            push(Cell{});
             return;
         }
         appendBytes(type == DataType::Text ? VarType::Text : VarType::Memo, p,
@@ -112,7 +135,7 @@ void RowCells::append(sqlite3_stmt* stmt, int column, DataType type, bool typeKn
     }
     const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) {
-        cells_.push_back(Cell{});
+        push(Cell{});
         return;
     }
     if (!typeKnown) {
@@ -127,7 +150,7 @@ void RowCells::append(sqlite3_stmt* stmt, int column, DataType type, bool typeKn
                 c.kind = VarType::Double;
                 c.real = static_cast<double>(v);
             }
-            cells_.push_back(c);
+            push(c);
             return;
         }
         case SQLITE_FLOAT:
@@ -178,11 +201,11 @@ void RowCells::append(sqlite3_stmt* stmt, int column, DataType type, bool typeKn
         return;
     }
     }
-    cells_.push_back(Cell{});
+    push(Cell{});
 }
 
 Variant RowCells::variant(std::size_t i, const TextCodec& codec) const {
-    const Cell& c = cells_[keys_ + i];
+    const Cell c = cell(keys_ + i);
     switch (c.kind) {
     case VarType::Null:
         return {};
@@ -201,11 +224,16 @@ Variant RowCells::variant(std::size_t i, const TextCodec& codec) const {
     case VarType::Date:
         return Variant::date(c.real);
     case VarType::Text:
-        return Variant::ownText(codec.fromUtf8(bytesOf(c)));
-    case VarType::Memo:
-        return Variant::ownMemo(codec.fromUtf8(bytesOf(c)));
+    case VarType::Memo: {
+        const std::string_view utf8 = bytesOf(c);
+        if (codec.passesThrough(utf8)) {
+            return c.kind == VarType::Text ? Variant::text(utf8) : Variant::memo(utf8);
+        }
+        return c.kind == VarType::Text ? Variant::ownText(codec.fromUtf8(utf8))
+                                       : Variant::ownMemo(codec.fromUtf8(utf8));
+    }
     case VarType::Binary: {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes_.data() + c.offset);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(bytesAt(c));
         return Variant::binary(std::vector<std::uint8_t>(p, p + c.size));
     }
     }

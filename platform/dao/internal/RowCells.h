@@ -23,7 +23,8 @@ namespace tvx::dao::internal {
 
 class RowCells {
   public:
-    void reserve(std::size_t cells) { cells_.reserve(cells); }
+    // Room for `cells` cells and the usual texts of a row, in one allocation.
+    void reserve(std::size_t cells);
     // The row's sort key comes first: result column `column` as SQLite
     // stored it. Only before the first field.
     void appendKey(sqlite3_stmt* stmt, int column);
@@ -35,8 +36,8 @@ class RowCells {
     std::vector<SqlValue> sortKey() const;
 
     // Fields, from 0.
-    std::size_t size() const { return cells_.size() - keys_; }
-    VarType kind(std::size_t i) const { return cells_[keys_ + i].kind; }
+    std::size_t size() const { return count_ - keys_; }
+    VarType kind(std::size_t i) const { return cell(keys_ + i).kind; }
     bool isNull(std::size_t i) const { return kind(i) == VarType::Null; }
     Variant variant(std::size_t i, const TextCodec& codec) const;
 
@@ -47,15 +48,23 @@ class RowCells {
         union {
             sqlite3_int64 integer = 0;
             double real;
-            std::size_t offset; // of a text or blob in bytes_
+            std::size_t offset; // of a text or blob after the cells
         };
     };
+    void push(const Cell& c);
+    Cell cell(std::size_t i) const;
     void appendBytes(VarType kind, const void* data, int size);
-    std::string_view bytesOf(const Cell& c) const { return {bytes_.data() + c.offset, c.size}; }
+    const char* bytesAt(const Cell& c) const {
+        return buffer_.data() + slots_ * sizeof(Cell) + c.offset;
+    }
+    std::string_view bytesOf(const Cell& c) const { return {bytesAt(c), c.size}; }
 
-    std::vector<Cell> cells_; // the sort key's, then the fields'
+    // One buffer per row: room for `slots_` cells (the sort key's, then the
+    // fields'), then the texts as UTF-8 and the blobs as they are.
+    std::string buffer_;
+    std::size_t slots_ = 0;
+    std::size_t count_ = 0;
     std::size_t keys_ = 0;
-    std::string bytes_; // texts as UTF-8, blobs as they are
 };
 
 } // namespace tvx::dao::internal

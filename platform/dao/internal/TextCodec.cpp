@@ -39,6 +39,10 @@ std::string TextCodec::toUtf8(std::string_view bytes) const {
     return codepage::toUtf8(bytes, convertible(codePage_)).value_or(std::string());
 }
 
+bool TextCodec::passesThrough(std::string_view utf8) const {
+    return codePage_ == 1252 && plainAscii(utf8);
+}
+
 std::string TextCodec::fromUtf8(std::string_view utf8) const {
     if (codePage_ == 1252 && plainAscii(utf8)) {
         return std::string(utf8);

@@ -15,6 +15,8 @@ class TextCodec {
     int codePage() const { return codePage_; }
     std::string toUtf8(std::string_view bytes) const;
     std::string fromUtf8(std::string_view utf8) const;
+    // Whether `utf8` is the same bytes in the code page (no conversion).
+    bool passesThrough(std::string_view utf8) const;
 
   private:
     int codePage_;
