@@ -372,7 +372,8 @@ TEST_F(DdeServerTest, AConnectionFromAnotherUserIsRefused) {
             ::_exit(91); // the socket must be reachable for this test to mean anything
         }
         const char hello[] = "HELLO Torvanex2000 Quillbox_Archiv\nEXECUTE ECHO intruder\n";
-        [[maybe_unused]] ssize_t sent = ::write(fd, hello, sizeof hello - 1);
+        // The server may hang up before a byte is sent: no SIGPIPE for that.
+        [[maybe_unused]] ssize_t sent = ::send(fd, hello, sizeof hello - 1, MSG_NOSIGNAL);
         char reply[64] = {};
         ssize_t got = ::read(fd, reply, sizeof reply - 1);
         ::_exit(got > 0 ? 1 : 0); // 0: the server said nothing and hung up
@@ -388,7 +389,7 @@ TEST_F(DdeServerTest, AConnectionFromAnotherUserIsRefused) {
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(server_.refusedPeers(), 1);
     EXPECT_TRUE(executed_.isEmpty());
