@@ -70,7 +70,7 @@ class BitSource {
         buf_ <<= n;
         avail_ -= n;
     }
-    void ensure(unsigned n) {
+    [[gnu::always_inline]] void ensure(unsigned n) {
         if (avail_ < n) [[unlikely]] {
             refill();
         }

@@ -561,9 +561,8 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
     // Vertical codes put a1 near b1; pass moves a0 to b2 and writes nothing
     // (the store is left to be overwritten). Both take one path: on
     // pictures they follow each other at random. Mostly two of them are
-    // read with one lookup.
-    while (a0 < width && out <= outLast) {
-        src.topUp();
+    // read with one lookup. Answers whether the row goes on.
+    auto step = [&]() __attribute__((always_inline)) {
         const ModePair& p = ModePairTable[src.bits() >> (64 - kModePairBits)];
         if (p.kind1 <= ModePass) [[likely]] {
             int a1 = r[i + p.pass1] + p.offset1;
@@ -572,7 +571,7 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
                 [[unlikely]] {
                 src.consume(p.first);
                 refused(a1);
-                continue;
+                return a0 < width && out <= outLast;
             }
             *out = static_cast<std::int16_t>(a1);
             out += 1u - p.pass1;
@@ -582,20 +581,20 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
                 // The next code is read on its own, or belongs to the next
                 // row.
                 src.consume(p.first);
-                continue;
+                return a0 < width && out <= outLast;
             }
             a1 = r[i + p.pass2] + p.offset2;
             src.consume(p.both);
             if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
                 [[unlikely]] {
                 refused(a1);
-                continue;
+                return a0 < width && out <= outLast;
             }
             *out = static_cast<std::int16_t>(a1);
             out += 1u - p.pass2;
             a0 = a1;
             i += rows[p.kind2][i];
-            continue;
+            return a0 < width && out <= outLast;
         }
         src.consume(p.first);
         if (p.kind1 == ModeHorizontal) {
@@ -603,13 +602,25 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
             if (a0 < width) {
                 i = seekPadded(r + i, a0) - r;
             }
-            continue;
+            // The steps after it start on a full register again.
+            src.topUp();
+            return a0 < width && out <= outLast;
         }
         // An extension code, an end-of-line code or damaged data ends the
         // row; the rest keeps the colour of a0.
         src.consume(kEndOfRowBits);
         a0 = width;
         damaged = true;
+        return false;
+    };
+    // The register is topped up for four steps at a time: each takes at
+    // most ten bits, or tops it up again, so the refill's read of the code
+    // is not waited for at every step.
+    while (a0 < width && out <= outLast) {
+        src.topUp();
+        if (!step() || !step() || !step() || !step()) {
+            break;
+        }
     }
     const auto w = static_cast<std::int16_t>(width);
     out[0] = w;
