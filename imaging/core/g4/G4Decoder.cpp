@@ -398,6 +398,21 @@ inline const std::int16_t* seekPadded(const std::int16_t* rp, int a0) {
 
 namespace {
 
+// The fields of an entry of the pair table.
+struct PairEntry {
+    explicit PairEntry(std::uint32_t entry) : bits(entry) {}
+    unsigned first() const { return bits & 7u; }
+    unsigned pass1() const { return (bits >> 3) & 1u; }
+    unsigned both() const { return (bits >> 4) & 15u; }
+    unsigned kind1() const { return (bits >> 8) & 15u; }
+    unsigned kind2() const { return (bits >> 12) & 7u; }
+    unsigned pass2() const { return (bits >> 15) & 1u; }
+    int offset1() const { return static_cast<std::int8_t>(bits >> 16); }
+    int offset2() const { return static_cast<std::int8_t>(bits >> 24); }
+
+    std::uint32_t bits;
+};
+
 // Decodes one row; answers the number of changes written, or -1 (nothing
 // done) for a width out of range or lists too short.
 template <bool Checked, bool Dense>
@@ -563,41 +578,41 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
     // pictures they follow each other at random. Mostly two of them are
     // read with one lookup. Answers whether the row goes on.
     auto step = [&]() __attribute__((always_inline)) {
-        const ModePair& p = ModePairTable[src.bits() >> (64 - kModePairBits)];
-        if (p.kind1 <= ModePass) [[likely]] {
-            int a1 = r[i + p.pass1] + p.offset1;
+        const PairEntry p(ModePairTable[src.bits() >> (64 - kModePairBits)]);
+        if (p.kind1() <= ModePass) [[likely]] {
+            int a1 = r[i + p.pass1()] + p.offset1();
             // a0 < a1 <= width, in one comparison.
             if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
                 [[unlikely]] {
-                src.consume(p.first);
+                src.consume(p.first());
                 refused(a1);
                 return a0 < width && out <= outLast;
             }
             *out = static_cast<std::int16_t>(a1);
-            out += 1u - p.pass1;
+            out += 1u - p.pass1();
             a0 = a1;
-            i += rows[p.kind1][i];
-            if (p.both == 0 || a0 >= width || out > outLast) {
+            i += rows[p.kind1()][i];
+            if (p.both() == 0 || a0 >= width || out > outLast) {
                 // The next code is read on its own, or belongs to the next
                 // row.
-                src.consume(p.first);
+                src.consume(p.first());
                 return a0 < width && out <= outLast;
             }
-            a1 = r[i + p.pass2] + p.offset2;
-            src.consume(p.both);
+            a1 = r[i + p.pass2()] + p.offset2();
+            src.consume(p.both());
             if (static_cast<unsigned>(a1 - a0 - 1) >= static_cast<unsigned>(width - a0))
                 [[unlikely]] {
                 refused(a1);
                 return a0 < width && out <= outLast;
             }
             *out = static_cast<std::int16_t>(a1);
-            out += 1u - p.pass2;
+            out += 1u - p.pass2();
             a0 = a1;
-            i += rows[p.kind2][i];
+            i += rows[p.kind2()][i];
             return a0 < width && out <= outLast;
         }
-        src.consume(p.first);
-        if (p.kind1 == ModeHorizontal) {
+        src.consume(p.first());
+        if (p.kind1() == ModeHorizontal) {
             out = decodeHorizontal(src, a0, static_cast<unsigned>(i & 1), width, out, damaged);
             if (a0 < width) {
                 i = seekPadded(r + i, a0) - r;
@@ -614,7 +629,7 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
         return false;
     };
     // The register is topped up for four steps at a time: each takes at
-    // most ten bits, or tops it up again, so the refill's read of the code
+    // most twelve bits, or tops it up again, so the refill's read of the code
     // is not waited for at every step.
     while (a0 < width && out <= outLast) {
         src.topUp();

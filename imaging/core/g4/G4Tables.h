@@ -214,55 +214,50 @@ constexpr std::array<std::uint8_t, 128> buildModeTable() {
 inline constexpr std::array<std::uint8_t, 128> ModeTable = buildModeTable();
 inline constexpr unsigned kEndOfRowBits = 10;
 
-// Two vertical or pass codes at once: indexed by the next 10 bits, which on
+// Two vertical or pass codes at once: indexed by the next 12 bits, which on
 // pictures mostly hold two such codes. The first code is always given (its
-// kind may be any Mode; the end of a row takes no bits here); `both` is 0
-// where the second is not a vertical or pass code within the ten bits.
-struct ModePair {
-    std::uint8_t first;  // the first code's length
-    std::uint8_t both;   // the length of both codes
-    std::int8_t offset1; // a1 - b1 for a vertical code, 0 for pass
-    std::int8_t offset2;
-    std::uint8_t pass1; // 1 for pass
-    std::uint8_t pass2;
-    std::uint8_t kind1; // the Mode of each code
-    std::uint8_t kind2;
-};
-inline constexpr unsigned kModePairBits = 10;
+// kind may be any Mode; the end of a row takes no bits here); the second
+// only where it is a vertical or pass code within the twelve bits. An
+// entry is packed into 32 bits, so that the table stays small:
+//   bits 0-2    the first code's length
+//   bit 3       1 when the first code is pass
+//   bits 4-7    the length of both codes, 0 when there is no second
+//   bits 8-11   the Mode of the first code
+//   bits 12-14  the Mode of the second
+//   bit 15      1 when the second code is pass
+//   bits 16-23  a1 - b1 of the first code (signed; 0 for pass)
+//   bits 24-31  a1 - b1 of the second
+inline constexpr unsigned kModePairBits = 12;
+using ModePairTableType = std::array<std::uint32_t, (1u << kModePairBits)>;
 
-constexpr std::array<ModePair, (1u << kModePairBits)> buildModePairTable() {
+constexpr ModePairTableType buildModePairTable() {
     constexpr std::int8_t kOffsets[] = {0, 1, 2, 3, -1, -2, -3, 0};
-    std::array<ModePair, (1u << kModePairBits)> table{};
+    constexpr unsigned kMask = (1u << kModePairBits) - 1;
+    ModePairTableType table{};
     for (unsigned p = 0; p < table.size(); ++p) {
         const std::uint8_t m1 = ModeTable[p >> (kModePairBits - 7)];
         const unsigned k1 = m1 >> 4, l1 = m1 & 0x0F;
-        table[p].first = static_cast<std::uint8_t>(l1);
-        table[p].kind1 = static_cast<std::uint8_t>(k1);
-        if (k1 > ModePass) {
-            continue;
+        std::uint32_t entry = l1 | (k1 << 8);
+        if (k1 <= ModePass) {
+            entry |= (k1 == ModePass ? 1u : 0u) << 3;
+            entry |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(kOffsets[k1])) << 16;
+            // The bits after the first code, zero beyond the twelve: a code
+            // found within them is the code there whatever follows.
+            const unsigned rest = (p << l1) & kMask;
+            const std::uint8_t m2 = ModeTable[rest >> (kModePairBits - 7)];
+            const unsigned k2 = m2 >> 4, l2 = m2 & 0x0F;
+            if (k2 <= ModePass && l1 + l2 <= kModePairBits) {
+                entry |= (l1 + l2) << 4;
+                entry |= k2 << 12;
+                entry |= (k2 == ModePass ? 1u : 0u) << 15;
+                entry |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(kOffsets[k2])) << 24;
+            }
         }
-        table[p].offset1 = kOffsets[k1];
-        table[p].pass1 = static_cast<std::uint8_t>(k1 == ModePass);
-        // The bits after the first code, zero beyond the ten: a code found
-        // within the ten is the code there whatever follows.
-        const unsigned rest = (p << l1) & ((1u << kModePairBits) - 1);
-        const std::uint8_t m2 = ModeTable[rest >> (kModePairBits - 7)];
-        const unsigned k2 = m2 >> 4, l2 = m2 & 0x0F;
-        if (k2 > ModePass || l1 + l2 > kModePairBits) {
-            continue;
-        }
-        table[p] = {static_cast<std::uint8_t>(l1),
-                    static_cast<std::uint8_t>(l1 + l2),
-                    kOffsets[k1],
-                    kOffsets[k2],
-                    static_cast<std::uint8_t>(k1 == ModePass),
-                    static_cast<std::uint8_t>(k2 == ModePass),
-                    static_cast<std::uint8_t>(k1),
-                    static_cast<std::uint8_t>(k2)};
+        table[p] = entry;
     }
     return table;
 }
-inline constexpr std::array<ModePair, (1u << kModePairBits)> ModePairTable = buildModePairTable();
+inline constexpr ModePairTableType ModePairTable = buildModePairTable();
 
 // ---------------------------------------------------------------------------
 // Run decode tables: 4,096 entries indexed by the next 12 bits.
