@@ -169,7 +169,8 @@ void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t row
 void paintRisingChanges(const std::int16_t* changes, int count, int width, std::uint8_t* row,
                         std::size_t rowBytes, std::vector<std::uint8_t>& flips) {
     // Every change flips the colour from it to the row's end. A change sets
-    // one byte of `flips` (a store, whatever the changes around it); then
+    // the top bit of one byte of `flips` (a store, whatever the changes
+    // around it; four changes are read at once); then
     // the bytes of 64 pixels become one word of flip bits, and a prefix
     // parity turns them into runs, the colour at the word's end carrying
     // into the next. Within each group of eight, pixel k sets byte 7 - k:
@@ -189,12 +190,21 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
     while (changesInRow > 0 && changes[changesInRow - 1] >= end) {
         --changesInRow;
     }
-    for (int k = 0; k < changesInRow; ++k) {
-        f[static_cast<unsigned>(changes[k]) ^ 7u] = 1;
+    int k = 0;
+    for (; k + 4 <= changesInRow; k += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, changes + k, 8);
+        f[static_cast<unsigned>(four & 0xFFFF) ^ 7u] = 0x80;
+        f[static_cast<unsigned>((four >> 16) & 0xFFFF) ^ 7u] = 0x80;
+        f[static_cast<unsigned>((four >> 32) & 0xFFFF) ^ 7u] = 0x80;
+        f[static_cast<unsigned>(four >> 48) ^ 7u] = 0x80;
+    }
+    for (; k < changesInRow; ++k) {
+        f[static_cast<unsigned>(changes[k]) ^ 7u] = 0x80;
     }
     // A row that ends black turns white there.
     if (changesInRow & 1) {
-        f[static_cast<unsigned>(end) ^ 7u] = 1;
+        f[static_cast<unsigned>(end) ^ 7u] = 0x80;
     }
     constexpr std::uint64_t kBytes = 0x0101010101010101u;
     std::uint64_t carry = 0; // all ones when the pixel before the word is black
@@ -205,14 +215,13 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
         for (unsigned q = 0; q < 4; ++q) {
             auto* const part = reinterpret_cast<__m128i*>(at + 16 * q);
             const __m128i bytes = _mm_loadu_si128(part);
-            const auto bits =
-                static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)));
+            const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(bytes));
             x |= static_cast<std::uint64_t>(bits) << (16 * q);
             _mm_storeu_si128(part, _mm_setzero_si128());
         }
 #else
         for (unsigned b = 0; b < 64; ++b) {
-            x |= static_cast<std::uint64_t>(at[b]) << b;
+            x |= static_cast<std::uint64_t>(at[b] >> 7) << b;
             at[b] = 0;
         }
 #endif
