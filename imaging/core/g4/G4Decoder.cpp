@@ -241,7 +241,9 @@ template <bool Checked, bool Dense = false> class RowDecoder {
         while (a0 < width_ && out_ <= outLast_) {
             const int b1 = rp[0];
             const int b2 = rp[1];
-            src_.ensure(32);
+            // Topped up at every code: whether the register needs it
+            // follows the lengths of the codes, which no branch predicts.
+            src_.topUp();
             const std::uint8_t mode = ModeTable[src_.bits() >> 57];
             const unsigned kind = mode >> 4;
             src_.consume(mode & 0x0F);
