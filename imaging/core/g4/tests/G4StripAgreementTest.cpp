@@ -62,14 +62,16 @@ Decoded decodeWithStripDecoder(std::span<const std::uint8_t> code, int width, in
 }
 
 // The strip decoder must find damage where the row decoder does and agree
-// with it up to and including that row (a page reader refuses the page
-// there); code without damage must agree to the end.
+// with it before that row (a page reader refuses the page there; code stuck
+// at one position may fill the lists of the two, which differ in size, at
+// other points of the damaged row); code without damage must agree to the
+// end.
 void expectSameDecoding(std::span<const std::uint8_t> code, int width, int height,
                         const std::string& what) {
     const Decoded plain = decodeWithRowDecoder(code, width, height);
     const Decoded strip = decodeWithStripDecoder(code, width, height);
     ASSERT_EQ(strip.firstDamagedRow, plain.firstDamagedRow) << what;
-    const int rows = plain.firstDamagedRow < 0 ? height : plain.firstDamagedRow + 1;
+    const int rows = plain.firstDamagedRow < 0 ? height : plain.firstDamagedRow;
     for (int y = 0; y < rows; ++y) {
         ASSERT_TRUE(std::equal(plain.page.row(y), plain.page.row(y) + plain.page.stride,
                                strip.page.row(y)))
