@@ -73,8 +73,8 @@ void expectSameDecoding(std::span<const std::uint8_t> code, int width, int heigh
     ASSERT_EQ(strip.firstDamagedRow, plain.firstDamagedRow) << what;
     const int rows = plain.firstDamagedRow < 0 ? height : plain.firstDamagedRow;
     for (int y = 0; y < rows; ++y) {
-        ASSERT_TRUE(std::equal(plain.page.row(y), plain.page.row(y) + plain.page.stride,
-                               strip.page.row(y)))
+        ASSERT_TRUE(
+            std::equal(plain.page.row(y), plain.page.row(y) + plain.page.stride, strip.page.row(y)))
             << what << ", row " << y;
         ASSERT_EQ(strip.bitOffsets[static_cast<std::size_t>(y)],
                   plain.bitOffsets[static_cast<std::size_t>(y)])
@@ -179,8 +179,9 @@ std::vector<PageCase> pageCases() {
     // Widths just off the multiples of 8, 32 and 64 that the painters and
     // searches work in.
     for (int width : {1, 2, 7, 9, 31, 33, 63, 65, 127, 129, 1025}) {
-        cases.push_back({"edges_" + std::to_string(width),
-                         [width] { return edgeRows(width, 48, static_cast<std::uint32_t>(width)); }});
+        cases.push_back({"edges_" + std::to_string(width), [width] {
+                             return edgeRows(width, 48, static_cast<std::uint32_t>(width));
+                         }});
         cases.push_back({"noise_" + std::to_string(width), [width] {
                              return sample::noisePage(width, 24, static_cast<std::uint32_t>(width));
                          }});
@@ -194,10 +195,10 @@ TEST(G4StripAgreement, PagesDecodeAsLibTiffAndTheRowDecoderDecodeThem) {
     for (const PageCase& c : pageCases()) {
         const Bitmap page = c.make();
         for (const bool byLibTiff : {true, false}) {
-            const auto code = byLibTiff ? libtiff::encode(page)
-                                        : encodePage(page.bits.data(),
-                                                     static_cast<std::ptrdiff_t>(page.stride),
-                                                     page.width, page.height);
+            const auto code =
+                byLibTiff ? libtiff::encode(page)
+                          : encodePage(page.bits.data(), static_cast<std::ptrdiff_t>(page.stride),
+                                       page.width, page.height);
             const std::string what = c.name + (byLibTiff ? ", libtiff's code" : ", our code");
             ASSERT_FALSE(code.empty()) << what;
             const Decoded strip = decodeWithStripDecoder(code, page.width, page.height);
