@@ -6,8 +6,9 @@
 // all columns and the record's page rows read by hand with SQLite, the page
 // decoded with libtiff, and the page, the grid's cells and the fields
 // painted with QPainter. At 10,000, 200,000 and 1,000,000 records; the ratio
-// ours / floor is printed at the end by real and by CPU time, medians of
-// three runs (goal: at most 1.5 at every size, the same at every size).
+// ours / floor is printed at the end by real and by CPU time (the process's,
+// every thread of it), medians of three runs (goal: at most 1.5 at every
+// size, the same at every size).
 //
 // TVX_BENCH_RECORDS runs one size instead (a smoke run, TVX_BENCH_SMOKE,
 // takes 2,000 records); TVX_BENCH_ARCHIVES keeps the archives between runs.
@@ -284,14 +285,19 @@ int main(int argc, char** argv) {
 
     for (int records : sizes()) {
         archiveOf(records); // made before anything is timed
+        // CPU time is the whole process's, on both sides: the floor's
+        // QPainter hands part of its work to Qt's thread pool, and ours
+        // counts the hit list on a thread of its own.
         benchmark::RegisterBenchmark("FirstHits/ours", firstHitsOurs)
             ->Arg(records)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(30);
+            ->Iterations(30)
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark("FirstHits/floor", firstHitsFloor)
             ->Arg(records)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(30);
+            ->Iterations(30)
+            ->MeasureProcessCPUTime();
     }
     bench::MedianRuns median(argc, argv);
     benchmark::Initialize(median.argc(), median.argv());
