@@ -113,7 +113,8 @@ struct CodeReader {
     std::uint64_t bitOffset = 0;
     // Set by DecodeG4Row once a row held code that valid data never holds
     // (no valid code, an end-of-line code inside a row, a change outside
-    // the row): a reader of pages can tell a damaged page from a page.
+    // the row, a horizontal run of no pixels inside the row): a reader of
+    // pages can tell a damaged page from a page.
     bool damaged = false;
 
     void start(const std::uint8_t* code, std::size_t codeSize) {

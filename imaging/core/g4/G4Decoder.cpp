@@ -93,9 +93,15 @@ namespace {
 // Horizontal mode: a run of a0's colour, then one of the other, both
 // written as changes; two short codes come from one lookup. Answers where
 // the list goes on.
+//
+// A run of no pixels is code that valid data never holds, except for the
+// first run of a row that starts black and the second run of a pair whose
+// first reaches the row's end: anywhere else it would write a change twice
+// at one position, a list that no longer says which pixels change.
 [[gnu::always_inline]] inline std::int16_t* decodeHorizontal(BitSource& src, int& a0,
                                                              unsigned black, int width,
                                                              std::int16_t* out, bool& damaged) {
+    const bool rowStart = a0 < 0;
     if (a0 < 0) {
         a0 = 0;
     }
@@ -105,18 +111,21 @@ namespace {
     int a2;
     if (pair != 0) [[likely]] {
         src.consume(pair >> 12u);
-        a1 = std::min(a0 + (pair & 63), width);
-        a2 = std::min(a1 + ((pair >> 6) & 63), width);
+        const int run1 = pair & 63;
+        const int run2 = (pair >> 6) & 63;
+        a1 = std::min(a0 + run1, width);
+        a2 = std::min(a1 + run2, width);
+        damaged |= ((run1 == 0) & !rowStart) | ((run2 == 0) & (a1 < width));
     } else {
         const std::int32_t run1 = decodeRunWith(src, black ? BlackRunTable : WhiteRunTable);
         a1 = a0 + run1;
-        if (run1 < 0 || a1 > width) [[unlikely]] {
+        if (run1 < 0 || a1 > width || (run1 == 0 && !rowStart)) [[unlikely]] {
             a1 = std::clamp(a1, a0, width);
             damaged = true;
         }
         const std::int32_t run2 = decodeRunWith(src, black ? WhiteRunTable : BlackRunTable);
         a2 = a1 + run2;
-        if (run2 < 0 || a2 > width) [[unlikely]] {
+        if (run2 < 0 || a2 > width || (run2 == 0 && a1 < width)) [[unlikely]] {
             a2 = std::clamp(a2, a1, width);
             damaged = true;
         }

@@ -5,6 +5,7 @@
 // same rows before it and the same bits read.
 
 #include "imaging/core/g4/G4Coder.h"
+#include "imaging/core/g4/G4Tables.h"
 #include "imaging/core/g4/tests/support/LibTiffG4.h"
 #include "imaging/core/g4/tests/support/SamplePages.h"
 
@@ -261,5 +262,48 @@ TEST(G4StripAgreement, DamagedCodeIsFoundAtTheSameRow) {
             expectSameDecoding(code, s.page.width, s.page.height,
                                s.name + ", " + kind + " at byte " + std::to_string(at));
         }
+    }
+}
+
+TEST(G4StripAgreement, HorizontalRunsOfNoPixelsInsideARowAreDamage) {
+    // Valid code holds a run of no pixels only as the white run before a
+    // black first pixel, or after a run that reaches the row's end. One
+    // anywhere else would put two changes at one position, and the row
+    // below would be decoded against a list that does not say which pixels
+    // change; it is damage, found by every decoder at that row.
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> codes;
+        bool damaged;
+    };
+    const auto h = HorizontalCode;
+    const auto& white = WhiteTerminatingCodes;
+    const auto& black = BlackTerminatingCodes;
+    const auto v0 = VerticalCodes[3];
+    const Case cases[] = {
+        // 0-5 black, 5-15 white, 15-40 black.
+        {"black first pixel", {h, white[0], black[5], h, white[10], black[25]}, false},
+        // White to the row's end, then a black run of nothing.
+        {"second run at the end", {h, white[40], black[0]}, false},
+        {"first run inside",
+         {h, white[3], black[4], h, white[0], black[5], h, white[7], black[21]},
+         true},
+        {"second run inside", {h, white[3], black[0], h, white[20], black[17]}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> code(64, 0);
+        CodeWriter writer;
+        writer.start(code.data(), code.size());
+        // Two rows of 40 pixels: the codes, then a row of V0 codes.
+        for (auto e : c.codes) {
+            PutCodeBits(writer, e);
+        }
+        for (int k = 0; k < 8; ++k) {
+            PutCodeBits(writer, v0);
+        }
+        code.resize(writer.offset + 1);
+        const Decoded plain = decodeWithRowDecoder(code, 40, 2);
+        EXPECT_EQ(plain.firstDamagedRow, c.damaged ? 0 : -1) << c.name;
+        expectSameDecoding(code, 40, 2, c.name);
     }
 }
