@@ -424,6 +424,22 @@ struct PairEntry {
     std::uint32_t bits;
 };
 
+// The end of every row decoder: the width closes the row; written three
+// times, it also ends the painter's walk on a pair of equal positions
+// whichever colour the row ends in. The reader goes on after the row's
+// code. Answers the number of changes of the row.
+[[gnu::always_inline]] inline int finishRow(CodeReader& reader, const BitSource& src,
+                                            ChangeList current, std::int16_t* out, int width,
+                                            bool damaged) {
+    const auto w = static_cast<std::int16_t>(width);
+    out[0] = w;
+    out[1] = w;
+    out[2] = w;
+    reader.bitOffset = src.bitOffset();
+    reader.damaged = reader.damaged || damaged;
+    return static_cast<int>(out - (current.data() + 2));
+}
+
 // Decodes one row; answers the number of changes written, or -1 (nothing
 // done) for a width out of range or lists too short.
 template <bool Checked, bool Dense>
@@ -440,16 +456,7 @@ int decodeRow(CodeReader& reader, ChangeList current, ConstChangeList reference,
     RowDecoder<Checked, Dense> decoder(src, current.data() + 2, current.data() + current.size() - 5,
                                        reference.data(), reference.size(), width);
     std::int16_t* out = decoder.run();
-    // The width closes the row; written three times, it also ends the
-    // painter's walk on a pair of equal positions whichever colour the row
-    // ends in.
-    const auto w = static_cast<std::int16_t>(width);
-    out[0] = w;
-    out[1] = w;
-    out[2] = w;
-    reader.bitOffset = src.bitOffset();
-    reader.damaged = reader.damaged || decoder.damaged();
-    return static_cast<int>(out - (current.data() + 2));
+    return finishRow(reader, src, current, out, width, decoder.damaged());
 }
 
 } // namespace
@@ -648,13 +655,7 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
             break;
         }
     }
-    const auto w = static_cast<std::int16_t>(width);
-    out[0] = w;
-    out[1] = w;
-    out[2] = w;
-    reader.bitOffset = src.bitOffset();
-    reader.damaged = reader.damaged || damaged;
-    return static_cast<int>(out - (current.data() + 2));
+    return finishRow(reader, src, current, out, width, damaged);
 }
 
 void ReferenceMasks::build(const std::uint8_t* row, std::size_t rowBytes, int width) {
@@ -755,13 +756,7 @@ int decodeRowAgainstMasks(CodeReader& reader, ChangeList current, const Referenc
             damaged = true;
         }
     }
-    const auto w = static_cast<std::int16_t>(width);
-    out[0] = w;
-    out[1] = w;
-    out[2] = w;
-    reader.bitOffset = src.bitOffset();
-    reader.damaged = reader.damaged || damaged;
-    return static_cast<int>(out - (current.data() + 2));
+    return finishRow(reader, src, current, out, width, damaged);
 }
 
 } // namespace tvx::g4
