@@ -393,18 +393,40 @@ const std::vector<std::string>& plainPatterns() {
 TEST(LikePatternTest, PlainPrefixAgreesWithTheFullMatch) {
     using tvx::dao::internal::LikePattern;
     const std::vector<std::string> values = {
-        "Berg", "BERG", "berg", "bErG", "Ber", "ber", "Be", "Bes", "Bf", "Bdz", "B", "",
-        "Ber_x", "Ber%", "Ber[", "Ber*", "Berx_", "BerX%", "9 a", "9", "ssa", "SS",
-        "B\xC3\xA9rg",          // Bérg: an accent inside the prefix
-        "Ber\xC3\xA9",          // Beré: after it
-        "\xC3\x9F",             // ß
-        "\xC3\xA6",             // æ
-        "\xC3\x9C" "berg",      // Überg
-        "Be\xC3\xBF",           // Beÿ
-        "\xC1\x82" "er",        // an overlong encoding of "B"
-        "Be\xFF",               // a byte that is no UTF-8
-        "Be\x80r",              // a stray continuation byte
-        "BER\xE2\x82\xAC",      // BER€
+        "Berg",
+        "BERG",
+        "berg",
+        "bErG",
+        "Ber",
+        "ber",
+        "Be",
+        "Bes",
+        "Bf",
+        "Bdz",
+        "B",
+        "",
+        "Ber_x",
+        "Ber%",
+        "Ber[",
+        "Ber*",
+        "Berx_",
+        "BerX%",
+        "9 a",
+        "9",
+        "ssa",
+        "SS",
+        "B\xC3\xA9rg", // Bérg: an accent inside the prefix
+        "Ber\xC3\xA9", // Beré: after it
+        "\xC3\x9F",    // ß
+        "\xC3\xA6",    // æ
+        "\xC3\x9C"
+        "berg",       // Überg
+        "Be\xC3\xBF", // Beÿ
+        "\xC1\x82"
+        "er",              // an overlong encoding of "B"
+        "Be\xFF",          // a byte that is no UTF-8
+        "Be\x80r",         // a stray continuation byte
+        "BER\xE2\x82\xAC", // BER€
     };
     for (const std::string& p : plainPatterns()) {
         const LikePattern quick(p);
@@ -431,10 +453,32 @@ TEST(LikePatternTest, PrefixSearchGivesTheRowsOfTheFullMatch) {
     tvx::test::TempDir dir{"tvx-dao"};
     Database db = makeArchive(dir / "QBXDATA.mdb");
     std::vector<RecordSpec> records;
-    for (const char* v : {"Berg", "BERG", "berg", "Ber", "Be", "Bes", "Bf", "Ber_x", "Ber%",
-                          "Ber[", "Ber*", "Berx_", "9 a", "ssa", "SS", "B\xC3\xA9rg",
-                          "Ber\xC3\xA9", "\xC3\x9F", "\xC3\x9F" "a", "\xC3\xA6", "aE",
-                          "\xC3\x9C" "berg", "x", "x"}) {
+    for (const char* v : {"Berg",
+                          "BERG",
+                          "berg",
+                          "Ber",
+                          "Be",
+                          "Bes",
+                          "Bf",
+                          "Ber_x",
+                          "Ber%",
+                          "Ber[",
+                          "Ber*",
+                          "Berx_",
+                          "9 a",
+                          "ssa",
+                          "SS",
+                          "B\xC3\xA9rg",
+                          "Ber\xC3\xA9",
+                          "\xC3\x9F",
+                          "\xC3\x9F"
+                          "a",
+                          "\xC3\xA6",
+                          "aE",
+                          "\xC3\x9C"
+                          "berg",
+                          "x",
+                          "x"}) {
         records.push_back(RecordSpec(cp(v)));
     }
     addRecords(db, records);
@@ -442,9 +486,9 @@ TEST(LikePatternTest, PrefixSearchGivesTheRowsOfTheFullMatch) {
     for (const std::string& p : plainPatterns()) {
         SCOPED_TRACE(p);
         const std::string where = "SELECT * FROM Search WHERE Field1 LIKE ";
-        EXPECT_EQ(connectsOf(db, where + QuoteLiteral(p) + " ORDER BY Field1, Connect"),
-                  connectsOf(db, where + QuoteLiteral(spelledAsSets(p)) +
-                                     " ORDER BY Field1, Connect"));
+        EXPECT_EQ(
+            connectsOf(db, where + QuoteLiteral(p) + " ORDER BY Field1, Connect"),
+            connectsOf(db, where + QuoteLiteral(spelledAsSets(p)) + " ORDER BY Field1, Connect"));
     }
     EXPECT_EQ(connectsOf(db, "SELECT * FROM Search WHERE Field1 LIKE 'ber*' ORDER BY Connect"),
               (std::vector<int>{1, 2, 3, 4, 8, 9, 10, 11, 12, 17}));
