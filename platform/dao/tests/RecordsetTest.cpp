@@ -41,15 +41,30 @@ class RecordsetTest : public ::testing::Test {
 } // namespace
 
 TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays) {
-    for (const char* order :
-         {"Field1, Connect", "Field1 DESC, Connect", "Pages DESC, Field1", "Field1"}) {
-        SCOPED_TRACE(order);
-        std::string sql = std::string("SELECT * FROM Search ORDER BY ") + order;
+    // Sort terms among the fields, terms that are not (an expression, a
+    // column left out), and the row id that breaks ties. Where the order
+    // leaves ties, the statement read whole may give them in any order.
+    struct OrderCase {
+        std::string items;
+        std::string order;
+        bool total;
+    };
+    const std::vector<OrderCase> cases = {
+        {"*", "Field1, Connect", true},
+        {"*", "Field1 DESC, Connect", true},
+        {"*", "Pages DESC, Field1", true},
+        {"*", "Field1", false},
+        {"*", "LEFT(Field1, 5) DESC, Pages, Connect", true},
+        {"Connect, Pages", "Field1 DESC, Pages", false},
+        {"Pages, Connect, Field1", "field1, Pages DESC", false},
+    };
+    for (const auto& [items, order, total] : cases) {
+        SCOPED_TRACE(items + " / " + order);
+        std::string sql = "SELECT " + items + " FROM Search ORDER BY " + order;
         // The whole order as SQLite gives it in one statement.
         std::vector<int> expected;
         {
-            Recordset whole =
-                db_.OpenRecordset("SELECT DISTINCT * FROM Search ORDER BY " + std::string(order));
+            Recordset whole = db_.OpenRecordset("SELECT DISTINCT * FROM Search ORDER BY " + order);
             for (; !whole.Eof(); whole.MoveNext()) {
                 expected.push_back(whole.Value("Connect").toLong());
             }
@@ -57,7 +72,7 @@ TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays) {
         Recordset rs = db_.OpenRecordset(sql);
         std::vector<int> forward = allForward(rs);
         ASSERT_EQ(forward.size(), 300u);
-        if (std::string(order) != "Field1") { // ties without a key: any order of them
+        if (total) {
             EXPECT_EQ(forward, expected);
         }
         std::vector<int> backward;
