@@ -25,32 +25,44 @@ HitListData::HitListData(const archive::ArchiveStore* openArchive, QObject* pare
 
 HitListData::~HitListData() = default;
 
-void HitListData::closeResult() {
+void HitListData::dropRecordset() {
     if (recordset_.IsOpen()) {
         recordset_.Close();
     }
     recordset_ = dao::Recordset();
+}
+
+void HitListData::closeResult() {
+    dropRecordset();
     newResult();
 }
 
-// A new result: a count on its way is for the one before.
+// A new result. A count on its way is for the one before, unless that one
+// was the same query on the unchanged archive: then it counts this result
+// too and goes on rather than being started again.
 void HitListData::newResult() {
-    counter_.cancelAll();
-    counting_ = false;
-    ++ticket_;
     resultCount_.reset();
     resultKey_.reset();
-    if (!recordset_.IsOpen() || !database_.IsOpen()) {
+    std::optional<CountKey> key;
+    if (recordset_.IsOpen() && database_.IsOpen()) {
+        key.emplace();
+        key->database = database_.Name().string();
+        key->query = recordSource_;
+        key->marker = archive::versionMarkerName(
+            QString::fromStdString(database_.Name().parent_path().string()));
+        key->changes = database_.ChangeCounter();
+    }
+    if (!(counting_ && key && countingKey_ == key)) {
+        counter_.cancelAll();
+        counting_ = false;
+        countingKey_.reset();
+        ++ticket_;
+    }
+    if (!key) {
         return;
     }
-    CountKey key;
-    key.database = database_.Name().string();
-    key.query = recordSource_;
-    key.marker =
-        archive::versionMarkerName(QString::fromStdString(database_.Name().parent_path().string()));
-    key.changes = database_.ChangeCounter();
     for (const auto& [kept, rows] : counted_) {
-        if (kept == key) {
+        if (kept == *key) {
             resultCount_ = rows;
         }
     }
@@ -76,6 +88,7 @@ void HitListData::CountInBackground() {
     try {
         counter_.start(dao::RowCount(recordset_), ticket_);
         counting_ = true;
+        countingKey_ = resultKey_;
     } catch (const dao::DaoError&) {
         // No count today: the status line keeps the rows read so far.
     }
@@ -86,6 +99,7 @@ void HitListData::countArrived(quint64 ticket, qint64 rows) {
         return; // the count of a result that is gone
     }
     counting_ = false;
+    countingKey_.reset();
     resultCount_ = static_cast<std::int32_t>(rows);
     if (resultKey_) {
         remember(*resultKey_, *resultCount_);
@@ -125,7 +139,8 @@ void HitListData::Refresh() {
     if (recordset_.IsOpen()) {
         emit validating(ValidateClose);
     }
-    closeResult();
+    // The count on its way, if any, waits for the new result (newResult).
+    dropRecordset();
     if (!database_.IsOpen() && openArchive_ != nullptr && openArchive_->IsOpen()) {
         // Without a database of its own the source runs on the open archive.
         database_ = openArchive_->ArchiveDatabase;
@@ -141,8 +156,8 @@ void HitListData::Refresh() {
             emit resultChanged();
             throw;
         }
-        newResult();
     }
+    newResult();
     emit resultChanged();
     if (recordset_.IsOpen() && !recordset_.Eof()) {
         emit repositioned();

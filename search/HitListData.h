@@ -69,6 +69,8 @@ class HitListData : public QObject, public HitListSource {
     std::optional<std::int32_t> KnownRecordCount() const;
     // Counts the result on a thread of its own unless its count is known or
     // on its way; recordCountKnown follows on this thread when it arrives.
+    // Running the same query again on the unchanged archive keeps the count
+    // on its way: it is not started twice.
     void CountInBackground();
     void MoveFirst() override;
     void MoveLast() override;
@@ -107,6 +109,8 @@ class HitListData : public QObject, public HitListSource {
         std::uint32_t changes = 0;
         bool operator==(const CountKey&) const = default;
     };
+    // Closes the recordset and leaves the count to the next newResult.
+    void dropRecordset();
     void newResult();
     void remember(const CountKey& key, std::int32_t rows);
     void countArrived(quint64 ticket, qint64 rows);
@@ -127,6 +131,7 @@ class HitListData : public QObject, public HitListSource {
     RowCounter counter_;
     quint64 ticket_ = 0;
     bool counting_ = false;
+    std::optional<CountKey> countingKey_; // what the count on its way counts
 };
 
 } // namespace tvx::search

@@ -195,6 +195,47 @@ TEST_F(HitListModelTest, CountsComeFromAnotherThreadAndHoldWhileTheArchiveStays)
     EXPECT_FALSE(data_.KnownRecordCount());
 }
 
+// The same search run again while its count is on its way: the count goes
+// on for the new result and is not started a second time. Once the archive
+// changed, the count on its way no longer holds and never arrives.
+TEST_F(HitListModelTest, TheSameSearchAgainKeepsTheCountOnItsWay) {
+    QSignalSpy known(&data_, &HitListData::recordCountKnown);
+    const QString all = QStringLiteral("SELECT * FROM Search ORDER BY Field1, Connect");
+    run(all);
+    data_.CountInBackground();
+    run(all);
+    data_.Requery();
+    run(all);
+    EXPECT_FALSE(data_.KnownRecordCount());
+    ASSERT_TRUE(known.wait(5000)); // without being asked again
+    EXPECT_EQ(data_.KnownRecordCount(), std::optional<std::int32_t>(430));
+
+    const QString some =
+        QStringLiteral("SELECT * FROM Search WHERE Connect > 100 ORDER BY Connect");
+    known.clear();
+    run(some);
+    data_.CountInBackground();
+    run(some);
+    data_.CountInBackground(); // on its way already
+    ASSERT_TRUE(known.wait(5000));
+    EXPECT_FALSE(known.wait(200)); // one count, one arrival
+    EXPECT_EQ(known.count(), 1);
+    EXPECT_EQ(data_.KnownRecordCount(), std::optional<std::int32_t>(330));
+
+    const QString fewer =
+        QStringLiteral("SELECT * FROM Search WHERE Connect > 200 ORDER BY Connect");
+    known.clear();
+    run(fewer);
+    data_.CountInBackground();
+    data_.Database().Execute("DELETE FROM Search WHERE Connect = 430");
+    run(fewer);
+    EXPECT_FALSE(known.wait(300));
+    EXPECT_FALSE(data_.KnownRecordCount());
+    data_.CountInBackground();
+    ASSERT_TRUE(known.wait(5000));
+    EXPECT_EQ(data_.KnownRecordCount(), std::optional<std::int32_t>(229));
+}
+
 TEST_F(HitListModelTest, ComputedColumnsShowDatesAndDayNumbers) {
     HitListModel model(data_, false);
     run(QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
