@@ -231,7 +231,7 @@ dao::Variant HitListData::Field(std::string_view name) const {
 }
 
 dao::Variant HitListData::Field(int position) const {
-    return recordset_.Fields(position).Value();
+    return recordset_.Value(position);
 }
 
 void HitListData::SetField(std::string_view name, const dao::Variant& value) {

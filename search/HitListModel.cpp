@@ -87,7 +87,7 @@ HitListModel::RowValues HitListModel::readRow(const dao::Recordset& rs) const {
     row.values.resize(columns_.size());
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (fieldOf_[c] >= 0) {
-            row.values[c] = rs.Fields(fieldOf_[c]).Value();
+            row.values[c] = rs.Value(fieldOf_[c]);
         }
     }
     return row;

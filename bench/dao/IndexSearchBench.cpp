@@ -131,7 +131,7 @@ void throughDatabaseLayer(benchmark::State& state, const char* query) {
         int fields = rs.FieldCount();
         for (int row = 0; row < kFirstRows && !rs.Eof(); ++row) {
             for (int f = 0; f < fields; ++f) {
-                bytes += rs.Fields(f).Value().rawText().size();
+                bytes += rs.Value(f).rawText().size();
             }
             rs.MoveNext();
         }

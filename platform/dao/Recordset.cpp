@@ -145,6 +145,14 @@ Field Recordset::Fields(int index) const {
     return Field(impl_, index);
 }
 
+Variant Recordset::Value(int index) const {
+    RecordsetImpl& rs = impl();
+    if (index < 0 || index >= static_cast<int>(rs.fields().size())) {
+        throwJet(JetError::ItemNotFound);
+    }
+    return rs.value(index);
+}
+
 Field Recordset::Fields(std::string_view name) const {
     return Field(impl_, impl().fieldIndex(toUtf8(impl(), name)));
 }

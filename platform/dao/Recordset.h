@@ -122,6 +122,9 @@ class Recordset {
     Field Fields(int index) const;             // 3265 out of range
     Field Fields(std::string_view name) const; // 3265 for an unknown name
     Variant Value(std::string_view name) const { return Fields(name).Value(); }
+    // The same as Fields(index).Value(), without making a Field: what a
+    // list reads for every cell of its rows.
+    Variant Value(int index) const;
     void SetValue(std::string_view name, const Variant& v) { Fields(name).SetValue(v); }
 
   private:

@@ -28,19 +28,23 @@ enum class VarType {
 class Variant {
   public:
     Variant() = default;
+    // Made here, where the compiler sees them: a list builds one for every
+    // cell it shows.
     static Variant null() { return {}; }
-    static Variant boolean(bool v);
-    static Variant integer(std::int16_t v);
-    static Variant longValue(std::int32_t v);
-    static Variant single(float v);
-    static Variant doubleValue(double v);
-    static Variant currency(std::int64_t tenThousandths);
-    static Variant date(double oleDays);
-    static Variant text(std::string_view bytes);
-    static Variant memo(std::string_view bytes);
+    static Variant boolean(bool v) { return Variant(VarType::Boolean, v ? -1 : 0); }
+    static Variant integer(std::int16_t v) { return Variant(VarType::Integer, v); }
+    static Variant longValue(std::int32_t v) { return Variant(VarType::Long, v); }
+    static Variant single(float v) { return Variant(VarType::Single, 0, v); }
+    static Variant doubleValue(double v) { return Variant(VarType::Double, 0, v); }
+    static Variant currency(std::int64_t tenThousandths) {
+        return Variant(VarType::Currency, tenThousandths);
+    }
+    static Variant date(double oleDays) { return Variant(VarType::Date, 0, oleDays); }
+    static Variant text(std::string_view bytes) { return Variant(VarType::Text, bytes); }
+    static Variant memo(std::string_view bytes) { return Variant(VarType::Memo, bytes); }
     // The same, taking over a string the caller made for it.
-    static Variant ownText(std::string&& bytes);
-    static Variant ownMemo(std::string&& bytes);
+    static Variant ownText(std::string&& bytes) { return Variant(VarType::Text, std::move(bytes)); }
+    static Variant ownMemo(std::string&& bytes) { return Variant(VarType::Memo, std::move(bytes)); }
     static Variant binary(std::vector<std::uint8_t> bytes);
 
     // Convenience constructors for the common kinds.
@@ -75,6 +79,10 @@ class Variant {
     bool operator==(const Variant& other) const;
 
   private:
+    Variant(VarType type, std::int64_t i, double d = 0) : type_(type), int_(i), double_(d) {}
+    Variant(VarType type, std::string_view bytes) : type_(type), text_(bytes) {}
+    Variant(VarType type, std::string&& bytes) : type_(type), text_(std::move(bytes)) {}
+
     VarType type_ = VarType::Null;
     std::int64_t int_ = 0;
     double double_ = 0;

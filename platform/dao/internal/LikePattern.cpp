@@ -110,6 +110,14 @@ LikePattern::LikePattern(std::string_view utf8Pattern) {
             prefixThenStar_ = false;
         }
     }
+    quick_ = prefixThenStar_;
+    for (std::size_t i = 0; quick_ && i < literalCount; ++i) {
+        if (tokens_[i].ch >= 0x80) {
+            quick_ = false;
+        } else {
+            quickUpper_.push_back(static_cast<char>(tokens_[i].ch));
+        }
+    }
 }
 
 bool LikePattern::tokenMatches(const Token& t, char32_t c) const {
@@ -159,7 +167,41 @@ bool plainAscii(std::string_view s) {
 
 } // namespace
 
+// An ASCII literal matches only an ASCII character: the upper case of any
+// other character (code page 1252's letters, every other code point as it
+// is) lies above ASCII. So while the value's leading bytes are ASCII they
+// are its leading characters and compare byte for byte; a byte above ASCII
+// among them is left to the full match.
+LikePattern::Quick LikePattern::quickMatch(std::string_view v) const {
+    const std::size_t n = quickUpper_.size();
+    if (v.size() < n) {
+        // Fewer bytes than literals: fewer characters too.
+        return Quick::NoMatch;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        auto b = static_cast<unsigned char>(v[i]);
+        if (b >= 0x80) {
+            return Quick::Decode;
+        }
+        if (b >= 'a' && b <= 'z') {
+            b = static_cast<unsigned char>(b - 0x20);
+        }
+        if (b != static_cast<unsigned char>(quickUpper_[i])) {
+            return Quick::NoMatch;
+        }
+    }
+    // After the literals: "*" takes whatever follows; without it nothing
+    // may follow, and every remaining byte is at least one character.
+    return hasStar_ || v.size() == n ? Quick::Match : Quick::NoMatch;
+}
+
 bool LikePattern::matches(std::string_view utf8Value) const {
+    if (quick_) {
+        const Quick q = quickMatch(utf8Value);
+        if (q != Quick::Decode) {
+            return q == Quick::Match;
+        }
+    }
     // Most index values are plain ASCII: matched without decoding them.
     if (plainAscii(utf8Value)) {
         return matchUnits(utf8Value);

@@ -42,11 +42,19 @@ class LikePattern {
     };
     bool tokenMatches(const Token& t, char32_t c) const;
     template <typename Units> bool matchUnits(const Units& value) const;
+    // Whether the value's bytes settle the match without decoding it: a
+    // pattern of plain ASCII letters and signs, then nothing but "*".
+    enum class Quick { Match, NoMatch, Decode };
+    Quick quickMatch(std::string_view utf8Value) const;
 
     std::vector<Token> tokens_;
     std::string prefix_;
     bool prefixThenStar_ = false;
     bool hasStar_ = false;
+    // The upper-case ASCII literals of such a pattern; `quick_` false for
+    // any other pattern.
+    std::string quickUpper_;
+    bool quick_ = false;
 };
 
 } // namespace tvx::dao::internal

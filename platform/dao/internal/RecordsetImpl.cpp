@@ -87,7 +87,7 @@ void RecordsetImpl::describeFields(sqlite3_stmt* stmt, int firstItem, const Tabl
 
 // The layout of an ordered source, looked up once per schema.
 void RecordsetImpl::describeSource(const TableInfo* table) {
-    std::string sql = "SELECT " + columnsSql() + " FROM " + source_ + " LIMIT 0";
+    std::string sql = "SELECT " + rowid_ + ", " + items_ + " FROM " + source_ + " LIMIT 0";
     DatabaseImpl& db = *db_;
     if (db.fieldLayoutsEpoch != db.schema->epoch()) {
         db.fieldLayouts.clear();
@@ -95,11 +95,12 @@ void RecordsetImpl::describeSource(const TableInfo* table) {
     }
     if (auto it = db.fieldLayouts.find(sql); it != db.fieldLayouts.end()) {
         fields_ = it->second;
-        return;
+    } else {
+        Statement s = db.connection().prepare(sql);
+        describeFields(s.get(), 1, table);
+        db.fieldLayouts[sql] = fields_;
     }
-    Statement s = db.connection().prepare(sql);
-    describeFields(s.get(), 1 + static_cast<int>(terms_.size()), table);
-    db.fieldLayouts[sql] = fields_;
+    placeSortKey();
 }
 
 std::shared_ptr<RecordsetImpl> RecordsetImpl::openTable(std::shared_ptr<DatabaseImpl> db,

@@ -119,6 +119,11 @@ class RecordsetImpl {
     void requireWritable() const;
 
     // Ordered source.
+    // Where each sort term's value is read in a row: the row id's column, a
+    // field's column when the term is that plain column of the table, or a
+    // column of its own after the row id. Placed again whenever the terms
+    // or the fields change.
+    void placeSortKey();
     std::string columnsSql() const;
     std::string orderSql(bool reversed) const;
     std::string keyPredicate(const std::vector<SqlValue>& key, bool forward, bool orEqual,
@@ -158,6 +163,8 @@ class RecordsetImpl {
     std::string items_;
     std::string where_;
     std::vector<PagedQuery::Term> terms_; // includes the row id when it breaks ties
+    std::vector<int> keyColumns_;         // each term's result column
+    int ownKeyColumns_ = 0;               // terms read in columns of their own
     int paramCount_ = 0;
     std::string indexName_;
 

@@ -4,13 +4,47 @@
 #include "platform/dao/internal/RecordsetImpl.h"
 
 #include "platform/dao/internal/DatabaseImpl.h"
+#include "platform/dao/internal/Schema.h"
 
 namespace tvx::dao::internal {
 
+void RecordsetImpl::placeSortKey() {
+    keyColumns_.assign(terms_.size(), -1);
+    std::vector<int> fieldOf(terms_.size(), -1);
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+        if (terms_[i].sql == rowid_) {
+            keyColumns_[i] = 0;
+            continue;
+        }
+        for (std::size_t f = 0; f < fields_.size(); ++f) {
+            const FieldMeta& field = fields_[f];
+            if (!field.table.empty() && sameName(field.table, table_) &&
+                sameName(quoteName(field.column), terms_[i].sql)) {
+                fieldOf[i] = static_cast<int>(f);
+                break;
+            }
+        }
+    }
+    int own = 0;
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+        if (keyColumns_[i] < 0 && fieldOf[i] < 0) {
+            keyColumns_[i] = 1 + own++;
+        }
+    }
+    ownKeyColumns_ = own;
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+        if (fieldOf[i] >= 0) {
+            keyColumns_[i] = 1 + own + fieldOf[i];
+        }
+    }
+}
+
 std::string RecordsetImpl::columnsSql() const {
     std::string cols = rowid_;
-    for (const auto& t : terms_) {
-        cols += ", " + t.sql;
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+        if (keyColumns_[i] >= 1 && keyColumns_[i] <= ownKeyColumns_) {
+            cols += ", " + terms_[i].sql;
+        }
     }
     return cols + ", " + items_;
 }
@@ -83,13 +117,15 @@ void RecordsetImpl::bindQuery(sqlite3_stmt* stmt) const {
 Row RecordsetImpl::readRow(sqlite3_stmt* s) const {
     Row r;
     r.key = sqlite3_column_int64(s, 0);
-    int t = static_cast<int>(terms_.size());
     r.values.reserve(terms_.size() + fields_.size());
-    for (int i = 0; i < t; ++i) {
-        r.values.appendKey(s, 1 + i);
+    // The key first: a field's column read as a key still shows the value
+    // as stored, before the field's reading converts it.
+    for (const int column : keyColumns_) {
+        r.values.appendKey(s, column);
     }
+    const int first = 1 + ownKeyColumns_;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        r.values.append(s, 1 + t + static_cast<int>(i), fields_[i].type, fields_[i].typeKnown);
+        r.values.append(s, first + static_cast<int>(i), fields_[i].type, fields_[i].typeKnown);
     }
     return r;
 }
@@ -189,11 +225,11 @@ std::vector<Row> RecordsetImpl::fetchAfter(const Row& from, bool forward, std::s
     for (std::size_t a = 0; a < arms.size(); ++a) {
         sql += (a > 0 ? " UNION ALL " : "") + select + arms[a];
     }
-    // The compound orders by result columns: the sort terms follow the row id.
+    // The compound orders by result columns: where each term is read.
     sql += " ORDER BY ";
     for (std::size_t i = 0; i < terms_.size(); ++i) {
         const bool desc = terms_[i].descending == forward;
-        sql += (i > 0 ? ", " : "") + std::to_string(i + 2) + (desc ? " DESC" : "");
+        sql += (i > 0 ? ", " : "") + std::to_string(keyColumns_[i] + 1) + (desc ? " DESC" : "");
     }
     sql += " LIMIT " + std::to_string(limit);
     Statement s = db_->connection().prepare(sql);

@@ -122,6 +122,7 @@ void RecordsetImpl::setIndex(const std::string& name) {
         terms.push_back({rowid_, false});
     }
     terms_ = std::move(terms);
+    placeSortKey();
     indexName_ = found;
     moveFirstOrEmpty();
 }

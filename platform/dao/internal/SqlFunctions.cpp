@@ -45,11 +45,13 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
 
 // tvx_like(pattern, value): the query language's LIKE.
 void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv)) {
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    // A kept pattern was compiled from this same pattern argument, which was
+    // not Null: only the value can be.
+    if (pattern != nullptr ? sqlite3_value_type(argv[1]) == SQLITE_NULL : anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
     if (pattern == nullptr) {
         try {
             auto owned = std::make_unique<LikePattern>(textOf(argv[0]));

@@ -41,15 +41,30 @@ class RecordsetTest : public ::testing::Test {
 } // namespace
 
 TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays) {
-    for (const char* order :
-         {"Field1, Connect", "Field1 DESC, Connect", "Pages DESC, Field1", "Field1"}) {
-        SCOPED_TRACE(order);
-        std::string sql = std::string("SELECT * FROM Search ORDER BY ") + order;
+    // Sort terms among the fields, terms that are not (an expression, a
+    // column left out), and the row id that breaks ties. Where the order
+    // leaves ties, the statement read whole may give them in any order.
+    struct OrderCase {
+        std::string items;
+        std::string order;
+        bool total;
+    };
+    const std::vector<OrderCase> cases = {
+        {"*", "Field1, Connect", true},
+        {"*", "Field1 DESC, Connect", true},
+        {"*", "Pages DESC, Field1", true},
+        {"*", "Field1", false},
+        {"*", "LEFT(Field1, 5) DESC, Pages, Connect", true},
+        {"Connect, Pages", "Field1 DESC, Pages", false},
+        {"Pages, Connect, Field1", "field1, Pages DESC", false},
+    };
+    for (const auto& [items, order, total] : cases) {
+        SCOPED_TRACE(items + " / " + order);
+        std::string sql = "SELECT " + items + " FROM Search ORDER BY " + order;
         // The whole order as SQLite gives it in one statement.
         std::vector<int> expected;
         {
-            Recordset whole =
-                db_.OpenRecordset("SELECT DISTINCT * FROM Search ORDER BY " + std::string(order));
+            Recordset whole = db_.OpenRecordset("SELECT DISTINCT * FROM Search ORDER BY " + order);
             for (; !whole.Eof(); whole.MoveNext()) {
                 expected.push_back(whole.Value("Connect").toLong());
             }
@@ -57,7 +72,7 @@ TEST_F(RecordsetTest, BatchesFollowTheStatementOrderBothWays) {
         Recordset rs = db_.OpenRecordset(sql);
         std::vector<int> forward = allForward(rs);
         ASSERT_EQ(forward.size(), 300u);
-        if (std::string(order) != "Field1") { // ties without a key: any order of them
+        if (total) {
             EXPECT_EQ(forward, expected);
         }
         std::vector<int> backward;
@@ -386,4 +401,93 @@ TEST_F(RecordsetTest, ForwardOnlyGivesTheRowsOnceInOrder) {
     Recordset none =
         db_.OpenRecordset("SELECT * FROM Search WHERE Pages > 99", RecordsetType::ForwardOnly);
     EXPECT_TRUE(none.Bof() && none.Eof());
+}
+
+// Value(index) is Fields(index).Value(): every field type, Null and not,
+// through every kind of recordset, while editing, and with the same errors
+// where there is no value to give.
+TEST(RecordsetValueTest, ValueByIndexIsTheFieldsValue) {
+    tvx::test::TempDir dir{"tvx-dao"};
+    Database db = Database::Create(dir / "kinds.mdb");
+    TableDef t = db.CreateTableDef("Kinds");
+    const std::vector<std::pair<const char*, DataType>> kinds = {
+        {"B", DataType::Boolean}, {"Y", DataType::Byte},        {"I", DataType::Integer},
+        {"L", DataType::Long},    {"C", DataType::Currency},    {"S", DataType::Single},
+        {"D", DataType::Double},  {"T", DataType::Date},        {"Bin", DataType::Binary},
+        {"Txt", DataType::Text},  {"Lb", DataType::LongBinary}, {"M", DataType::Memo},
+    };
+    for (const auto& [name, type] : kinds) {
+        t.AppendField(t.CreateField(name, type, type == DataType::Binary ? 16 : 50));
+    }
+    db.AppendTableDef(t);
+    {
+        Recordset rows = db.OpenRecordset("Kinds", RecordsetType::Table);
+        rows.AddNew();
+        rows.SetValue("B", true);
+        rows.SetValue("Y", 200);
+        rows.SetValue("I", -3);
+        rows.SetValue("L", 123456);
+        rows.SetValue("C", Variant::currency(12345));
+        rows.SetValue("S", 1.5);
+        rows.SetValue("D", 2.25);
+        rows.SetValue("T", Variant::date(36951.5));
+        rows.SetValue("Bin", Variant::binary({1, 0, 2}));
+        rows.SetValue("Txt", "M\xFCller"); // code page 1252
+        rows.SetValue("Lb", Variant::binary(std::vector<std::uint8_t>(300, 7)));
+        rows.SetValue("M", std::string(400, 'm'));
+        rows.Update();
+        rows.AddNew(); // every field Null
+        rows.Update();
+    }
+    auto same = [](Recordset& rs, const std::string& where) {
+        for (int f = 0; f < rs.FieldCount(); ++f) {
+            const Variant byField = rs.Fields(f).Value();
+            const Variant byIndex = rs.Value(f);
+            EXPECT_EQ(byIndex.type(), byField.type()) << where << " field " << f;
+            EXPECT_TRUE(byIndex == byField) << where << " field " << f;
+        }
+    };
+    auto errorOf = [](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const DaoError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    const std::vector<std::pair<std::string, RecordsetType>> sources = {
+        {"Kinds", RecordsetType::Table},
+        {"SELECT * FROM Kinds ORDER BY L", RecordsetType::Dynaset},
+        {"SELECT * FROM Kinds ORDER BY L DESC", RecordsetType::Snapshot},
+        {"SELECT * FROM Kinds", RecordsetType::ForwardOnly},
+        {"SELECT DISTINCT * FROM Kinds", RecordsetType::Dynaset},
+        {"SELECT L + 1 AS N, Txt & 'x' AS J, * FROM Kinds", RecordsetType::Dynaset},
+    };
+    for (const auto& [source, type] : sources) {
+        Recordset rs = db.OpenRecordset(source, type);
+        int rows = 0;
+        for (; !rs.Eof(); rs.MoveNext(), ++rows) {
+            same(rs, source + " row " + std::to_string(rows));
+        }
+        EXPECT_EQ(rows, 2) << source;
+        EXPECT_EQ(errorOf([&] { rs.Value(0); }), JetError::NoCurrentRecord) << source;
+        EXPECT_EQ(errorOf([&] { rs.Value(0); }), errorOf([&] { rs.Fields(0).Value(); }));
+        EXPECT_EQ(errorOf([&] { rs.Value(-1); }), JetError::ItemNotFound) << source;
+        EXPECT_EQ(errorOf([&] { rs.Value(rs.FieldCount()); }), JetError::ItemNotFound);
+        rs.Close();
+        EXPECT_EQ(errorOf([&] { rs.Value(0); }), errorOf([&] { rs.Fields(0).Value(); }));
+        EXPECT_NE(errorOf([&] { rs.Value(0); }), 0) << source;
+    }
+    // While a row is edited or added, the values being written.
+    Recordset rs = db.OpenRecordset("SELECT * FROM Kinds ORDER BY L");
+    rs.Edit();
+    rs.SetValue("Txt", "neu");
+    rs.SetValue("L", 7);
+    same(rs, "edit");
+    EXPECT_EQ(rs.Value(9).rawText(), "neu");
+    rs.CancelUpdate();
+    rs.AddNew();
+    rs.SetValue("D", 0.5);
+    same(rs, "add");
+    EXPECT_EQ(errorOf([] { Recordset().Value(0); }), errorOf([] { Recordset().Fields(0); }));
 }

@@ -143,4 +143,37 @@ TEST_F(RowCellsTest, SortKeyComesBackAsStored) {
     EXPECT_EQ(cells.variant(0, TextCodec()).rawText(), "after");
 }
 
+// A sort term that is one of the fields is read from the field's column:
+// first as the key, then as the field. Each must come out as when it has a
+// column of its own, whether the value is a table's (read from the page) or
+// an expression's.
+TEST_F(RowCellsTest, AKeyAndAFieldFromOneColumnEachReadAsAlone) {
+    ASSERT_EQ(sqlite3_exec(db_, "CREATE TABLE t(c)", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const FieldCase& c : fieldCases()) {
+        SCOPED_TRACE(c.sql.substr(0, 40));
+        ASSERT_EQ(sqlite3_exec(db_, "DELETE FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db_, ("INSERT INTO t VALUES (" + c.sql + ")").c_str(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        for (const std::string& sql : {std::string("SELECT c FROM t"), "SELECT " + c.sql}) {
+            SCOPED_TRACE(sql.substr(0, 40));
+            RowCells cells;
+            sqlite3_stmt* s = row(sql);
+            cells.appendKey(s, 0);
+            cells.append(s, 0, c.type, c.typeKnown);
+            const SqlValue stored = copyValue(row(sql), 0);
+            const SqlValue key = cells.sortKey().at(0);
+            EXPECT_EQ(key.type, stored.type);
+            EXPECT_EQ(key.integer, stored.integer);
+            EXPECT_EQ(key.real, stored.real);
+            EXPECT_EQ(key.bytes, stored.bytes);
+            const TextCodec codec;
+            const Variant alone = variantFromColumn(row(sql), 0, c.type, c.typeKnown, codec);
+            const Variant field = cells.variant(0, codec);
+            EXPECT_EQ(field.type(), alone.type());
+            EXPECT_TRUE(field == alone) << field.toText() << " / " << alone.toText();
+        }
+    }
+}
+
 } // namespace

@@ -368,3 +368,128 @@ TEST(LikePatternTest, WildcardTable) {
     }
     EXPECT_THROW(LikePattern("[abc"), tvx::dao::internal::InvalidPattern);
 }
+
+namespace {
+
+// The same pattern with every literal written as a one-character set: it
+// means the same but is matched character by character, never by bytes.
+std::string spelledAsSets(const std::string& pattern) {
+    std::string out;
+    for (char c : pattern) {
+        out += c == '*' ? std::string("*") : "[" + std::string(1, c) + "]";
+    }
+    return out;
+}
+
+const std::vector<std::string>& plainPatterns() {
+    static const std::vector<std::string> patterns = {
+        "ber*", "BER", "ber", "b*", "Ber_*", "Ber%*", "ss*", "ae*", "9 *", "a**", "",
+    };
+    return patterns;
+}
+
+} // namespace
+
+TEST(LikePatternTest, PlainPrefixAgreesWithTheFullMatch) {
+    using tvx::dao::internal::LikePattern;
+    const std::vector<std::string> values = {
+        "Berg",
+        "BERG",
+        "berg",
+        "bErG",
+        "Ber",
+        "ber",
+        "Be",
+        "Bes",
+        "Bf",
+        "Bdz",
+        "B",
+        "",
+        "Ber_x",
+        "Ber%",
+        "Ber[",
+        "Ber*",
+        "Berx_",
+        "BerX%",
+        "9 a",
+        "9",
+        "ssa",
+        "SS",
+        "B\xC3\xA9rg", // Bérg: an accent inside the prefix
+        "Ber\xC3\xA9", // Beré: after it
+        "\xC3\x9F",    // ß
+        "\xC3\xA6",    // æ
+        "\xC3\x9C"
+        "berg",       // Überg
+        "Be\xC3\xBF", // Beÿ
+        "\xC1\x82"
+        "er",              // an overlong encoding of "B"
+        "Be\xFF",          // a byte that is no UTF-8
+        "Be\x80r",         // a stray continuation byte
+        "BER\xE2\x82\xAC", // BER€
+    };
+    for (const std::string& p : plainPatterns()) {
+        const LikePattern quick(p);
+        const LikePattern full(spelledAsSets(p));
+        for (const std::string& v : values) {
+            SCOPED_TRACE(p + " ~ " + v);
+            EXPECT_EQ(quick.matches(v), full.matches(v));
+        }
+    }
+    // And what the two agree on is the pattern's meaning.
+    EXPECT_TRUE(LikePattern("ber*").matches("BERG"));
+    EXPECT_TRUE(LikePattern("ber*").matches("Ber"));
+    EXPECT_FALSE(LikePattern("ber*").matches("B\xC3\xA9rg"));
+    EXPECT_FALSE(LikePattern("ber").matches("Berg"));
+    EXPECT_TRUE(LikePattern("Ber_*").matches("ber_x"));
+    EXPECT_FALSE(LikePattern("Ber_*").matches("Berx_"));
+    EXPECT_FALSE(LikePattern("ss*").matches("\xC3\x9F"));
+    EXPECT_TRUE(LikePattern("ber*").matches("Ber\xC3\xA9"));
+}
+
+// Over a table, a plain prefix walks the index and checks each row; the
+// rows must be those the full match gives on every row, Nulls included.
+TEST(LikePatternTest, PrefixSearchGivesTheRowsOfTheFullMatch) {
+    tvx::test::TempDir dir{"tvx-dao"};
+    Database db = makeArchive(dir / "QBXDATA.mdb");
+    std::vector<RecordSpec> records;
+    for (const char* v : {"Berg",
+                          "BERG",
+                          "berg",
+                          "Ber",
+                          "Be",
+                          "Bes",
+                          "Bf",
+                          "Ber_x",
+                          "Ber%",
+                          "Ber[",
+                          "Ber*",
+                          "Berx_",
+                          "9 a",
+                          "ssa",
+                          "SS",
+                          "B\xC3\xA9rg",
+                          "Ber\xC3\xA9",
+                          "\xC3\x9F",
+                          "\xC3\x9F"
+                          "a",
+                          "\xC3\xA6",
+                          "aE",
+                          "\xC3\x9C"
+                          "berg",
+                          "x",
+                          "x"}) {
+        records.push_back(RecordSpec(cp(v)));
+    }
+    addRecords(db, records);
+    db.Execute("UPDATE Search SET Field1 = Null WHERE Connect = 23");
+    for (const std::string& p : plainPatterns()) {
+        SCOPED_TRACE(p);
+        const std::string where = "SELECT * FROM Search WHERE Field1 LIKE ";
+        EXPECT_EQ(
+            connectsOf(db, where + QuoteLiteral(p) + " ORDER BY Field1, Connect"),
+            connectsOf(db, where + QuoteLiteral(spelledAsSets(p)) + " ORDER BY Field1, Connect"));
+    }
+    EXPECT_EQ(connectsOf(db, "SELECT * FROM Search WHERE Field1 LIKE 'ber*' ORDER BY Connect"),
+              (std::vector<int>{1, 2, 3, 4, 8, 9, 10, 11, 12, 17}));
+}
