@@ -160,9 +160,11 @@ void RecordsetImpl::materialize() {
     db_->bindParams(s.get(), query_->params);
     describeFields(s.get(), 0, nullptr);
     auto rows = std::make_shared<std::vector<Row>>();
+    RowBuffers buffers(fields_.size(), SIZE_MAX);
     while (s.step()) {
         Row r;
         r.key = static_cast<sqlite3_int64>(rows->size());
+        r.values.startIn(buffers.next());
         r.values.reserve(fields_.size());
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             r.values.append(s.get(), static_cast<int>(i), fields_[i].type, fields_[i].typeKnown);

@@ -135,7 +135,7 @@ class RecordsetImpl {
     std::vector<Row> fetchAfter(const Row& from, bool forward, std::size_t limit);
     std::vector<Row> readRows(Statement& s, std::size_t limit) const;
     std::optional<Row> fetchByKey(sqlite3_int64 key);
-    Row readRow(sqlite3_stmt* stmt) const;
+    Row readRow(sqlite3_stmt* stmt, RowBuffers& buffers) const;
     void bindQuery(sqlite3_stmt* stmt) const;
     void freshen();
     void setCurrent(Row row);

@@ -311,7 +311,8 @@ void RecordsetImpl::setAbsolutePosition(long long position) {
         Statement s = db_->connection().prepare(sql);
         bindQuery(s.get());
         if (s.step()) {
-            row = readRow(s.get());
+            RowBuffers buffers(terms_.size() + fields_.size(), 1);
+            row = readRow(s.get(), buffers);
         }
     }
     if (!row) {

@@ -114,9 +114,10 @@ void RecordsetImpl::bindQuery(sqlite3_stmt* stmt) const {
     }
 }
 
-Row RecordsetImpl::readRow(sqlite3_stmt* s) const {
+Row RecordsetImpl::readRow(sqlite3_stmt* s, RowBuffers& buffers) const {
     Row r;
     r.key = sqlite3_column_int64(s, 0);
+    r.values.startIn(buffers.next());
     r.values.reserve(terms_.size() + fields_.size());
     // The key first: a field's column read as a key still shows the value
     // as stored, before the field's reading converts it.
@@ -172,8 +173,9 @@ std::vector<Row> RecordsetImpl::fetch(const Row* from, bool forward, std::size_t
 std::vector<Row> RecordsetImpl::readRows(Statement& s, std::size_t limit) const {
     std::vector<Row> rows;
     rows.reserve(limit);
+    RowBuffers buffers(terms_.size() + fields_.size(), limit);
     while (rows.size() < limit && s.step()) {
-        rows.push_back(readRow(s.get()));
+        rows.push_back(readRow(s.get(), buffers));
     }
     return rows;
 }
@@ -251,7 +253,8 @@ std::optional<Row> RecordsetImpl::fetchByKey(sqlite3_int64 key) {
     if (!s.step()) {
         return std::nullopt;
     }
-    return readRow(s.get());
+    RowBuffers buffers(terms_.size() + fields_.size(), 1);
+    return readRow(s.get(), buffers);
 }
 
 // Rows read ahead are dropped once the database was written or idled.

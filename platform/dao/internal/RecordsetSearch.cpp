@@ -61,7 +61,10 @@ void RecordsetImpl::find(const std::string& criteria, bool fromStart, bool forwa
     // Remember where the recordset stands; a search without a match
     // returns there.
     auto savedPosition = position_;
-    auto savedCurrent = current_;
+    std::optional<Row> savedCurrent;
+    if (current_) {
+        savedCurrent.emplace(*current_);
+    }
     auto savedAhead = ahead_;
     auto savedBehind = behind_;
     auto savedIndex = rowIndex_;

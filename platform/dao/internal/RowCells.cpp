@@ -1,18 +1,54 @@
 #include "platform/dao/internal/RowCells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace tvx::dao::internal {
 
 namespace {
-constexpr std::size_t kFirstBytes = 192;
+// The bytes a row's texts usually take.
+constexpr std::size_t kRowBytes = 192;
+// The rows of one buffer.
+constexpr std::size_t kRowsPerBuffer = 64;
 } // namespace
 
+const RowCells::Batch& RowBuffers::next() {
+    if (!batch_ || inBatch_ == kRowsPerBuffer) {
+        batch_ = std::make_shared<std::string>();
+        batch_->reserve(std::min(rows_, kRowsPerBuffer) *
+                        (cells_ * sizeof(RowCells::Cell) + kRowBytes));
+        inBatch_ = 0;
+    }
+    ++inBatch_;
+    return batch_;
+}
+
+void RowCells::startIn(Batch batch) {
+    buffer_ = std::move(batch);
+    base_ = buffer_->size();
+    slots_ = 0;
+    count_ = 0;
+    keys_ = 0;
+}
+
+// The row is the last in its buffer while it is read: its cells grow by
+// moving only its own bytes.
 void RowCells::reserve(std::size_t cells) {
+    if (!buffer_) {
+        // A row read alone: a buffer of its own.
+        buffer_ = std::make_shared<std::string>();
+        buffer_->reserve(cells * sizeof(Cell) + kRowBytes);
+        base_ = 0;
+    }
     if (cells > slots_) {
-        buffer_.reserve(buffer_.size() + (cells - slots_) * sizeof(Cell) + kFirstBytes);
-        buffer_.insert(slots_ * sizeof(Cell), (cells - slots_) * sizeof(Cell), '\0');
+        const std::size_t at = base_ + slots_ * sizeof(Cell);
+        const std::size_t grow = (cells - slots_) * sizeof(Cell);
+        if (at == buffer_->size()) {
+            buffer_->append(grow, '\0');
+        } else {
+            buffer_->insert(at, grow, '\0');
+        }
         slots_ = cells;
     }
 }
@@ -21,14 +57,8 @@ void RowCells::push(const Cell& c) {
     if (count_ == slots_) {
         reserve(slots_ == 0 ? 8 : slots_ * 2);
     }
-    std::memcpy(buffer_.data() + count_ * sizeof(Cell), &c, sizeof(Cell));
+    std::memcpy(buffer_->data() + base_ + count_ * sizeof(Cell), &c, sizeof(Cell));
     ++count_;
-}
-
-RowCells::Cell RowCells::cell(std::size_t i) const {
-    Cell c;
-    std::memcpy(&c, buffer_.data() + i * sizeof(Cell), sizeof(Cell));
-    return c;
 }
 
 void RowCells::appendBytes(VarType kind, const void* data, int size) {
@@ -37,10 +67,10 @@ void RowCells::appendBytes(VarType kind, const void* data, int size) {
     }
     Cell c;
     c.kind = kind;
-    c.offset = buffer_.size() - slots_ * sizeof(Cell);
+    c.offset = buffer_->size() - base_ - slots_ * sizeof(Cell);
     c.size = static_cast<std::uint32_t>(size > 0 ? size : 0);
     if (c.size > 0) {
-        buffer_.append(static_cast<const char*>(data), c.size);
+        buffer_->append(static_cast<const char*>(data), c.size);
     }
     push(c);
 }

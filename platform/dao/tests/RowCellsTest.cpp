@@ -176,4 +176,50 @@ TEST_F(RowCellsTest, AKeyAndAFieldFromOneColumnEachReadAsAlone) {
     }
 }
 
+// Rows read one after another share their buffers; each keeps its own
+// values however the buffer moved while later rows were read, and a row
+// whose cells outgrow its first room (texts already behind them) too.
+TEST_F(RowCellsTest, RowsOfOneRunKeepTheirValues) {
+    const std::string sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 150) SELECT 'k' || i, i, printf('%.*c', i * 7 % 900, "
+                            "'t'), i * 0.5, CASE WHEN i % 3 = 0 THEN NULL ELSE 'x' || i END, "
+                            "x'0001', i FROM n";
+    RowBuffers buffers(4, 150);
+    std::vector<RowCells> rows;
+    sqlite3_stmt* s = row(sql);
+    do {
+        RowCells cells;
+        cells.startIn(buffers.next());
+        if (rows.size() % 2 == 0) {
+            cells.reserve(2); // too little: the fields move the texts along
+        }
+        cells.appendKey(s, 0);
+        cells.appendKey(s, 1);
+        for (int c = 2; c < 7; ++c) {
+            cells.append(s, c, c == 5 ? DataType::LongBinary : DataType::Text, c != 3);
+        }
+        rows.push_back(cells);
+    } while (sqlite3_step(s) == SQLITE_ROW);
+    ASSERT_EQ(rows.size(), 150u);
+    const TextCodec codec;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        const int i = static_cast<int>(r) + 1;
+        const std::vector<SqlValue> key = rows[r].sortKey();
+        ASSERT_EQ(key.size(), 2u);
+        EXPECT_EQ(key[0].bytes, "k" + std::to_string(i));
+        EXPECT_EQ(key[1].integer, i);
+        ASSERT_EQ(rows[r].size(), 5u);
+        EXPECT_EQ(rows[r].variant(0, codec).rawText(),
+                  std::string(static_cast<std::size_t>(i * 7 % 900), 't'));
+        EXPECT_EQ(rows[r].variant(1, codec).rawDouble(), i * 0.5);
+        EXPECT_EQ(rows[r].variant(2, codec).isNull(), i % 3 == 0);
+        if (i % 3 != 0) {
+            EXPECT_EQ(rows[r].variant(2, codec).rawText(), "x" + std::to_string(i));
+        }
+        EXPECT_EQ(rows[r].variant(3, codec).bytes(), (std::vector<std::uint8_t>{0, 1}));
+        EXPECT_EQ(rows[r].variant(4, codec).rawText(), std::to_string(i));
+    }
+}
+
 } // namespace
