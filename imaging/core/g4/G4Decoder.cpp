@@ -409,6 +409,11 @@ inline const std::int16_t* seekPadded(const std::int16_t* rp, int a0) {
 
 namespace {
 
+// The most V0 codes copied at once: within the bits a full register holds,
+// and within the widths that follow a list prepared for steps.
+constexpr std::ptrdiff_t kLongestV0Run = 32;
+static_assert(kLongestV0Run < static_cast<std::ptrdiff_t>(ReferenceSteps::kPadding));
+
 // The fields of an entry of the pair table.
 struct PairEntry {
     explicit PairEntry(std::uint32_t entry) : bits(entry) {}
@@ -630,6 +635,30 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
             return a0 < width && out <= outLast;
         }
         src.consume(p.first());
+        if (p.kind1() == ModeV0Run) {
+            // A run of V0 codes, where the row repeats the one above: each
+            // puts a1 on b1, and the next b1 is the change after it (the
+            // list rises), so the run copies the changes one after another.
+            // It stops at the width, where the row ends with its code, and
+            // where the list is full.
+            src.topUp();
+            const std::ptrdiff_t room = outLast - out + 1;
+            const std::ptrdiff_t codes = std::min<std::ptrdiff_t>(
+                {std::countl_one(src.bits()), kLongestV0Run, room});
+            const std::int16_t* const from = r + i;
+            std::ptrdiff_t n = 0;
+            while (n < codes) {
+                out[n] = from[n];
+                if (from[n++] >= width) {
+                    break;
+                }
+            }
+            src.consume(static_cast<unsigned>(n));
+            out += n;
+            i += n;
+            a0 = from[n - 1];
+            return a0 < width && out <= outLast;
+        }
         if (p.kind1() == ModeHorizontal) {
             out = decodeHorizontal(src, a0, static_cast<unsigned>(i & 1), width, out, damaged);
             if (a0 < width) {

@@ -176,6 +176,8 @@ enum Mode : std::uint8_t {
     ModePass,
     ModeHorizontal,
     ModeEndOfRow,
+    // Not a code: twelve V0 codes or more (only the pair table gives it).
+    ModeV0Run,
 };
 
 constexpr std::array<std::uint8_t, 128> buildModeTable() {
@@ -217,7 +219,8 @@ inline constexpr unsigned kEndOfRowBits = 10;
 // Two vertical or pass codes at once: indexed by the next 12 bits, which on
 // pictures mostly hold two such codes. The first code is always given (its
 // kind may be any Mode; the end of a row takes no bits here); the second
-// only where it is a vertical or pass code within the twelve bits. An
+// only where it is a vertical or pass code within the twelve bits; twelve
+// V0 codes are given as ModeV0Run instead. An
 // entry is packed into 32 bits, so that the table stays small:
 //   bits 0-2    the first code's length
 //   bit 3       1 when the first code is pass
@@ -255,6 +258,9 @@ constexpr ModePairTableType buildModePairTable() {
         }
         table[p] = entry;
     }
+    // Twelve 1 bits: a run of V0 codes, which a decoder copies from the row
+    // above as far as it goes; no bits are taken here.
+    table[kMask] = ModeV0Run << 8;
     return table;
 }
 inline constexpr ModePairTableType ModePairTable = buildModePairTable();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -160,6 +161,16 @@ Bitmap passes(int width, int height) {
     return page;
 }
 
+// Each row of a page three times: a row under its copy is all V0 codes,
+// dozens of them in a row, up to and including the one that ends the row.
+Bitmap repeatedRows(const Bitmap& rows) {
+    Bitmap page(rows.width, rows.height * 3);
+    for (int y = 0; y < page.height; ++y) {
+        std::copy_n(rows.row(y / 3), page.stride, page.row(y));
+    }
+    return page;
+}
+
 struct PageCase {
     std::string name;
     std::function<Bitmap()> make;
@@ -176,6 +187,8 @@ std::vector<PageCase> pageCases() {
         {"alternating_1727", [] { return sample::alternatingPage(1727, 9); }},
         {"long_runs_6001", [] { return longRuns(6001, 40); }},
         {"passes_999", [] { return passes(999, 40); }},
+        {"repeated_noise_203", [] { return repeatedRows(sample::noisePage(203, 20, 13)); }},
+        {"repeated_photo_1000", [] { return repeatedRows(sample::halftonePage(1000, 30, 14)); }},
     };
     // Widths just off the multiples of 8, 32 and 64 that the painters and
     // searches work in.
