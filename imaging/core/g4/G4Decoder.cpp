@@ -643,8 +643,8 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
             // where the list is full.
             src.topUp();
             const std::ptrdiff_t room = outLast - out + 1;
-            const std::ptrdiff_t codes = std::min<std::ptrdiff_t>(
-                {std::countl_one(src.bits()), kLongestV0Run, room});
+            const std::ptrdiff_t codes =
+                std::min<std::ptrdiff_t>({std::countl_one(src.bits()), kLongestV0Run, room});
             const std::int16_t* const from = r + i;
             std::ptrdiff_t n = 0;
             while (n < codes) {
