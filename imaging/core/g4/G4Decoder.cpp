@@ -498,6 +498,11 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
         table_.assign(8 * stride, 0);
         // Pass: a0 moves to b2, and the next b1 is the change after it.
         std::fill_n(table_.data() + 7 * stride, stride, std::int8_t{2});
+        // In a list that rises, V0 (a1 = b1) and VL1 (a1 = b1 - 1, with the
+        // change before b1 at a1 or left of it) always lead to the change
+        // after b1.
+        std::fill_n(table_.data() + ModeV0 * stride, stride, std::int8_t{1});
+        std::fill_n(table_.data() + ModeVL1 * stride, stride, std::int8_t{1});
         for (unsigned kind = 0; kind < 8; ++kind) {
             rows_[kind] = table_.data() + kind * stride;
         }
@@ -534,18 +539,18 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
             _mm_packs_epi16(_mm_subs_epi16(nextLo, lo), _mm_subs_epi16(nextHi, hi));
         const __m128i after3 = _mm_packs_epi16(_mm_subs_epi16(load(r + i + 3), lo),
                                                _mm_subs_epi16(load(r + i + 11), hi));
-        // V0 and VR: a1 = b1 + d; the next b1 is change i + 1 when it lies
-        // right of a1, else i + 3, else i + 5 (five rising changes span
-        // more than three pixels).
-        for (unsigned d = 0; d <= 3; ++d) {
+        // VR: a1 = b1 + d; the next b1 is change i + 1 when it lies right
+        // of a1, else i + 3, else i + 5 (five rising changes span more than
+        // three pixels).
+        for (unsigned d = 1; d <= 3; ++d) {
             const __m128i dv = _mm_set1_epi8(static_cast<char>(d));
             const __m128i passed =
                 _mm_add_epi8(_mm_cmpgt_epi8(after1, dv), _mm_cmpgt_epi8(after3, dv));
             store(d, i, _mm_add_epi8(five, _mm_add_epi8(passed, passed)));
         }
-        // VL: a1 = b1 - d; the next b1 is change i - 1 when it lies right of
-        // a1, else i + 1.
-        for (unsigned d = 1; d <= 3; ++d) {
+        // VL2 and VL3: a1 = b1 - d; the next b1 is change i - 1 when it
+        // lies right of a1, else i + 1.
+        for (unsigned d = 2; d <= 3; ++d) {
             const __m128i left = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(d)), before);
             store(3 + d, i, _mm_add_epi8(one, _mm_add_epi8(left, left)));
         }
@@ -557,10 +562,10 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
         const int after1 = r[i + 1] - r[i];
         const int after3 = r[i + 3] - r[i];
         rises = rises && (r[i + 1] > r[i] || r[i + 1] >= w);
-        for (int d = 0; d <= 3; ++d) {
+        for (int d = 1; d <= 3; ++d) {
             table[d * stride + i] = static_cast<std::int8_t>(after1 > d ? 1 : after3 > d ? 3 : 5);
         }
-        for (int d = 1; d <= 3; ++d) {
+        for (int d = 2; d <= 3; ++d) {
             table[(3 + d) * stride + i] = static_cast<std::int8_t>(before < d ? -1 : 1);
         }
     }
