@@ -662,6 +662,8 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
             out += n;
             i += n;
             a0 = from[n - 1];
+            // The steps after it start on a full register again.
+            src.topUp();
             return a0 < width && out <= outLast;
         }
         if (p.kind1() == ModeHorizontal) {
@@ -681,8 +683,8 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
         return false;
     };
     // The register is topped up for four steps at a time: each takes at
-    // most twelve bits, or tops it up again, so the refill's read of the code
-    // is not waited for at every step.
+    // most twelve bits, or tops it up again after it, so the refill's read
+    // of the code is not waited for at every step.
     while (a0 < width && out <= outLast) {
         src.topUp();
         if (!step() || !step() || !step() || !step()) {
