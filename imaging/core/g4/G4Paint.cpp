@@ -170,13 +170,13 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
                         std::size_t rowBytes, std::vector<std::uint8_t>& flips) {
     // Every change flips the colour from it to the row's end. A change sets
     // the top bit of one byte of `flips` (a store, whatever the changes
-    // around it; four changes are read at once); then
-    // the bytes of 64 pixels become one word of flip bits, and a prefix
-    // parity turns them into runs, the colour at the word's end carrying
-    // into the next. Within each group of eight, pixel k sets byte 7 - k:
-    // the word's bytes then hold their pixels as the row does, the
-    // leftmost in the most significant bit, and are stored as they are.
-    // `flips` is all 0 between calls.
+    // around it; four changes are read at once); then the bytes of 64
+    // pixels become one word of flip bits, and a prefix parity turns them
+    // into runs, the colour at the word's end carrying into the next.
+    // Within each group of sixteen, pixel k sets byte 15 - k: the byte
+    // masks of the groups then hold the leftmost pixel in their top bit,
+    // and four of them make a word in the row's order (the leftmost pixel
+    // in the most significant bit). `flips` is all 0 between calls.
     const std::size_t rowWords = (rowBytes + 7) / 8;
     const std::size_t limit = rowWords * 64;
     if (flips.size() < limit + 64) {
@@ -194,19 +194,18 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
     for (; k + 4 <= changesInRow; k += 4) {
         std::uint64_t four;
         std::memcpy(&four, changes + k, 8);
-        f[static_cast<unsigned>(four & 0xFFFF) ^ 7u] = 0x80;
-        f[static_cast<unsigned>((four >> 16) & 0xFFFF) ^ 7u] = 0x80;
-        f[static_cast<unsigned>((four >> 32) & 0xFFFF) ^ 7u] = 0x80;
-        f[static_cast<unsigned>(four >> 48) ^ 7u] = 0x80;
+        f[static_cast<unsigned>(four & 0xFFFF) ^ 15u] = 0x80;
+        f[static_cast<unsigned>((four >> 16) & 0xFFFF) ^ 15u] = 0x80;
+        f[static_cast<unsigned>((four >> 32) & 0xFFFF) ^ 15u] = 0x80;
+        f[static_cast<unsigned>(four >> 48) ^ 15u] = 0x80;
     }
     for (; k < changesInRow; ++k) {
-        f[static_cast<unsigned>(changes[k]) ^ 7u] = 0x80;
+        f[static_cast<unsigned>(changes[k]) ^ 15u] = 0x80;
     }
     // A row that ends black turns white there.
     if (changesInRow & 1) {
-        f[static_cast<unsigned>(end) ^ 7u] = 0x80;
+        f[static_cast<unsigned>(end) ^ 15u] = 0x80;
     }
-    constexpr std::uint64_t kBytes = 0x0101010101010101u;
     std::uint64_t carry = 0; // all ones when the pixel before the word is black
     for (std::size_t i = 0; i < rowWords; ++i) {
         std::uint8_t* const at = f + 64 * i;
@@ -216,37 +215,25 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
             auto* const part = reinterpret_cast<__m128i*>(at + 16 * q);
             const __m128i bytes = _mm_loadu_si128(part);
             const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(bytes));
-            x |= static_cast<std::uint64_t>(bits) << (16 * q);
+            x |= static_cast<std::uint64_t>(bits) << (48 - 16 * q);
             _mm_storeu_si128(part, _mm_setzero_si128());
         }
 #else
         for (unsigned b = 0; b < 64; ++b) {
-            x |= static_cast<std::uint64_t>(at[b] >> 7) << b;
+            x |= static_cast<std::uint64_t>(at[b] >> 7) << ((48 - (b & ~15u)) + (b & 15u));
             at[b] = 0;
         }
 #endif
-        // Within each byte, from its leftmost pixel (bit 7) down.
-        x ^= (x >> 1) & (0x7F * kBytes);
-        x ^= (x >> 2) & (0x3F * kBytes);
-        x ^= (x >> 4) & (0x0F * kBytes);
-        // Bit 0 of each byte is now its parity; each byte is flipped whole
-        // by the bytes before it.
-        std::uint64_t parity = x & kBytes;
-        parity ^= parity << 8;
-        parity ^= parity << 16;
-        parity ^= parity << 32;
-        x ^= ((parity << 8) * 0xFF) ^ carry;
-        carry ^= std::uint64_t{0} - (parity >> 56);
-        // Byte j of the word is byte j of the row.
-        std::uint8_t out[8];
-        for (unsigned b = 0; b < 8; ++b) {
-            out[b] = static_cast<std::uint8_t>(x >> (8 * b));
-        }
-        if (8 * i + 8 <= rowBytes) [[likely]] {
-            std::memcpy(row + 8 * i, out, 8);
-        } else {
-            std::memcpy(row + 8 * i, out, rowBytes - 8 * i);
-        }
+        // Each pixel takes the parity of the flips up to it.
+        x ^= x >> 1;
+        x ^= x >> 2;
+        x ^= x >> 4;
+        x ^= x >> 8;
+        x ^= x >> 16;
+        x ^= x >> 32;
+        x ^= carry;
+        carry = std::uint64_t{0} - (x & 1);
+        storeRowWord(row, rowBytes, i, x);
     }
     // The width's flip may lie past the words read.
     std::memset(f + limit, 0, 64);
