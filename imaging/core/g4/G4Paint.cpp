@@ -52,6 +52,23 @@ inline void storeRowWord(std::uint8_t* row, std::size_t rowBytes, std::size_t in
     }
 }
 
+// A word of pixels from its word of flips (a set bit where the colour
+// changes): each pixel takes the parity of the flips up to it, with
+// `carry` (all ones when the pixel before the word is black) carried in
+// and set for the next word.
+inline std::uint64_t pixelsOfFlips(std::uint64_t flips, std::uint64_t& carry) {
+    std::uint64_t x = flips;
+    x ^= x >> 1;
+    x ^= x >> 2;
+    x ^= x >> 4;
+    x ^= x >> 8;
+    x ^= x >> 16;
+    x ^= x >> 32;
+    x ^= carry;
+    carry = std::uint64_t{0} - (x & 1);
+    return x;
+}
+
 } // namespace
 
 void PaintChangeList(ConstChangeList list, std::uint8_t* row, std::size_t rowBytes) {
@@ -129,16 +146,7 @@ void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t row
     std::uint64_t marks = 0; // its marks
     std::uint64_t carry = 0; // all ones when the pixel before it is black
     auto finishTo = [&](std::size_t next) {
-        std::uint64_t x = marks;
-        x ^= x >> 1;
-        x ^= x >> 2;
-        x ^= x >> 4;
-        x ^= x >> 8;
-        x ^= x >> 16;
-        x ^= x >> 32;
-        x ^= carry;
-        carry = std::uint64_t{0} - (x & 1);
-        storeRowWord(row, rowBytes, word, x);
+        storeRowWord(row, rowBytes, word, pixelsOfFlips(marks, carry));
         for (std::size_t w = word + 1; w < next && w < words; ++w) {
             storeRowWord(row, rowBytes, w, carry);
         }
@@ -224,16 +232,7 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
             at[b] = 0;
         }
 #endif
-        // Each pixel takes the parity of the flips up to it.
-        x ^= x >> 1;
-        x ^= x >> 2;
-        x ^= x >> 4;
-        x ^= x >> 8;
-        x ^= x >> 16;
-        x ^= x >> 32;
-        x ^= carry;
-        carry = std::uint64_t{0} - (x & 1);
-        storeRowWord(row, rowBytes, i, x);
+        storeRowWord(row, rowBytes, i, pixelsOfFlips(x, carry));
     }
     // The width's flip may lie past the words read.
     std::memset(f + limit, 0, 64);
