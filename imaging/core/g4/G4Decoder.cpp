@@ -136,6 +136,26 @@ namespace {
     return out + 2;
 }
 
+// Horizontal mode, and the horizontal codes straight after it: where the
+// row above has nothing to follow (the first line of a row of dots), a row
+// is coded in horizontal mode alone. The next is known by its prefix
+// without the mode table, and b1 is not needed until the last. Leaves the
+// register full.
+[[gnu::always_inline]] inline std::int16_t* decodeHorizontals(BitSource& src, int& a0,
+                                                              unsigned black, int width,
+                                                              std::int16_t* out,
+                                                              const std::int16_t* outLast,
+                                                              bool& damaged) {
+    for (;;) {
+        out = decodeHorizontal(src, a0, black, width, out, damaged);
+        src.topUp();
+        if (a0 >= width || out > outLast || (src.bits() >> 61) != 1) {
+            return out;
+        }
+        src.consume(3);
+    }
+}
+
 // The row decoder proper. The colour of a0 is data, not a branch of the
 // code: on pictures the modes follow each other at random, and a branch
 // on the colour would be mispredicted as often as the mode's own. It
@@ -337,7 +357,7 @@ template <bool Checked, bool Dense = false> class RowDecoder {
     // Horizontal mode: a run of a0's colour, then one of the other. Two
     // short codes come from one lookup.
     void horizontal(int& a0, unsigned black) {
-        out_ = decodeHorizontal(src_, a0, black, width_, out_, damaged_);
+        out_ = decodeHorizontals(src_, a0, black, width_, out_, outLast_, damaged_);
     }
 
     // V0: a1 = b1. A run of V0 codes (common where a row repeats the one
@@ -667,12 +687,11 @@ int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSt
             return a0 < width && out <= outLast;
         }
         if (p.kind1() == ModeHorizontal) {
-            out = decodeHorizontal(src, a0, static_cast<unsigned>(i & 1), width, out, damaged);
+            out = decodeHorizontals(src, a0, static_cast<unsigned>(i & 1), width, out, outLast,
+                                    damaged);
             if (a0 < width) {
                 i = seekPadded(r + i, a0) - r;
             }
-            // The steps after it start on a full register again.
-            src.topUp();
             return a0 < width && out <= outLast;
         }
         // An extension code, an end-of-line code or damaged data ends the
