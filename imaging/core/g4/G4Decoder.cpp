@@ -91,8 +91,9 @@ std::int32_t DecodeBlackRun(CodeReader& reader) {
 namespace {
 
 // Horizontal mode: a run of a0's colour, then one of the other, both
-// written as changes; two short codes come from one lookup. Answers where
-// the list goes on.
+// written as changes; two short codes come from one lookup, which needs
+// twelve bits in the register and takes at most that many. Longer codes
+// top the register up after them. Answers where the list goes on.
 //
 // A run of no pixels is code that valid data never holds, except for the
 // first run of a row that starts black and the second run of a pair whose
@@ -129,6 +130,8 @@ namespace {
             a2 = std::clamp(a2, a1, width);
             damaged = true;
         }
+        // Make-up codes may have left fewer bits than a short pair takes.
+        src.topUp();
     }
     out[0] = static_cast<std::int16_t>(a1);
     out[1] = static_cast<std::int16_t>(a2);
@@ -146,6 +149,9 @@ namespace {
                                                               std::int16_t* out,
                                                               const std::int16_t* outLast,
                                                               bool& damaged) {
+    // The first code needs only the twelve bits the caller leaves; after
+    // a top-up, two codes of at most fifteen bits each are read (make-up
+    // codes top the register up after them).
     for (;;) {
         out = decodeHorizontal(src, a0, black, width, out, damaged);
         src.topUp();
@@ -153,7 +159,14 @@ namespace {
             return out;
         }
         src.consume(3);
+        out = decodeHorizontal(src, a0, black, width, out, damaged);
+        if (a0 >= width || out > outLast || (src.bits() >> 61) != 1) {
+            break;
+        }
+        src.consume(3);
     }
+    src.topUp();
+    return out;
 }
 
 // The row decoder proper. The colour of a0 is data, not a branch of the

@@ -181,6 +181,7 @@ std::vector<PageCase> pageCases() {
         {"text_1001", [] { return sample::textPage(1001, 300, 3); }},
         {"dithered_1723", [] { return sample::ditheredPage(1723, 90, 5); }},
         {"dithered_a4_strip", [] { return sample::ditheredPage(sample::a4Width(300), 40, 2); }},
+        {"dithered_a4", [] { return sample::ditheredPage(sample::a4Width(300), sample::a4Height(300), 2); }},
         {"photo_1235", [] { return sample::halftonePage(1235, 120, 6); }},
         {"photo_a4_strip", [] { return sample::halftonePage(sample::a4Width(300), 60, 4); }},
         {"noise_999", [] { return sample::noisePage(999, 50, 12); }},
