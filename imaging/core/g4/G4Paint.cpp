@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace tvx::g4 {
 
@@ -174,17 +177,90 @@ void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t row
     finishTo(words);
 }
 
+namespace {
+
+// Turns the marks of `flips` (a byte with its top bit set where a pixel
+// changes colour; pixel k of a word of 64 marks byte 63 - k, so that a
+// byte mask holds the leftmost pixel in its top bit) into rows words of
+// pixels, and clears the marks read.
+using FlipsToRow = void (*)(std::uint8_t* flips, std::size_t rowWords, std::uint8_t* row,
+                            std::size_t rowBytes);
+
+void flipsToRowPlain(std::uint8_t* flips, std::size_t rowWords, std::uint8_t* row,
+                     std::size_t rowBytes) {
+    std::uint64_t carry = 0; // all ones when the pixel before the word is black
+    for (std::size_t i = 0; i < rowWords; ++i) {
+        std::uint8_t* const at = flips + 64 * i;
+        std::uint64_t x = 0;
+#if defined(__SSE2__)
+        for (unsigned q = 0; q < 4; ++q) {
+            auto* const part = reinterpret_cast<__m128i*>(at + 16 * q);
+            const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_loadu_si128(part)));
+            x |= static_cast<std::uint64_t>(bits) << (16 * q);
+            _mm_storeu_si128(part, _mm_setzero_si128());
+        }
+#else
+        for (unsigned b = 0; b < 64; ++b) {
+            x |= static_cast<std::uint64_t>(at[b] >> 7) << b;
+            at[b] = 0;
+        }
+#endif
+        storeRowWord(row, rowBytes, i, pixelsOfFlips(x, carry));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 32 marks a load, and the parity of the flips up to each
+// pixel as one carry-less product: bit 63 + m of flips times all ones is
+// the parity of flip bits m to 63.
+[[gnu::target("avx2,pclmul")]] void flipsToRowWide(std::uint8_t* flips, std::size_t rowWords,
+                                                    std::uint8_t* row, std::size_t rowBytes) {
+    const __m128i ones = _mm_set1_epi64x(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < rowWords; ++i) {
+        auto* const at = reinterpret_cast<__m256i*>(flips + 64 * i);
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(at)));
+        const auto high =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(at + 1)));
+        _mm256_storeu_si256(at, zero);
+        _mm256_storeu_si256(at + 1, zero);
+        const std::uint64_t x = (static_cast<std::uint64_t>(high) << 32) | low;
+        const __m128i product =
+            _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), ones, 0x00);
+        const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+        const auto hi = static_cast<std::uint64_t>(_mm_extract_epi64(product, 1));
+        const std::uint64_t pixels = ((lo >> 63) | (hi << 1)) ^ carry;
+        carry = std::uint64_t{0} - (pixels & 1);
+        storeRowWord(row, rowBytes, i, pixels);
+    }
+}
+#endif
+
+FlipsToRow chooseFlipsToRow() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul")) {
+        return flipsToRowWide;
+    }
+#endif
+    return flipsToRowPlain;
+}
+
+const FlipsToRow flipsToRow = chooseFlipsToRow();
+
+} // namespace
+
 void paintRisingChanges(const std::int16_t* changes, int count, int width, std::uint8_t* row,
                         std::size_t rowBytes, std::vector<std::uint8_t>& flips) {
     // Every change flips the colour from it to the row's end. A change sets
     // the top bit of one byte of `flips` (a store, whatever the changes
     // around it; four changes are read at once); then the bytes of 64
-    // pixels become one word of flip bits, and a prefix parity turns them
-    // into runs, the colour at the word's end carrying into the next.
-    // Within each group of sixteen, pixel k sets byte 15 - k: the byte
-    // masks of the groups then hold the leftmost pixel in their top bit,
-    // and four of them make a word in the row's order (the leftmost pixel
-    // in the most significant bit). `flips` is all 0 between calls.
+    // pixels become one word of flip bits, and the parity of the flips up to
+    // each pixel turns them into runs, the colour at the word's end carrying
+    // into the next. Pixel k of a word sets byte 63 - k: a byte mask then
+    // holds the leftmost pixel in its top bit. `flips` is all 0 between
+    // calls.
     const std::size_t rowWords = (rowBytes + 7) / 8;
     const std::size_t limit = rowWords * 64;
     if (flips.size() < limit + 64) {
@@ -202,38 +278,19 @@ void paintRisingChanges(const std::int16_t* changes, int count, int width, std::
     for (; k + 4 <= changesInRow; k += 4) {
         std::uint64_t four;
         std::memcpy(&four, changes + k, 8);
-        f[static_cast<unsigned>(four & 0xFFFF) ^ 15u] = 0x80;
-        f[static_cast<unsigned>((four >> 16) & 0xFFFF) ^ 15u] = 0x80;
-        f[static_cast<unsigned>((four >> 32) & 0xFFFF) ^ 15u] = 0x80;
-        f[static_cast<unsigned>(four >> 48) ^ 15u] = 0x80;
+        f[static_cast<unsigned>(four & 0xFFFF) ^ 63u] = 0x80;
+        f[static_cast<unsigned>((four >> 16) & 0xFFFF) ^ 63u] = 0x80;
+        f[static_cast<unsigned>((four >> 32) & 0xFFFF) ^ 63u] = 0x80;
+        f[static_cast<unsigned>(four >> 48) ^ 63u] = 0x80;
     }
     for (; k < changesInRow; ++k) {
-        f[static_cast<unsigned>(changes[k]) ^ 15u] = 0x80;
+        f[static_cast<unsigned>(changes[k]) ^ 63u] = 0x80;
     }
     // A row that ends black turns white there.
     if (changesInRow & 1) {
-        f[static_cast<unsigned>(end) ^ 15u] = 0x80;
+        f[static_cast<unsigned>(end) ^ 63u] = 0x80;
     }
-    std::uint64_t carry = 0; // all ones when the pixel before the word is black
-    for (std::size_t i = 0; i < rowWords; ++i) {
-        std::uint8_t* const at = f + 64 * i;
-        std::uint64_t x = 0;
-#if defined(__SSE2__)
-        for (unsigned q = 0; q < 4; ++q) {
-            auto* const part = reinterpret_cast<__m128i*>(at + 16 * q);
-            const __m128i bytes = _mm_loadu_si128(part);
-            const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(bytes));
-            x |= static_cast<std::uint64_t>(bits) << (48 - 16 * q);
-            _mm_storeu_si128(part, _mm_setzero_si128());
-        }
-#else
-        for (unsigned b = 0; b < 64; ++b) {
-            x |= static_cast<std::uint64_t>(at[b] >> 7) << ((48 - (b & ~15u)) + (b & 15u));
-            at[b] = 0;
-        }
-#endif
-        storeRowWord(row, rowBytes, i, pixelsOfFlips(x, carry));
-    }
+    flipsToRow(f, rowWords, row, rowBytes);
     // The width's flip may lie past the words read.
     std::memset(f + limit, 0, 64);
 }
