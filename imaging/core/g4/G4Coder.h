@@ -176,7 +176,7 @@ class ReferenceSteps {
   public:
     // Entries a list needs beyond its changes to be prepared (the closing
     // widths included).
-    static constexpr std::size_t kPadding = 40;
+    static constexpr std::size_t kPadding = 48;
 
     // Prepares the decoder-form `reference` with `changes` changes, made by
     // this decoder (or the all-white preset): extends its closing widths

@@ -2,6 +2,7 @@
 
 #include "imaging/core/g4/BitIo.h"
 #include "imaging/core/g4/G4Coder.h"
+#include "imaging/core/g4/G4Kernels.h"
 #include "imaging/core/g4/G4Tables.h"
 #include "platform/bytes/BigEndian.h"
 
@@ -11,6 +12,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace tvx::g4 {
@@ -144,11 +148,9 @@ namespace {
 // is coded in horizontal mode alone. The next is known by its prefix
 // without the mode table, and b1 is not needed until the last. Leaves the
 // register full.
-[[gnu::always_inline]] inline std::int16_t* decodeHorizontals(BitSource& src, int& a0,
-                                                              unsigned black, int width,
-                                                              std::int16_t* out,
-                                                              const std::int16_t* outLast,
-                                                              bool& damaged) {
+[[gnu::always_inline]] inline std::int16_t*
+decodeHorizontals(BitSource& src, int& a0, unsigned black, int width, std::int16_t* out,
+                  const std::int16_t* outLast, bool& damaged) {
     // The first code needs only the twelve bits the caller leaves; after
     // a top-up, two codes of at most fifteen bits each are read (make-up
     // codes top the register up after them).
@@ -509,38 +511,13 @@ int decodeRowAfterOwn(CodeReader& reader, ChangeList current, ConstChangeList re
                           : decodeRow<false, false>(reader, current, reference, width);
 }
 
-bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
-    if (width < 1 || width > kMaxWidth || changes < 0 ||
-        reference.size() < 2 + static_cast<std::size_t>(changes) + kPadding) {
-        changes_ = nullptr;
-        return false;
-    }
-    std::int16_t* const r = reference.data() + 2;
-    const auto n = static_cast<std::size_t>(changes);
-    const auto w = static_cast<std::int16_t>(width);
-    std::fill(r + n, r + n + kPadding, w);
-    // While a0 lies inside the row, b1 is at most the second closing width
-    // (n + 1); steps are worked out a little further, sixteen at a time.
-    // The reads reach count + 2 < n + kPadding.
+namespace detail {
+
+// Sixteen changes at a time, up to a little beyond b1's last place
+// (n + 1). The reads reach 16 * ceil((n + 8) / 16) + 2 < n + kPadding.
+bool workOutStepsPlain(const std::int16_t* r, std::size_t n, std::int16_t w, std::int8_t* table,
+                       std::size_t stride) {
     const std::size_t count = (n + 8 + 15) & ~std::size_t{15};
-    const std::size_t stride = (reference.size() + 7) & ~std::size_t{7};
-    if (stride != stride_) {
-        // Eight rows of steps, one for each vertical code and pass, as long
-        // as lists of this size can need.
-        stride_ = stride;
-        table_.assign(8 * stride, 0);
-        // Pass: a0 moves to b2, and the next b1 is the change after it.
-        std::fill_n(table_.data() + 7 * stride, stride, std::int8_t{2});
-        // In a list that rises, V0 (a1 = b1) and VL1 (a1 = b1 - 1, with the
-        // change before b1 at a1 or left of it) always lead to the change
-        // after b1.
-        std::fill_n(table_.data() + ModeV0 * stride, stride, std::int8_t{1});
-        std::fill_n(table_.data() + ModeVL1 * stride, stride, std::int8_t{1});
-        for (unsigned kind = 0; kind < 8; ++kind) {
-            rows_[kind] = table_.data() + kind * stride;
-        }
-    }
-    std::int8_t* const table = table_.data();
     bool rises = true;
 #if defined(__SSE2__)
     auto load = [](const std::int16_t* at) {
@@ -603,8 +580,110 @@ bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
         }
     }
 #endif
-    changes_ = rises ? r : nullptr;
     return rises;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+[[gnu::target("avx2")]] inline __m256i load32(const std::int16_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// Two vectors of 16-bit gaps as bytes, in their order (the packing works
+// within halves).
+[[gnu::target("avx2")]] inline __m256i packGaps(__m256i a, __m256i b) {
+    return _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+}
+
+} // namespace
+
+// Thirty-two changes at a time. The reads reach
+// 32 * ceil((n + 8) / 32) + 2 < n + kPadding.
+[[gnu::target("avx2")]] bool workOutStepsWide(const std::int16_t* r, std::size_t n, std::int16_t w,
+                                              std::int8_t* table, std::size_t stride) {
+    const std::size_t count = (n + 8 + 31) & ~std::size_t{31};
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i five = _mm256_set1_epi8(5);
+    const __m256i closing = _mm256_set1_epi16(w);
+    __m256i falls = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < count; i += 32) {
+        const __m256i lo = load32(r + i);
+        const __m256i hi = load32(r + i + 16);
+        const __m256i nextLo = load32(r + i + 1);
+        const __m256i nextHi = load32(r + i + 17);
+        falls = _mm256_or_si256(falls, _mm256_andnot_si256(_mm256_cmpgt_epi16(nextLo, lo),
+                                                           _mm256_cmpgt_epi16(closing, nextLo)));
+        falls = _mm256_or_si256(falls, _mm256_andnot_si256(_mm256_cmpgt_epi16(nextHi, hi),
+                                                           _mm256_cmpgt_epi16(closing, nextHi)));
+        const __m256i before = packGaps(_mm256_subs_epi16(lo, load32(r + i - 1)),
+                                        _mm256_subs_epi16(hi, load32(r + i + 15)));
+        const __m256i after1 =
+            packGaps(_mm256_subs_epi16(nextLo, lo), _mm256_subs_epi16(nextHi, hi));
+        const __m256i after3 = packGaps(_mm256_subs_epi16(load32(r + i + 3), lo),
+                                        _mm256_subs_epi16(load32(r + i + 19), hi));
+        for (unsigned d = 1; d <= 3; ++d) {
+            const __m256i dv = _mm256_set1_epi8(static_cast<char>(d));
+            const __m256i passed =
+                _mm256_add_epi8(_mm256_cmpgt_epi8(after1, dv), _mm256_cmpgt_epi8(after3, dv));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(table + d * stride + i),
+                                _mm256_add_epi8(five, _mm256_add_epi8(passed, passed)));
+        }
+        for (unsigned d = 2; d <= 3; ++d) {
+            const __m256i left = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(d)), before);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(table + (3 + d) * stride + i),
+                                _mm256_add_epi8(one, _mm256_add_epi8(left, left)));
+        }
+    }
+    return _mm256_movemask_epi8(falls) == 0;
+}
+#else
+bool workOutStepsWide(const std::int16_t* r, std::size_t n, std::int16_t w, std::int8_t* table,
+                      std::size_t stride) {
+    return workOutStepsPlain(r, n, w, table, stride);
+}
+#endif
+
+} // namespace detail
+
+namespace {
+
+const auto workOutSteps =
+    detail::wideKernels() ? detail::workOutStepsWide : detail::workOutStepsPlain;
+
+} // namespace
+
+bool ReferenceSteps::prepare(ChangeList reference, int changes, int width) {
+    if (width < 1 || width > kMaxWidth || changes < 0 ||
+        reference.size() < 2 + static_cast<std::size_t>(changes) + kPadding) {
+        changes_ = nullptr;
+        return false;
+    }
+    std::int16_t* const r = reference.data() + 2;
+    const auto n = static_cast<std::size_t>(changes);
+    const auto w = static_cast<std::int16_t>(width);
+    std::fill(r + n, r + n + kPadding, w);
+    // The rows of steps are as long as the list: they are worked out up to
+    // n + 40 at the most.
+    const std::size_t stride = (reference.size() + 7) & ~std::size_t{7};
+    if (stride != stride_) {
+        // Eight rows of steps, one for each vertical code and pass, as long
+        // as lists of this size can need.
+        stride_ = stride;
+        table_.assign(8 * stride, 0);
+        // Pass: a0 moves to b2, and the next b1 is the change after it.
+        std::fill_n(table_.data() + 7 * stride, stride, std::int8_t{2});
+        // In a list that rises, V0 (a1 = b1) and VL1 (a1 = b1 - 1, with the
+        // change before b1 at a1 or left of it) always lead to the change
+        // after b1.
+        std::fill_n(table_.data() + ModeV0 * stride, stride, std::int8_t{1});
+        std::fill_n(table_.data() + ModeVL1 * stride, stride, std::int8_t{1});
+        for (unsigned kind = 0; kind < 8; ++kind) {
+            rows_[kind] = table_.data() + kind * stride;
+        }
+    }
+    changes_ = workOutSteps(r, n, w, table_.data(), stride) ? r : nullptr;
+    return changes_ != nullptr;
 }
 
 int decodeRowWithSteps(CodeReader& reader, ChangeList current, const ReferenceSteps& steps,

@@ -1,6 +1,7 @@
 // Group 4 painting: a decoder-form change list into a row of pixels.
 
 #include "imaging/core/g4/G4Coder.h"
+#include "imaging/core/g4/G4Kernels.h"
 
 #include <algorithm>
 #include <bit>
@@ -177,14 +178,16 @@ void paintOwnChangeList(ConstChangeList list, std::uint8_t* row, std::size_t row
     finishTo(words);
 }
 
-namespace {
+namespace detail {
 
-// Turns the marks of `flips` (a byte with its top bit set where a pixel
-// changes colour; pixel k of a word of 64 marks byte 63 - k, so that a
-// byte mask holds the leftmost pixel in its top bit) into rows words of
-// pixels, and clears the marks read.
-using FlipsToRow = void (*)(std::uint8_t* flips, std::size_t rowWords, std::uint8_t* row,
-                            std::size_t rowBytes);
+bool wideKernels() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
+#else
+    return false;
+#endif
+}
 
 void flipsToRowPlain(std::uint8_t* flips, std::size_t rowWords, std::uint8_t* row,
                      std::size_t rowBytes) {
@@ -210,11 +213,11 @@ void flipsToRowPlain(std::uint8_t* flips, std::size_t rowWords, std::uint8_t* ro
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same with 32 marks a load, and the parity of the flips up to each
-// pixel as one carry-less product: bit 63 + m of flips times all ones is
-// the parity of flip bits m to 63.
+// 32 marks a load, and the parity of the flips up to each pixel as one
+// carry-less product: bit 63 + m of the flips times all ones is the parity
+// of flip bits m to 63.
 [[gnu::target("avx2,pclmul")]] void flipsToRowWide(std::uint8_t* flips, std::size_t rowWords,
-                                                    std::uint8_t* row, std::size_t rowBytes) {
+                                                   std::uint8_t* row, std::size_t rowBytes) {
     const __m128i ones = _mm_set1_epi64x(-1);
     const __m256i zero = _mm256_setzero_si256();
     std::uint64_t carry = 0;
@@ -235,19 +238,18 @@ void flipsToRowPlain(std::uint8_t* flips, std::size_t rowWords, std::uint8_t* ro
         storeRowWord(row, rowBytes, i, pixels);
     }
 }
-#endif
-
-FlipsToRow chooseFlipsToRow() {
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul")) {
-        return flipsToRowWide;
-    }
-#endif
-    return flipsToRowPlain;
+#else
+void flipsToRowWide(std::uint8_t* flips, std::size_t rowWords, std::uint8_t* row,
+                    std::size_t rowBytes) {
+    flipsToRowPlain(flips, rowWords, row, rowBytes);
 }
+#endif
 
-const FlipsToRow flipsToRow = chooseFlipsToRow();
+} // namespace detail
+
+namespace {
+
+const auto flipsToRow = detail::wideKernels() ? detail::flipsToRowWide : detail::flipsToRowPlain;
 
 } // namespace
 
