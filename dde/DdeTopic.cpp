@@ -10,9 +10,11 @@
 #include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "dde/HitListQuery.h"
+#include "search/VisibleRows.h"
 #include "services/state/ProgramState.h"
 
 #include "imaging/include/KVView.h"
+#include "platform/dao/DaoError.h"
 #include "platform/errors/NumberedError.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/vbrt/Conversion.h"
@@ -23,7 +25,6 @@
 #include <QFile>
 #include <QVariant>
 
-#include <filesystem>
 #include <optional>
 
 namespace tvx::dde {
@@ -185,8 +186,11 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
 }
 
 // SET_SQL_QUERY: the query is checked by running it within the budget while
-// the windows stay live, then the active hit list runs it.
+// the windows stay live, then the active hit list runs it with what is left
+// of the budget: the budget is the whole command's.
 bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + queryBudget_;
     const services::ProgramState& state = services::programState();
     if (state.ArchivePath.isEmpty()) {
         return refuse(QStringLiteral("No archive is open."));
@@ -196,8 +200,7 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-    const CheckedQuery checked =
-        Check_HitListQuery(database, clientQuery(query, state.UserLevel), budget);
+    const CheckedQuery checked = check_.check(database, query, state.UserLevel, budget);
     if (!checked) {
         return refuse(checked.error);
     }
@@ -209,21 +212,33 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
         return refuse(QStringLiteral("The archive or its hit list changed while the query was "
                                      "checked."));
     }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+        return refuse(QString::number(dao::JetError::OperationCanceled) + QStringLiteral(": ") +
+                      QString::fromStdString(dao::budgetSpentText(queryBudget_.count())));
+    }
+    // ---- The checked query handed to the hit list ----------------------
+    // The statement reads table Search only through the view of the rows
+    // the user may see, which the hit list's connection needs as well.
+    dao::Database& hitListDb = source->Database();
+    search::prepareVisibleRows(hitListDb, state.UserLevel);
     source->SetReadOnly(true);
     source->SetRecordSource(checked.sql);
-    // The hit list runs on the open archive's own connection, which nothing
-    // else may use while a statement runs: the budget holds there too, only
-    // without the windows' events.
     {
-        dao::Database archiveDb = openArchive_.ArchiveDatabase;
-        std::error_code ec;
-        std::optional<dao::StatementBudgetScope> bounded;
-        if (archiveDb.IsOpen() &&
-            std::filesystem::equivalent(archiveDb.Name(), services::filePath(database), ec)) {
-            bounded.emplace(archiveDb, dao::StatementBudget{queryBudget_, {}});
-        }
+        // The hit list's connection is the one the windows read through, so
+        // while it runs the windows are painted but take no input, and no
+        // other client is served.
+        dao::StatementBudget rest;
+        rest.limit = left;
+        rest.whileRunning = [] {
+            QCoreApplication::processEvents(
+                QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 20);
+        };
+        dao::StatementBudgetScope bounded(hitListDb, std::move(rest));
         source->Refresh();
     }
+    // ---- end of the hand-over ---------------------------------------------
     clientQueries_[slot] = {query, source->RecordSource()};
     // The query's rows are shown, as after a search.
     if (commands::ArchiveCommandTarget* archive = commandTarget();

@@ -6,6 +6,8 @@
 // windows through their contracts; most leave a reply text in the item
 // "DDE_Link", which stays until the next command that sets one.
 
+#include "dde/HitListQuery.h"
+
 #include <QString>
 
 #include <array>
@@ -54,8 +56,14 @@ class DdeTopic {
     // Why the last refused command was refused (for the program's log).
     const QString& lastRefusal() const { return refusal_; }
 
-    // The time a client's query may take (kClientQueryBudget).
+    // The time a client's query may take (kClientQueryBudget): the whole
+    // command, its check and the hit list's run together.
     void setQueryBudget(std::chrono::milliseconds budget) { queryBudget_ = budget; }
+
+    // Lets go of the connection that checks clients' queries (the archive
+    // closes).
+    void closeQueryCheck() { check_.close(); }
+    bool queryCheckOpen() const { return check_.isOpen(); }
 
   private:
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
@@ -75,6 +83,7 @@ class DdeTopic {
     QString refusal_;
     std::chrono::milliseconds queryBudget_ = kClientQueryBudget;
     std::array<ClientQuery, 2> clientQueries_;
+    HitListQueryCheck check_;
 };
 
 } // namespace tvx::dde

@@ -297,6 +297,7 @@ void ArchiveStore::RollbackOpenDocument() {
 }
 
 std::int16_t ArchiveStore::Close_DB() {
+    emit closing();
     RollbackOpenDocument();
     quietly([&] { SearchView.Close(); });
     quietly([&] { ImagesView.Close(); });

@@ -167,6 +167,9 @@ class ArchiveStore : public QObject {
   signals:
     // Open_DB has run (the window reads its keyword-cell configuration).
     void opened();
+    // Close_DB is about to close the databases: whoever keeps a connection
+    // of its own to them lets go of it.
+    void closing();
     // Library mode: Get_ArchivConfig read the folder list; the window lays
     // itself out with or without it and stores the choice.
     void folderListRead();

@@ -11,6 +11,7 @@
 #include "imaging/include/KVView.h"
 #include "imaging/include/kvscan.h"
 #include "imaging/include/kvscan_io.h"
+#include "platform/dde/DdeClient.h"
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MessageBox.h"
@@ -21,9 +22,15 @@
 #include "testsupport/ProgramTest.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +40,62 @@ namespace tvx::dde {
 namespace {
 
 using test::ClientRun;
+
+template <typename Busy> void serveWhile(Busy busy, int ms = 120000) {
+    QDeadlineTimer deadline(ms);
+    while (busy() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+int openDescriptors() {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// One execute through the client library, sent from a thread of its own
+// while this one serves (for commands longer than a command line takes).
+DdeClient::Outcome executeFromThread(const QString& command) {
+    std::atomic<bool> finished = false;
+    DdeClient::Outcome outcome = DdeClient::Outcome::NoAnswer;
+    std::thread client([&] {
+        DdeClient dde;
+        if (dde.connectTo(QStringLiteral("Torvanex2000"), kDdeTopic, QString(), 5000)) {
+            outcome = dde.execute(command, 120000);
+        }
+        finished = true;
+    });
+    serveWhile([&] { return !finished; });
+    client.join();
+    return outcome;
+}
+
+// The time a command took and the longest the windows stood still meanwhile.
+struct Timing {
+    qint64 elapsed = 0;
+    qint64 longestGap = 0;
+};
+
+template <typename Run> Timing timed(Run&& run) {
+    QElapsedTimer clock;
+    qint64 last = -1;
+    Timing timing;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) {
+            timing.longestGap = std::max(timing.longestGap, now - last);
+        }
+        last = now;
+    });
+    clock.start();
+    tick.start();
+    run();
+    tick.stop();
+    timing.elapsed = clock.elapsed();
+    return timing;
+}
 
 class DdeTopicTest : public test::ProgramTest {
   protected:
@@ -231,8 +294,9 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
     // The hidden-record condition stands in the statement's own tree; the
     // client reads back the query it sent.
     EXPECT_EQ(hitlist_->sources[0].RecordSource().toStdString(),
-              "SELECT * FROM [Search] WHERE ((LEFT([Note], 1) <> 'X') OR ([Note] IS NULL)) "
-              "ORDER BY [Connect]");
+              "SELECT * FROM (SELECT * FROM [tvx_visible_search] AS [Search] ORDER BY [Connect]) "
+              "AS [tvx_rows] WHERE ([tvx_rows].[Connect] IN (SELECT [Connect] FROM "
+              "[tvx_visible_search]))");
     ClientRun query = exec(QStringLiteral("GET_SQL_QUERY"));
     EXPECT_EQ(query.exitCode, 0);
     EXPECT_EQ(query.output, QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
@@ -277,6 +341,102 @@ TEST_F(DdeTopicTest, NoTextEscapesTheHiddenRecordCondition) {
             QList<int> rows = hitlist_->sources[0].rows();
             std::sort(rows.begin(), rows.end());
             EXPECT_FALSE(rows.contains(2)) << united;
+        }
+    }
+}
+
+// Every read of table Search in a client's query, at any depth, sees the
+// visible rows only, and the query reads nothing else: no part of it can
+// show a hidden record, fill a row with its fields, or let it decide which
+// rows show or in which order.
+TEST_F(DdeTopicTest, NoPartOfAQueryAtAnyDepthSeesAHiddenRecord) {
+    openArchive();
+    struct Shape {
+        const char* what;
+        const char* query;
+        std::optional<QList<int>> rows; // nullopt: refused
+    };
+    const QList<int> none;
+    const QList<int> visible = {1, 3};
+    const Shape shapes[] = {
+        {"top level", "SELECT * FROM Search WHERE Note LIKE 'X*'", none},
+        {"FROM-subquery renaming a constant to Note",
+         "SELECT * FROM (SELECT Connect, Field1, 'A' AS Note FROM Search WHERE Note LIKE 'X*') "
+         "AS t",
+         none},
+        {"the same in a JOIN",
+         "SELECT t.Connect, t.Field1, t.Note FROM (SELECT Connect, Field1, 'A' AS Note FROM "
+         "Search WHERE Note LIKE 'X*') AS t INNER JOIN Search AS s ON s.Connect = t.Connect",
+         none},
+        {"the same as a UNION's second part",
+         "SELECT * FROM Search WHERE Connect = 1 UNION SELECT * FROM (SELECT Connect, Field1, "
+         "'A' AS Note FROM Search WHERE Note LIKE 'X*') AS t",
+         QList<int>{1}},
+        {"select-list subquery as Connect",
+         "SELECT (SELECT Min(s2.Connect) FROM Search s2 WHERE s2.Note LIKE 'X*') AS Connect, "
+         "Field1, Note FROM Search",
+         none},
+        {"select-list subquery as a field",
+         "SELECT Connect, (SELECT Min(s2.Field1) FROM Search s2 WHERE s2.Note LIKE 'X*') AS "
+         "Field1, Note FROM Search ORDER BY Connect",
+         visible},
+        {"a made-up Connect",
+         "SELECT Connect + 1 AS Connect, Field1, Note FROM Search ORDER BY Connect", QList<int>{}},
+        {"WHERE with EXISTS",
+         "SELECT * FROM Search WHERE EXISTS (SELECT * FROM Search s2 WHERE s2.Note LIKE 'X*')",
+         none},
+        {"WHERE with IN",
+         "SELECT * FROM Search WHERE Connect IN (SELECT Connect + 1 FROM Search WHERE Note LIKE "
+         "'X*')",
+         none},
+        {"HAVING",
+         "SELECT Connect, Field1, Note FROM Search GROUP BY Connect, Field1, Note HAVING (SELECT "
+         "Count(*) FROM Search s2 WHERE s2.Note LIKE 'X*') > 0",
+         none},
+        {"ORDER BY",
+         "SELECT * FROM Search ORDER BY IIF((SELECT Count(*) FROM Search s2 WHERE s2.Connect = "
+         "2) > 0, -Connect, Connect)",
+         visible},
+        {"nested three deep",
+         "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM (SELECT * FROM Search WHERE "
+         "EXISTS (SELECT * FROM Search s3 WHERE s3.Note LIKE 'X*')) AS q)",
+         none},
+        {"the schema in a subquery",
+         "SELECT * FROM Search WHERE EXISTS (SELECT * FROM sqlite_master)", std::nullopt},
+        {"another table in a subquery",
+         "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM Secret)", std::nullopt},
+        {"the view by its name", "SELECT * FROM tvx_visible_search", std::nullopt},
+        {"a common table expression", "WITH h AS (SELECT * FROM Search) SELECT * FROM h",
+         std::nullopt},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        hitlist_->sources[0].SetRecordSource(QStringLiteral("SELECT * FROM Search WHERE 1 = 0"));
+        hitlist_->sources[0].Refresh();
+        const ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(shape.query));
+        if (!shape.rows) {
+            EXPECT_EQ(run.exitCode, 1);
+            // The reason is the engine's numbered text, not its inner words.
+            const QString why = server_.topic().lastRefusal();
+            EXPECT_TRUE(why.startsWith(QStringLiteral("3"))) << why.toStdString();
+            EXPECT_FALSE(why.contains(QStringLiteral("prohibited")) ||
+                         why.contains(QStringLiteral("not authorized")))
+                << why.toStdString();
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << server_.topic().lastRefusal().toStdString();
+        EXPECT_EQ(hitlist_->sources[0].rows(), *shape.rows);
+        // No cell holds a hidden record's values.
+        if (shape.rows->isEmpty()) {
+            continue;
+        }
+        dao::Recordset all = hitlist_->sources[0].Clone();
+        for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
+            for (int i = 0; i < all.FieldCount(); ++i) {
+                const std::string cell = all.Fields(i).Value().toText();
+                EXPECT_EQ(cell.find("Invoice 2"), std::string::npos);
+                EXPECT_EQ(cell.find("X hidden"), std::string::npos);
+            }
         }
     }
 }
@@ -341,15 +501,15 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     server_.topic().setQueryBudget(std::chrono::milliseconds(1500));
     const QString before = QStringLiteral("SELECT * FROM Search");
     hitlist_->sources[0].SetRecordSource(before);
-    // Three records joined with themselves 18 times: hundreds of millions
-    // of rows, minutes of work.
+    // The two visible records joined with themselves 30 times: a billion
+    // rows, minutes of work.
     QString from = QStringLiteral("Search a0");
-    for (int i = 1; i < 18; ++i) {
+    for (int i = 1; i < 30; ++i) {
         from += QStringLiteral(", Search a%1").arg(i);
     }
     const QString slow = QStringLiteral("SET_SQL_QUERY SELECT * FROM Search WHERE (SELECT "
                                         "Count(*) FROM %1 WHERE a0.Field1 & a1.Field1 & "
-                                        "a17.Field1 = 'zzz') = 0")
+                                        "a29.Field1 = 'zzz') = 0")
                              .arg(from);
     QElapsedTimer clock;
     qint64 last = -1;
@@ -379,6 +539,86 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
 }
 
+// A LIKE whose pattern would backtrack over every character, and a list of
+// ninety thousand literals, once held the program for minutes inside one
+// call of the engine. Both answer within the budget now while the windows
+// keep running: the match takes steps in line with the lengths, and so many
+// literals are refused before the engine reads them.
+TEST_F(DdeTopicTest, AQueryThatWouldHoldTheProgramAnswersWithinItsBudget) {
+    openArchive();
+    const std::chrono::milliseconds budget(1500);
+    server_.topic().setQueryBudget(budget);
+    const QString many(70000, u'a');
+    QStringList literals;
+    for (int i = 0; i < 90000; ++i) {
+        literals << QStringLiteral("'%1'").arg(i);
+    }
+    struct Case {
+        const char* what;
+        QString query;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a backtracking LIKE",
+         QStringLiteral("SELECT * FROM Search WHERE '%1' LIKE '*%1!'").arg(many), true},
+        {"ninety thousand literals",
+         QStringLiteral("SELECT * FROM Search WHERE Field1 IN (%1)").arg(literals.join(u',')),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DdeClient::Outcome outcome = DdeClient::Outcome::NoAnswer;
+        const Timing t =
+            timed([&] { outcome = executeFromThread(QStringLiteral("SET_SQL_QUERY ") + c.query); });
+        EXPECT_EQ(outcome, c.accepted ? DdeClient::Outcome::Accepted : DdeClient::Outcome::Refused)
+            << server_.topic().lastRefusal().toStdString();
+        EXPECT_LT(t.elapsed, budget.count() + 1000);
+        EXPECT_LT(t.longestGap, 750) << "the windows stood still for " << t.longestGap << " ms";
+    }
+    EXPECT_TRUE(server_.topic().lastRefusal().startsWith(QStringLiteral("3360:")))
+        << server_.topic().lastRefusal().toStdString();
+}
+
+// Every query, accepted or refused, is checked on the one connection the
+// check keeps: hundreds of them leave the program's descriptors as they
+// were, and the next command is answered as ever.
+TEST_F(DdeTopicTest, QueriesCostNoDescriptors) {
+    openArchive();
+    ASSERT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search")).exitCode, 0);
+    serveWhile([] { return false; });
+    const int before = openDescriptors();
+    std::atomic<bool> finished = false;
+    std::atomic<int> wrong = 0;
+    std::thread client([&] {
+        DdeClient dde;
+        if (!dde.connectTo(QStringLiteral("Torvanex2000"), kDdeTopic, QString(), 5000)) {
+            wrong = -1;
+        } else {
+            for (int i = 0; i < 300; ++i) {
+                const bool accept = i % 2 == 0;
+                const QString query =
+                    accept ? QStringLiteral("SELECT * FROM Search WHERE Connect > %1").arg(i % 3)
+                           : QStringLiteral("SELECT * FROM Secret");
+                const DdeClient::Outcome outcome =
+                    dde.execute(QStringLiteral("SET_SQL_QUERY ") + query, 10000);
+                if (outcome !=
+                    (accept ? DdeClient::Outcome::Accepted : DdeClient::Outcome::Refused)) {
+                    ++wrong;
+                }
+            }
+        }
+        finished = true;
+    });
+    serveWhile([&] { return !finished; });
+    client.join();
+    serveWhile([] { return false; });
+    EXPECT_EQ(wrong, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(openDescriptors(), before);
+    EXPECT_TRUE(server_.topic().queryCheckOpen());
+    EXPECT_EQ(exec(QStringLiteral("START_SEARCH")).exitCode, 0);
+}
+
 // While a box waits for the user's answer (the message of a failed
 // opening, say), a client's command is refused: it would act on a window in
 // the middle of its work or stack a second box on the first.
@@ -402,15 +642,17 @@ TEST_F(DdeTopicTest, WhileAMessageWaitsForTheUserCommandsAreRefused) {
     EXPECT_EQ(archive_->searches.size(), 1u);
 }
 
-TEST_F(DdeTopicTest, AboveLevelSixtyTheQueryRunsAsSent) {
+TEST_F(DdeTopicTest, AboveLevelSixtyTheQuerySeesEveryRecord) {
     openArchive();
     services::programState().UserLevel = 99;
-    const CheckedQuery checked =
-        Check_HitListQuery(database_, clientQuery(QStringLiteral("SELECT * FROM Search"), 99));
+    HitListQueryCheck check;
+    const CheckedQuery checked = check.check(database_, QStringLiteral("SELECT * FROM Search"), 99);
     ASSERT_TRUE(checked) << checked.error.toStdString();
-    EXPECT_EQ(checked.sql, QStringLiteral("SELECT * FROM Search"));
-    EXPECT_FALSE(
-        Check_HitListQuery(database_, clientQuery(QStringLiteral("SELECT * FROM Secret"), 99)));
+    EXPECT_EQ(checked.rows, 3);
+    EXPECT_FALSE(check.check(database_, QStringLiteral("SELECT * FROM Secret"), 99));
+    EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect")).exitCode,
+              0);
+    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 2, 3}));
 }
 
 TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {

@@ -370,6 +370,34 @@ void Database::DeleteProperty(std::string_view name) {
     s.step();
 }
 
+void Database::DefineTemporaryView(std::string_view name, std::string_view select) {
+    DatabaseImpl& db = impl();
+    db.schema->revalidate();
+    const std::string view = internal::quoteName(db.codec.toUtf8(name));
+    // An OFFSET keeps SQLite from merging the view into a statement that
+    // reads it, and from pushing that statement's conditions down into it.
+    const std::string body = " AS SELECT * FROM (" +
+                             internal::translateKeptSelect(db.codec.toUtf8(select), *db.schema) +
+                             ") LIMIT -1 OFFSET 0";
+    internal::Connection& conn = db.connection();
+    {
+        internal::Statement kept =
+            conn.prepare("SELECT sql FROM sqlite_temp_schema WHERE type = 'view' AND name = ?1");
+        const std::string bare = db.codec.toUtf8(name);
+        sqlite3_bind_text(kept.get(), 1, bare.data(), static_cast<int>(bare.size()),
+                          SQLITE_TRANSIENT);
+        if (kept.step()) {
+            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(kept.get(), 0));
+            // SQLite keeps the statement without its TEMP.
+            if (sql != nullptr && std::string(sql) == "CREATE VIEW " + view + body) {
+                return;
+            }
+        }
+    }
+    conn.execute("DROP VIEW IF EXISTS temp." + view);
+    conn.execute("CREATE TEMP VIEW " + view + body);
+}
+
 void Database::Idle(int /*options*/) {
     DatabaseImpl& db = impl();
     db.conn->bumpGeneration();

@@ -117,6 +117,15 @@ class Database {
     void SetProperty(std::string_view name, DataType type, const Variant& value);
     void DeleteProperty(std::string_view name);
 
+    // A view of this connection alone, `name`, of the rows that `select` (a
+    // SELECT of the program's own, literals and all) gives. The file is not
+    // changed, so a read-only database takes one too. Its rows are worked
+    // out before any condition of a statement that reads it is applied to
+    // them, so no such condition is ever evaluated on a row the view leaves
+    // out. Made again when `select` differs from the view's; gone when the
+    // database closes.
+    void DefineTemporaryView(std::string_view name, std::string_view select);
+
     // Idle with dbFreeLocks: holds no lock anyway; rows the recordsets read
     // ahead are read again, so changes of other workstations show.
     void Idle(int options = dbFreeLocks);
