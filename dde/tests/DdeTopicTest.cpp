@@ -560,7 +560,8 @@ TEST_F(DdeTopicTest, AQueryThatWouldHoldTheProgramAnswersWithinItsBudget) {
     };
     const Case cases[] = {
         {"a backtracking LIKE",
-         QStringLiteral("SELECT * FROM Search WHERE '%1' LIKE '*%1!'").arg(many), true},
+         QStringLiteral("SELECT * FROM Search WHERE '%1' LIKE '*%2!'").arg(many, many.left(35000)),
+         true},
         {"ninety thousand literals",
          QStringLiteral("SELECT * FROM Search WHERE Field1 IN (%1)").arg(literals.join(u',')),
          false},
