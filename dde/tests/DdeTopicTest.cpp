@@ -614,7 +614,8 @@ TEST_F(DdeTopicTest, QueriesCostNoDescriptors) {
     client.join();
     serveWhile([] { return false; });
     EXPECT_EQ(wrong, 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The client's connection is let go of once the server sees it end.
+    serveWhile([&] { return openDescriptors() > before; }, 3000);
     EXPECT_LE(openDescriptors(), before);
     EXPECT_TRUE(server_.topic().queryCheckOpen());
     EXPECT_EQ(exec(QStringLiteral("START_SEARCH")).exitCode, 0);
