@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <set>
+
 namespace tvx::test {
 namespace {
 
@@ -128,6 +130,55 @@ TEST_F(ProgramDdeTest, TheImageQueriesAnswerForTheMainImageWindowWhileAWorkingCo
     EXPECT_EQ(name.exitCode, 0);
     EXPECT_EQ(name.output, file);
     screenshot(QStringLiteral("dde-working-copy"));
+}
+
+} // namespace
+} // namespace tvx::test
+
+namespace tvx::test {
+namespace {
+
+// At level 60 on the demo archive, a query that reads hidden records in a
+// subquery, in a part it unites or through a Connect it makes up shows none
+// of them: not as a row of the hit list, not as the record shown.
+TEST_F(ProgramDdeTest, AQueryThatReadsHiddenRecordsAnywhereShowsNoneOfThem) {
+    std::set<std::int32_t> hidden;
+    {
+        dao::Recordset rows = store_.ArchiveDatabase.OpenRecordset(
+            "SELECT Connect FROM Search WHERE Note LIKE 'X*'", dao::RecordsetType::Snapshot);
+        for (; !rows.Eof(); rows.MoveNext()) {
+            hidden.insert(rows.Value("Connect").toLong());
+        }
+    }
+    ASSERT_FALSE(hidden.empty());
+    const char* attacks[] = {
+        "SELECT (SELECT Min(s2.Connect) FROM Search s2 WHERE s2.Note LIKE 'X*') AS Connect, * "
+        "FROM Search",
+        "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM Search WHERE Note LIKE 'X*')",
+        "SELECT * FROM Search WHERE Connect = 1 UNION SELECT * FROM (SELECT * FROM Search WHERE "
+        "Note LIKE 'X*') AS t",
+        "SELECT Connect + 1 AS Connect, * FROM Search",
+    };
+    for (const char* attack : attacks) {
+        SCOPED_TRACE(attack);
+        const ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(attack));
+        auto* list = qobject_cast<windows::frm_Hitlist*>(window(QStringLiteral("frm_Hitlist")));
+        if (run.exitCode != 0 || list == nullptr) {
+            continue; // refused: nothing shown
+        }
+        dao::Recordset rows = list->source(0).Clone();
+        int count = 0;
+        if (rows.Bof() && rows.Eof()) {
+            continue; // no row
+        }
+        for (rows.MoveFirst(); !rows.Eof() && count < 2000; rows.MoveNext(), ++count) {
+            const dao::Variant connect = rows.Value("Connect");
+            EXPECT_TRUE(connect.isNull() || hidden.count(connect.toLong()) == 0)
+                << connect.toLong();
+        }
+        EXPECT_EQ(hidden.count(shownRecord()), 0u) << shownRecord();
+    }
+    EXPECT_EQ(messages_, QStringList());
 }
 
 } // namespace
