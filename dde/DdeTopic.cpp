@@ -236,7 +236,17 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
                 QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 20);
         };
         dao::StatementBudgetScope bounded(hitListDb, std::move(rest));
-        source->Refresh();
+        try {
+            source->Refresh();
+        } catch (const dao::DaoError& e) {
+            if (e.number() != dao::JetError::OperationCanceled) {
+                throw;
+            }
+            // Stopped with the rest of the budget spent: the command took
+            // its whole budget.
+            return refuse(QString::number(e.number()) + QStringLiteral(": ") +
+                          QString::fromStdString(dao::budgetSpentText(queryBudget_.count())));
+        }
     }
     // ---- end of the hand-over ---------------------------------------------
     clientQueries_[slot] = {query, source->RecordSource()};

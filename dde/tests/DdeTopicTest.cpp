@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -577,6 +578,49 @@ TEST_F(DdeTopicTest, AQueryThatWouldHoldTheProgramAnswersWithinItsBudget) {
         EXPECT_LT(t.longestGap, 750) << "the windows stood still for " << t.longestGap << " ms";
     }
     EXPECT_TRUE(server_.topic().lastRefusal().startsWith(QStringLiteral("3360:")))
+        << server_.topic().lastRefusal().toStdString();
+}
+
+// The budget is the whole command's: a query whose check used most of it
+// is stopped in the hit list's run when the rest is spent, instead of
+// running there a second time in full.
+TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
+    openArchive();
+    // A query that takes some half second here: the two visible records
+    // joined with themselves until counting them takes that long.
+    auto query = [](int joins) {
+        QString from = QStringLiteral("Search a0");
+        for (int i = 1; i < joins; ++i) {
+            from += QStringLiteral(", Search a%1").arg(i);
+        }
+        return QStringLiteral("SELECT * FROM Search WHERE (SELECT Count(*) FROM %1 WHERE "
+                              "a0.Field1 & a%2.Field1 = 'zzz') = 0")
+            .arg(from)
+            .arg(joins - 1);
+    };
+    HitListQueryCheck check;
+    int joins = 10;
+    qint64 work = 0;
+    for (; joins < 30 && work < 400; ++joins) {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(check.check(database_, query(joins), 60));
+        work = clock.elapsed();
+    }
+    --joins;
+    const std::chrono::milliseconds budget(3000);
+    server_.topic().setQueryBudget(budget);
+    // The machine stands still for a while during the check (the windows
+    // busy with something else): the check still ends within the budget,
+    // with less than the query's time left.
+    const qint64 stall = budget.count() - work - 300;
+    ASSERT_GT(stall, 0);
+    QTimer::singleShot(static_cast<int>(work / 3), [stall] { QThread::msleep(stall); });
+    const DdeClient::Outcome outcome =
+        executeFromThread(QStringLiteral("SET_SQL_QUERY ") + query(joins));
+
+    EXPECT_EQ(outcome, DdeClient::Outcome::Refused);
+    EXPECT_TRUE(server_.topic().lastRefusal().contains(QStringLiteral("within 3 seconds")))
         << server_.topic().lastRefusal().toStdString();
 }
 
