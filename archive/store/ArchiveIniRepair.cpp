@@ -6,6 +6,8 @@
 #include "services/messages/ErrorText.h"
 #include "services/text/TextLookup.h"
 
+#include "platform/vbrt/RuntimeError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +81,24 @@ std::optional<QString> archiveIniDamage(const QString& iniFile) {
         }
     }
     return QStringLiteral("it names no index field");
+}
+
+std::optional<QString> archiveIniUnreadable(const QString& iniFile) {
+    const QFileInfo info(iniFile);
+    if (!info.exists()) {
+        return std::nullopt;
+    }
+    int number = vbrt::PathFileAccessError;
+    if (!info.isDir()) {
+        QFile file(iniFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        if (file.error() == QFileDevice::PermissionsError) {
+            number = vbrt::PermissionDenied;
+        }
+    }
+    return services::standardErrorText(number);
 }
 
 std::optional<services::Notice> repairArchiveIni(const QString& iniFile, dao::Database& db,

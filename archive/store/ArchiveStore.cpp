@@ -26,7 +26,19 @@ constexpr std::int16_t kTextUpgrading = 12283;
 struct PendingError {
     int number = 0;
     std::string description;
+    // The first error since the last clear: what went wrong, where the
+    // errors of the steps after it only follow from it.
+    int firstNumber = 0;
+    std::string firstDescription;
     void clear() { *this = {}; }
+    void set(int n, std::string text) {
+        if (number == 0) {
+            firstNumber = n;
+            firstDescription = text;
+        }
+        number = n;
+        description = std::move(text);
+    }
     explicit operator bool() const { return number != 0; }
 };
 
@@ -34,11 +46,9 @@ template <typename Step> void step(PendingError& pending, Step&& run) {
     try {
         run();
     } catch (const dao::DaoError& e) {
-        pending.number = e.number();
-        pending.description = e.description();
+        pending.set(e.number(), e.description());
     } catch (const std::exception& e) {
-        pending.number = 5; // invalid procedure call: a failure outside the engine
-        pending.description = e.what();
+        pending.set(5, e.what()); // invalid procedure call: a failure outside the engine
     }
 }
 
@@ -137,6 +147,20 @@ OpenOutcome ArchiveStore::Open_DB() {
         ReadOnlyArchive = true;
     }
 
+    // An archive INI that is there but cannot be read at all (a folder in
+    // its place) holds settings nobody can have: the archive does not open,
+    // and the user reads which file and why.
+    if (!library) {
+        if (std::optional<QString> why = archiveIniUnreadable(m_IniFile)) {
+            qWarning("The archive settings file %s cannot be read: %s", qUtf8Printable(m_IniFile),
+                     qUtf8Printable(*why));
+            out.failure = QDir::toNativeSeparators(m_IniFile) + QStringLiteral("\r\n") + *why;
+            // The keyword-cell configuration lives in that file too: the
+            // window has nothing to read on `opened`.
+            return out;
+        }
+    }
+
     // The table views the document writers add rows through.
     step(pending, [&] {
         SearchView = openTableView(ArchiveDatabase, "Search");
@@ -221,6 +245,11 @@ OpenOutcome ArchiveStore::Open_DB() {
             }
         }
         out.result = 1;
+    }
+    if (out.result == 0 && pending) {
+        out.failure = QDir::toNativeSeparators(m_AktDatabaseName) + QStringLiteral("\r\n") +
+                      services::errorText(pending.firstNumber,
+                                          QString::fromStdString(pending.firstDescription));
     }
     quietly([&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
     emit opened();
@@ -319,6 +348,8 @@ std::int16_t ArchiveStore::Close_DB() {
     KeywordView = {};
     KeywordDatabase = {};
     services::programState().OpenArchiveText.clear();
+    // No archive is open any more, so none has a name.
+    OpenArchiveName.clear();
     return 0;
 }
 

@@ -44,6 +44,10 @@ namespace tvx::archive {
 struct OpenOutcome {
     std::int16_t result = 0;
     services::Notices notices;
+    // With result 0: the file that could not be opened and what is wrong
+    // with it, in the system's words ("Error (3049): Cannot open database
+    // ...").
+    QString failure;
 };
 
 class ArchiveSession;

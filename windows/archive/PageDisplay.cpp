@@ -125,7 +125,8 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         pageShown_ = row;
     }
     std::int16_t n = 0;
-    if (path.isEmpty()) {
+    const bool fileless = path.isEmpty();
+    if (fileless) {
         // No page row, or a row that names no page file: the page cannot be
         // loaded (never the page file of another row). The user reads which
         // page, the log why.
@@ -173,11 +174,22 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         }
     }
     if (n <= 0) {
+        // Nothing is shown, and nothing names the page shown before: the
+        // viewer lets go of its file and the page counter names the page
+        // that could not be loaded.
+        const std::int16_t code =
+            n < 0 ? n : (viewer ? viewer->InternalErrorNr() : std::int16_t{0});
         if (viewer) {
-            viewer->sethBmp(0);
+            viewer->setFilename(QString());
         }
-        Show_Message(services::Get_Text(kTextErrorOpening) + s.CrLf + path,
-                     forms::vbOKOnly | forms::vbExclamation);
+        QString text = services::Get_Text(kTextErrorOpening) + s.CrLf + path;
+        if (!fileless) {
+            text += s.CrLf + pages::pageLoadFailure(path, code);
+        }
+        if (!LoadOnly) {
+            Set_ImagenumberAndCaption(true);
+        }
+        Show_Message(text, forms::vbOKOnly | forms::vbExclamation);
         return 0;
     }
     std::int16_t result = 1;

@@ -108,8 +108,12 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
     const archive::OpenOutcome opened = store_.Open_DB();
     showNotices(opened.notices);
     if (opened.result == 0) {
-        Show_Message(services::Get_Text(kTextErrorOpening) + s.CrLf +
-                         services::Get_Text(kTextFolderNotOpened),
+        // Which file and what is wrong with it, then what to do.
+        QString text = services::Get_Text(kTextErrorOpening) + s.CrLf;
+        if (!opened.failure.isEmpty()) {
+            text += opened.failure + s.CrLf;
+        }
+        Show_Message(text + services::Get_Text(kTextFolderNotOpened),
                      forms::vbOKOnly | forms::vbExclamation);
         store_.Close_DB();
         closed_ = true;
