@@ -370,6 +370,83 @@ TEST_F(DamagedArchiveTest, AnArchiveIniThatIsAFolderIsToldAndLeftAlone) {
     EXPECT_FALSE(QFileInfo::exists(ini + QStringLiteral(".damaged")));
 }
 
+// An archive INI that is a link to a file outside the archive folder (one
+// planted in a shared folder) is never written through: the file it leads
+// to keeps every byte, and the user reads which INI and where it leads.
+TEST_F(DamagedArchiveTest, AnArchiveIniLinkedOutOfTheFolderIsNeverWrittenThrough) {
+    archive_ = makeDemoArchive();
+    const QString ini = archive_.folder + QStringLiteral("/QBXDATA.INI");
+    const QString victim = archivesFolder() + QStringLiteral("/../victim.ini");
+    QFile original(ini);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll().replace("Used Size=", "Used Size=1");
+    original.close();
+    replaceFile(victim, bytes);
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::link(victim, ini));
+    ASSERT_TRUE(openArchive(QStringLiteral("Demo invoices")));
+    EXPECT_EQ(startSearch(), 0);
+    QFile after(victim);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+    EXPECT_EQ(messages_.first(),
+              services::Get_Text(12859) + QStringLiteral("\r\n") + QDir::toNativeSeparators(ini) +
+                  QStringLiteral("\r\n") + QStringLiteral("Error (75): Path/File access error: ") +
+                  QDir::toNativeSeparators(QFileInfo(victim).canonicalFilePath()));
+}
+
+// A field name of ten megabytes in the archive INI is set aside: it reads as
+// missing, so the fields are laid out at once, and the user reads which key
+// was set aside.
+TEST_F(DamagedArchiveTest, AnOverlongIniValueIsSetAsideAndTold) {
+    QString ini;
+    ASSERT_TRUE(openDamaged([&](const demo::DemoResult& a) {
+        ini = a.folder + QStringLiteral("/QBXDATA.INI");
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const qsizetype at = bytes.indexOf("Name Field0=");
+        ASSERT_GE(at, 0);
+        const qsizetype end = bytes.indexOf('\n', at);
+        bytes.replace(at, end - at,
+                      "Name Field0=" + QByteArray(10 * 1024 * 1024, 'A') + QByteArray("\r"));
+        replaceFile(ini, bytes);
+    }));
+    ASSERT_EQ(messages_.size(), 1) << messages_.first().left(200).toStdString();
+    EXPECT_EQ(messages_.first(), services::Get_Text(264, QDir::toNativeSeparators(ini)) +
+                                     QStringLiteral("\r\n[Archive Settings] Name Field0: ") +
+                                     QStringLiteral("Error (6): Overflow"));
+    QWidget* archiveWindow = window(QStringLiteral("FRM_ARCHIV"));
+    ASSERT_NE(archiveWindow, nullptr);
+    auto* label = archiveWindow->findChild<kvcontrols::KVLabel*>(QStringLiteral("lblSearch_0"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_LT(label->caption().size(), 100);
+}
+
+// Garbage in a journal beside the database is the engine's to delete as it
+// opens the archive; a copy is kept, and the user reads which file and where
+// the copy is.
+TEST_F(DamagedArchiveTest, AJournalTheEngineUsesUpIsKeptAndTold) {
+    QString journal;
+    const QByteArray garbage = QByteArray(3000, 'g');
+    ASSERT_TRUE(openDamaged([&](const demo::DemoResult& a) {
+        journal = a.folder + QStringLiteral("/QBXDATA.mdb-journal");
+        replaceFile(journal, garbage);
+    }));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    QFile kept(journal + QStringLiteral(".kept"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+    ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+    EXPECT_EQ(messages_.first(), services::Get_Text(264, QDir::toNativeSeparators(journal)) +
+                                     QStringLiteral("\r\n") +
+                                     QDir::toNativeSeparators(kept.fileName()));
+    EXPECT_EQ(startSearch(), 0);
+}
+
 // While the message of a failed opening waits for the user, another
 // program's command is refused: it would stack a second box on the first.
 TEST_F(DamagedArchiveTest, WhileTheOpeningsMessageIsUpCommandsAreRefused) {

@@ -15,11 +15,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <filesystem>
+
 namespace tvx::archive {
 
 namespace {
 
 constexpr std::int16_t kTextUpgrading = 12283;
+constexpr std::int16_t kTextErrorReading = 264; // "Error reading file /$"
 
 // The error that an opening step left behind: the last one, as the engine's
 // error object kept it.
@@ -135,6 +138,21 @@ OpenOutcome ArchiveStore::Open_DB() {
         options.readOnly = ReadOnlyArchive;
         ArchiveDatabase = dao::Database::Open(dbPath, options);
     });
+    // A journal the engine used up as it opened the database (one left by a
+    // workstation that ended, or garbage): a copy is kept, and the user
+    // reads which file and where.
+    if (ArchiveDatabase.IsOpen()) {
+        for (const std::filesystem::path& copy : ArchiveDatabase.KeptAside()) {
+            QString journal = services::pathText(copy);
+            journal.truncate(journal.lastIndexOf(QStringLiteral(".kept")));
+            qWarning("The engine used up %s as it opened the archive database; a copy is kept as "
+                     "%s.",
+                     qUtf8Printable(journal), qUtf8Printable(services::pathText(copy)));
+            out.notices.push_back(services::Notice::warning(
+                services::Get_Text(kTextErrorReading, QDir::toNativeSeparators(journal)) +
+                QStringLiteral("\r\n") + QDir::toNativeSeparators(services::pathText(copy))));
+        }
+    }
     if (pending.number == dao::JetError::CouldNotLockFile ||
         pending.number == dao::JetError::CannotOpenFile) {
         pending.clear();
@@ -158,6 +176,15 @@ OpenOutcome ArchiveStore::Open_DB() {
             // The keyword-cell configuration lives in that file too: the
             // window has nothing to read on `opened`.
             return out;
+        }
+    }
+
+    if (!library) {
+        if (std::optional<services::Notice> linked = archiveIniLinkedOut(m_IniFile)) {
+            out.notices.push_back(*linked);
+        }
+        if (std::optional<services::Notice> long_ = archiveIniSetAside(m_IniFile)) {
+            out.notices.push_back(*long_);
         }
     }
 

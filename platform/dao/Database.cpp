@@ -70,6 +70,67 @@ void runTransactionStatement(DatabaseImpl& db, const std::string& sql) {
     db.conn->bumpGeneration();
 }
 
+// The journals the engine may find beside a database.
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal"};
+
+// A name beside `file` that no file has yet.
+std::filesystem::path keptName(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path name = file;
+    name += ".kept";
+    for (int n = 2; std::filesystem::exists(name, ec); ++n) {
+        name = file;
+        name += ".kept" + std::to_string(n);
+    }
+    return name;
+}
+
+// Copies of the journals beside `database` that hold anything, made before
+// the engine opens it (the journal itself stays where it is, for the
+// engine). Empty entries where there was none.
+std::vector<std::filesystem::path> copyLeftovers(const std::filesystem::path& database) {
+    std::vector<std::filesystem::path> copies;
+    for (const char* suffix : kJournalSuffixes) {
+        std::filesystem::path journal = database;
+        journal += suffix;
+        std::error_code ec;
+        std::filesystem::path copy;
+        if (std::filesystem::is_regular_file(journal, ec) &&
+            std::filesystem::file_size(journal, ec) > 0 && !ec) {
+            copy = keptName(journal);
+            if (!std::filesystem::copy_file(journal, copy, ec) || ec) {
+                std::filesystem::remove(copy, ec);
+                copy.clear();
+            }
+        }
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
+// The copies of journals the engine used up as it opened the database; the
+// copies of those still there (another workstation's, in use) go again.
+std::vector<std::filesystem::path> keepUsedUp(const std::filesystem::path& database,
+                                              const std::vector<std::filesystem::path>& copies) {
+    std::vector<std::filesystem::path> kept;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (copies[i].empty()) {
+            continue;
+        }
+        std::filesystem::path journal = database;
+        journal += kJournalSuffixes[i];
+        std::error_code ec;
+        const bool stillThere =
+            std::filesystem::exists(journal, ec) &&
+            std::filesystem::file_size(journal, ec) == std::filesystem::file_size(copies[i], ec);
+        if (stillThere) {
+            std::filesystem::remove(copies[i], ec);
+        } else {
+            kept.push_back(copies[i]);
+        }
+    }
+    return kept;
+}
 } // namespace
 
 DatabaseImpl& Database::impl() const {
@@ -103,13 +164,27 @@ Database Database::Open(const std::filesystem::path& path, const OpenOptions& op
     db->readOnly = options.readOnly;
     db->codec = internal::TextCodec(options.codePage);
     db->share = std::make_unique<internal::ShareLock>(path, options.exclusive, options.readOnly);
+    // A journal beside the database is the engine's to use up as it opens:
+    // it rolls back what a workstation that ended left, and deletes one it
+    // cannot read. Either way a copy is kept, and the caller is told.
+    const std::vector<std::filesystem::path> leftovers = copyLeftovers(path);
     internal::Connection::Options co;
     co.readOnly = options.readOnly;
     co.busyTimeoutMs = options.busyTimeoutMs;
-    db->conn = std::make_unique<internal::Connection>(path.string(), co);
+    try {
+        db->conn = std::make_unique<internal::Connection>(path.string(), co);
+    } catch (...) {
+        keepUsedUp(path, leftovers);
+        throw;
+    }
+    db->keptAside = keepUsedUp(path, leftovers);
     db->schema = std::make_unique<internal::SchemaCache>(*db->conn);
     remember(db);
     return Database(db);
+}
+
+const std::vector<std::filesystem::path>& Database::KeptAside() const {
+    return impl().keptAside;
 }
 
 Database Database::Create(const std::filesystem::path& path, int codePage) {

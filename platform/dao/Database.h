@@ -77,6 +77,12 @@ class Database {
     // A new, empty database (3204 when the file exists).
     static Database Create(const std::filesystem::path& path, int codePage = 1252);
 
+    // Journals that the engine found beside the database as it opened it and
+    // used up (rolled back what a workstation that ended left, or deleted
+    // one it could not read): a copy of each is kept beside it, under these
+    // names, so nothing goes without a trace; the caller says so.
+    const std::vector<std::filesystem::path>& KeptAside() const;
+
     bool IsOpen() const;
     // Closes the database and every recordset opened on it. Safe to call twice.
     void Close();
