@@ -68,7 +68,7 @@ archive::IndexInput frm_Archiv::indexInput() const {
     for (int r = 0; r < 4; ++r) {
         for (int i = 0; i < 5; ++i) {
             input.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)] =
-                rows_->field(static_cast<FieldRow>(r), i).text();
+                rows_->valueOf(static_cast<FieldRow>(r), i);
         }
     }
     input.postindexMode = m_PostindexMode;
