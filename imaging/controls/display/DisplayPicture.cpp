@@ -47,7 +47,8 @@ bool copyDisplayRect(int slot, const QRect& rect, QImage& target) {
     }
     // A display of a page is mostly runs of one level (white paper, the
     // background beside the page): eight pixels of one level are one
-    // colour stored eight times.
+    // colour stored eight times, and not stored at all where the picture
+    // already holds it (the next page of the same size).
     const int width = area.width();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const uint8_t* src = pixels + static_cast<std::size_t>(d->Height - 1 - y) * d->Stride +
@@ -58,7 +59,14 @@ bool copyDisplayRect(int slot, const QRect& rect, QImage& target) {
             uint64_t eight;
             std::memcpy(&eight, src + x, 8);
             if (eight == (eight & 0xFF) * 0x0101010101010101ull) {
-                std::fill_n(dst + x, 8, palette[src[x]]);
+                const QRgb colour = palette[src[x]];
+                QRgb differ = 0;
+                for (int k = 0; k < 8; ++k) {
+                    differ |= dst[x + k] ^ colour;
+                }
+                if (differ != 0) {
+                    std::fill_n(dst + x, 8, colour);
+                }
                 continue;
             }
             for (int k = 0; k < 8; ++k) {

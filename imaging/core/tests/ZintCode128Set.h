@@ -13,12 +13,14 @@
 
 #include "imaging/core/tests/BarcodeSymbols.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,7 +44,15 @@ inline bool haveZintCommand() {
 }
 
 // Runs zint with `args` and --dump; the module rows it prints, or empty.
+// The child only calls what is safe between fork and exec.
 inline std::string runZintDump(const std::vector<std::string>& args) {
+    std::vector<std::string> copy{"zint", "--dump"};
+    copy.insert(copy.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : copy) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) {
         return {};
@@ -57,18 +67,10 @@ inline std::string runZintDump(const std::vector<std::string>& args) {
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        std::FILE* null = std::freopen("/dev/null", "w", stderr);
-        (void)null;
-        std::vector<char*> argv;
-        static char zint[] = "zint";
-        static char dump[] = "--dump";
-        argv.push_back(zint);
-        argv.push_back(dump);
-        std::vector<std::string> copy(args);
-        for (std::string& a : copy) {
-            argv.push_back(a.data());
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 2);
         }
-        argv.push_back(nullptr);
         execvp("zint", argv.data());
         _exit(127);
     }
