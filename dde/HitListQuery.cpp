@@ -122,6 +122,22 @@ QString clientStatement(const QString& select) {
 
 CheckedQuery HitListQueryCheck::check(const QString& databasePath, const QString& select,
                                       std::int16_t userLevel, const dao::StatementBudget& budget) {
+    if (running_) {
+        // Not expected: the DDE server serves one command at a time.
+        CheckedQuery refused;
+        refused.error = refusal(dao::JetError::CurrentlyLocked);
+        return refused;
+    }
+    struct Running {
+        HitListQueryCheck& check;
+        explicit Running(HitListQueryCheck& c) : check(c) { check.running_ = true; }
+        ~Running() {
+            check.running_ = false;
+            if (check.closeWhenDone_) {
+                check.close();
+            }
+        }
+    } running(*this);
     try {
         return run(databasePath, select, userLevel, budget);
     } catch (const errors::NumberedError& e) {
@@ -142,6 +158,15 @@ CheckedQuery HitListQueryCheck::check(const QString& databasePath, const QString
 }
 
 void HitListQueryCheck::close() {
+    if (running_) {
+        closeWhenDone_ = true; // the statement that runs now is on it
+        return;
+    }
+    release();
+}
+
+void HitListQueryCheck::release() {
+    closeWhenDone_ = false;
     if (db_.IsOpen()) {
         db_.Close();
     }
@@ -157,7 +182,7 @@ void HitListQueryCheck::openFor(const QString& databasePath) {
         std::filesystem::equivalent(db_.Name(), path, ec)) {
         return; // the same file: the connection serves again
     }
-    close();
+    release();
     dao::OpenOptions options;
     options.readOnly = true;
     db_ = dao::Database::Open(path, options);

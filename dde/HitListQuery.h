@@ -59,7 +59,8 @@ class HitListQueryCheck {
                        const dao::StatementBudget& budget = {});
 
     // Lets go of the connection (the archive closes); the next check opens
-    // one again.
+    // one again. Asked while a check runs (the windows' events run during
+    // it), the connection goes once that check is done.
     void close();
     bool isOpen() const { return db_.IsOpen(); }
 
@@ -67,8 +68,11 @@ class HitListQueryCheck {
     CheckedQuery run(const QString& databasePath, const QString& select, std::int16_t userLevel,
                      const dao::StatementBudget& budget);
     void openFor(const QString& databasePath);
+    void release();
 
     dao::Database db_;
+    bool running_ = false;
+    bool closeWhenDone_ = false;
     QString databasePath_;
     QStringList searchColumns_;
 };

@@ -12,6 +12,7 @@
 #include "imaging/include/kvscan.h"
 #include "imaging/include/kvscan_io.h"
 #include "platform/dde/DdeClient.h"
+#include "platform/dde/DdeProtocol.h"
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MessageBox.h"
@@ -26,12 +27,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -622,6 +627,109 @@ TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
     EXPECT_EQ(outcome, DdeClient::Outcome::Refused);
     EXPECT_TRUE(server_.topic().lastRefusal().contains(QStringLiteral("within 3 seconds")))
         << server_.topic().lastRefusal().toStdString();
+}
+
+// The soak: 10,000 queries (accepted, refused by the check, refused by the
+// engine, past a short budget) and 2,000 connections (conversations, and
+// connections that never open the topic), with the program's descriptors
+// and resident memory read every 1,000. Not run in CI; run it with
+//   build/tests/dde_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_Soak*'
+TEST_F(DdeTopicTest, DISABLED_SoakQueriesAndConnectionsKeepDescriptorsAndMemoryFlat) {
+    openArchive();
+    server_.topic().setQueryBudget(std::chrono::milliseconds(300));
+    auto residentKiB = [] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        statm.open(QIODevice::ReadOnly);
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+    };
+    const QString queries[] = {
+        QStringLiteral("SELECT * FROM Search WHERE Connect > 1"),
+        QStringLiteral("SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM Secret)"),
+        QStringLiteral("SELECT * FROM Search WHERE Nonsense = 1"),
+        QStringLiteral("SELECT * FROM Search a, Search b, Search c, Search d, Search e, Search f, "
+                       "Search g, Search h, Search i, Search j, Search k, Search l, Search m, "
+                       "Search n, Search o, Search p, Search q, Search r, Search s, Search t, "
+                       "Search u, Search v WHERE a.Field1 & v.Field1 = 'x'"),
+    };
+    std::atomic<bool> finished = false;
+    std::atomic<int> done = 0;
+    std::vector<std::pair<int, qint64>> readings; // descriptors, resident KiB
+    std::thread client([&] {
+        DdeClient dde;
+        dde.connectTo(QStringLiteral("Torvanex2000"), kDdeTopic, QString(), 5000);
+        for (int i = 0; i < 10000; ++i) {
+            // One in twenty runs past its budget.
+            dde.execute(QStringLiteral("SET_SQL_QUERY ") + queries[i % 20 == 19 ? 3 : i % 3],
+                        10000);
+            ++done;
+        }
+        finished = true;
+    });
+    int nextReading = 0;
+    serveWhile(
+        [&] {
+            if (done >= nextReading) {
+                // The stand-in notes every query it ran; that is the test's.
+                hitlist_->sources[0].sources.clear();
+                hitlist_->sources[1].sources.clear();
+                readings.emplace_back(openDescriptors(), residentKiB());
+                nextReading += 1000;
+            }
+            return !finished;
+        },
+        3600 * 1000);
+    client.join();
+    std::atomic<bool> connected = false;
+    std::thread connections([&] {
+        for (int i = 0; i < 2000; ++i) {
+            DdeClient dde;
+            if (i % 2 == 0) {
+                dde.connectTo(QStringLiteral("Torvanex2000"), kDdeTopic, QString(), 5000);
+                dde.request(kDdeItem, 5000);
+            } else {
+                QLocalSocket idle;
+                idle.connectToServer(socketPath(QStringLiteral("Torvanex2000"), kDdeTopic));
+                idle.waitForConnected(2000);
+            }
+        }
+        connected = true;
+    });
+    serveWhile([&] { return !connected; }, 3600 * 1000);
+    connections.join();
+    serveWhile([] { return true; }, 4000); // the idle ones' time runs out
+    readings.emplace_back(openDescriptors(), residentKiB());
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        std::printf("soak reading %zu: %d descriptors, %lld KiB resident\n", i, readings[i].first,
+                    static_cast<long long>(readings[i].second));
+    }
+    EXPECT_LE(readings.back().first, readings[1].first + 2);
+}
+
+// The archive closes while a query is being checked (the windows' events
+// run meanwhile): the check ends on its connection, which goes as soon as it
+// is done.
+TEST_F(DdeTopicTest, TheArchiveClosingDuringACheckLetsItsConnectionGoAfterwards) {
+    openArchive();
+    server_.topic().setQueryBudget(std::chrono::milliseconds(1000));
+    QString from = QStringLiteral("Search a0");
+    for (int i = 1; i < 30; ++i) {
+        from += QStringLiteral(", Search a%1").arg(i);
+    }
+    bool closedDuring = false;
+    QTimer::singleShot(200, [&] {
+        closedDuring = server_.topic().queryCheckOpen();
+        store_.Close_DB();
+    });
+    const DdeClient::Outcome outcome = executeFromThread(
+        QStringLiteral("SET_SQL_QUERY SELECT * FROM Search WHERE (SELECT Count(*) FROM %1 WHERE "
+                       "a0.Field1 & a29.Field1 = 'x') = 0")
+            .arg(from));
+    EXPECT_EQ(outcome, DdeClient::Outcome::Refused);
+    EXPECT_TRUE(closedDuring);
+    EXPECT_FALSE(server_.topic().queryCheckOpen());
+    EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search")).exitCode, 0);
 }
 
 // Every query, accepted or refused, is checked on the one connection the

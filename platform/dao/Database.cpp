@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -85,11 +86,31 @@ std::filesystem::path keptName(const std::filesystem::path& file) {
     return name;
 }
 
-// Copies of the journals beside `database` that hold anything, made before
-// the engine opens it (the journal itself stays where it is, for the
-// engine). Empty entries where there was none.
-std::vector<std::filesystem::path> copyLeftovers(const std::filesystem::path& database) {
+// Whether another process holds the database's reserved lock (the engine's
+// lock of a workstation that writes): its journal is then its own, in use.
+// Asked through `descriptor`, a descriptor of the file the process keeps
+// open anyway: closing one of its own would drop the process's locks on it.
+bool writerAtWork(int descriptor) {
+    constexpr off_t kReservedByte = 0x40000001; // the engine's pending byte + 1
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kReservedByte;
+    fl.l_len = 1;
+    return descriptor >= 0 && ::fcntl(descriptor, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Copies of the journals beside `database` that hold anything and that no
+// workstation is writing, made before the engine opens it (the journal
+// itself stays where it is, for the engine): such a journal is left over,
+// and the engine uses it up as it opens the file. Empty entries where there
+// was none.
+std::vector<std::filesystem::path> copyLeftovers(const std::filesystem::path& database,
+                                                 int descriptor) {
     std::vector<std::filesystem::path> copies;
+    if (writerAtWork(descriptor)) {
+        return copies;
+    }
     for (const char* suffix : kJournalSuffixes) {
         std::filesystem::path journal = database;
         journal += suffix;
@@ -167,7 +188,8 @@ Database Database::Open(const std::filesystem::path& path, const OpenOptions& op
     // A journal beside the database is the engine's to use up as it opens:
     // it rolls back what a workstation that ended left, and deletes one it
     // cannot read. Either way a copy is kept, and the caller is told.
-    const std::vector<std::filesystem::path> leftovers = copyLeftovers(path);
+    const std::vector<std::filesystem::path> leftovers =
+        copyLeftovers(path, db->share->descriptor());
     internal::Connection::Options co;
     co.readOnly = options.readOnly;
     co.busyTimeoutMs = options.busyTimeoutMs;

@@ -97,6 +97,10 @@ ShareLock::ShareLock(const std::filesystem::path& path, bool exclusive, bool rea
     ++registry()[state_->id].count;
 }
 
+int ShareLock::descriptor() const {
+    return state_ ? state_->file.fd() : -1;
+}
+
 ShareLock::~ShareLock() {
     if (!state_) {
         return;

@@ -26,6 +26,10 @@ class ShareLock {
     ShareLock(const ShareLock&) = delete;
     ShareLock& operator=(const ShareLock&) = delete;
 
+    // The descriptor of the file, for asking about locks (F_GETLK); never
+    // to be closed by the caller.
+    int descriptor() const;
+
   private:
     struct State;
     std::unique_ptr<State> state_;
