@@ -108,7 +108,7 @@ class ProgramCommandCodesTest : public ProgramWindowTest {
     }
     std::int32_t connectOfRow(int row) {
         windows::frm_Hitlist* list = hitlist();
-        dao::Recordset rs = list->source(0).Clone();
+        dao::Recordset rs = list->hitList().data(0).Clone();
         rs.SetBookmark(list->grid(0).hitListModel().bookmarkOfRow(row));
         return rs.Value("Connect").toLong();
     }

@@ -45,7 +45,7 @@ class ProgramMemoAndCaptureTest : public ProgramWindowTest {
         hitlist_ = dynamic_cast<commands::HitlistWindow*>(window(QStringLiteral("frm_Hitlist")));
         ASSERT_NE(hitlist_, nullptr);
     }
-    search::HitListSource& rows() { return hitlist_->data_Search(0); }
+    search::HitListSource& rows() { return hitlist_->hitList().data(0); }
     // Moves the hit list to the first record `wanted` accepts.
     void goToRecord(const std::function<bool(std::int32_t)>& wanted) {
         rows().MoveFirst();

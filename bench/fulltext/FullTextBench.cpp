@@ -10,6 +10,7 @@
 // TVX_BENCH_RECORDS sets the size of the archive (default 200,000; a smoke
 // run, TVX_BENCH_SMOKE, takes 2,000).
 
+#include "search/HitList.h"
 #include "archive/config/ViewSettings.h"
 #include "archive/store/ArchiveStore.h"
 #include "bench/common/RatioReporter.h"
@@ -74,8 +75,9 @@ void fullTextOurs(benchmark::State& state) {
     s.ArchivePath = a.archivePath;
     s.UserLevel = 60;
     archive::ArchiveStore store;
-    windows::registerHitlistWindow(store);
-    auto& archive = forms::loadForm<windows::frm_Archiv>(store);
+    search::HitList hitList(store);
+    windows::registerHitlistWindow(store, hitList);
+    auto& archive = forms::loadForm<windows::frm_Archiv>(store, hitList);
     archive.Action(commands::ArchiveCommand::ReinitArchiveWindow);
     archive.viewSettings().PhoneticSearch = false;
     archive.viewSettings().DetailedHitlist = true;

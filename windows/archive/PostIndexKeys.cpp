@@ -12,6 +12,7 @@
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
 #include "services/state/ProgramState.h"
+#include "search/HitList.h"
 #include "windows/archive/frm_Archiv.h"
 
 #include "imaging/include/KVView.h"
@@ -173,26 +174,15 @@ void frm_Archiv::handBackStoredPage() {
         }
     }
     // The hit list shows the record's page count as it is now, or no row
-    // for a record that went with its only page.
-    if (auto* h = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {
-        search::HitListSource& rs = h->data_Search(s.HitlistSlot);
-        try {
-            if (rs.HasRecordset() && !rs.Eof() && !rs.Bof() &&
-                rs.Field("Connect").toLong() == out.connect) {
-                {
-                    const services::FlagGuard suppressed(s.SuppressReposition);
-                    if (out.pages == 0) {
-                        rs.Requery();
-                    } else {
-                        rs.Edit(); // reads the row afresh
-                        rs.CancelUpdate();
-                    }
-                }
-                h->tgrdHitlist(s.HitlistSlot).Refresh();
-            }
-        } catch (const dao::DaoError&) {
-            // The hit list shows the old count until it is read again.
+    // for a record that went with its only page; the record shown stays.
+    try {
+        if (out.pages == 0) {
+            hitList_.requery(this);
+        } else {
+            hitList_.rowSaved(out.connect);
         }
+    } catch (const dao::DaoError&) {
+        // The hit list shows the old count until it is read again.
     }
     Set_PostImageButtons(true);
     if (s.ThumbnailsShown && shown_.pages > 0) {

@@ -12,6 +12,7 @@
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
+#include "search/HitList.h"
 #include "windows/archive/frm_Archiv.h"
 
 #include "imaging/include/KVView.h"
@@ -101,17 +102,16 @@ void frm_Archiv::showClickedThumbnail() {
 namespace tvx::windows {
 
 void frm_Archiv::Tag_ZavoDuvs() {
-    services::ProgramState& s = services::programState();
     commands::HitlistWindow* h = hitlist();
-    search::HitListSource* source = activeSource();
     commands::ThumbnailWindow* thumbnails = thumbnailList();
-    // Row changes are followed again however the walk ends.
-    const services::FlagGuard suppressed(s.SuppressReposition, true, false);
-    if (h != nullptr && source != nullptr) {
-        commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+    if (h != nullptr && hitList_.data().HasRecordset()) {
+        // The selected rows are read on a cursor of their own: the record
+        // shown stays.
+        commands::HitListGrid& grid = h->tgrdHitlist(hitList_.active());
+        dao::Recordset rows = hitList_.data().Clone();
         while (grid.SelBookmarksCount() > 0) {
-            source->SetBookmark(grid.SelBookmark(0));
-            const QString hits = services::fromAnsi(source->Field("Hits").toText());
+            rows.SetBookmark(grid.SelBookmark(0));
+            const QString hits = services::fromAnsi(rows.Value("Hits").toText());
             const qsizetype slash = hits.indexOf(u'/');
             const double page = vbrt::Val(slash < 0 ? hits : hits.mid(slash + 1));
             if (thumbnails != nullptr && page >= 1 && page <= 16000) {

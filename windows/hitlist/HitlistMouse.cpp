@@ -43,7 +43,7 @@ void frm_Hitlist::gridMouseMove(int slot, Qt::MouseButtons buttons, double x, do
     s.LastGridMouseY = static_cast<float>(y);
     // Rows dragged out of the normal grid go to the personal list's button;
     // the row numbers and the top visible row start no drag.
-    if (slot != 0 || !(buttons & Qt::LeftButton) || s.LibraryMode || s.HitlistSlot != 0) {
+    if (slot != 0 || !(buttons & Qt::LeftButton) || s.LibraryMode || hitList_.active() != 0) {
         return;
     }
     constexpr double kDragThreshold = 60; // twips
@@ -76,7 +76,7 @@ void frm_Hitlist::showContextMenu(int slot) {
     const int c = grid(slot).columnAtTwips(s.LastGridMouseX);
     const bool indexList = archiveSearchMode() != 1;
     const bool readOnly = store_.ReadOnlyArchive;
-    const bool personal = s.HitlistSlot == 1;
+    const bool personal = hitList_.personalActive();
     const bool mayChangeRows =
         ((s.UserLevel >= 80 && !s.LibraryMode) || personal) && (!readOnly || personal);
     const auto enable = [popup](const char* name, bool on) {
@@ -94,7 +94,7 @@ void frm_Hitlist::showContextMenu(int slot) {
     enable("men_hitlist_sort_descent", sortable);
     enable("men_hitlist_add_column", sortable);
     enable("men_hitlist_send_to", s.UserLevel >= 70);
-    enable("men_hitlist_ocr", s.HitlistSlot == 0);
+    enable("men_hitlist_ocr", !personal);
     enable("men_hitlist_ocr_fulltext", false);
     enable("men_hitlist_ocr_zones", false);
     // Records are combined by an index field, never by their page count.
@@ -127,18 +127,19 @@ void frm_Hitlist::gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved)
     if (r == HitListView::kNoRow) {
         return;
     }
-    if (s.LibraryMode && s.HitlistSlot == 0) {
+    if (s.LibraryMode && hitList_.active() == 0) {
         toArchive(55);
         return;
     }
     if (!rowMoved) {
-        data_Search_Reposition(slot); // the record of the row clicked again
+        // The record of the row clicked again is shown again.
+        hitList_.selectBookmark(hitList_.currentBookmark(), this);
     }
 }
 
 void frm_Hitlist::SortHitlist(std::int16_t Gruppe) {
     services::ProgramState& s = services::programState();
-    HitListView& active = grid(s.HitlistSlot == 1 ? 1 : 0);
+    HitListView& active = grid(hitList_.active());
     for (std::int16_t c = 1; c <= 15; ++c) {
         active.SetColumnSortMark(c, false);
     }
@@ -153,7 +154,7 @@ void frm_Hitlist::SortHitlist(std::int16_t Gruppe) {
 
 std::int16_t frm_Hitlist::SortColumn(std::int16_t GridColumn) {
     m_SortColumn = GridColumn;
-    HitListView& active = grid(services::programState().HitlistSlot == 1 ? 1 : 0);
+    HitListView& active = grid(hitList_.active());
     if (!active.hitListModel().sortMark(GridColumn)) {
         for (std::int16_t c = 0; c <= 15; ++c) {
             active.SetColumnSortMark(c, false);
