@@ -2,11 +2,11 @@
 
 #include "app/SingleInstance.h"
 #include "archive/store/ArchiveStore.h"
-#include "search/HitList.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/WindowMakers.h"
 #include "dde/ProgramDdeServer.h"
 #include "pages/ImagingHandOver.h"
+#include "search/HitList.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramIdentity.h"

@@ -97,8 +97,8 @@ TEST_F(ProgramHitListOwnerTest, AClientsQueryIsWhatAHeadingClickSorts) {
     ASSERT_GT(list.hitList().count(0), 1);
 
     const QString query = QStringLiteral("SELECT * FROM Search WHERE Connect = 2");
-    ClientRun set = runDdeClient({QStringLiteral("execute"), QStringLiteral("SET_SQL_QUERY ") +
-                                                                 query});
+    ClientRun set =
+        runDdeClient({QStringLiteral("execute"), QStringLiteral("SET_SQL_QUERY ") + query});
     settle();
     ASSERT_EQ(set.exitCode, 0) << set.errors.toStdString();
     EXPECT_TRUE(status(list).startsWith(QStringLiteral("Record: 1 of 1 ")))
@@ -174,8 +174,7 @@ TEST_F(ProgramHitListOwnerTest, ThePersonalListKeepsItsRowsWhileTheNormalListSea
     const std::unique_ptr<QMimeData> rows = list.rowDragData();
     QToolButton& personal = list.cmdScratchPad();
     const QPointF at = personal.rect().center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, rows.get(), Qt::LeftButton,
-                          Qt::NoModifier);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&personal, &enter);
     QDropEvent drop(at, Qt::CopyAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&personal, &drop);

@@ -149,11 +149,10 @@ QString Query::sql() const {
         }
         if (!order_.isEmpty()) {
             // A sort of the hit list: the statement's own order gives way.
-            sql = codepage::toQString(dao::ReorderSelect(codepage::fromQString(sql, codePage_),
-                                                         codepage::fromQString(order_.sql(),
-                                                                               codePage_),
-                                                         codePage_),
-                                      codePage_);
+            sql = codepage::toQString(
+                dao::ReorderSelect(codepage::fromQString(sql, codePage_),
+                                   codepage::fromQString(order_.sql(), codePage_), codePage_),
+                codePage_);
         }
         return sql;
     }

@@ -6,10 +6,10 @@
 // one made for the test). It notes the queries run into each list. Its
 // grids keep what they are set to.
 
+#include "archive/store/ArchiveStore.h"
 #include "commands/windows/HitListGrid.h"
 #include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
-#include "archive/store/ArchiveStore.h"
 #include "search/HitList.h"
 
 #include <QList>

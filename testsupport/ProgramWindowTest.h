@@ -7,8 +7,8 @@
 // them with QTest keys and clicks, find captions that do not fit and save
 // screenshots of the whole main window. No window is stood in for.
 
-#include "search/HitList.h"
 #include "archive/store/ArchiveStore.h"
+#include "search/HitList.h"
 #include "tools/demo-archive/DemoArchive.h"
 
 #include "platform/forms/MessageBox.h"

@@ -3,11 +3,11 @@
 // the hit list filled and the archive window showing the first hit's
 // record; the record keys then move the hit list's current row.
 
-#include "search/HitList.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "imaging/include/KVView.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
 #include "windows/archive/frm_Archiv.h"

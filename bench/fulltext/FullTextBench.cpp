@@ -10,12 +10,12 @@
 // TVX_BENCH_RECORDS sets the size of the archive (default 200,000; a smoke
 // run, TVX_BENCH_SMOKE, takes 2,000).
 
-#include "search/HitList.h"
 #include "archive/config/ViewSettings.h"
 #include "archive/store/ArchiveStore.h"
 #include "bench/common/RatioReporter.h"
 #include "bench/common/RawArchive.h"
 #include "commands/WindowNames.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "tools/demo-archive/DemoArchive.h"
 #include "windows/archive/frm_Archiv.h"

@@ -13,7 +13,6 @@
 // TVX_BENCH_RECORDS runs one size instead (a smoke run, TVX_BENCH_SMOKE,
 // takes 2,000 records); TVX_BENCH_ARCHIVES keeps the archives between runs.
 
-#include "search/HitList.h"
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
 #include "bench/common/BenchSize.h"
@@ -22,6 +21,7 @@
 #include "bench/common/RatioReporter.h"
 #include "bench/common/RawArchive.h"
 #include "commands/WindowNames.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/hitlist/HitListView.h"

@@ -21,7 +21,6 @@ std::string RestrictSelect(std::string_view select, std::string_view condition,
 // replaced by `orderBy` (" ORDER BY a DESC, b", the program's own text; an
 // empty text drops the order), written back as text. Bytes of `codePage`;
 // the same numbered errors.
-std::string ReorderSelect(std::string_view select, std::string_view orderBy,
-                          int codePage = 1252);
+std::string ReorderSelect(std::string_view select, std::string_view orderBy, int codePage = 1252);
 
 } // namespace tvx::dao

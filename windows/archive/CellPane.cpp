@@ -13,7 +13,6 @@
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
-#include "search/HitList.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/common/WindowPositions.h"

@@ -15,7 +15,6 @@
 #include "controls/maskedtext/KVMaskedText.h"
 #include "controls/panels/KVContainer.h"
 
-
 namespace tvx::windows {
 
 bool frm_Archiv::Save_EditedRecord() {

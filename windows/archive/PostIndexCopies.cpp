@@ -50,7 +50,8 @@ void frm_Archiv::copyShownPageToPostIndex() {
         return;
     }
     showNotices(
-        archive::copyPageToPostIndex(store_, page->imageFile, deliveryArchive(store_, hitList_)).notices);
+        archive::copyPageToPostIndex(store_, page->imageFile, deliveryArchive(store_, hitList_))
+            .notices);
 }
 
 void frm_Archiv::copyTaggedPagesToPostIndex() {

@@ -11,8 +11,8 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
-#include "services/state/ProgramState.h"
 #include "search/HitList.h"
+#include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
 
 #include "imaging/include/KVView.h"

@@ -17,6 +17,7 @@
 #include "output/PageText.h"
 #include "output/PrintErrors.h"
 #include "output/ViewerPrintTarget.h"
+#include "search/HitList.h"
 #include "search/HitListColumns.h"
 #include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
@@ -24,7 +25,6 @@
 #include "services/text/TextLookup.h"
 #include "windows/archive/FieldRows.h"
 #include "windows/archive/FormBusy.h"
-#include "search/HitList.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/common/ProgramMessage.h"
 

@@ -26,7 +26,6 @@
 #include "platform/errors/NumberedError.h"
 #include "platform/vbrt/Conversion.h"
 
-
 namespace tvx::windows {
 
 namespace {

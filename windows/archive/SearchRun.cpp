@@ -114,8 +114,7 @@ void frm_Archiv::runSearch(const Query& request) {
     forms::BusyCursor hourglass;
     // The normal hit list runs on the open archive's database.
     if (hitList_.databaseName(search::HitList::kNormal) != store_.m_AktDatabaseName) {
-        hitList_.openOn(search::HitList::kNormal, store_.m_AktDatabaseName,
-                        store_.ReadOnlyArchive);
+        hitList_.openOn(search::HitList::kNormal, store_.m_AktDatabaseName, store_.ReadOnlyArchive);
     }
     const std::int16_t rememberedPage = shown_.page;
     const bool level60 = s.UserLevel == search::kHiddenRecordLevel;

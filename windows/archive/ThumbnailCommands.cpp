@@ -9,10 +9,10 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
-#include "search/HitList.h"
 #include "windows/archive/frm_Archiv.h"
 
 #include "imaging/include/KVView.h"

@@ -193,9 +193,9 @@ void frm_Ascent::cmdExport_Click() {
         forms::BusyCursor hourglass;
         try {
             search::HitList& list = hitlist->hitList();
-            out = archive::exportCaptureData(hitListDatabase(store_), list.data(list.active()).Clone(),
-                                             marks, s.LibraryMode && !list.personalActive(),
-                                             path);
+            out = archive::exportCaptureData(hitListDatabase(store_),
+                                             list.data(list.active()).Clone(), marks,
+                                             s.LibraryMode && !list.personalActive(), path);
         } catch (const dao::DaoError& e) {
             out.notices.push_back(services::Notice::warning(services::errorText(e)));
         }

@@ -86,8 +86,10 @@ void frm_Hitlist::exportToFile() {
         forms::BusyCursor hourglass;
         try {
             written = search::exportHitListToFile(
-                {search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)), hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
-                 shownColumns(grid(slot), slot), hitList_.data(static_cast<std::int16_t>(slot)).codePage(), keepPainting},
+                {search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)),
+                                       hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
+                 shownColumns(grid(slot), slot),
+                 hitList_.data(static_cast<std::int16_t>(slot)).codePage(), keepPainting},
                 path);
         } catch (const dao::DaoError& e) {
             // The rows could not be read again: nothing was written.
@@ -109,8 +111,10 @@ void frm_Hitlist::exportToClipboard() {
     try {
         forms::BusyCursor hourglass;
         copy = search::hitListClipboardText(
-            {search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)), hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
-             shownColumns(grid(slot), slot), hitList_.data(static_cast<std::int16_t>(slot)).codePage(), keepPainting});
+            {search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)),
+                                   hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
+             shownColumns(grid(slot), slot),
+             hitList_.data(static_cast<std::int16_t>(slot)).codePage(), keepPainting});
     } catch (const dao::DaoError& e) {
         showNotices({services::Notice::warning(services::errorText(e))});
         return;
@@ -138,8 +142,10 @@ void frm_Hitlist::sumColumn() {
         try {
             forms::BusyCursor hourglass;
             sum = search::sumHitListColumn(
-                search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)), hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
-                columns[static_cast<std::size_t>(c)], hitList_.data(static_cast<std::int16_t>(slot)).codePage(), locale);
+                search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)),
+                                      hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
+                columns[static_cast<std::size_t>(c)],
+                hitList_.data(static_cast<std::int16_t>(slot)).codePage(), locale);
         } catch (const dao::DaoError& e) {
             showNotices({services::Notice::warning(services::errorText(e))});
             return;
@@ -199,14 +205,18 @@ void frm_Hitlist::combineRows() {
     {
         forms::BusyCursor hourglass;
         try {
-            dao::Recordset rows = search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)), hitList_.data(static_cast<std::int16_t>(slot)).codePage());
+            dao::Recordset rows =
+                search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)),
+                                      hitList_.data(static_cast<std::int16_t>(slot)).codePage());
             if (!(rows.Bof() && rows.Eof())) {
                 rows.MoveFirst();
             }
             for (; !rows.Eof(); rows.MoveNext()) {
                 request.rows.push_back(
                     {rows.Value("Connect").toLong(),
-                     archive::combineKey(rows.Value(keyField), hitList_.data(static_cast<std::int16_t>(slot)).codePage())});
+                     archive::combineKey(
+                         rows.Value(keyField),
+                         hitList_.data(static_cast<std::int16_t>(slot)).codePage())});
             }
         } catch (const dao::DaoError& e) {
             showNotices({services::Notice::warning(services::errorText(e))});

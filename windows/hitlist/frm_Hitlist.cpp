@@ -78,7 +78,7 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, search::HitList& hitList,
         connect(
             grid, &HitListView::gridClick, this,
             [this, slot](Qt::KeyboardModifiers keys, bool moved) { gridClick(slot, keys, moved); });
-    // Columns the design leaves hidden until a window shows them.
+        // Columns the design leaves hidden until a window shows them.
         for (int c : {search::HitsColumn, search::MediaIdColumn, search::FolderNameColumn,
                       search::DisknumberColumn, search::ScanDayColumn, search::ChangeDayColumn,
                       search::CryptColumn}) {

@@ -2,9 +2,9 @@
 // command code and opens nothing.
 
 #include "archive/store/ArchiveStore.h"
-#include "search/HitList.h"
 #include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
+#include "search/HitList.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
 #include "windows/archive/frm_Archiv.h"

@@ -3,10 +3,10 @@
 // whether to go on writing a locked table), shows what they report, and
 // follows the moves the store announces.
 
-#include "search/HitList.h"
 #include "archive/records/AddDocuments.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
 #include "windows/archive/RecordWriters.h"

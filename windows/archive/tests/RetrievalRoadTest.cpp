@@ -5,10 +5,10 @@
 // list sorted. What each command code does is the program tests' table
 // (programtests/ProgramCommandCodesTest.cpp).
 
-#include "search/HitList.h"
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/MainStandIns.h"
 #include "testsupport/StoreTest.h"
@@ -332,8 +332,8 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
             s.HitlistSortColumn = 5;
             window_->Action(ArchiveCommand::SortHitlistDescending);
             EXPECT_EQ(sorted(hitConnects()), expected) << v;
-            EXPECT_TRUE(
-                hitlist().hitList().data(0).RecordSource().endsWith(" ORDER BY Pages DESC, Connect"));
+            EXPECT_TRUE(hitlist().hitList().data(0).RecordSource().endsWith(
+                " ORDER BY Pages DESC, Connect"));
             first += 2;
         }
     }

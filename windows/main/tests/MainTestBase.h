@@ -11,8 +11,8 @@
 #include "windows/main/frm_Main.h"
 
 #include "platform/forms/FormRegistry.h"
-#include "testsupport/ArchiveStandIns.h"
 #include "search/HitList.h"
+#include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
 #include "testsupport/OffscreenApp.h"
