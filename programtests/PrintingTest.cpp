@@ -8,6 +8,8 @@
 #include "testsupport/PdfFiles.h"
 #include "testsupport/ProgramWindowTest.h"
 
+#include "search/HitList.h"
+
 #include "commands/ArchiveCommand.h"
 #include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/HitlistWindow.h"
@@ -118,13 +120,15 @@ class PrintingTest : public ProgramWindowTest {
     }
     // Moves the hit list to the first record with at least `pages` pages.
     int goToRecordWith(int pages) {
-        search::HitListSource& source = hitlistWindow().hitList().data(0);
-        source.MoveFirst();
-        while (!source.Eof() && source.Field("Pages").toLong() < pages) {
-            source.MoveNext();
+        search::HitList& list = hitlistWindow().hitList();
+        search::HitList::Step step = list.first();
+        while (step != search::HitList::Step::AtEnd && list.field("Pages").toLong() < pages) {
+            step = list.next();
         }
         settle();
-        return source.Eof() ? 0 : static_cast<int>(source.Field("Pages").toLong());
+        return step == search::HitList::Step::AtEnd
+                   ? 0
+                   : static_cast<int>(list.field("Pages").toLong());
     }
     // Clicks hit-list row `row` (from 0), with Ctrl to add it to the selection.
     void clickRow(int row, Qt::KeyboardModifiers modifiers) {

@@ -19,6 +19,7 @@
 
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
+#include "controls/maskedtext/KVMaskedText.h"
 #include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 
@@ -58,6 +59,7 @@ void PrintTo(const Seen& s, std::ostream* out) {
 class ProgramCommandCodesTest : public ProgramWindowTest {
   public:
     // The table's rows reach the fixture through a reference.
+    using ProgramWindowTest::click;
     using ProgramWindowTest::find;
     using ProgramWindowTest::frameOf;
     using ProgramWindowTest::main;
@@ -136,13 +138,12 @@ struct CodeRow {
 };
 
 // Codes whose rows belong to the work on their handlers (printing and page
-// texts, the post-index copy, saving the edit row), which tests them in its
-// own program tests; their rows go into the table below from there:
+// texts, the post-index copy), which tests them in its own program tests;
+// their rows go into the table below from there:
 //   6 print the shown page, 21 print the selected records, 25 print a page
 //   range, 43 print the tagged thumbnails, 52 print the hit list, 74 and 75
-//   copy page texts, 51 copy the shown page to post-indexing, 27 save the
-//   edit row.
-const std::set<int> kHandlersInTheMaking{6, 21, 25, 27, 43, 51, 52, 74, 75};
+//   copy page texts, 51 copy the shown page to post-indexing.
+const std::set<int> kHandlersInTheMaking{6, 21, 25, 43, 51, 52, 74, 75};
 
 TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
     using Fixture = ProgramCommandCodesTest;
@@ -270,6 +271,22 @@ TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
          [](Fixture& t, const Seen&, const Seen&) {
              EXPECT_EQ(t.hitlist(), nullptr);
              EXPECT_FALSE(services::programState().HitlistShown);
+         }},
+        {27, "the edit row saved into the record shown, which stays",
+         [](Fixture& t) {
+             services::programState().UserLevel = 80;
+             t.click(*t.find<kvcontrols::KVButton>(*t.window("frm_Archiv"),
+                                                   QStringLiteral("cmdCommand1_2")));
+             t.find<kvcontrols::KVMaskedText>(*t.window("frm_Archiv"), "txtEdit_0")
+                 ->setText(QStringLiteral("Saved by 27"));
+         },
+         [](Fixture& t, const Seen& before, const Seen& after) {
+             dao::Recordset r = t.store_.ArchiveDatabase.OpenRecordset(
+                 "SELECT Field1 FROM Search WHERE Connect = " + std::to_string(before.shown),
+                 dao::RecordsetType::Snapshot);
+             EXPECT_EQ(r.Value("Field1").toText(), "Saved by 27");
+             EXPECT_EQ(after.shown, before.shown);
+             EXPECT_EQ(after.shownPage, before.shownPage);
          }},
         {2, "the archive database closed", nothing,
          [](Fixture&, const Seen&, const Seen& after) { EXPECT_FALSE(after.databaseOpen); }},
