@@ -134,6 +134,11 @@ bool frm_Archiv::storeShownWaitingPage(bool append) {
     // to it.
     shown_ = {out.connect, out.pages, out.pages};
     pageShown_ = store_.page(out.connect, out.pages, pagesDatabase());
+    if (append) {
+        // The hit list shows the record's new page count where its row
+        // stands.
+        hitList_.rowSaved(out.connect);
+    }
     dropShownWaitingPage();
     rows_->button(FieldRow::PostIndex, 2).setButtonEnabled(m_PostCount > 0);
     if (services::programState().ThumbnailsShown) {
