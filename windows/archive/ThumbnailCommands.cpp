@@ -58,8 +58,13 @@ void frm_Archiv::showThumbnails() {
     }
     window->showPages(QDir(folder).exists() ? folder + QStringLiteral("/") : QString(), thumbnails,
                       s.KeepThumbnailSelection);
+    const auto shown = static_cast<std::int16_t>(shown_.page - 1);
+    if (s.ThumbnailsShown && !s.KeepThumbnailSelection && shown > 0) {
+        // Another record's pages: the page shown is marked (the page of a
+        // full-text hit is not always the first).
+        window->setCurrentPage(shown);
+    }
     if (!s.ThumbnailsShown) {
-        const auto shown = static_cast<std::int16_t>(shown_.page - 1);
         window->setCurrentPage(shown);
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
             if (image->KVView1().AnnotationsChangedFlag() != 0) {
