@@ -144,8 +144,6 @@ struct ProgramState {
     QString PersonalHitlistFolder;        // the personal hit list's folder (never given a value)
     bool HitlistStatusSuppressed = false; // no status-line refresh while a command walks the list
     bool RecordWriteBusy = false;         // while a window rewrites the current record
-    float LastGridMouseX = 0;             // twips: the last mouse move over a hit-list grid
-    float LastGridMouseY = 0;
     QString HitlistFontName;
     float HitlistFontSize = 0;
     bool HitlistFontBold = false;

@@ -39,8 +39,8 @@ void frm_Hitlist::gridMouseDown(int /*slot*/, double x, double y) {
 
 void frm_Hitlist::gridMouseMove(int slot, Qt::MouseButtons buttons, double x, double y) {
     services::ProgramState& s = services::programState();
-    s.LastGridMouseX = static_cast<float>(x);
-    s.LastGridMouseY = static_cast<float>(y);
+    m_LastMouseX = x;
+    m_LastMouseY = y;
     // Rows dragged out of the normal grid go to the personal list's button;
     // the row numbers and the top visible row start no drag.
     if (slot != 0 || !(buttons & Qt::LeftButton) || s.LibraryMode || hitList_.active() != 0) {
@@ -73,7 +73,7 @@ void frm_Hitlist::showContextMenu(int slot) {
         return;
     }
     const services::ProgramState& s = services::programState();
-    const int c = grid(slot).columnAtTwips(s.LastGridMouseX);
+    const int c = grid(slot).columnAtTwips(m_LastMouseX);
     const bool indexList = archiveSearchMode() != 1;
     const bool readOnly = store_.ReadOnlyArchive;
     const bool personal = hitList_.personalActive();
@@ -108,7 +108,7 @@ void frm_Hitlist::gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved)
     const services::ProgramState& s = services::programState();
     const std::int16_t mode = archiveSearchMode();
     HitListView& clicked = grid(slot);
-    const int r = clicked.visibleRowAtTwips(s.LastGridMouseY);
+    const int r = clicked.visibleRowAtTwips(m_LastMouseY);
     if (mode == 1 && r == HitListView::kHeadingRow) {
         Show_Message(services::Get_Text(kTextFulltextSorted), forms::vbOKOnly);
         return;
@@ -117,7 +117,7 @@ void frm_Hitlist::gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved)
         return;
     }
     if (r == HitListView::kHeadingRow) {
-        const int c = clicked.columnAtTwips(s.LastGridMouseX);
+        const int c = clicked.columnAtTwips(m_LastMouseX);
         if (sortableHeading(c)) {
             // Shift alone sorts descending; with Ctrl as well it does not.
             SortHitlist(keys == Qt::ShiftModifier ? 2 : 1);
@@ -143,7 +143,7 @@ void frm_Hitlist::SortHitlist(std::int16_t Gruppe) {
     for (std::int16_t c = 1; c <= 15; ++c) {
         active.SetColumnSortMark(c, false);
     }
-    const int c = active.columnAtTwips(s.LastGridMouseX);
+    const int c = active.columnAtTwips(m_LastMouseX);
     if (c < 0) {
         return;
     }

@@ -131,7 +131,7 @@ void frm_Hitlist::sumColumn() {
     const services::ProgramState& s = services::programState();
     const int slot = hitList_.active();
     HitListView& view = grid(slot);
-    const int c = view.columnAtTwips(s.LastGridMouseX);
+    const int c = view.columnAtTwips(m_LastMouseX);
     const std::vector<search::ColumnSpec> columns = search::hitlistColumns(slot == 1);
     if (c < 0 || c >= static_cast<int>(columns.size())) {
         return;
@@ -186,7 +186,7 @@ void frm_Hitlist::combineRows() {
     }
     const int slot = hitList_.active();
     // Only an index field joins records: the page count is no key.
-    const int c = grid(slot).columnAtTwips(s.LastGridMouseX);
+    const int c = grid(slot).columnAtTwips(m_LastMouseX);
     if (c < search::Field1Column || c > search::Field5Column ||
         !SearchOK(static_cast<std::int16_t>(slot))) {
         return;

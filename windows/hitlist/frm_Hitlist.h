@@ -150,6 +150,10 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     std::int16_t m_SortColumn = 0;
     double m_PressX = 0;
     double m_PressY = 0;
+    // Where the mouse moved over a grid last (twips): the column and row a
+    // heading click, the context menu and its tools work on.
+    double m_LastMouseX = 0;
+    double m_LastMouseY = 0;
     bool unloaded_ = false;
 };
 
