@@ -234,5 +234,30 @@ TEST_F(ProgramHitListOwnerTest, CtrlEndGoesToTheLastRowOfTheQuery) {
     EXPECT_EQ(shownRecord(), order.front());
 }
 
+// A search shows its first record and page in one pass: nothing is painted
+// between the search's answer and the page shown, so the page and the
+// grid are painted once each.
+TEST_F(ProgramHitListOwnerTest, ASearchPaintsItsPageAndItsRowsOnce) {
+    startProgram();
+    openDemoArchive();
+    windows::frm_Hitlist& list = searchAll(); // the windows of a search are up
+    QWidget* image = window(QStringLiteral("frm_Image"));
+    ASSERT_NE(image, nullptr);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } page, rows;
+    find<QWidget>(*image, QStringLiteral("KVView1"))->installEventFilter(&page);
+    list.grid(0).viewport()->installEventFilter(&rows);
+    const std::int32_t before = shownRecord();
+    clickHeading(list.grid(0), search::PagesColumn, Qt::ShiftModifier); // another first record
+    ASSERT_NE(shownRecord(), before);
+    EXPECT_EQ(page.paints, 1);
+    EXPECT_EQ(rows.paints, 1);
+}
+
 } // namespace
 } // namespace tvx::test
