@@ -739,9 +739,7 @@ QString frm_Archiv::SetGet_FullArchivName() {
 }
 
 QString frm_Archiv::SetGet_FullArchivName(const QString& NewName) {
-    const QString previous = store_.m_FullArchivName;
-    store_.m_FullArchivName = NewName;
-    return previous;
+    return store_.workUnder(NewName);
 }
 
 std::int16_t frm_Archiv::SearchMode(std::int16_t SetSearchMode) {

@@ -139,15 +139,15 @@ void frm_Hitlist::cmdScratchPad_Click() {
     // The personal list is shown; its record follows below, once its rows
     // are read.
     hitList_.setActive(search::HitList::kPersonal, this, false);
-    m_NormalCellsActive = store.CellsInUse;
     if (KVView* viewer = mainViewer()) {
         m_NormalImageSlot = viewer->hBmp();
     }
     m_NormalPostIndexMode = archive->PostindexMode() ? 1 : 0;
-    store.CellsInUse = false;
     s.PersonalHitlistActive = true;
     m_NormalCaption = windowTitle();
-    m_NormalArchivName = lists->SetGet_FullArchivName(personal);
+    // The archive window works under the personal list, without keyword
+    // cells, until the switch back.
+    m_Normal = store.enterPersonalList(personal);
     setWindowTitle(services::Get_Text(kTextPersonalHitlist));
     stack_->setCurrentIndex(1);
     Action(20);
@@ -190,11 +190,8 @@ void frm_Hitlist::cmdHitlist_Click() {
     commands::ArchiveWindow* archive = archiveWindow();
     commands::ListSwitch* lists = listSwitch();
     s.PersonalHitlistActive = false;
-    store.CellsInUse = m_NormalCellsActive;
+    store.leavePersonalList(m_Normal);
     setWindowTitle(m_NormalCaption.isEmpty() ? services::Get_Text(kTextHitlist) : m_NormalCaption);
-    if (lists != nullptr) {
-        lists->SetGet_FullArchivName(m_NormalArchivName);
-    }
     stack_->setCurrentIndex(0);
     // The normal list's current record is shown again.
     hitList_.setActive(search::HitList::kNormal, this);

@@ -7,6 +7,7 @@
 // The window owns the grids' column layout (archive INI), their sorting by
 // heading clicks and their context menu.
 
+#include "archive/store/ArchiveStore.h"
 #include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
 #include "search/HitList.h"
@@ -55,7 +56,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     // Every row of the active slot's result (counted by the database).
     std::int32_t m_RowCount() const override;
     int panData_Height() const override;
-    QString NormalArchivName() override { return m_NormalArchivName; }
+    QString NormalArchivName() override { return m_Normal.fullName; }
 
     // The context menu's row tools (HitlistTools.cpp).
     void exportToFile() override;
@@ -138,11 +139,11 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
 
     std::int32_t rowCount_ = 0;
     bool statusQueued_ = false;
-    QString m_NormalArchivName;
+    // The archive worked under before the personal list was shown.
+    archive::ArchiveStore::WorkedUnder m_Normal;
     QString m_NormalCaption;
     std::int16_t m_NormalImageSlot = 0;
     std::int16_t m_NormalPostIndexMode = 0;
-    bool m_NormalCellsActive = false;
     QByteArray dragToken_;
     bool m_ReallyUnload = false;
     bool m_LayoutLoaded = false;
