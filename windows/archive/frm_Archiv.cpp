@@ -199,7 +199,7 @@ void frm_Archiv::Form_Activate() {
     viewSettings_.HitsInHitlist =
         ini.ReadBool(section, QStringLiteral("Hits in Hitlist"), true, store_.m_IniFile);
     viewSettings_.PhoneticSearch =
-        ini.ReadBool(section, QStringLiteral("Phonetic Search"), true, store_.m_IniFile);
+        ini.ReadBool(section, QStringLiteral("Phonetic Search"), false, store_.m_IniFile);
     // The normal hit list runs on the open archive's database.
     hitList_.openOn(search::HitList::kNormal, store_.m_AktDatabaseName, store_.ReadOnlyArchive);
     dao::Idle();
