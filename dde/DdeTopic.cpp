@@ -10,7 +10,7 @@
 #include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "dde/HitListQuery.h"
-#include "search/VisibleRows.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 
 #include "imaging/include/KVView.h"
@@ -45,15 +45,6 @@ commands::HitlistWindow* hitlistWindow(const archive::ArchiveStore& openArchive)
         return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
     }
     return commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
-}
-
-search::HitListSource* activeHitList(const archive::ArchiveStore& openArchive) {
-    commands::HitlistWindow* hitlist = hitlistWindow(openArchive);
-    const std::int16_t slot = services::programState().HitlistSlot;
-    if (hitlist == nullptr || slot < 0 || slot > 1) {
-        return nullptr;
-    }
-    return &hitlist->data_Search(slot);
 }
 
 // The main image window: the first one that is not a working copy.
@@ -166,29 +157,32 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_SQL_QUERY") || word == QLatin1String("SET_SQL_QUERY")) {
-        search::HitListSource* source = activeHitList(openArchive_);
-        if (source == nullptr) {
+        if (hitlistWindow(openArchive_) == nullptr) {
             return refuse(QStringLiteral("The hit-list window is not loaded."));
         }
-        const std::size_t slot = state.HitlistSlot == 1 ? 1 : 0;
         if (word == QLatin1String("GET_SQL_QUERY")) {
-            // A query a client set reads back as it was sent, not in the
-            // form the hit list runs it.
-            const ClientQuery& set = clientQueries_[slot];
-            reply_ = !set.ran.isEmpty() && source->RecordSource() == set.ran
-                         ? set.sent
-                         : source->RecordSource();
+            // The query of the list shown: a client's reads back as it was
+            // sent, in the order the list is sorted in once it is sorted
+            // another way (never as the statement the hit list runs for it).
+            const std::optional<search::Query>& query = hitList_.query();
+            if (!query) {
+                reply_.clear();
+            } else if (query->kind() == search::Query::Kind::Client) {
+                reply_ = query->clientText();
+            } else {
+                reply_ = query->sql();
+            }
             return true;
         }
-        return setQuery(argument, slot);
+        return setQuery(argument);
     }
     return refuse(QStringLiteral("Unknown command ") + word);
 }
 
 // SET_SQL_QUERY: the query is checked by running it within the budget while
-// the windows stay live, then the active hit list runs it with what is left
-// of the budget: the budget is the whole command's.
-bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
+// the windows stay live, then the list shown runs it as its query with what
+// is left of the budget: the budget is the whole command's.
+bool DdeTopic::setQuery(const QString& query) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + queryBudget_;
     const services::ProgramState& state = services::programState();
@@ -196,7 +190,8 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
         return refuse(QStringLiteral("No archive is open."));
     }
     const QString archivePath = state.ArchivePath;
-    const QString database = activeHitList(openArchive_)->DatabaseName();
+    const std::int16_t list = hitList_.active();
+    const QString database = hitList_.databaseName(list);
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
@@ -204,27 +199,27 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
     if (!checked) {
         return refuse(checked.error);
     }
-    // The user may have closed the archive or its hit list while the check
-    // ran.
-    search::HitListSource* source = activeHitList(openArchive_);
-    if (source == nullptr || state.ArchivePath != archivePath ||
-        source->DatabaseName() != database) {
+    // The user may have closed the archive or switched the list while the
+    // check ran.
+    if (hitlistWindow(openArchive_) == nullptr || state.ArchivePath != archivePath ||
+        hitList_.active() != list || hitList_.databaseName(list) != database) {
         return refuse(QStringLiteral("The archive or its hit list changed while the query was "
                                      "checked."));
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const QString spent = QString::number(dao::JetError::OperationCanceled) + QStringLiteral(": ") +
+                          QString::fromStdString(dao::budgetSpentText(queryBudget_.count()));
     if (left.count() <= 0) {
-        return refuse(QString::number(dao::JetError::OperationCanceled) + QStringLiteral(": ") +
-                      QString::fromStdString(dao::budgetSpentText(queryBudget_.count())));
+        return refuse(spent);
     }
     // ---- The checked query handed to the hit list ----------------------
     // The statement reads table Search only through the view of the rows
-    // the user may see, which the hit list's connection needs as well.
-    dao::Database& hitListDb = source->Database();
-    search::prepareVisibleRows(hitListDb, state.UserLevel);
-    source->SetReadOnly(true);
-    source->SetRecordSource(checked.sql);
+    // the user may see; the hit list sets the view up on its connection
+    // before it runs it, and again whenever it runs it again (a sort).
+    const std::optional<search::Query> before = hitList_.query(list);
+    const std::int32_t wasOn = hitList_.current(list);
+    bool ran = false;
     {
         // The hit list's connection is the one the windows read through, so
         // while it runs the windows are painted but take no input, and no
@@ -235,21 +230,40 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
             QCoreApplication::processEvents(
                 QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 20);
         };
-        dao::StatementBudgetScope bounded(hitListDb, std::move(rest));
+        std::optional<dao::StatementBudgetScope> bounded;
+        if (hitList_.database(list).IsOpen()) {
+            bounded.emplace(hitList_.database(list), std::move(rest));
+        }
         try {
-            source->Refresh();
-        } catch (const dao::DaoError& e) {
+            hitList_.run(list, search::Query::clientStatement(query, checked.sql, state.UserLevel));
+            ran = true;
+        } catch (const errors::NumberedError& e) {
             if (e.number() != dao::JetError::OperationCanceled) {
-                throw;
+                refuse(QString::number(e.number()) + QStringLiteral(": ") +
+                       QString::fromStdString(e.description()));
+            } else {
+                // Stopped with the rest of the budget spent: the command took
+                // its whole budget.
+                refuse(spent);
             }
-            // Stopped with the rest of the budget spent: the command took
-            // its whole budget.
-            return refuse(QString::number(e.number()) + QStringLiteral(": ") +
-                          QString::fromStdString(dao::budgetSpentText(queryBudget_.count())));
         }
     }
+    if (!ran) {
+        // A refused command changes nothing: the list runs its query again
+        // and shows the record it showed.
+        if (before) {
+            try {
+                hitList_.run(list, *before);
+                if (wasOn != 0) {
+                    hitList_.select(wasOn);
+                }
+            } catch (const errors::NumberedError&) {
+                // The list stays without a result, as the query left it.
+            }
+        }
+        return false;
+    }
     // ---- end of the hand-over ---------------------------------------------
-    clientQueries_[slot] = {query, source->RecordSource()};
     // The query's rows are shown, as after a search.
     if (commands::ArchiveCommandTarget* archive = commandTarget();
         archive != nullptr && !state.HitlistShown) {

@@ -27,8 +27,9 @@ namespace tvx::dde {
 
 struct CheckedQuery {
     // The statement the hit list runs: it reads table Search only through
-    // the visible-rows view, which must stand on the hit list's connection
-    // too (search::prepareVisibleRows). Empty when refused.
+    // the visible-rows view, which the hit list sets up on its connection
+    // for the level the query value carries (search::Query::clientStatement).
+    // Empty when refused.
     QString sql;
     // Why the query was refused: "number: text".
     QString error;

@@ -43,7 +43,7 @@ class ProgramDdeTest : public ProgramWindowTest {
     }
 
     PrivateRuntimeFolder runtime_;
-    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000"), store_};
+    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000"), store_, hitList_};
 };
 
 // A query with no row empties the grid, and the status line above it says
@@ -84,7 +84,7 @@ TEST_F(ProgramDdeTest, AQuerySetRightAfterOpeningShowsItsRowsAndReadsBackAsSent)
         EXPECT_TRUE(rows.value(row, search::Field1Column).toText().starts_with("A")) << row;
     }
     // The first row's record and page are shown.
-    dao::Recordset first = list->source(0).Clone();
+    dao::Recordset first = list->hitList().data(0).Clone();
     first.SetBookmark(rows.bookmarkOfRow(0));
     EXPECT_EQ(shownRecord(), first.Value("Connect").toLong());
     QWidget* image = window(QStringLiteral("frm_Image"));
@@ -166,7 +166,7 @@ TEST_F(ProgramDdeTest, AQueryThatReadsHiddenRecordsAnywhereShowsNoneOfThem) {
         if (run.exitCode != 0 || list == nullptr) {
             continue; // refused: nothing shown
         }
-        dao::Recordset rows = list->source(0).Clone();
+        dao::Recordset rows = list->hitList().data(0).Clone();
         int count = 0;
         if (rows.Bof() && rows.Eof()) {
             continue; // no row

@@ -1,16 +1,18 @@
 #pragma once
-// The data source of one hit list: the query it runs, the database it runs
-// on and the recordset of Search rows with its current row. Every move of
-// the current row made through it is announced (repositioned), after the
-// row change was announced for validation (validating); a new result is
-// announced as such (resultChanged), a rewritten row by its bookmark
-// (rowChanged). The hit-list grid and the archive window follow these.
+// The data source of one list of the hit list (search::HitList owns two):
+// the query it runs, the database it runs on and the recordset of Search
+// rows with the cursor the hit list reads its current record through. A
+// move of that cursor is announced (repositioned), after the row change was
+// announced for validation (validating); a new result is announced as such
+// (resultChanged), a rewritten row by its bookmark (rowChanged), which the
+// list's rows (HitListModel) follow. The windows follow the hit list.
 
 #include "search/HitListSource.h"
 #include "search/RowCounter.h"
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,6 +46,12 @@ class HitListData : public QObject, public HitListSource {
 
     QString RecordSource() const override { return recordSource_; }
     void SetRecordSource(const QString& sql) override { recordSource_ = sql; }
+    // What the record source needs of its connection before it runs (a
+    // temporary view it reads): done on the connection each time the source
+    // runs, anew or again. `key` tells one setup from another, so a count
+    // kept for the same statement under another setup is not taken for it.
+    // None: the source needs nothing.
+    void SetConnectionSetup(QString key, std::function<void(dao::Database&)> setup);
     // Runs the record source (an empty one closes the result). A query the
     // engine refuses raises its dao::DaoError; the source then has no result.
     void Refresh() override;
@@ -120,6 +128,8 @@ class HitListData : public QObject, public HitListSource {
 
     const archive::ArchiveStore* openArchive_;
     QString recordSource_;
+    QString setupKey_;
+    std::function<void(dao::Database&)> setup_;
     QString databaseName_;
     bool readOnly_ = false;
     dao::Database database_;

@@ -1,6 +1,7 @@
 #include "search/Query.h"
 
 #include "platform/codepage/QtCodePage.h"
+#include "platform/dao/DaoError.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/StatementText.h"
 
@@ -79,6 +80,28 @@ Query Query::statement(QString select) {
     return q;
 }
 
+Query Query::clientStatement(QString sent, QString checked, std::int16_t userLevel) {
+    Query q = statement(std::move(checked));
+    q.kind_ = Kind::Client;
+    q.sent_ = std::move(sent);
+    q.visibleRowsLevel_ = userLevel;
+    return q;
+}
+
+QString Query::clientText() const {
+    if (order_.isEmpty()) {
+        return sent_;
+    }
+    try {
+        return codepage::toQString(
+            dao::ReorderSelect(codepage::fromQString(sent_, codePage_),
+                               codepage::fromQString(order_.sql(), codePage_), codePage_),
+            codePage_);
+    } catch (const dao::DaoError&) {
+        return sent_; // a text its check read as one SELECT reads so here too
+    }
+}
+
 Query& Query::setKind(Kind kind) {
     kind_ = kind;
     return *this;
@@ -130,16 +153,24 @@ Query& Query::setCodePage(int codePage) {
 
 QString Query::sql() const {
     if (handedOver_) {
-        if (!hideHidden_) {
-            return statement_;
+        QString sql = statement_;
+        if (hideHidden_) {
+            // The part goes into the statement's tree: every SELECT it
+            // unites keeps hidden records out, whatever its text holds.
+            sql = codepage::toQString(
+                dao::RestrictSelect(codepage::fromQString(sql, codePage_),
+                                    codepage::fromQString(hiddenRecordCondition(), codePage_),
+                                    codePage_),
+                codePage_);
         }
-        // The part goes into the statement's tree: every SELECT it unites
-        // keeps hidden records out, whatever its text holds.
-        return codepage::toQString(
-            dao::RestrictSelect(codepage::fromQString(statement_, codePage_),
-                                codepage::fromQString(hiddenRecordCondition(), codePage_),
-                                codePage_),
-            codePage_);
+        if (!order_.isEmpty()) {
+            // A sort of the hit list: the statement's own order gives way.
+            sql = codepage::toQString(
+                dao::ReorderSelect(codepage::fromQString(sql, codePage_),
+                                   codepage::fromQString(order_.sql(), codePage_), codePage_),
+                codePage_);
+        }
+        return sql;
     }
     QStringList terms;
     for (const Term& term : terms_) {

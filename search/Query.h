@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -85,9 +86,10 @@ class Query {
     // an index search (the hidden-record part and the sort order are the
     // window's), a full-text search (its own order, always the normal hit
     // list), an extended search (the window adds the sort order), a stored
-    // query run as it stands (its own order and hidden-record part), and
-    // every record of table Search.
-    enum class Kind { Index, FullText, Extended, Stored, ListAll };
+    // query run as it stands (its own order and hidden-record part), every
+    // record of table Search, and another program's query (DDE), checked
+    // before it became one.
+    enum class Kind { Index, FullText, Extended, Stored, ListAll, Client };
 
     explicit Query(Kind kind, QString table = QStringLiteral("Search"));
     // Every record of table Search.
@@ -97,6 +99,12 @@ class Query {
     // is joined to the statement read as one parsed SELECT, so no text in it
     // can escape the part (see sql()).
     static Query statement(QString select);
+    // Another program's query: `checked` is the statement as its check
+    // passed it, which reads table Search only through the view of the rows
+    // `userLevel` may see (search/VisibleRows.h); `sent` the text as the
+    // program sent it, which it reads back. Whoever runs it sets the view up
+    // on the connection first (visibleRowsLevel()).
+    static Query clientStatement(QString sent, QString checked, std::int16_t userLevel);
 
     Kind kind() const { return kind_; }
     Query& setKind(Kind kind);
@@ -117,12 +125,21 @@ class Query {
     Query& setCodePage(int codePage);
 
     bool hidesHiddenRecords() const { return hideHidden_; }
+    // The text another program sent (Client queries; empty otherwise).
+    const QString& sentText() const { return sent_; }
+    // The text another program sent with its order replaced by the list's
+    // when the list is sorted another way (Client queries).
+    QString clientText() const;
+    // The user level whose visible-rows view the statement reads (Client
+    // queries); none for a statement that reads its tables themselves.
+    std::optional<std::int16_t> visibleRowsLevel() const { return visibleRowsLevel_; }
     const Order& order() const { return order_; }
     bool hasConditions() const { return !terms_.empty(); }
 
-    // The whole statement. For a statement handed over that keeps hidden
-    // records out, raises the engine's numbered error (dao::DaoError) when
-    // the text is not one SELECT.
+    // The whole statement. A statement handed over is read as one parsed
+    // SELECT when it keeps hidden records out or is given another order
+    // (which replaces its own), and raises the engine's numbered error
+    // (dao::DaoError) when the text is not one.
     QString sql() const;
 
   private:
@@ -142,6 +159,8 @@ class Query {
     int codePage_ = 1252;
     bool handedOver_ = false; // statement_ is a SELECT handed over whole
     QString statement_;
+    QString sent_;
+    std::optional<std::int16_t> visibleRowsLevel_;
 };
 
 } // namespace tvx::search

@@ -3,8 +3,10 @@
 // connection: at level 60 and below the records without the hidden mark,
 // above it every record. A query that another program hands over reads
 // table Search only through this view (dde/HitListQuery.h), both on the
-// connection that checks it and on the one the hit list runs it on, so no
-// part of it, at any depth, reads a hidden record.
+// connection that checks it and on the one the hit list runs it on (the
+// hit list sets it up before each run, a sort included; a count on a
+// connection of its own makes it again there), so no part of it, at any
+// depth, reads a hidden record.
 
 #include "platform/dao/Database.h"
 

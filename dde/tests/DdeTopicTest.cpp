@@ -16,6 +16,7 @@
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MessageBox.h"
+#include "search/HitList.h"
 #include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
@@ -138,7 +139,14 @@ class DdeTopicTest : public test::ProgramTest {
         store_.OpenArchiveName = QStringLiteral("Invoices 2026");
         database_ = test::makeSmallArchiveDatabase(folder());
         archive_ = add(new test::ArchiveStandIn);
-        hitlist_ = add(new test::HitlistStandIn(database_));
+        for (std::int16_t list = 0; list < 2; ++list) {
+            hitList_.openOn(list, database_, false);
+        }
+        hitlist_ = add(new test::HitlistStandIn(hitList_));
+    }
+    // A query the hit list ran before (a search), as the windows run one.
+    void ranBefore(const QString& sql, std::int16_t list = 0) {
+        hitList_.run(list, search::Query::statement(sql));
     }
 
     template <class W> W* add(W* window) {
@@ -161,7 +169,8 @@ class DdeTopicTest : public test::ProgramTest {
 
     test::PrivateRuntimeFolder runtime_;
     archive::ArchiveStore store_;
-    ProgramDdeServer server_{QStringLiteral("Torvanex2000"), store_};
+    search::HitList hitList_{store_};
+    ProgramDdeServer server_{QStringLiteral("Torvanex2000"), store_, hitList_};
     QList<QWidget*> windows_;
     QString database_;
     test::ArchiveStandIn* archive_ = nullptr;
@@ -295,11 +304,10 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
     openArchive();
     ClientRun run = exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect"));
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
-    EXPECT_TRUE(hitlist_->sources[0].ReadOnly());
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
     // The hidden-record condition stands in the statement's own tree; the
     // client reads back the query it sent.
-    EXPECT_EQ(hitlist_->sources[0].RecordSource().toStdString(),
+    EXPECT_EQ(hitlist_->recordSource(0).toStdString(),
               "SELECT * FROM (SELECT * FROM [tvx_visible_search] AS [Search] ORDER BY [Connect]) "
               "AS [tvx_rows] WHERE ([tvx_rows].[Connect] IN (SELECT [Connect] FROM "
               "[tvx_visible_search]))");
@@ -309,16 +317,16 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
 
     // The personal hit list when it is the active one; a second blank stays
     // in the query, as sent above level 60.
-    services::programState().HitlistSlot = 1;
+    hitList_.setActive(search::HitList::kPersonal);
     ClientRun personal =
         exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
     EXPECT_EQ(personal.exitCode, 0) << personal.errors.toStdString();
-    EXPECT_EQ(hitlist_->sources[1].rows(), QList<int>({1}));
+    EXPECT_EQ(hitlist_->rows(1), QList<int>({1}));
     EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
               QStringLiteral(" SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
     // A query the hit list runs afterwards (a search) is answered as it
     // stands.
-    hitlist_->sources[1].SetRecordSource(QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
+    ranBefore(QStringLiteral("SELECT * FROM Search ORDER BY Field1"), 1);
     EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
               QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
     services::programState().UserLevel = 90;
@@ -332,19 +340,19 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
 // of every SELECT of the parsed statement.
 TEST_F(DdeTopicTest, NoTextEscapesTheHiddenRecordCondition) {
     openArchive();
-    hitlist_->sources[0].SetRecordSource(QStringLiteral("SELECT * FROM Search"));
+    ranBefore(QStringLiteral("SELECT * FROM Search WHERE Connect = 3"));
     ClientRun escape = exec(QStringLiteral(
         "SET_SQL_QUERY SELECT * FROM Search WHERE Note LIKE 'X*') AS a UNION SELECT * FROM "
         "(SELECT * FROM Search WHERE Connect < 0"));
     EXPECT_EQ(escape.exitCode, 1);
-    EXPECT_TRUE(hitlist_->sources[0].rows().isEmpty());
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({3})); // the list as it was
     for (const char* united :
          {"SELECT * FROM Search WHERE Connect = 1 UNION SELECT * FROM Search WHERE Note LIKE 'X*'",
           "SELECT * FROM Search WHERE Connect = 1 OR Note LIKE 'X*' ORDER BY Connect",
           "SELECT * FROM (SELECT * FROM Search) AS q WHERE Note LIKE 'X*' OR 1 = 1"}) {
         ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(united));
         if (run.exitCode == 0) {
-            QList<int> rows = hitlist_->sources[0].rows();
+            QList<int> rows = hitlist_->rows(0);
             std::sort(rows.begin(), rows.end());
             EXPECT_FALSE(rows.contains(2)) << united;
         }
@@ -417,8 +425,7 @@ TEST_F(DdeTopicTest, NoPartOfAQueryAtAnyDepthSeesAHiddenRecord) {
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
-        hitlist_->sources[0].SetRecordSource(QStringLiteral("SELECT * FROM Search WHERE 1 = 0"));
-        hitlist_->sources[0].Refresh();
+        ranBefore(QStringLiteral("SELECT * FROM Search WHERE 1 = 0"));
         const ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(shape.query));
         if (!shape.rows) {
             EXPECT_EQ(run.exitCode, 1);
@@ -431,12 +438,12 @@ TEST_F(DdeTopicTest, NoPartOfAQueryAtAnyDepthSeesAHiddenRecord) {
             continue;
         }
         ASSERT_EQ(run.exitCode, 0) << server_.topic().lastRefusal().toStdString();
-        EXPECT_EQ(hitlist_->sources[0].rows(), *shape.rows);
+        EXPECT_EQ(hitlist_->rows(0), *shape.rows);
         // No cell holds a hidden record's values.
         if (shape.rows->isEmpty()) {
             continue;
         }
-        dao::Recordset all = hitlist_->sources[0].Clone();
+        dao::Recordset all = hitList_.data(0).Clone();
         for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
             for (int i = 0; i < all.FieldCount(); ++i) {
                 const std::string cell = all.Fields(i).Value().toText();
@@ -450,7 +457,7 @@ TEST_F(DdeTopicTest, NoPartOfAQueryAtAnyDepthSeesAHiddenRecord) {
 TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
     openArchive();
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->sources[0].SetRecordSource(before);
+    ranBefore(before);
     const QString refused[] = {
         QStringLiteral("SET_SQL_QUERY DELETE FROM Search"),
         QStringLiteral("SET_SQL_QUERY SELECT * FROM Secret"),
@@ -473,7 +480,7 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
         EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output, before) << command.toStdString();
     }
     EXPECT_EQ(searchRows(), 3);
-    EXPECT_TRUE(hitlist_->sources[0].rows().isEmpty());
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 2, 3})); // the list as it was
 }
 
 // Nothing a client sends ends the program or shows a box: a query the
@@ -482,7 +489,7 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
 TEST_F(DdeTopicTest, AQueryThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
     openArchive();
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->sources[0].SetRecordSource(before);
+    ranBefore(before);
     for (const char* query : {"SELECT TOP 9999999999999999999 * FROM Search",
                               "SELECT TOP 99999999999999999999999999999999 * FROM Search",
                               "SELECT TOP 1.5 * FROM Search"}) {
@@ -497,7 +504,7 @@ TEST_F(DdeTopicTest, AQueryThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
     EXPECT_EQ(
         exec(QStringLiteral("SET_SQL_QUERY SELECT TOP 1 * FROM Search ORDER BY Connect")).exitCode,
         0);
-    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1}));
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1}));
 }
 
 // A query that would hold the program for hours is stopped when its budget
@@ -506,7 +513,7 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     openArchive();
     server_.topic().setQueryBudget(std::chrono::milliseconds(1500));
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->sources[0].SetRecordSource(before);
+    ranBefore(before);
     // The two visible records joined with themselves 30 times: a billion
     // rows, minutes of work.
     QString from = QStringLiteral("Search a0");
@@ -542,7 +549,7 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     // A query inside the budget runs as always.
     EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect")).exitCode,
               0);
-    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
 }
 
 // A LIKE whose pattern would backtrack over every character, and a list of
@@ -588,7 +595,7 @@ TEST_F(DdeTopicTest, AQueryThatWouldHoldTheProgramAnswersWithinItsBudget) {
 
 // The budget is the whole command's: a query whose check used most of it
 // is stopped in the hit list's run when the rest is spent, instead of
-// running there a second time in full.
+// running there a second time in full, and the list goes back to its query.
 TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
     openArchive();
     // A query that takes some half second here: the two visible records
@@ -613,6 +620,16 @@ TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
         work = clock.elapsed();
     }
     --joins;
+    // The shortest of a few runs, so a run slowed by other work on the
+    // machine does not leave the hit list more time than the query needs.
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(check.check(database_, query(joins), 60));
+        work = std::min(work, clock.elapsed());
+    }
+    const QString before = QStringLiteral("SELECT * FROM Search WHERE Connect = 3");
+    ranBefore(before);
     const std::chrono::milliseconds budget(3000);
     server_.topic().setQueryBudget(budget);
     // The machine stands still for a while during the check (the windows
@@ -627,6 +644,9 @@ TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
     EXPECT_EQ(outcome, DdeClient::Outcome::Refused);
     EXPECT_TRUE(server_.topic().lastRefusal().contains(QStringLiteral("within 3 seconds")))
         << server_.topic().lastRefusal().toStdString();
+    // The refused command leaves the list with its query and rows.
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output, before);
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({3}));
 }
 
 // The soak: 10,000 queries (accepted, refused by the check, refused by the
@@ -672,8 +692,8 @@ TEST_F(DdeTopicTest, DISABLED_SoakQueriesAndConnectionsKeepDescriptorsAndMemoryF
         [&] {
             if (done >= nextReading) {
                 // The stand-in notes every query it ran; that is the test's.
-                hitlist_->sources[0].sources.clear();
-                hitlist_->sources[1].sources.clear();
+                hitlist_->statements[0].clear();
+                hitlist_->statements[1].clear();
                 readings.emplace_back(openDescriptors(), residentKiB());
                 nextReading += 1000;
             }
@@ -806,7 +826,7 @@ TEST_F(DdeTopicTest, AboveLevelSixtyTheQuerySeesEveryRecord) {
     EXPECT_FALSE(check.check(database_, QStringLiteral("SELECT * FROM Secret"), 99));
     EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect")).exitCode,
               0);
-    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 2, 3}));
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 2, 3}));
 }
 
 TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {
@@ -820,15 +840,12 @@ TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {
                                 "GET_SQL_QUERY", "SET_SQL_QUERY SELECT * FROM Search"}) {
         EXPECT_EQ(exec(QString::fromLatin1(command)).exitCode, 1) << command;
     }
-    // A hit-list slot outside the two.
-    hitlist_ = add(new test::HitlistStandIn(database_));
-    services::programState().HitlistSlot = 2;
-    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).exitCode, 1);
 }
 
 TEST_F(DdeTopicTest, TheReplyItemIsTheOnlyItem) {
     archive::ArchiveStore store;
-    DdeTopic topic(store);
+    search::HitList hitList(store);
+    DdeTopic topic(store, hitList);
     EXPECT_EQ(topic.Request(QStringLiteral("dde_link")), QString());
     EXPECT_FALSE(topic.Request(QStringLiteral("Other")).has_value());
     std::int16_t cancel = 0;

@@ -6,6 +6,8 @@
 #include "platform/dao/internal/SqlWriter.h"
 #include "platform/dao/internal/TextCodec.h"
 
+#include <vector>
+
 namespace tvx::dao {
 
 namespace {
@@ -159,6 +161,32 @@ std::string readThrough(std::string_view select, const ReadThrough& how, int cod
     return codec.fromUtf8(internal::writeSelect(*outer));
 }
 
+std::string reorder(std::string_view select, std::string_view orderBy, int codePage) {
+    const internal::TextCodec codec(codePage);
+    internal::SqlStatement statement = internal::parseStatement(codec.toUtf8(select));
+    if (statement.kind != internal::SqlStatement::Kind::Select) {
+        throwJet(JetError::InvalidSqlStatement);
+    }
+    std::vector<internal::OrderTerm> order;
+    if (!orderBy.empty()) {
+        internal::SqlStatement terms =
+            internal::parseStatement("SELECT * FROM Search " + codec.toUtf8(orderBy));
+        if (terms.kind != internal::SqlStatement::Kind::Select || terms.select->unionNext ||
+            terms.select->where) {
+            throwJet(JetError::SyntaxErrorInExpression, std::string(orderBy));
+        }
+        order = std::move(terms.select->orderBy);
+    }
+    // The order of a union stands after its last SELECT.
+    internal::SelectStmt* last = statement.select.get();
+    for (internal::SelectStmt* s = last; s != nullptr; s = s->unionNext.get()) {
+        s->orderBy.clear();
+        last = s;
+    }
+    last->orderBy = std::move(order);
+    return codec.fromUtf8(internal::writeSelect(*statement.select));
+}
+
 // Whatever goes wrong in reading a statement is the engine's numbered error.
 template <typename Write> std::string asEngineError(std::string_view select, Write&& write) {
     try {
@@ -180,6 +208,10 @@ std::string RestrictSelect(std::string_view select, std::string_view condition, 
 
 std::string ReadThroughView(std::string_view select, const ReadThrough& how, int codePage) {
     return asEngineError(select, [&] { return readThrough(select, how, codePage); });
+}
+
+std::string ReorderSelect(std::string_view select, std::string_view orderBy, int codePage) {
+    return asEngineError(select, [&] { return reorder(select, orderBy, codePage); });
 }
 
 } // namespace tvx::dao
