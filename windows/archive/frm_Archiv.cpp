@@ -700,6 +700,15 @@ void frm_Archiv::placeCellPane() {
                                std::max(height(), twips(kCellPaneHeight)));
 }
 
+QSize frm_Archiv::minimumSizeHint() const {
+    QSize least = QWidget::minimumSizeHint();
+    if (!services::programState().LibraryMode && panShowCells_ != nullptr &&
+        panShowCells_->isVisibleTo(this)) {
+        least.setHeight(std::max(least.height(), twips(kCellPaneHeight)));
+    }
+    return least;
+}
+
 void frm_Archiv::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     placeCellPane();

@@ -7,6 +7,7 @@
 
 #include <QSize>
 
+class QMdiSubWindow;
 class QWidget;
 
 namespace tvx::windows {
@@ -25,6 +26,11 @@ void setClientSize(QWidget& window, QSize client);
 // of the windows already loaded; a working copy stands a little below and
 // right of the main image window. The frame is kept inside the MDI area.
 void placeByDefault(QWidget& window);
+
+// The least frame size at which the window in `frame` shows its content
+// whole: its own least size, and for the hit list, the thumbnails and the
+// image window the least room worth a window of its own.
+QSize leastFrameSize(const QMdiSubWindow& frame);
 
 // Shows the window together with its MDI frame when it has one.
 void showWithFrame(QWidget& window);
