@@ -14,9 +14,11 @@
 #include "services/state/ProgramState.h"
 #include "windows/main/frm_Main.h"
 
+#include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +26,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -257,6 +261,86 @@ INSTANTIATE_TEST_SUITE_P(Desks, ProgramWindowsOnScreens,
 TEST_F(ProgramWindowsTest, WithKeywordCellsInGermanEveryWindowIsWorkable) {
     startOn(QSize(), 1);
     openAndSearch(true, QStringLiteral("windows-with-keyword-cells-german"));
+}
+
+// Options > Settings and OK apply the settings to the open windows: every
+// window keeps its place and size (the search window at its least width
+// beside the thumbnails without keyword cells), and the keyword marks stay.
+class ProgramSettingsOk : public ProgramWindowsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramSettingsOk, KeepsEveryWindowsPlaceAndTheKeywordMarks) {
+    const bool keywords = GetParam();
+    startOn(QSize(1280, 800));
+    openAndSearch(keywords, QStringLiteral("settings-before"));
+    QWidget* searchWindow = window(QStringLiteral("frm_Search"));
+    auto* marks = find<kvcontrols::KVLabel>(*searchWindow, QStringLiteral("lblCells"));
+    ASSERT_NE(marks, nullptr);
+    if (keywords) {
+        // A keyword tagged in the search window's pane.
+        auto* cell = find<kvcontrols::KVLabel>(*searchWindow, QStringLiteral("panCells0"));
+        ASSERT_NE(cell, nullptr);
+        click(*cell);
+        ASSERT_FALSE(marks->caption().contains(QStringLiteral(" 0/")))
+            << marks->caption().toStdString();
+    }
+    const QString marked = marks->caption();
+    std::map<QString, QRect> places;
+    for (const char* form : kAll) {
+        places[QString::fromLatin1(form)] = frameRect(QString::fromLatin1(form));
+    }
+
+    bool pressed = false;
+    QTimer::singleShot(0, [&pressed] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr) << "Options > Settings showed no dialog";
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
+        ASSERT_NE(ok, nullptr);
+        pressed = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    menu(QStringLiteral("men_options_settings"));
+    ASSERT_TRUE(pressed);
+    screenshot(QStringLiteral("settings-ok"));
+    for (const char* form : kAll) {
+        EXPECT_EQ(frameRect(QString::fromLatin1(form)), places[QString::fromLatin1(form)]) << form;
+    }
+    EXPECT_EQ(marks->caption(), marked);
+    if (keywords) {
+        EXPECT_EQ(find<kvcontrols::KVLabel>(*window(QStringLiteral("frm_Archiv")),
+                                            QStringLiteral("lblCells"))
+                      ->caption(),
+                  marked);
+    }
+    expectWorkable(kAll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ProgramSettingsOk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithKeywordCells"
+                                                           : "WithoutKeywordCells");
+                         });
+
+// Switching to the personal hit list and back keeps the size the user gave
+// the archive window and the used-size bar in the status bar.
+TEST_F(ProgramWindowsTest, TheListSwitchKeepsTheArchiveWindowsSizeAndTheUsedSizeBar) {
+    startOn(QSize());
+    openAndSearch(true, QStringLiteral("list-switch-before"));
+    QWidget* archive = window(QStringLiteral("frm_Archiv"));
+    QMdiSubWindow* frame = frameOf(*archive);
+    frame->resize(frame->size() + QSize(40, 30)); // as the user drags its corner
+    settle();
+    const QRect place = frame->geometry();
+    QWidget* indicator = find<QWidget>(main(), QStringLiteral("conIndicator"));
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_TRUE(indicator->isVisible());
+    auto* hitlist = window(QStringLiteral("frm_Hitlist"));
+    click(*find<QWidget>(*hitlist, QStringLiteral("cmdScratchPad")));
+    ASSERT_EQ(services::programState().HitlistSlot, 1);
+    click(*find<QWidget>(*hitlist, QStringLiteral("cmdHitlist")));
+    ASSERT_EQ(services::programState().HitlistSlot, 0);
+    screenshot(QStringLiteral("list-switch-after"));
+    EXPECT_EQ(frame->geometry(), place);
+    EXPECT_TRUE(indicator->isVisible());
 }
 
 TEST_F(ProgramWindowsTest, StoredPlacesAreTakenAndFileExitKeepsEveryWindowsPlace) {

@@ -486,6 +486,10 @@ class frm_Archiv : public QWidget,
     bool m_Activated = false;
     bool rolledOut_ = true;
     bool shownOnce_ = false;
+    // Set_WindowDimensions sized the window once, with or without the
+    // keyword cells' pane.
+    bool sized_ = false;
+    bool sizedWithCells_ = false;
     bool closed_ = false;
 };
 

@@ -98,6 +98,21 @@ void setClientSize(QWidget& window, QSize client) {
     frame->resize(client.width() + m.left() + m.right(), client.height() + m.top() + m.bottom());
 }
 
+void resizeAsAsked(QWidget& window, QSize& last, QSize asked) {
+    if (!last.isValid()) {
+        setClientSize(window, asked);
+    } else if (asked != last) {
+        // What the frame or the user gave beyond (or short of) the size last
+        // asked for stays; a window that its layout made larger than that
+        // size had no less than its least.
+        const QSize before = last.expandedTo(window.minimumSizeHint());
+        setClientSize(window, (window.size() + asked - before)
+                                  .expandedTo(window.minimumSize())
+                                  .expandedTo(QSize(1, 1)));
+    }
+    last = asked;
+}
+
 void placeByDefault(QWidget& window) {
     QMdiSubWindow* frame = frameOf(window);
     if (frame == nullptr || frame->mdiArea() == nullptr) {

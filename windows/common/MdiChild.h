@@ -21,6 +21,13 @@ void placeInMainFrame(QWidget& window);
 // it; a window standing alone is resized.
 void setClientSize(QWidget& window, QSize client);
 
+// Gives the window the client size `asked` its content asks for the first
+// time; later, only where the content asks for another size than it did
+// (`asked` against `last`), the window grows or shrinks by the difference,
+// so that a window keeps the size the frame or the user gave it. `last`
+// becomes `asked`.
+void resizeAsAsked(QWidget& window, QSize& last, QSize asked);
+
 // The place a window of the open archive takes in the frame when neither the
 // user nor the archive left one (DefaultPlaces.h), reckoned from the frames
 // of the windows already loaded; a working copy stands a little below and
