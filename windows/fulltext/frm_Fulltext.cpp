@@ -17,6 +17,7 @@
 #include "windows/common/ProgramMessage.h"
 #include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
+#include "windows/common/WindowServices.h"
 
 #include "platform/dao/DaoError.h"
 #include "platform/forms/BusyCursor.h"
@@ -195,6 +196,7 @@ bool frm_Fulltext::cmd_Search_Click() {
     hitlist->form().setWindowTitle(services::Get_Text(kTextHitlist) + QStringLiteral(" - ") +
                                    typed);
     hide();
+    focusSearchResult();
     return true;
 }
 
