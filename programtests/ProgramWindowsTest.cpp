@@ -16,6 +16,7 @@
 
 #include "controls/label/KVLabel.h"
 #include "controls/maskedtext/KVMaskedText.h"
+#include "imaging/include/KVView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -341,6 +342,28 @@ TEST_F(ProgramWindowsTest, TheListSwitchKeepsTheArchiveWindowsSizeAndTheUsedSize
     screenshot(QStringLiteral("list-switch-after"));
     EXPECT_EQ(frame->geometry(), place);
     EXPECT_TRUE(indicator->isVisible());
+}
+
+// View > Rotate right while the page fits the image window's width: the
+// turned page shows from its top, wherever the user had scrolled.
+TEST_F(ProgramWindowsTest, RotatingInFitWidthShowsTheTopOfThePage) {
+    startOn(QSize(1024, 768));
+    openAndSearch(false, QStringLiteral("rotate-before"));
+    auto* viewer = find<KVView>(*window(QStringLiteral("frm_Image")), QStringLiteral("KVView1"));
+    ASSERT_NE(viewer, nullptr);
+    menu(QStringLiteral("men_display_fit_width"));
+    // Scrolled down the page.
+    viewer->setImageTop(200);
+    settle();
+    ASSERT_GT(viewer->ImageTop(), 0);
+    menu(QStringLiteral("men_display_rotate_image_right"));
+    screenshot(QStringLiteral("rotated-in-fit-width"));
+    EXPECT_EQ(viewer->Orientation(), 90);
+    EXPECT_EQ(viewer->ImageTop(), 0);
+    EXPECT_EQ(viewer->ImageLeft(), 0);
+    // The turned page is still taller than the window: there is a top to
+    // lose.
+    EXPECT_GT(viewer->ImageHeight(), viewer->height());
 }
 
 TEST_F(ProgramWindowsTest, StoredPlacesAreTakenAndFileExitKeepsEveryWindowsPlace) {
