@@ -14,6 +14,7 @@
 #include "windows/about/frmAbout.h"
 #include "windows/ascent/frm_Ascent.h"
 #include "windows/background/frm_Background.h"
+#include "windows/common/CachedIconStyle.h"
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/copyoption/frm_CopyOption.h"
@@ -225,6 +226,7 @@ windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store) {
     s.UserName = QStringLiteral("Guest");
     s.UserLevel = 60;
     Register_Windows(store);
+    windows::CachedIconStyle::install();
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>(store);
     main.show();
     return main;
