@@ -11,8 +11,10 @@
 // */floor, in the same process: the search benchmark's floor, the first 50
 // rows read by hand with SQLite, the page decoded with libtiff, page, grid
 // and fields painted with QPainter. At 10,000 and 1,000,000 records; the
-// ratio ours / floor is printed at the end (medians of three runs; goal:
-// later searches at most 1.3, the first at most 2).
+// ratio ours / floor is printed at the end by real time and by the CPU time
+// of the whole process (the client's thread, the hit list's counting thread
+// and Qt's painting threads included), medians of three runs; goal: later
+// searches at most 1.3, the first at most 2.
 //
 // The paint events of each search are counted per widget: the counters say
 // how many paints a search caused, on how many widgets, and the most any one
@@ -410,37 +412,42 @@ int main(int argc, char** argv) {
     }
 
     const int later = bench::smokeRun() ? 1 : 30;
-    const int first = bench::smokeRun() ? 1 : 5;
+    const int first = bench::smokeRun() ? 1 : 15;
     for (int records : sizes()) {
         archiveOf(records); // made before anything is timed
         benchmark::RegisterBenchmark("FirstSearch/ours", firstSearchOurs)
             ->Arg(records)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(first)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark("FirstSearch/floor", searchFloor)
             ->Arg(records)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(first)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark("LaterSearch/ours", laterSearchOurs)
             ->Arg(records)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(later)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark("LaterSearch/floor", searchFloor)
             ->Arg(records)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(later)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
     }
     bench::MedianRuns median(argc, argv);
     benchmark::Initialize(median.argc(), median.argv());
     bench::RatioReporter reporter("floor", bench::RatioReporter::Clock::Real,
                                   bench::RatioReporter::Ratio::OursOverPeer);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("searches over DDE until the page is painted: ours / floor (goal: later "
-                         "<= 1.3, first <= 2)");
+    reporter.printRatios("searches over DDE until the page is painted: ours / floor by real and "
+                         "by CPU time (goal: later <= 1.3, first <= 2)",
+                         true);
     std::printf("\nwidgets painted by the last later search (paints, widget):\n");
     for (const std::string& line : lastPainted) {
         std::printf("  %s\n", line.c_str());
