@@ -321,6 +321,11 @@ void firstSearchOurs(benchmark::State& state) {
         total += paintCounter->total();
         widgets += static_cast<int>(paintCounter->paints().size());
         most = std::max(most, paintCounter->most());
+        // The count this search started ends before the next archive opens:
+        // a user's first search has no count of another one beside it.
+        state.PauseTiming();
+        waitForTheCount();
+        state.ResumeTiming();
     }
     countPaints(state, searches, total, widgets, most);
     closeArchive();
