@@ -34,7 +34,8 @@ QString trimmedRight(QString s) {
     return s;
 }
 
-std::map<std::int32_t, RecordValues> recordValues(dao::Database& db) {
+std::map<std::int32_t, RecordValues>
+recordValues(dao::Database& db, const std::function<void(std::int64_t, std::int64_t)>& progress) {
     std::map<std::int32_t, RecordValues> records;
     dao::Recordset rs = db.OpenRecordset("SELECT * FROM Search", dao::RecordsetType::Snapshot);
     bool hasCells = false;
@@ -43,6 +44,9 @@ std::map<std::int32_t, RecordValues> recordValues(dao::Database& db) {
                                        .compare(QStringLiteral("Cells"), Qt::CaseInsensitive) == 0;
     }
     for (; !rs.Eof(); rs.MoveNext()) {
+        if (progress) {
+            progress(0, 0);
+        }
         try {
             const dao::Variant connect = rs.Value("Connect");
             if (connect.isNull()) {
@@ -70,12 +74,19 @@ std::map<std::int32_t, RecordValues> recordValues(dao::Database& db) {
 
 } // namespace
 
-int repairIndexRecords(dao::Database& db, const QString& folder) {
+int repairIndexRecords(dao::Database& db, const QString& folder,
+                       const std::function<void(std::int64_t, std::int64_t)>& progress) {
+    auto tell = [&](std::int64_t done, std::int64_t total) {
+        if (progress) {
+            progress(done, total);
+        }
+    };
     std::map<std::int32_t, RowOfFile> files;
     {
         dao::Recordset rows = db.OpenRecordset("SELECT Connect, [Number], ImageFile FROM Images",
                                                dao::RecordsetType::Snapshot);
         for (; !rows.Eof(); rows.MoveNext()) {
+            tell(0, 0);
             try {
                 const dao::Variant file = rows.Value("ImageFile");
                 const dao::Variant connect = rows.Value("Connect");
@@ -92,13 +103,16 @@ int repairIndexRecords(dao::Database& db, const QString& folder) {
             }
         }
     }
-    const std::map<std::int32_t, RecordValues> records = recordValues(db);
+    const std::map<std::int32_t, RecordValues> records = recordValues(db, progress);
     QString base = folder;
     while (base.endsWith(u'/')) {
         base.chop(1);
     }
     int rewritten = 0;
+    std::int64_t done = 0;
+    const auto total = static_cast<std::int64_t>(files.size());
     for (const auto& [file, row] : files) {
+        tell(++done, total);
         if (row.rows != 1 || file < 0 || file > kMaxPageFileNumber) {
             continue;
         }

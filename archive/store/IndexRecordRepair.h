@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+
 namespace tvx::archive {
 
 // Rewrites Connect, page number and page-file number of every page file in
@@ -24,6 +27,9 @@ namespace tvx::archive {
 // rewritten through the imaging library as a save rewrites it, so a repair
 // cut short is taken up again by the next one. The number of page files
 // rewritten.
-int repairIndexRecords(dao::Database& db, const QString& folder);
+// `progress` hears how far the work got (done, total; a total of 0 while
+// the rows are read).
+int repairIndexRecords(dao::Database& db, const QString& folder,
+                       const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 
 } // namespace tvx::archive
