@@ -137,6 +137,29 @@ TEST_F(ViewerTest, OrientationTurnsThePageAndOddAnglesAreIgnored) {
     EXPECT_EQ(countOf(changed, 3), 1);
 }
 
+// Turned while it fits the view's width, the page shows from its top left
+// corner, whichever way it turns and wherever the user had scrolled.
+TEST_F(ViewerTest, TurnedInFitWidthThePageShowsFromItsTop) {
+    for (const short angle : {90, 270, 180}) {
+        SCOPED_TRACE(angle);
+        view->setOrientation(0);
+        // Taller than the view at its width, either way round.
+        view->sethBmp(bilevelPage(2000, 2400, stripes));
+        view->setFitImage(-1);
+        QApplication::processEvents();
+        view->setImageTop(400);
+        QApplication::processEvents();
+        ASSERT_GT(view->ImageTop(), 0);
+        view->setOrientation(angle);
+        QApplication::processEvents();
+        EXPECT_EQ(view->ImageTop(), 0);
+        EXPECT_EQ(view->ImageLeft(), 0);
+        if (QScrollBar* bar = visibleBar(*view, Qt::Vertical)) {
+            EXPECT_EQ(bar->value(), 0);
+        }
+    }
+}
+
 TEST_F(ViewerTest, ImageFormatKeepsTheJpegQualityAsSaveFormat) {
     view->setImageFormat(450);
     EXPECT_EQ(view->ImageFormat(), 10);
