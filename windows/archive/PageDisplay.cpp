@@ -20,6 +20,7 @@
 #include "services/text/TextLookup.h"
 #include "windows/archive/FormBusy.h"
 #include "windows/archive/frm_Archiv.h"
+#include "windows/common/MdiChild.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "commands/windows/ThumbnailWindow.h"
@@ -203,9 +204,13 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         m_ImagePath = path;
     }
     if (image != nullptr) {
-        image->form().show();
         if (SetFocus) {
+            image->form().show();
             image->form().raise();
+        } else {
+            // Shown with a record, not at the user's asking: the search
+            // window the user searched in stays in front.
+            showBehindWorkWindows(image->form());
         }
     }
     if (!LoadOnly) {

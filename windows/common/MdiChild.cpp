@@ -232,4 +232,30 @@ void showWithFrame(QWidget& window) {
     window.show();
 }
 
+void showBehindWorkWindows(QWidget& window) {
+    QMdiSubWindow* frame = frameOf(window);
+    QMdiArea* area = frame != nullptr ? frame->mdiArea() : nullptr;
+    if (area == nullptr || frame->isVisible()) {
+        window.show();
+        return;
+    }
+    // The area makes a frame it shows the active one, in front of all: the
+    // window that was active stays so.
+    QMdiSubWindow* active = area->activeSubWindow();
+    window.show();
+    if (active != nullptr && active != frame && active->isVisible() &&
+        area->activeSubWindow() == frame) {
+        area->setActiveSubWindow(active);
+    }
+    // Right under the lowest of them in the stack.
+    for (QMdiSubWindow* other : area->subWindowList(QMdiArea::StackingOrder)) {
+        const QWidget* content = other->widget();
+        if (other != frame && other->isVisible() && content != nullptr &&
+            (is(*content, commands::kSearchWindow) || is(*content, commands::kThumbnailWindow))) {
+            frame->stackUnder(other);
+            return;
+        }
+    }
+}
+
 } // namespace tvx::windows

@@ -42,4 +42,11 @@ QSize leastFrameSize(const QMdiSubWindow& frame);
 // Shows the window together with its MDI frame when it has one.
 void showWithFrame(QWidget& window);
 
+// Shows a window that comes up by itself, not at the user's asking (the
+// image window with the first record a search found): where it was hidden,
+// its frame comes up behind the shown search and thumbnail windows, which
+// its default place lets stand over it and in which the user goes on
+// working; a window already shown keeps its place in the stack.
+void showBehindWorkWindows(QWidget& window);
+
 } // namespace tvx::windows
