@@ -55,6 +55,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -218,6 +219,11 @@ std::string nameOf(const QObject* o) {
     std::string name = o->metaObject()->className();
     if (!o->objectName().isEmpty()) {
         name += " " + o->objectName().toStdString();
+    }
+    // An MDI frame by the window it holds.
+    if (const auto* frame = qobject_cast<const QMdiSubWindow*>(o);
+        frame != nullptr && frame->widget() != nullptr) {
+        name += " of " + frame->widget()->objectName().toStdString();
     }
     for (const QObject* p = o->parent(); p != nullptr; p = p->parent()) {
         if (!p->objectName().isEmpty() && p->objectName().startsWith(QStringLiteral("frm_"))) {
