@@ -66,6 +66,32 @@ TEST_F(ViewerTest, PagesTurnedBeforeAPaintAreRenderedOnceAtThePaint) {
     }
 }
 
+// A frame made anew (the first paint, a resize) shows what a paint into the
+// frame already made shows: the page, and black where the page does not
+// reach.
+TEST_F(ViewerTest, ANewFrameShowsThePageAndBlackBesideIt) {
+    const int16_t slot = bilevelPage(800, 600, stripes);
+    view->sethBmp(slot);
+    for (const QSize size : {QSize(400, 300), QSize(520, 260)}) {
+        SCOPED_TRACE(size.width());
+        view->resize(size);
+        QApplication::processEvents();
+        const QImage fresh = picture();
+        const int zw = view->ImageWidth();
+        const int zh = view->ImageHeight();
+        for (int y = 0; y < size.height(); y += 5) {
+            for (int x = 0; x < size.width(); x += 5) {
+                const QRgb expected = x < zw && y < zh ? expectedBilevel(slot, zw, zh, x, y)
+                                                       : qRgb(0, 0, 0);
+                ASSERT_EQ(fresh.pixel(x, y), expected) << x << "," << y;
+            }
+        }
+        view->update();
+        QApplication::processEvents();
+        EXPECT_EQ(picture(), fresh);
+    }
+}
+
 TEST_F(ViewerTest, TenQuickResizesRefreshOnce) {
     view->sethBmp(bilevelPage(800, 600, stripes));
     QApplication::processEvents();
