@@ -308,6 +308,8 @@ void waitForTheCount() {
 }
 
 std::vector<std::string> lastPainted;
+// The widgets a first search painted more than once.
+std::vector<std::string> firstPaintedAgain;
 
 void firstSearchOurs(benchmark::State& state) {
     const demo::DemoResult& a = archiveOf(static_cast<int>(state.range(0)));
@@ -328,6 +330,13 @@ void firstSearchOurs(benchmark::State& state) {
         total += paintCounter->total();
         widgets += static_cast<int>(paintCounter->paints().size());
         most = std::max(most, paintCounter->most());
+        firstPaintedAgain.clear();
+        for (const auto& [widget, count] : paintCounter->paints()) {
+            if (count > 1) {
+                firstPaintedAgain.push_back(std::to_string(count) + "  " + nameOf(widget));
+            }
+        }
+        std::sort(firstPaintedAgain.begin(), firstPaintedAgain.end());
         // The count this search started ends before the next archive opens:
         // a user's first search has no count of another one beside it.
         state.PauseTiming();
@@ -461,6 +470,10 @@ int main(int argc, char** argv) {
     reporter.printRatios("searches over DDE until the page is painted: ours / floor by real and "
                          "by CPU time (goal: later <= 1.3, first <= 2)",
                          true);
+    std::printf("\nwidgets the last first search painted more than once (paints, widget):\n");
+    for (const std::string& line : firstPaintedAgain) {
+        std::printf("  %s\n", line.c_str());
+    }
     std::printf("\nwidgets painted by the last later search (paints, widget):\n");
     for (const std::string& line : lastPainted) {
         std::printf("  %s\n", line.c_str());

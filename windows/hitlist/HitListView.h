@@ -52,6 +52,8 @@ class HitListView : public QTableView, public commands::HitListGrid {
     bool ColumnVisible(std::int16_t column) const override;
     void SetColumnVisible(std::int16_t column, bool visible) override;
     void SetColumnSortMark(std::int16_t column, bool marked) override;
+    // A column's width in pixels, set by the program.
+    void SetColumnWidth(int column, int pixels);
 
     // Every row of the result selected; every row's selection inverted.
     // Both read the whole result first, as a user scrolling to its end.
@@ -93,6 +95,8 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void startDrag(Qt::DropActions supportedActions) override;
 
   private:
+    template <class Change>
+    void arrangeColumns(Change&& change);
     // The hit list's current record moved: the grid's current row follows
     // (not when the grid moved it, nor while another list is shown).
     void followCurrent(const QObject* origin);
