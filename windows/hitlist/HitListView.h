@@ -93,6 +93,7 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     template <class Change>
@@ -113,6 +114,8 @@ class HitListView : public QTableView, public commands::HitListGrid {
     bool following_ = false;
     bool rowMovedByPress_ = false;
     bool pressedOnSelected_ = false;
+    // Columns were sized or hidden while the grid was hidden.
+    bool arrangedWhileHidden_ = false;
 };
 
 } // namespace tvx::windows
