@@ -59,8 +59,8 @@ class LoadingCaptions {
         : image_(image), hitlist_(hitlist), viewer_(viewer),
           autoPaint_(viewer != nullptr ? viewer->AutoPaint() : std::int16_t{0}) {
         if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
-            turns_[0] = QObject::connect(loop, &QAbstractEventDispatcher::awake,
-                                         [this] { showWait(); });
+            turns_[0] =
+                QObject::connect(loop, &QAbstractEventDispatcher::awake, [this] { showWait(); });
             turns_[1] = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock,
                                          [this] { showWait(); });
         }

@@ -124,8 +124,7 @@ void HitListView::SetColumnWidth(int column, int pixels) {
 // grid once, when it is shown), not at the next turn of the event loop,
 // which would come after the window painted and paint the grid a second
 // time; a column the user drags is laid out as the table does it.
-template <class Change>
-void HitListView::arrangeColumns(Change&& change) {
+template <class Change> void HitListView::arrangeColumns(Change&& change) {
     {
         const QSignalBlocker quiet(horizontalHeader());
         change();

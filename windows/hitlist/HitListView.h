@@ -96,8 +96,7 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void showEvent(QShowEvent* event) override;
 
   private:
-    template <class Change>
-    void arrangeColumns(Change&& change);
+    template <class Change> void arrangeColumns(Change&& change);
     // The hit list's current record moved: the grid's current row follows
     // (not when the grid moved it, nor while another list is shown).
     void followCurrent(const QObject* origin);

@@ -81,8 +81,8 @@ TEST_F(ViewerTest, ANewFrameShowsThePageAndBlackBesideIt) {
         const int zh = view->ImageHeight();
         for (int y = 0; y < size.height(); y += 5) {
             for (int x = 0; x < size.width(); x += 5) {
-                const QRgb expected = x < zw && y < zh ? expectedBilevel(slot, zw, zh, x, y)
-                                                       : qRgb(0, 0, 0);
+                const QRgb expected =
+                    x < zw && y < zh ? expectedBilevel(slot, zw, zh, x, y) : qRgb(0, 0, 0);
                 ASSERT_EQ(fresh.pixel(x, y), expected) << x << "," << y;
             }
         }

@@ -450,7 +450,7 @@ TEST_F(RetrievalRoadTest, CaptionsReadPleaseWaitWhileALoadLetsTheProgramDraw) {
         });
     window_->Action(ArchiveCommand::NextPage);
     forms::setMessageBoxHandler(before);
-    EXPECT_EQ(messagesWith(89), 1); // "Error opening file."
+    EXPECT_EQ(messagesWith(89), 1);               // "Error opening file."
     const QString wait = services::Get_Text(410); // "Please wait ..."
     EXPECT_EQ(seen, QStringList({wait, wait}));
     EXPECT_EQ(image->windowTitle(), "Image");

@@ -8,8 +8,8 @@
 #include "search/HitListColumns.h"
 #include "services/components/IniAccess.h"
 
-#include <QFontMetrics>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 
 #include <cmath>
