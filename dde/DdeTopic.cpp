@@ -11,6 +11,7 @@
 #include "commands/windows/WindowMakers.h"
 #include "dde/HitListQuery.h"
 #include "search/HitList.h"
+#include "services/state/FlagGuard.h"
 #include "services/state/ProgramState.h"
 
 #include "imaging/include/KVView.h"
@@ -195,7 +196,11 @@ bool DdeTopic::setQuery(const QString& query) {
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-    const CheckedQuery checked = check_.check(database, query, state.UserLevel, budget);
+    CheckedQuery checked;
+    {
+        const services::FlagGuard checking(checking_);
+        checked = check_.check(database, query, state.UserLevel, budget);
+    }
     if (!checked) {
         return refuse(checked.error);
     }

@@ -72,6 +72,9 @@ class DdeTopic {
     // closes).
     void closeQueryCheck() { check_.close(); }
     bool queryCheckOpen() const { return check_.isOpen(); }
+    // True while a client's query is being checked (the windows are served
+    // meanwhile).
+    bool checkingQuery() const { return checking_; }
 
   private:
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
@@ -85,6 +88,7 @@ class DdeTopic {
     QString refusal_;
     std::chrono::milliseconds queryBudget_ = kClientQueryBudget;
     HitListQueryCheck check_;
+    bool checking_ = false;
 };
 
 } // namespace tvx::dde

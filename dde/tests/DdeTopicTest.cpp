@@ -598,7 +598,7 @@ TEST_F(DdeTopicTest, AQueryThatWouldHoldTheProgramAnswersWithinItsBudget) {
 // running there a second time in full, and the list goes back to its query.
 TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
     openArchive();
-    // A query that takes some half second here: the two visible records
+    // A query that takes some 600 ms here: the two visible records
     // joined with themselves until counting them takes that long.
     auto query = [](int joins) {
         QString from = QStringLiteral("Search a0");
@@ -613,7 +613,7 @@ TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
     HitListQueryCheck check;
     int joins = 10;
     qint64 work = 0;
-    for (; joins < 30 && work < 400; ++joins) {
+    for (; joins < 30 && work < 600; ++joins) {
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(check.check(database_, query(joins), 60));
@@ -635,9 +635,19 @@ TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
     // The machine stands still for a while during the check (the windows
     // busy with something else): the check still ends within the budget,
     // with less than the query's time left.
-    const qint64 stall = budget.count() - work - 300;
+    const qint64 stall = budget.count() - work - 100;
     ASSERT_GT(stall, 0);
-    QTimer::singleShot(static_cast<int>(work / 3), [stall] { QThread::msleep(stall); });
+    // The stall comes while the check runs, not while the command is still
+    // on its way (a loaded machine is slow to send it).
+    QTimer stallOnce;
+    stallOnce.setInterval(5);
+    QObject::connect(&stallOnce, &QTimer::timeout, [&] {
+        if (server_.topic().checkingQuery()) {
+            stallOnce.stop();
+            QThread::msleep(stall);
+        }
+    });
+    stallOnce.start();
     const DdeClient::Outcome outcome =
         executeFromThread(QStringLiteral("SET_SQL_QUERY ") + query(joins));
 
