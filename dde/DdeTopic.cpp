@@ -125,7 +125,7 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_OPEN_FOLDER_NAME")) {
-        reply_ = openArchive_.OpenArchiveName;
+        reply_ = openArchive_.openArchiveName();
         return true;
     }
     if (word == QLatin1String("GET_SEARCH_MODE") || word == QLatin1String("SET_SEARCH_MODE") ||

@@ -138,7 +138,7 @@ class ProgramCommandCodesTest : public ProgramWindowTest {
         }
         return pages;
     }
-    QString& archiveIni() { return store_.m_IniFile; }
+    const QString& archiveIni() const { return store_.iniFile(); }
 
     void TearDown() override {
         PrintJob::setViewerJobSetup(nullptr);
@@ -378,7 +378,7 @@ TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
                                               QStringLiteral("Client"), t.archiveIni());
          },
          [](Fixture& t, const Seen&, const Seen& after) {
-             EXPECT_EQ(after.archiveTitle, t.store_.OpenArchiveName);
+             EXPECT_EQ(after.archiveTitle, t.store_.openArchiveName());
              EXPECT_EQ(
                  t.find<kvcontrols::KVLabel>(*t.window("frm_Search"), "TPLName_pnl0")->caption(),
                  QStringLiteral("Client"));
@@ -423,7 +423,7 @@ TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
                  ->setText(QStringLiteral("Saved by 27"));
          },
          [](Fixture& t, const Seen& before, const Seen& after) {
-             dao::Recordset r = t.store_.ArchiveDatabase.OpenRecordset(
+             dao::Recordset r = t.store_.database().OpenRecordset(
                  "SELECT Field1 FROM Search WHERE Connect = " + std::to_string(before.shown),
                  dao::RecordsetType::Snapshot);
              EXPECT_EQ(r.Value("Field1").toText(), "Saved by 27");

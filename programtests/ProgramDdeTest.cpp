@@ -150,7 +150,7 @@ namespace {
 TEST_F(ProgramDdeTest, AQueryThatReadsHiddenRecordsAnywhereShowsNoneOfThem) {
     std::set<std::int32_t> hidden;
     {
-        dao::Recordset rows = store_.ArchiveDatabase.OpenRecordset(
+        dao::Recordset rows = store_.database().OpenRecordset(
             "SELECT Connect FROM Search WHERE Note LIKE 'X*'", dao::RecordsetType::Snapshot);
         for (; !rows.Eof(); rows.MoveNext()) {
             hidden.insert(rows.Value("Connect").toLong());
@@ -198,8 +198,8 @@ TEST_F(ProgramDdeTest, AQueryReadingHiddenRecordsStaysCleanWhenTheListIsSortedAg
     std::set<std::int32_t> hidden;
     int visible = 0; // records up to Connect 10 without the hidden mark
     {
-        dao::Recordset rows = store_.ArchiveDatabase.OpenRecordset(
-            "SELECT Connect, Note FROM Search", dao::RecordsetType::Snapshot);
+        dao::Recordset rows = store_.database().OpenRecordset("SELECT Connect, Note FROM Search",
+                                                              dao::RecordsetType::Snapshot);
         for (; !rows.Eof(); rows.MoveNext()) {
             if (rows.Value("Note").toText().starts_with("X")) {
                 hidden.insert(rows.Value("Connect").toLong());

@@ -97,7 +97,7 @@ class ProgramEditingTest : public ProgramWindowTest {
     // One row of the archive's database, its columns joined by "|".
     QString row(const QString& sql) {
         dao::Recordset r =
-            store_.ArchiveDatabase.OpenRecordset(sql.toStdString(), dao::RecordsetType::Snapshot);
+            store_.database().OpenRecordset(sql.toStdString(), dao::RecordsetType::Snapshot);
         QStringList one;
         if (!r.Eof()) {
             for (int c = 0; c < r.FieldCount(); ++c) {
@@ -114,7 +114,7 @@ class ProgramEditingTest : public ProgramWindowTest {
     }
     QStringList pagePaths() {
         QStringList paths;
-        dao::Recordset r = store_.ArchiveDatabase.OpenRecordset(
+        dao::Recordset r = store_.database().OpenRecordset(
             "SELECT ImageFile FROM Images WHERE Connect = " + std::to_string(connect_) +
                 " ORDER BY Number",
             dao::RecordsetType::Snapshot);
@@ -202,7 +202,7 @@ TEST_F(ProgramEditingTest, EnterThroughTheEditRowSavesTheRecordItsPagesAndMovesO
         EXPECT_EQ(QString::fromStdString(pages::readPageCells(paths[p])), cells);
     }
     // The used size is what the page files hold; the marker has a new name.
-    EXPECT_EQ(store_.Size.Get_ArchivUsedsize(), archive::pageFileBytes(archive_.folder + '/'));
+    EXPECT_EQ(store_.size().Get_ArchivUsedsize(), archive::pageFileBytes(archive_.folder + '/'));
     EXPECT_NE(marker(), markerBefore);
     // The next record is shown, the first field's text selected again.
     EXPECT_NE(archive_window_->m_AktConnect(), connect_);
@@ -347,7 +347,7 @@ TEST_F(ProgramEditingTest, FortyKeywordsAreKeptFortyOneAreToldAndTheRecordKeepsI
 
 TEST_F(ProgramEditingTest, AReadOnlyArchiveIsNotWritten) {
     openAndFind(1, true);
-    ASSERT_TRUE(store_.ReadOnlyArchive);
+    ASSERT_TRUE(store_.readOnly());
     const QString before =
         row(QStringLiteral("SELECT * FROM Search WHERE Connect = %1").arg(connect_));
     const QByteArray files = filesOf(pagePaths());
@@ -393,7 +393,7 @@ TEST_F(ProgramEditingTest, APageFileAnotherHoldsIsNamedAndASecondSaveWritesIt) {
     enter(); // the last field again
     EXPECT_EQ(indexOf(paths[1]).field(3), "Quality");
     EXPECT_NE(archive_window_->m_AktConnect(), connect_);
-    EXPECT_EQ(store_.Size.Get_ArchivUsedsize(), archive::pageFileBytes(archive_.folder + '/'));
+    EXPECT_EQ(store_.size().Get_ArchivUsedsize(), archive::pageFileBytes(archive_.folder + '/'));
 }
 
 TEST_F(ProgramEditingTest, TheCellPaneKeepsTheTagsOfItsListAndShowsTheRecordsKeywords) {

@@ -248,7 +248,7 @@ TEST_F(ProgramHitlistToolsTest, TheChosenFontIsKeptInTheArchiveIni) {
     settle();
     const QString section = services::programState().ArchiveUserPrefix + QStringLiteral("Hitlist");
     EXPECT_EQ(services::iniAccess().ReadText(section, QStringLiteral("FontSize"), QString(),
-                                             store_.m_IniFile),
+                                             store_.iniFile()),
               QStringLiteral("14"));
 }
 
@@ -544,7 +544,7 @@ TEST_F(ProgramHitlistToolsTest, RowsDraggedOntoThePersonalHitlist) {
     click(h.cmdHitlist());
     EXPECT_EQ(h.windowTitle(), QStringLiteral("Hitlist"));
     EXPECT_TRUE(grid.isVisible());
-    EXPECT_EQ(store_.m_FullArchivName, archive_.archivePath);
+    EXPECT_EQ(store_.fullArchiveName(), archive_.archivePath);
 }
 
 } // namespace

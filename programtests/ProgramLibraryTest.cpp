@@ -134,7 +134,7 @@ TEST_F(ProgramLibraryTest, TheLibraryPaneShowsTheFoldersRangesAndItsFourLayouts)
 
     // A grayed check box counts as checked.
     find<QCheckBox>(*archive, "chk_ShowFoldername")->setCheckState(Qt::PartiallyChecked);
-    EXPECT_TRUE(store_.Config.library.ShowFolderNames);
+    EXPECT_TRUE(store_.config().library.ShowFolderNames);
 
     // The close button unloads the window.
     click(*find<kvcontrols::KVButton>(*archive, "cmd_Close"));

@@ -4,6 +4,7 @@
 
 #include "search/HitList.h"
 #include "testsupport/ProgramWindowTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/HitlistWindow.h"
@@ -59,9 +60,9 @@ class ProgramMemoAndCaptureTest : public ProgramWindowTest {
     std::int32_t current() { return rows().current(); }
     // A column of a record, read afresh from the archive database.
     QString column(std::int32_t connect, const char* name) {
-        dao::Recordset r = store_.ArchiveDatabase.OpenRecordset(
-            "SELECT * FROM Search WHERE Connect = " + std::to_string(connect),
-            dao::RecordsetType::Snapshot);
+        dao::Recordset r = store_.database().OpenRecordset("SELECT * FROM Search WHERE Connect = " +
+                                                               std::to_string(connect),
+                                                           dao::RecordsetType::Snapshot);
         if (r.Eof()) {
             return QStringLiteral("(gone)");
         }
@@ -145,7 +146,7 @@ TEST_F(ProgramMemoAndCaptureTest, TheMemoIsSavedOnlyWithSaveToTheRecordItWasOpen
     // Save writes nothing and says why.
     withModal<QDialog>([&] { menu(QStringLiteral("men_options_memo")); },
                        [&](QDialog& memo) {
-                           store_.ArchiveDatabase.Execute("DELETE FROM Search WHERE Connect = 2");
+                           store_.database().Execute("DELETE FROM Search WHERE Connect = 2");
                            QTest::keyClicks(find<QPlainTextEdit>(memo, QStringLiteral("txt_memo")),
                                             QStringLiteral("late"));
                            click(button(memo, QStringLiteral("Command1(0)")));
@@ -180,7 +181,7 @@ TEST_F(ProgramMemoAndCaptureTest, AGuestAndAReadOnlyArchiveGetNoMemoWritten) {
                            click(button(memo, QStringLiteral("Command1(2)")));
                        });
     services::programState().UserLevel = 70;
-    store_.ReadOnlyArchive = true;
+    tvx::test::StoreTweaks::setReadOnly(store_, true);
     const QString before = column(5, "Memo");
     withModal<QDialog>([&] { menu(QStringLiteral("men_options_memo")); },
                        [&](QDialog& memo) {
@@ -188,7 +189,7 @@ TEST_F(ProgramMemoAndCaptureTest, AGuestAndAReadOnlyArchiveGetNoMemoWritten) {
                                             QStringLiteral("read-only"));
                            click(button(memo, QStringLiteral("Command1(0)")));
                        });
-    store_.ReadOnlyArchive = false;
+    tvx::test::StoreTweaks::setReadOnly(store_, false);
     EXPECT_EQ(column(5, "Memo"), before);
     EXPECT_TRUE(messages_.contains("Media is write protected. Changes cannot be saved."))
         << messages_.join('|').toStdString();

@@ -71,7 +71,7 @@ class ProgramPostIndexTest : public ProgramWindowTest {
     }
     QString row(const QString& sql) {
         dao::Recordset r =
-            store_.ArchiveDatabase.OpenRecordset(sql.toStdString(), dao::RecordsetType::Snapshot);
+            store_.database().OpenRecordset(sql.toStdString(), dao::RecordsetType::Snapshot);
         QStringList cells;
         for (; !r.Eof(); r.MoveNext()) {
             QStringList one;
@@ -83,7 +83,7 @@ class ProgramPostIndexTest : public ProgramWindowTest {
         }
         return cells.join(u'\n');
     }
-    std::int64_t usedSize() { return store_.Size.Get_ArchivUsedsize(); }
+    std::int64_t usedSize() { return store_.size().Get_ArchivUsedsize(); }
     // The page count a record has in the archive's database.
     QString row_(std::int32_t connect) {
         return row(QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(connect));

@@ -133,7 +133,7 @@ TEST_F(ProgramSearchWindowsTest, ExtendedSearchesByDatesUsersPagesAndKeywords) {
     EXPECT_EQ(find<kvcontrols::KVLabel>(*ext, QStringLiteral("lblFieldname0"))->caption(),
               services::iniAccess().ReadText(QStringLiteral("Archive Settings"),
                                              QStringLiteral("Name Field0"), QString(),
-                                             store_.m_IniFile));
+                                             store_.iniFile()));
 
     // Scan dates: a range of days, the last one whole.
     const int first =
@@ -196,7 +196,7 @@ TEST_F(ProgramSearchWindowsTest, ExtendedSearchesByDatesUsersPagesAndKeywords) {
     // to. The archive window's cell pane is not built yet: its tags are set
     // here as the pane sets them.
     services::ProgramState& s = services::programState();
-    store_.CellsInUse = true;
+    store_.useKeywordCells(true);
     const int keyword = sql(QStringLiteral("SELECT substr(Cells, 2, instr(substr(Cells, 2), '@') - "
                                            "1) FROM Search WHERE Cells LIKE '@%' LIMIT 1"))
                             .toInt();

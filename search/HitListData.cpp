@@ -116,10 +116,10 @@ void HitListData::SetDatabaseName(const QString& path) {
         return;
     }
     std::error_code ec;
-    if (openArchive_ != nullptr && openArchive_->ArchiveDatabase.IsOpen() &&
-        std::filesystem::equivalent(openArchive_->ArchiveDatabase.Name(), services::filePath(path),
+    if (openArchive_ != nullptr && openArchive_->database().IsOpen() &&
+        std::filesystem::equivalent(openArchive_->database().Name(), services::filePath(path),
                                     ec)) {
-        database_ = openArchive_->ArchiveDatabase;
+        database_ = openArchive_->database();
     } else {
         dao::OpenOptions options;
         options.readOnly = readOnly_;
@@ -143,7 +143,7 @@ void HitListData::Refresh() {
     dropRecordset();
     if (!database_.IsOpen() && openArchive_ != nullptr && openArchive_->IsOpen()) {
         // Without a database of its own the source runs on the open archive.
-        database_ = openArchive_->ArchiveDatabase;
+        database_ = openArchive_->database();
         databaseName_ = services::pathText(database_.Name());
     }
     if (!recordSource_.isEmpty() && database_.IsOpen()) {

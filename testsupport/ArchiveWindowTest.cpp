@@ -14,8 +14,8 @@ namespace tvx::test {
 
 std::vector<std::int32_t> connectsOf(archive::ArchiveStore& store, const QString& sql) {
     std::vector<std::int32_t> result;
-    dao::Recordset rs = store.ArchiveDatabase.OpenRecordset(codepage::fromQString(sql, 1252),
-                                                            dao::RecordsetType::Snapshot);
+    dao::Recordset rs = store.database().OpenRecordset(codepage::fromQString(sql, 1252),
+                                                       dao::RecordsetType::Snapshot);
     if (rs.Bof() && rs.Eof()) {
         return result;
     }

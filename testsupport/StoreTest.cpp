@@ -27,9 +27,9 @@ void StoreTest::SetUp() {
     s.ProgramIniPath = folder() + QStringLiteral("/Torvanex2000.INI");
     s.CrLf = QStringLiteral("\r\n");
     services::archiveChoice() = services::ArchiveChoice{};
-    QObject::connect(&store_->Size, &archive::ArchiveSize::indicatorChanged,
+    QObject::connect(&store_->size(), &archive::ArchiveSize::indicatorChanged,
                      [this](const archive::UsedSizeDisplay& d) { display_ = d; });
-    QObject::connect(&store_->Size, &archive::ArchiveSize::thresholdPassed,
+    QObject::connect(&store_->size(), &archive::ArchiveSize::thresholdPassed,
                      [this](const services::Notice& n) {
                          EXPECT_EQ(n.kind, services::Notice::Kind::Information);
                          warnings_ << n.text;

@@ -74,7 +74,7 @@ class ProgramRoadTest : public StoreTest {
 TEST_F(ProgramRoadTest, ATypedValueLandsInTheHitListAndItsRecordIsShown) {
     // Two records carry a name with a quote; one of them is hidden from
     // guests by its note.
-    dao::Database& db = store_->ArchiveDatabase;
+    dao::Database& db = store_->database();
     const std::string name = "O'Brien & Sons";
     db.Execute("UPDATE Search SET Field1 = " + dao::QuoteLiteral(name) +
                ", Note = NULL WHERE Connect IN (3, 5)");

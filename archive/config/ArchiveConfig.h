@@ -42,7 +42,7 @@ struct FieldRowMetrics {
     std::function<std::int32_t(std::int32_t letters)> textWidth;
     std::int32_t buttonHeight = 375;
     std::array<std::int32_t, 5> boxTop{};
-    bool cellsShown = false; // CellsInUse and not HideCells
+    bool cellsShown = false; // cells in use and not HideCells
 };
 
 FieldRowLayout computeFieldRowLayout(const std::array<FieldDefinition, 5>& fields,

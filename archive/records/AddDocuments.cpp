@@ -35,7 +35,7 @@ std::optional<QString> tryRepeatedly(ArchiveStore& store, int& failedTries, Atte
     for (;;) {
         QString lastError;
         try {
-            store.ArchiveDatabase.Idle(dao::dbFreeLocks);
+            store.database().Idle(dao::dbFreeLocks);
             attempt();
             return std::nullopt;
         } catch (const dao::DaoError& e) {
@@ -47,8 +47,8 @@ std::optional<QString> tryRepeatedly(ArchiveStore& store, int& failedTries, Atte
                 // starts from a rolled-back transaction either way.
             }
         }
-        forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
-        if (++failedTries >= store.WriteRetry.tries) {
+        forms::Wait_Seconds(store.writeRetry().pauseSeconds, true);
+        if (++failedTries >= store.writeRetry().tries) {
             return lastError;
         }
     }
@@ -80,12 +80,12 @@ void rollBackAll(dao::Database& db) {
 // the page rows. Nothing stays behind when the tries run out.
 template <typename Fill>
 std::optional<QString> beginDocument(ArchiveStore& store, Fill&& fill, int& failedTries) {
-    dao::Database& db = store.ArchiveDatabase;
+    dao::Database& db = store.database();
     return tryRepeatedly(
         store, failedTries,
         [&] {
             db.BeginTrans();
-            addRowOnce(store.SearchView, fill);
+            addRowOnce(store.searchView(), fill);
         },
         [&] { rollBackAll(db); });
 }
@@ -94,9 +94,9 @@ std::optional<QString> beginDocument(ArchiveStore& store, Fill&& fill, int& fail
 // the next call or rolled back.
 std::optional<QString> commitDocument(ArchiveStore& store, int& failedTries) {
     std::optional<QString> error = tryRepeatedly(
-        store, failedTries, [&] { store.ArchiveDatabase.CommitTrans(); }, [] {});
+        store, failedTries, [&] { store.database().CommitTrans(); }, [] {});
     if (!error) {
-        store.PendingDocument = {};
+        store.documentCommitted();
     }
     return error;
 }
@@ -108,7 +108,7 @@ enum class RecordState { Ready, Gone, Changed };
 // 1 .. lastPresent, as the caller saw them. It becomes the open document.
 RecordState openExistingRecord(ArchiveStore& store, std::int32_t connect, std::int32_t lastPresent,
                                int& failedTries, std::optional<QString>& error) {
-    dao::Database& db = store.ArchiveDatabase;
+    dao::Database& db = store.database();
     RecordState state = RecordState::Ready;
     std::int32_t pages = 0;
     error = tryRepeatedly(
@@ -136,7 +136,7 @@ RecordState openExistingRecord(ArchiveStore& store, std::int32_t connect, std::i
         },
         [&] { rollBackAll(db); });
     if (!error && state == RecordState::Ready) {
-        store.PendingDocument = {connect, static_cast<std::int16_t>(pages)};
+        store.documentOpened(connect, static_cast<std::int16_t>(pages));
     }
     return state;
 }
@@ -144,16 +144,16 @@ RecordState openExistingRecord(ArchiveStore& store, std::int32_t connect, std::i
 // The record's page count follows pages added past it, in the open
 // document's transaction.
 void coverPages(ArchiveStore& store, std::int32_t lastPage) {
-    if (lastPage <= store.PendingDocument.pages) {
+    if (lastPage <= store.pendingDocument().pages) {
         return;
     }
-    dao::Database& db = store.ArchiveDatabase;
+    dao::Database& db = store.database();
     db.Execute("UPDATE Search SET Pages = " + std::to_string(lastPage) +
-               " WHERE Connect = " + std::to_string(store.PendingDocument.connect));
+               " WHERE Connect = " + std::to_string(store.pendingDocument().connect));
     if (db.RecordsAffected() != 1) {
         dao::throwJet(dao::JetError::RecordDeleted); // the record is gone
     }
-    store.PendingDocument.pages = static_cast<std::int16_t>(lastPage);
+    store.documentCovers(static_cast<std::int16_t>(lastPage));
 }
 
 // The refusal when the record is gone or changed since the caller saw it.
@@ -238,13 +238,13 @@ WriteOutcome Write_IndexInfo(ArchiveStore& store, std::int16_t Pages, const Inde
     BusyScope busy(store);
     const services::ProgramState& s = services::programState();
     const int row = input.postindexMode ? kPostIndexRow : kScanRow;
-    const bool cells = store.CellsInUse && !s.Settings.HideCells;
+    const bool cells = store.cellsInUse() && !s.Settings.HideCells;
     services::Notices notices;
     const QString cellText = cells ? cellTextOf(input.keywords, notices) : QString();
     std::int32_t connect = 0;
     int failed = 0;
     auto fill = [&](dao::Recordset& view) {
-        store.RecordCellText.clear();
+        store.rememberCellText(QString());
         for (int i = 0; i < 5; ++i) {
             view.Fields(i).SetValue(services::toAnsi(rtrim(input.field(row, i))));
         }
@@ -253,7 +253,7 @@ WriteOutcome Write_IndexInfo(ArchiveStore& store, std::int16_t Pages, const Inde
             view.SetValue("cells", services::toAnsi(cellText));
         }
         connect = longOf(view.Value("Connect"));
-        store.RecordCellText = cellText;
+        store.rememberCellText(cellText);
     };
     store.RollbackOpenDocument();
     const QString timeout =
@@ -263,9 +263,9 @@ WriteOutcome Write_IndexInfo(ArchiveStore& store, std::int16_t Pages, const Inde
         out.notices.insert(out.notices.begin(), notices.begin(), notices.end());
         return out;
     }
-    store.PendingDocument = {connect, Pages};
+    store.documentOpened(connect, Pages);
     try {
-        store.SearchView.SetBookmark(store.SearchView.LastModified());
+        store.searchView().SetBookmark(store.searchView().LastModified());
     } catch (const std::exception&) {
         // The hit list stays on its row; the new record is written all the
         // same.
@@ -294,7 +294,7 @@ WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int
     }
     BusyScope busy(store);
     int failed = 0;
-    const std::string cells = services::toAnsi(store.RecordCellText);
+    const std::string cells = services::toAnsi(store.recordCellText());
     const QString timeout =
         QStringLiteral("'Write image info timed out'. Too much network traffic!");
     const int first = std::max<int>(fromPage, 1);
@@ -303,7 +303,7 @@ WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int
         out.nextPage = static_cast<std::int16_t>(page);
         return out;
     };
-    if (Connect == 0 || store.PendingDocument.connect != Connect) {
+    if (Connect == 0 || store.pendingDocument().connect != Connect) {
         // Pages added to a record written before: the record must still be
         // as the caller saw it.
         store.RollbackOpenDocument();
@@ -329,12 +329,12 @@ WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int
             view.SetValue("Number",
                           dao::Variant::integer(static_cast<std::int16_t>(BatchOffset + i)));
             view.SetValue("ImageFile", dao::Variant::longValue(ImageNumber + i - 1));
-            if (store.HasSideColumn) {
+            if (store.hasSideColumn()) {
                 view.SetValue("Side",
                               dao::Variant::integer(static_cast<std::int16_t>(Side + i - 1)));
             }
         };
-        if (std::optional<QString> error = addRow(store, store.ImagesView, fill, failed)) {
+        if (std::optional<QString> error = addRow(store, store.imagesView(), fill, failed)) {
             return locked(*error, i); // the document stays open for the next call
         }
         // The page file names its record before the record is committed: a
@@ -344,7 +344,7 @@ WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int
         store.Fill_ImageIndexData_Struc(Connect, static_cast<std::int16_t>(BatchOffset + i),
                                         ImageNumber + i - 1, IndexSource,
                                         static_cast<std::int16_t>(Side + i - 1), input);
-        pages::writePageIndex(path, store.SharedIndexData);
+        pages::writePageIndex(path, store.sharedIndexData());
         pages::writePageCells(path, cells);
     }
     const int lastPage = BatchOffset + CountNumber;
@@ -352,12 +352,12 @@ WriteOutcome Write_ImageInfo(ArchiveStore& store, std::int32_t Connect, std::int
             store, failed, [&] { coverPages(store, lastPage); }, [] {})) {
         return locked(*error, CountNumber + 1);
     }
-    if (lastPage >= store.PendingDocument.pages) {
+    if (lastPage >= store.pendingDocument().pages) {
         if (std::optional<QString> error = commitDocument(store, failed)) {
             return locked(*error, CountNumber + 1);
         }
     }
-    freeReadLocks(store.ArchiveDatabase);
+    freeReadLocks(store.database());
     WriteOutcome out;
     out.status = WriteStatus::Written;
     out.connect = Connect;
@@ -387,7 +387,7 @@ WriteOutcome WriteImportIndex(ArchiveStore& store, const std::array<QString, 5>&
     if (std::optional<QString> error = beginDocument(store, fill, failed)) {
         return timedOut(timeout, *error, false);
     }
-    store.PendingDocument = {connect, PageCount};
+    store.documentOpened(connect, PageCount);
     if (PageCount <= 0) {
         if (std::optional<QString> error = commitDocument(store, failed)) {
             store.RollbackOpenDocument();
@@ -411,7 +411,7 @@ WriteOutcome WriteImportImage(ArchiveStore& store, std::int32_t Connect, std::in
         view.SetValue("Connect", dao::Variant::longValue(Connect));
         view.SetValue("Number", dao::Variant::integer(ContNumber));
         view.SetValue("ImageFile", dao::Variant::longValue(ImageNumber));
-        if (store.HasSideColumn) {
+        if (store.hasSideColumn()) {
             view.SetValue("Side", dao::Variant::integer(1));
         }
     };
@@ -421,7 +421,7 @@ WriteOutcome WriteImportImage(ArchiveStore& store, std::int32_t Connect, std::in
     const QString timeout =
         QStringLiteral("'Write import image timed out'. Too much network traffic!");
     std::optional<QString> error;
-    if (Connect == 0 || store.PendingDocument.connect != Connect) {
+    if (Connect == 0 || store.pendingDocument().connect != Connect) {
         store.RollbackOpenDocument();
         if (openExistingRecord(store, Connect, ContNumber - 1, failed, error) !=
                 RecordState::Ready &&
@@ -432,12 +432,12 @@ WriteOutcome WriteImportImage(ArchiveStore& store, std::int32_t Connect, std::in
     if (error) {
         out = timedOut(timeout, *error, false);
     } else if (out.status == WriteStatus::Written) {
-        error = addRow(store, store.ImagesView, fill, failed);
+        error = addRow(store, store.imagesView(), fill, failed);
         if (!error) {
             error = tryRepeatedly(
                 store, failed, [&] { coverPages(store, ContNumber); }, [] {});
         }
-        if (!error && ContNumber >= store.PendingDocument.pages) {
+        if (!error && ContNumber >= store.pendingDocument().pages) {
             error = commitDocument(store, failed);
         }
         if (error) {
@@ -448,7 +448,7 @@ WriteOutcome WriteImportImage(ArchiveStore& store, std::int32_t Connect, std::in
     }
     // The page file carries its record even when its row was given up, so
     // the page can still be matched to its document by hand.
-    pages::ImageIndexData& r = store.SharedIndexData;
+    pages::ImageIndexData& r = store.indexDataToFill();
     r.setIdentification(pages::programIdentification(pages::kAsciiImportTag));
     for (int i = 0; i < 5; ++i) {
         r.setField(i, Fields[static_cast<std::size_t>(i)]);

@@ -81,7 +81,7 @@ CombineOutcome Combine_Records(ArchiveStore& store, const CombineRequest& reques
     }
     BusyScope busy(store);
     store.RollbackOpenDocument();
-    dao::Database& db = request.database != nullptr ? *request.database : store.ArchiveDatabase;
+    dao::Database& db = request.database != nullptr ? *request.database : store.database();
     const auto failed = [&](const dao::DaoError& e) {
         out.error = e.number();
         out.notices.push_back(errorNotice(e));

@@ -75,7 +75,7 @@ std::optional<EditOutcome> refusal(const ArchiveStore& store, const EditedRecord
     if (!store.IsOpen()) {
         return refuse(services::standardErrorText(dao::JetError::ObjectInvalid));
     }
-    if (store.ReadOnlyArchive) {
+    if (store.readOnly()) {
         return refuse(services::Get_Text(kTextWriteProtected));
     }
     if (!mayEditRecords(store.access())) {
@@ -89,7 +89,7 @@ std::optional<EditOutcome> refusal(const ArchiveStore& store, const EditedRecord
     // value must be there where the field requires one and must fit the
     // field's length. Refused as the database engine refuses such a value.
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        const FieldDefinition& f = store.Config.fields[i];
+        const FieldDefinition& f = store.config().fields[i];
         if (f.name.isEmpty() || record.untouched[i]) {
             continue;
         }
@@ -152,8 +152,8 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
     BusyScope busy(store);
     store.RollbackOpenDocument();
     forms::BusyCursor hourglass;
-    dao::Database& db = record.database != nullptr ? *record.database : store.ArchiveDatabase;
-    const QString folder = archiveFolderPath(store.m_FullArchivName) + u'/';
+    dao::Database& db = record.database != nullptr ? *record.database : store.database();
+    const QString folder = archiveFolderPath(store.fullArchiveName()) + u'/';
 
     // Changes of one record by several workstations take turns from the row
     // to the last page file.
@@ -168,7 +168,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
     // The keywords: more than a record keeps are refused, and the record
     // keeps the ones it had.
     std::optional<QString> newCells;
-    if (record.keywords != nullptr && store.CellsInUse && !s.Settings.HideCells) {
+    if (record.keywords != nullptr && store.cellsInUse() && !s.Settings.HideCells) {
         if (taggedCount(*record.keywords) > kMaxRecordKeywords) {
             out.notices.push_back(Notice::warning(services::Get_Text(kTextTooManyKeywords)));
         } else {
@@ -180,7 +180,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
     // the page files written are those the record has when it is saved.
     std::vector<PageRowWithSide> rows;
     std::int16_t pages = 0;
-    const bool side = store.HasSideColumn && record.database == nullptr;
+    const bool side = store.hasSideColumn() && record.database == nullptr;
     for (int tries = 1;; ++tries) {
         try {
             dao::Recordset search = db.OpenRecordset("Search", dao::RecordsetType::Table);
@@ -232,7 +232,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                 kTextWriteError, QStringLiteral("#3, ") + QString::number(record.connect))));
             return out;
         } catch (const dao::DaoError& e) {
-            if (!retryable(e.number()) || tries >= store.WriteRetry.tries) {
+            if (!retryable(e.number()) || tries >= store.writeRetry().tries) {
                 out.notices.push_back(Notice::warning(
                     services::Get_Text(kTextWriteError,
                                        QStringLiteral("#2, ") + QString::number(record.connect)) +
@@ -241,7 +241,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
             }
         }
         freeReadLocks(db);
-        forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
+        forms::Wait_Seconds(store.writeRetry().pauseSeconds, true);
     }
     freeReadLocks(db);
     out.pages = pages;
@@ -261,7 +261,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
             const QString path = pagePathOf(store, row->imageFile);
             store.Fill_ImageIndexData_Struc(record.connect, p, row->imageFile, kEditRow, row->side,
                                             input);
-            pages::ImageIndexData index = store.SharedIndexData;
+            pages::ImageIndexData index = store.sharedIndexData();
             pages::ImageIndexData stored;
             if (pages::readPageIndex(path, stored) == 1) {
                 index.ScanDay = stored.ScanDay;
@@ -282,7 +282,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
         return grown;
     };
     std::int64_t grown = 0;
-    if (!store.Size.RewriteAndAddUsedSize([&] { return grown = rewrite(); })) {
+    if (!store.size().RewriteAndAddUsedSize([&] { return grown = rewrite(); })) {
         // Without the lock of the used size no page file is touched: the
         // row is saved, and saving again writes them.
         for (auto row = rows.begin(); row != rows.end(); ++row) {

@@ -83,7 +83,7 @@ RestructureOutcome movePage(ArchiveStore& store, const ShownRecord& shown, std::
     store.RollbackOpenDocument();
     // Changes of one record by several workstations take turns from the
     // rows to the last page file.
-    const RecordChangeLock turn(archiveFolderPath(store.m_FullArchivName) + u'/');
+    const RecordChangeLock turn(archiveFolderPath(store.fullArchiveName()) + u'/');
     if (!turn.held()) {
         // Another workstation is changing a record of this archive.
         out.error = dao::JetError::CurrentlyLocked;
@@ -104,7 +104,7 @@ RestructureOutcome movePage(ArchiveStore& store, const ShownRecord& shown, std::
     const std::int32_t connect = shown.connect;
     const std::int32_t low = std::min(oldPage, newPage);
     const std::int32_t high = std::max(oldPage, newPage);
-    dao::Database& db = store.ArchiveDatabase;
+    dao::Database& db = store.database();
 
     // Page files of the pages that change place, by their old numbers.
     std::vector<PageRow> affected;

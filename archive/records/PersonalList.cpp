@@ -133,7 +133,7 @@ QString personalListArchive(const QString& folder, const QString& user) {
 }
 
 services::Notices openPersonalList(ArchiveStore& store, const QString& archivePath) {
-    if (store.PersonalListDatabase.IsOpen()) {
+    if (store.personalListDatabase().IsOpen()) {
         return {};
     }
     const QString folder = archiveFolderPath(archivePath);
@@ -151,7 +151,7 @@ services::Notices openPersonalList(ArchiveStore& store, const QString& archivePa
                 }
             }
         }
-        store.PersonalListDatabase = dao::Database::Open(fsPath(file));
+        store.holdPersonalList(dao::Database::Open(fsPath(file)));
     } catch (const dao::DaoError& e) {
         return {services::Notice::warning(services::errorText(e) + QStringLiteral("\r\n") +
                                           QDir::toNativeSeparators(file))};
@@ -163,13 +163,13 @@ PersonalListAdd addToPersonalList(ArchiveStore& store, const QString& archivePat
                                   const std::vector<std::int32_t>& connects,
                                   const QString& fromFolder, const QString& user) {
     PersonalListAdd out;
-    dao::Database& target = store.PersonalListDatabase;
+    dao::Database& target = store.personalListDatabase();
     if (!target.IsOpen()) {
         out.notices.push_back(
             services::Notice::warning(services::standardErrorText(dao::JetError::ObjectInvalid)));
         return out;
     }
-    dao::Database& source = store.ArchiveDatabase;
+    dao::Database& source = store.database();
     const QString targetFolder = archiveFolderPath(archivePath);
     const QString counterOwner = databasePathOf(archivePath);
     for (std::int32_t connect : connects) {

@@ -24,7 +24,7 @@ QString personalListFolder(const QString& programIniPath);
 // The personal list's archive path (without ".QBX"): folder/user.
 QString personalListArchive(const QString& folder, const QString& user);
 
-// Opens the personal list's database into store.PersonalListDatabase,
+// Opens the personal list's database into the store (holdPersonalList),
 // making the archive (its folder, database and page counter) when it is
 // not there. Notices tell why it could not be opened; none on success.
 services::Notices openPersonalList(ArchiveStore& store, const QString& archivePath);

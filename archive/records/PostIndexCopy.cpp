@@ -43,7 +43,7 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
         out.notices.push_back(services::Notice::plain(text));
         return out;
     };
-    if (store.ReadOnlyArchive) {
+    if (store.readOnly()) {
         out.notices.push_back(services::Notice::warning(services::Get_Text(kTextWriteProtected)));
         return out;
     }
@@ -72,7 +72,7 @@ PostIndexCopyOutcome copyPageToPostIndex(const ArchiveStore& store, std::int32_t
         QFile::remove(temporary);
         return copyFailed(QString());
     }
-    const QString counter = postIndexCounterPath(store.m_FullArchivName);
+    const QString counter = postIndexCounterPath(store.fullArchiveName());
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         const CounterOutcome number = takeCounterAt(counter, 1, [&folder, &temporary] {
             // Nothing but the copy being made: the numbering starts again.

@@ -59,7 +59,7 @@ PostIndexOutcome refused(const QString& text) {
 
 // Why the post-index road is closed now, or nothing when it is open.
 std::optional<PostIndexOutcome> closedHere(const ArchiveStore& store) {
-    if (store.ReadOnlyArchive) {
+    if (store.readOnly()) {
         return refused(services::Get_Text(kTextWriteProtected));
     }
     if (!mayUsePostIndex(store.access())) {
@@ -108,7 +108,7 @@ std::optional<QString> placeInPostIndex(const ArchiveStore& store, const QString
             return std::nullopt;
         }
         const CounterOutcome number =
-            takeCounterAt(postIndexCounterPath(store.m_FullArchivName), 1);
+            takeCounterAt(postIndexCounterPath(store.fullArchiveName()), 1);
         if (number.number == 0) {
             error = number.notices.empty() ? QString() : number.notices.front().text;
             return std::nullopt;
@@ -152,7 +152,7 @@ std::optional<Placed> moveIntoArchive(ArchiveStore& store, const QString& source
         p.hadIndexData = true;
         p.side = record.Side == 0 ? 1 : record.Side;
     }
-    const CounterOutcome number = takeNextCounter(store.m_IniFile, 1);
+    const CounterOutcome number = takeNextCounter(store.iniFile(), 1);
     if (number.number == 0) {
         out.status = PostIndexStatus::Failed;
         out.notices = number.notices;
@@ -160,7 +160,7 @@ std::optional<Placed> moveIntoArchive(ArchiveStore& store, const QString& source
         return std::nullopt;
     }
     p.number = number.number;
-    p.target = Get_ContainerImagePath(store.m_FullArchivName, p.number);
+    p.target = Get_ContainerImagePath(store.fullArchiveName(), p.number);
     QString error;
     if (p.target.isEmpty()) {
         // The page's folder cannot be made.
@@ -237,7 +237,7 @@ PostIndexOutcome stored(ArchiveStore& store, const Placed& placed, std::int32_t 
     out.pages = pages;
     out.imageFile = placed.number;
     out.bytes = QFileInfo(placed.target).size();
-    store.Size.Add_UsedSizeAndMarkChange(out.bytes);
+    store.size().Add_UsedSizeAndMarkChange(out.bytes);
     return out;
 }
 
@@ -344,7 +344,7 @@ enum class HandBack { Done, Changed, NotMoved };
 // file is back in the post-index folder. The engine's errors go up.
 HandBack handBackOnce(ArchiveStore& store, const StoredPostIndexPage& entry, const QString& folder,
                       PostIndexOutcome& out) {
-    dao::Database& db = store.ArchiveDatabase;
+    dao::Database& db = store.database();
     const std::string connect = std::to_string(entry.connect);
     const QString pagePath = pagePathOf(store, entry.imageFile);
     db.Idle(dao::dbFreeLocks);
@@ -452,7 +452,7 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
                 out.notices.push_back(errorNotice(e));
                 return out;
             }
-            if (tries >= store.WriteRetry.tries) {
+            if (tries >= store.writeRetry().tries) {
                 // Another workstation keeps the tables: the user may try again.
                 out.status = PostIndexStatus::Locked;
                 out.question = services::Get_Text(kTextTimedOut) + QStringLiteral("\r\n") +
@@ -460,10 +460,10 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
                 return out;
             }
         }
-        forms::Wait_Seconds(store.WriteRetry.pauseSeconds, true);
+        forms::Wait_Seconds(store.writeRetry().pauseSeconds, true);
     }
     try {
-        store.ArchiveDatabase.Idle(dao::dbFreeLocks);
+        store.database().Idle(dao::dbFreeLocks);
     } catch (const dao::DaoError&) {
         // Locks are freed at the next write all the same.
     }
@@ -487,7 +487,7 @@ PostIndexOutcome handBackPostindexImage(ArchiveStore& store, const QString& fold
     out.status = PostIndexStatus::Done;
     out.imageFile = entry.imageFile;
     out.bytes = -size;
-    store.Size.Add_UsedSizeAndMarkChange(-size);
+    store.size().Add_UsedSizeAndMarkChange(-size);
     return out;
 }
 

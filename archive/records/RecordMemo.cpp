@@ -42,7 +42,7 @@ std::string noteWithMemoMark(const std::optional<std::string>& note, const QStri
 MemoOutcome Save_Memo(const ArchiveStore& store, dao::Database& db, std::int32_t connect,
                       const QString& text) {
     MemoOutcome out;
-    if (store.ReadOnlyArchive) {
+    if (store.readOnly()) {
         out.notices.push_back(services::Notice::warning(services::Get_Text(kTextWriteProtected)));
         return out;
     }

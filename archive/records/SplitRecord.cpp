@@ -90,14 +90,14 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
     forms::BusyCursor hourglass;
     // Changes of one record by several workstations take turns from the
     // rows to the last page file.
-    const RecordChangeLock turn(archiveFolderPath(store.m_FullArchivName) + u'/');
+    const RecordChangeLock turn(archiveFolderPath(store.fullArchiveName()) + u'/');
     if (!turn.held()) {
         // Another workstation is changing a record of this archive.
         out.error = dao::JetError::CurrentlyLocked;
         out.notices.push_back(services::Notice::warning(services::standardErrorText(out.error)));
         return out;
     }
-    dao::Database& db = request.Database != nullptr ? *request.Database : store.ArchiveDatabase;
+    dao::Database& db = request.Database != nullptr ? *request.Database : store.database();
     const std::int32_t oldConnect = request.OldConnect;
     const bool personal = request.PersonalList;
     const QString recordGone =
@@ -108,7 +108,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
     try {
         db.Idle(dao::dbFreeLocks);
         fulltext = !personal && hasTableNamed(db, "OCRIMAGES");
-        ascent = !personal && store.AscentPresent && hasTableNamed(db, "ASCENT");
+        ascent = !personal && store.ascentPresent() && hasTableNamed(db, "ASCENT");
     } catch (const dao::DaoError& e) {
         return fail(e.number(), services::errorText(e));
     }
@@ -225,7 +225,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             emit store.recordChanged(oldConnect);
             return out;
         } catch (const IllegalConnect&) {
-            if (tries >= store.SplitRetry.tries) {
+            if (tries >= store.splitRetry().tries) {
                 return fail(kTextWriteError,
                             services::Get_Text(kTextWriteError, QStringLiteral("#1, ") +
                                                                     QString::number(newConnect)));
@@ -235,7 +235,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             out.notices.push_back(services::Notice::plain(
                 QStringLiteral("Illegal connect detected. Will try again!")));
         } catch (const dao::DaoError& e) {
-            if (!retryable(e.number()) || tries >= store.SplitRetry.tries) {
+            if (!retryable(e.number()) || tries >= store.splitRetry().tries) {
                 return fail(e.number(),
                             services::Get_Text(kTextWriteError, QStringLiteral("#2, ") +
                                                                     QString::number(oldConnect)) +
@@ -243,7 +243,7 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             }
         }
         freeReadLocks(db);
-        forms::Wait_Seconds(store.SplitRetry.pauseSeconds, true);
+        forms::Wait_Seconds(store.splitRetry().pauseSeconds, true);
     }
     out.newConnect = newConnect;
 

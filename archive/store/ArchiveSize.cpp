@@ -59,7 +59,7 @@ void ArchiveSize::reset() {
 }
 
 std::int64_t ArchiveSize::Get_ArchivUsedsize(const QString& TargetIni) {
-    const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
+    const QString ini = TargetIni.isEmpty() ? archive_.iniFile() : TargetIni;
     const QString folder = folderOfIni(ini);
     std::int64_t used = 0;
     const QStringList markers = sizeMarkers(folder);
@@ -90,8 +90,8 @@ std::int64_t ArchiveSize::Add_UsedSizeAndMarkChange(std::int64_t PlusSize) {
 
 std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
                                        const QString& TargetIni, bool markChange) {
-    const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
-    if (TargetIni.isEmpty() && archive_.ReadOnlyArchive) {
+    const QString ini = TargetIni.isEmpty() ? archive_.iniFile() : TargetIni;
+    if (TargetIni.isEmpty() && archive_.readOnly()) {
         return UsedSize; // a read-only archive is never written
     }
     std::optional<std::int64_t> total;
@@ -120,7 +120,7 @@ std::int64_t ArchiveSize::addUnderLock(std::int64_t PlusSize, bool SetAbsolute,
 
 std::optional<std::int64_t> ArchiveSize::addHeld(std::int64_t PlusSize, bool SetAbsolute,
                                                  const QString& TargetIni, bool markChange) {
-    const QString ini = TargetIni.isEmpty() ? archive_.m_IniFile : TargetIni;
+    const QString ini = TargetIni.isEmpty() ? archive_.iniFile() : TargetIni;
     std::int64_t total = PlusSize;
     if (!SetAbsolute) {
         try {
@@ -149,16 +149,16 @@ std::optional<std::int64_t> ArchiveSize::addHeld(std::int64_t PlusSize, bool Set
 }
 
 bool ArchiveSize::RewriteAndAddUsedSize(const std::function<std::int64_t()>& rewrite) {
-    if (archive_.ReadOnlyArchive) {
+    if (archive_.readOnly()) {
         return false;
     }
     {
-        UsedSizeLock lock(folderOfIni(archive_.m_IniFile));
+        UsedSizeLock lock(folderOfIni(archive_.iniFile()));
         if (!lock.held()) {
             return false;
         }
         // Measured before the files grow, so the growth counts once.
-        settleSizeMarkers(archive_.m_IniFile);
+        settleSizeMarkers(archive_.iniFile());
         const std::int64_t grown = rewrite();
         if (!addHeld(grown, false, QString(), true)) {
             // The total cannot be read: the files are rewritten, the
@@ -194,7 +194,7 @@ void ArchiveSize::UpdateIndicator(std::int64_t AddSize) {
     const bool noMaximum = MaximumSize <= 0;
     std::int64_t limit = MaximumSize;
     std::int64_t freeSpace = -1;
-    const QString& archivePath = archive_.m_FullArchivName;
+    const QString& archivePath = archive_.fullArchiveName();
     if (!archivePath.isEmpty()) {
         try {
             freeSpace =

@@ -35,6 +35,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+
+namespace tvx::test {
+struct StoreTweaks;
+}
 
 namespace tvx::archive {
 
@@ -126,49 +131,57 @@ class ArchiveStore : public QObject {
     void leavePersonalList(const WorkedUnder& normal);
     QString workUnder(const QString& fullArchiveName);
 
-    // ---- Files and tables of the open archive --------------------------------
-    QString m_IniFile; // the open archive's INI
-    QString m_AktDatabaseName;
-    QString m_FullArchivName; // ArchivePath of the open archive
-    bool HasSideColumn = false;
-    // The table views the document writers add rows through.
-    dao::Recordset SearchView;
-    dao::Recordset ImagesView;
+    // ---- What the open archive is --------------------------------------------
+    const QString& iniFile() const { return m_IniFile; }                // the archive's INI
+    const QString& databaseName() const { return m_AktDatabaseName; }   // its database file
+    const QString& fullArchiveName() const { return m_FullArchivName; } // worked under
+    const QString& openArchiveName() const { return OpenArchiveName; }
+    bool readOnly() const { return ReadOnlyArchive; }
+    bool hasSideColumn() const { return HasSideColumn; }
+    bool fullTextPresent() const { return FulltextPresent; }
+    bool ascentPresent() const { return AscentPresent; }
+    // Keyword cells are in use in the archive worked under.
+    bool cellsInUse() const { return CellsInUse; }
+    const ArchiveConfiguration& config() const { return Config; }
 
-    // ---- Program-wide values of the open archive -----------------------------
-    QString OpenArchiveName;
-    bool ReadOnlyArchive = false;
-    dao::Database ArchiveDatabase;
-    bool FulltextPresent = false;
-    dao::Recordset OcrSearchView;
-    dao::Recordset OcrImagesView;
-    bool AscentPresent = false;
-    dao::Recordset AscentView;
-    dao::Database PersonalListDatabase;
-    // The window's keyword database and view (released by Close_DB).
-    dao::Database KeywordDatabase;
-    dao::Recordset KeywordView;
-    bool CellsInUse = false;
-    QString RecordCellText;
-    pages::ImageIndexData SharedIndexData;
+    // The open databases and the table views the document writers add rows
+    // through: handles to work on, never to replace.
+    dao::Database& database() { return ArchiveDatabase; }
+    const dao::Database& database() const { return ArchiveDatabase; }
+    dao::Database& personalListDatabase() { return PersonalListDatabase; }
+    const dao::Database& personalListDatabase() const { return PersonalListDatabase; }
+    dao::Recordset& searchView() { return SearchView; }
+    dao::Recordset& imagesView() { return ImagesView; }
+    dao::Recordset& ocrSearchView() { return OcrSearchView; }
+    dao::Recordset& ascentView() { return AscentView; }
 
-    // ---- Configuration values ----------------------------------------------------
-    ArchiveConfiguration Config;
+    // The used size, with its own operations.
+    ArchiveSize& size() { return Size; }
+    const ArchiveSize& size() const { return Size; }
 
-    // ---- Used size ------------------------------------------------------------------
-    ArchiveSize Size;
+    // ---- What the windows and operations change ------------------------------
+    // The keyword-cell configuration read for the archive worked under.
+    void useKeywordCells(bool used) { CellsInUse = used; }
+    // The personal hit list's database, once opened (it stays open with the
+    // store).
+    void holdPersonalList(dao::Database database) { PersonalListDatabase = std::move(database); }
+    // The extended search window's choices, saved with the configuration.
+    void chooseExtSearchCombination(std::int16_t andOr) { Config.ExtSearchAndOr = andOr; }
+    void chooseExtSearchShowFields(bool all) { Config.ExtSearchShowFields = all; }
+    void chooseExtSearchUseKeywords(bool use) { Config.ExtSearchUseKeywords = use ? 1 : 0; }
+    // The library window's column choices, saved with the configuration.
+    void showLibraryFolderNames(bool shown) { Config.library.ShowFolderNames = shown; }
+    void showLibraryMediaIds(bool shown) { Config.library.ShowMediaIDs = shown; }
 
     // How often and how far apart the document writers try a row that the
     // engine refuses (typically while another workstation holds the table).
     struct WriteRetryPolicy {
         int tries = 10;
         double pauseSeconds = 0.4;
-    } WriteRetry;
+    };
+    const WriteRetryPolicy& writeRetry() const { return WriteRetry; }
     // How often a split is tried again after a lock conflict, and the pause.
-    WriteRetryPolicy SplitRetry{10, 0.2};
-    // How long opening waits for another workstation that is clearing up
-    // after a killed one; after that the archive opens read-only.
-    double SessionWaitSeconds = 30.0;
+    const WriteRetryPolicy& splitRetry() const { return SplitRetry; }
 
     // ---- A document being added --------------------------------------------------
     // A document is added in one transaction: the record that Write_IndexInfo
@@ -178,9 +191,24 @@ class ArchiveStore : public QObject {
     struct OpenDocument {
         std::int32_t connect = 0; // 0: none open
         std::int16_t pages = 0;   // the record's page count
-    } PendingDocument;
+    };
+    const OpenDocument& pendingDocument() const { return PendingDocument; }
+    // The document writers' steps: a record's transaction began (or an
+    // existing record was opened to add pages), its page count grew, it
+    // committed.
+    void documentOpened(std::int32_t connect, std::int16_t pages) {
+        PendingDocument = {connect, pages};
+    }
+    void documentCovers(std::int16_t pages) { PendingDocument.pages = pages; }
+    void documentCommitted() { PendingDocument = {}; }
     // Rolls back the open document (its record and the page rows so far).
     void RollbackOpenDocument();
+    // The cells text of the record the document writers added last (its page
+    // rows carry it), and the page index record they write into page files.
+    const QString& recordCellText() const { return RecordCellText; }
+    void rememberCellText(const QString& text) { RecordCellText = text; }
+    const pages::ImageIndexData& sharedIndexData() const { return SharedIndexData; }
+    pages::ImageIndexData& indexDataToFill() { return SharedIndexData; }
 
   signals:
     // Open_DB has run (the window reads its keyword-cell configuration).
@@ -203,6 +231,43 @@ class ArchiveStore : public QObject {
 
   private:
     friend class BusyScope;
+    // Tests put the store into states that are hard to reach from a real
+    // archive (a read-only one, short retry pauses).
+    friend struct test::StoreTweaks;
+
+    // ---- Files and tables of the open archive --------------------------------
+    QString m_IniFile; // the open archive's INI
+    QString m_AktDatabaseName;
+    QString m_FullArchivName; // ArchivePath of the open archive
+    bool HasSideColumn = false;
+    dao::Recordset SearchView;
+    dao::Recordset ImagesView;
+
+    // ---- Program-wide values of the open archive -----------------------------
+    QString OpenArchiveName;
+    bool ReadOnlyArchive = false;
+    dao::Database ArchiveDatabase;
+    bool FulltextPresent = false;
+    dao::Recordset OcrSearchView;
+    dao::Recordset OcrImagesView;
+    bool AscentPresent = false;
+    dao::Recordset AscentView;
+    dao::Database PersonalListDatabase;
+    // The window's keyword database and view (released by Close_DB).
+    dao::Database KeywordDatabase;
+    dao::Recordset KeywordView;
+    bool CellsInUse = false;
+    QString RecordCellText;
+    pages::ImageIndexData SharedIndexData;
+    ArchiveConfiguration Config;
+    ArchiveSize Size;
+    WriteRetryPolicy WriteRetry;
+    WriteRetryPolicy SplitRetry{10, 0.2};
+    // How long opening waits for another workstation that is clearing up
+    // after a killed one; after that the archive opens read-only.
+    double SessionWaitSeconds = 30.0;
+    OpenDocument PendingDocument;
+
     int busy_ = 0;
     // This workstation's presence in the open archive (see SharedArchive.h).
     std::unique_ptr<ArchiveSession> session_;

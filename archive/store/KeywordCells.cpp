@@ -58,15 +58,15 @@ std::optional<dao::Variant> propertyOf(dao::Database& db, const char* name) {
 void Get_CellConfig(ArchiveStore& store) {
     services::ProgramState& s = services::programState();
     const bool library = s.LibraryMode;
-    store.CellsInUse = false;
+    store.useKeywordCells(false);
     QString file = services::iniAccess().ReadText(kArchiveSettings, QStringLiteral("Keywordlist"),
-                                                  QString(), store.m_IniFile);
+                                                  QString(), store.iniFile());
     s.KeywordListFile = file;
     s.LibraryRangeSearch = false;
     auto rangeSearch = [&] {
         if (library && store.IsOpen()) {
             try {
-                s.LibraryRangeSearch = propertyOf(store.ArchiveDatabase, "RANGE").has_value();
+                s.LibraryRangeSearch = propertyOf(store.database(), "RANGE").has_value();
             } catch (const std::exception&) {
                 // A library without a readable RANGE property has no range
                 // search; the flag stays off.
@@ -78,7 +78,7 @@ void Get_CellConfig(ArchiveStore& store) {
         return;
     }
     if (isBareName(file)) {
-        file = defaultKeywordFile(store.m_FullArchivName, library);
+        file = defaultKeywordFile(store.fullArchiveName(), library);
         s.KeywordListFile = file;
     }
     services::FileTools& files = services::fileTools();
@@ -86,20 +86,20 @@ void Get_CellConfig(ArchiveStore& store) {
         // A configured list that is missing: an archive falls back to its
         // own; the path stays as configured and the reading takes the
         // default then.
-        if (library || !files.FileExists(defaultKeywordFile(store.m_FullArchivName, false))) {
+        if (library || !files.FileExists(defaultKeywordFile(store.fullArchiveName(), false))) {
             rangeSearch();
             return;
         }
     }
     try {
         if (library) {
-            const std::optional<dao::Variant> used = propertyOf(store.ArchiveDatabase, "CELLSUSED");
-            store.CellsInUse = used && !used->isNull() && used->toBool();
+            const std::optional<dao::Variant> used = propertyOf(store.database(), "CELLSUSED");
+            store.useKeywordCells(used && !used->isNull() && used->toBool());
         } else {
-            store.CellsInUse = hasColumn(store.ArchiveDatabase, "Search", "Cells");
+            store.useKeywordCells(hasColumn(store.database(), "Search", "Cells"));
         }
     } catch (const std::exception&) {
-        store.CellsInUse = false;
+        store.useKeywordCells(false);
     }
     rangeSearch();
 }
@@ -108,7 +108,7 @@ KeywordList readKeywordList(ArchiveStore& store) {
     services::ProgramState& s = services::programState();
     KeywordList out;
     if (!services::fileTools().FileExists(s.KeywordListFile)) {
-        s.KeywordListFile = defaultKeywordFile(store.m_FullArchivName, false);
+        s.KeywordListFile = defaultKeywordFile(store.fullArchiveName(), false);
     }
     dao::Database db;
     try {
@@ -118,7 +118,7 @@ KeywordList readKeywordList(ArchiveStore& store) {
         options.readOnly = true;
         db = dao::Database::Open(services::filePath(s.KeywordListFile), options);
     } catch (const std::exception&) {
-        store.CellsInUse = false;
+        store.useKeywordCells(false);
         out.notices.push_back(
             services::Notice::warning(services::Get_Text(kTextErrorReading, s.KeywordListFile)));
         return out;
@@ -127,7 +127,7 @@ KeywordList readKeywordList(ArchiveStore& store) {
         dao::Recordset rows = db.OpenRecordset("Keywords", dao::RecordsetType::Table);
         rows.SetIndex("Text");
         if (rows.Eof() && rows.Bof()) {
-            store.CellsInUse = false; // an empty list: no cells, nothing told
+            store.useKeywordCells(false); // an empty list: no cells, nothing told
             return out;
         }
         // The picture is bytes or text as its column holds it.
@@ -156,7 +156,7 @@ KeywordList readKeywordList(ArchiveStore& store) {
             out.entries.push_back(std::move(e));
         }
     } catch (const std::exception&) {
-        store.CellsInUse = false;
+        store.useKeywordCells(false);
         out.entries.resize(1);
         out.notices.push_back(
             services::Notice::warning(services::Get_Text(kTextErrorReading, s.KeywordListFile)));

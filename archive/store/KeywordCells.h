@@ -19,7 +19,7 @@ class ArchiveStore;
 
 // Decides whether the open archive uses keyword cells: it names a keyword
 // list that exists, and (a library) its database says CELLSUSED or (an
-// archive) table Search has a Cells column. Sets store.CellsInUse and
+// archive) table Search has a Cells column. Sets the store's useKeywordCells and
 // KeywordListFile, and in a library LibraryRangeSearch (property RANGE).
 void Get_CellConfig(ArchiveStore& store);
 
@@ -34,7 +34,7 @@ struct KeywordList {
 // Reads the keyword database (KeywordListFile, else the archive folder's
 // qbxdata.key). A database that cannot be read is told ("Error reading
 // file" and its path) and an empty list says nothing; both turn cells off
-// (store.CellsInUse).
+// (store.useKeywordCells).
 KeywordList readKeywordList(ArchiveStore& store);
 
 // The Cells text of the tagged entries of a keyword table (entry 0 is

@@ -14,7 +14,7 @@
 namespace tvx::archive {
 
 QString pagePathOf(const ArchiveStore& store, std::int32_t number) {
-    return archive::Get_ImagePath(archiveFolderPath(store.m_FullArchivName), number);
+    return archive::Get_ImagePath(archiveFolderPath(store.fullArchiveName()), number);
 }
 
 double nowAsDate() {

@@ -223,7 +223,7 @@ void upgradeOurs(benchmark::State& state) {
         state.PauseTiming();
         restorePristine(a);
         state.ResumeTiming();
-        if (store.Open_DB().result != 1 || store.SearchView.FieldCount() != 14) {
+        if (store.Open_DB().result != 1 || store.searchView().FieldCount() != 14) {
             state.SkipWithError("the archive was not upgraded");
             break;
         }
@@ -258,7 +258,7 @@ void openOurs(benchmark::State& state) {
             state.SkipWithError("the archive does not open");
             break;
         }
-        benchmark::DoNotOptimize(store.SearchView.RecordCount());
+        benchmark::DoNotOptimize(store.searchView().RecordCount());
         store.Close_DB();
     }
 }

@@ -22,6 +22,7 @@
 #include "testsupport/ImageStandIns.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -136,7 +137,7 @@ class DdeTopicTest : public test::ProgramTest {
 
     void openArchive() {
         services::programState().ArchivePath = folder() + QStringLiteral("/INVOICES");
-        store_.OpenArchiveName = QStringLiteral("Invoices 2026");
+        tvx::test::StoreTweaks::setOpenArchiveName(store_, QStringLiteral("Invoices 2026"));
         database_ = test::makeSmallArchiveDatabase(folder());
         archive_ = add(new test::ArchiveStandIn);
         for (std::int16_t list = 0; list < 2; ++list) {

@@ -78,7 +78,7 @@ class HitlistPrintoutTest : public PrintFixture {
   protected:
     output::HitlistPrintRequest request(std::vector<HitlistPrintColumn> columns) {
         output::HitlistPrintRequest r;
-        r.rows = store_->ArchiveDatabase.OpenRecordset("SELECT * FROM Search ORDER BY Connect");
+        r.rows = store_->database().OpenRecordset("SELECT * FROM Search ORDER BY Connect");
         r.layout.columns = std::move(columns);
         r.layout.fieldLengths = {20, 10, 10, 12, 10};
         return r;
@@ -136,7 +136,7 @@ TEST_F(HitlistPrintoutTest, SelectedRowsPrintNumberedFromOneInTheGridsOrder) {
 TEST_F(HitlistPrintoutTest, EveryRowPrintsAndEachPageStartsWithItsHeader) {
     // Enough records for three pages.
     for (int i = 0; i < 6; ++i) {
-        store_->ArchiveDatabase.Execute(
+        store_->database().Execute(
             "INSERT INTO Search (Field1, Field2, Field3, Field4, Field5, Pages) "
             "SELECT Field1, Field2, Field3, Field4, Field5, Pages FROM Search");
     }

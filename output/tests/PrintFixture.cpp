@@ -44,14 +44,14 @@ void PrintFixture::SetUp() {
 }
 
 output::RecordPages PrintFixture::pagesOf(std::int32_t connect) {
-    return output::RecordPages(store_->pageRows(connect), archive_.folder, store_->HasSideColumn);
+    return output::RecordPages(store_->pageRows(connect), archive_.folder, store_->hasSideColumn());
 }
 
 void PrintFixture::setSides(std::int32_t connect, const std::vector<int>& sides) {
     for (std::size_t i = 0; i < sides.size(); ++i) {
-        store_->ArchiveDatabase.Execute("UPDATE Images SET Side = " + std::to_string(sides[i]) +
-                                        " WHERE Connect = " + std::to_string(connect) +
-                                        " AND Number = " + std::to_string(i + 1));
+        store_->database().Execute("UPDATE Images SET Side = " + std::to_string(sides[i]) +
+                                   " WHERE Connect = " + std::to_string(connect) +
+                                   " AND Number = " + std::to_string(i + 1));
     }
 }
 
@@ -80,7 +80,7 @@ void PrintFixture::setNote(std::int32_t connect, int number, const std::string& 
     block[6] = 1;
     put(block, 8, 1);
     block.insert(block.end(), entry.begin(), entry.end());
-    dao::Recordset rows = store_->ArchiveDatabase.OpenRecordset(
+    dao::Recordset rows = store_->database().OpenRecordset(
         "SELECT * FROM Images WHERE Connect = " + std::to_string(connect) +
         " AND Number = " + std::to_string(number));
     rows.Edit();
@@ -89,7 +89,7 @@ void PrintFixture::setNote(std::int32_t connect, int number, const std::string& 
 }
 
 std::int32_t PrintFixture::recordWith(int pages) {
-    dao::Recordset rows = store_->ArchiveDatabase.OpenRecordset(
+    dao::Recordset rows = store_->database().OpenRecordset(
         "SELECT Connect FROM Search WHERE Pages >= " + std::to_string(pages) + " ORDER BY Connect");
     return rows.Eof() ? 0 : rows.Value("Connect").toLong();
 }

@@ -109,7 +109,7 @@ class ExtendedSearchOnArchive : public test::StoreTest {
         o.records = 200;
         archive_ = makeArchive(o);
         ASSERT_EQ(open(archive_.archivePath), 1);
-        data_.SetDatabase(store_->ArchiveDatabase);
+        data_.SetDatabase(store_->database());
     }
 
     std::set<std::int32_t> found(const ExtendedSearchInput& input) {

@@ -31,7 +31,7 @@ class HitListExportTest : public test::StoreTest {
         o.colourEvery = 0;
         archive_ = makeArchive(o);
         ASSERT_EQ(open(archive_.archivePath), 1);
-        data_.SetDatabase(store_->ArchiveDatabase);
+        data_.SetDatabase(store_->database());
         run(QStringLiteral("SELECT * FROM Search ORDER BY Field3, Connect"));
     }
     void run(const QString& sql) {
@@ -87,7 +87,7 @@ TEST_F(HitListExportTest, TheFileHoldsEveryRowAsTheGridShowsIt) {
 }
 
 TEST_F(HitListExportTest, CellsAreWrittenAsTheyStandInTheArchivesCodePage) {
-    dao::Recordset rs = store_->ArchiveDatabase.OpenRecordset("Search");
+    dao::Recordset rs = store_->database().OpenRecordset("Search");
     rs.AddNew();
     rs.SetValue("Field1", codepage::fromQString(QStringLiteral("  Müller, \"Sohn\" "), 1252));
     rs.SetValue("Field3", "A-0");

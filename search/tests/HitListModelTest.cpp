@@ -37,7 +37,7 @@ class HitListModelTest : public test::StoreTest {
         options.colourEvery = 0;
         options.keywords = false;
         ASSERT_EQ(open(makeArchive(options).archivePath), 1);
-        data_.SetDatabase(store_->ArchiveDatabase);
+        data_.SetDatabase(store_->database());
     }
 
     void run(const QString& sql) {
@@ -70,7 +70,7 @@ TEST_F(HitListModelTest, RowsComeInBatchesInTheQueryOrder) {
     // The same order as the engine gives, row numbers from 1; rows let go
     // are read again when shown.
     QStringList expected;
-    dao::Recordset all = store_->ArchiveDatabase.OpenRecordset(
+    dao::Recordset all = store_->database().OpenRecordset(
         codepage::fromQString(data_.RecordSource(), 1252), dao::RecordsetType::Snapshot);
     for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
         expected << codepage::toQString(all.Value("Field3").toText(), 1252);
@@ -125,7 +125,7 @@ TEST_F(HitListModelTest, TheGridShowsTheRowsTheSearchReadWithoutReadingThemAgain
     run(QStringLiteral("SELECT * FROM Search WHERE Pages > 0 ORDER BY Field1, Connect"));
     int statements = 0;
     sqlite3_trace_v2(
-        store_->ArchiveDatabase.NativeHandle(), SQLITE_TRACE_PROFILE,
+        store_->database().NativeHandle(), SQLITE_TRACE_PROFILE,
         [](unsigned, void* counted, void* stmt, void*) {
             const std::string_view sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
             if (sql.find("FROM \"Search\"") != std::string_view::npos) {
@@ -145,7 +145,7 @@ TEST_F(HitListModelTest, TheGridShowsTheRowsTheSearchReadWithoutReadingThemAgain
     model.fetchMore({}); // past what the search read: now the grid reads
     EXPECT_EQ(statements, 1);
     EXPECT_EQ(model.rowCount(), 2 * HitListModel::kBatchRows);
-    sqlite3_trace_v2(store_->ArchiveDatabase.NativeHandle(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(store_->database().NativeHandle(), 0, nullptr, nullptr);
     EXPECT_FALSE(first.isEmpty());
 }
 

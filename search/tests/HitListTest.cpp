@@ -30,8 +30,8 @@ class HitListTest : public test::StoreTest {
         options.colourEvery = 0;
         options.keywords = false;
         ASSERT_EQ(open(makeArchive(options).archivePath), 1);
-        list_.openOn(HitList::kNormal, store_->ArchiveDatabase);
-        list_.openOn(HitList::kPersonal, store_->ArchiveDatabase);
+        list_.openOn(HitList::kNormal, store_->database());
+        list_.openOn(HitList::kPersonal, store_->database());
     }
     static Query byField1() { return Query::listAll().orderBy(sortOrder(0, false)); }
     // The Connect of every row, in the order the list read them.
@@ -92,8 +92,8 @@ TEST_F(HitListTest, AWrittenRecordKeepsItsRowAndTheNextIsTheOneThatFollowedIt) {
     for (int i = 0; i < 6; ++i) {
         const std::int32_t connect = list_.current();
         visited.push_back(connect);
-        store_->ArchiveDatabase.Execute("UPDATE Search SET Field1 = 'Zzz " + std::to_string(i) +
-                                        "' WHERE Connect = " + std::to_string(connect));
+        store_->database().Execute("UPDATE Search SET Field1 = 'Zzz " + std::to_string(i) +
+                                   "' WHERE Connect = " + std::to_string(connect));
         list_.rowSaved(connect);
         EXPECT_EQ(list_.rows(0).cellText(i, 1), QStringLiteral("Zzz %1").arg(i));
         EXPECT_EQ(list_.field("Field1").toText(), "Zzz " + std::to_string(i));

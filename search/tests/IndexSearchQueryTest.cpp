@@ -54,11 +54,11 @@ class IndexSearchOnArchive : public test::StoreTest {
     void SetUp() override {
         StoreTest::SetUp();
         ASSERT_EQ(open(makeArchive().archivePath), 1);
-        data_.SetDatabase(store_->ArchiveDatabase);
+        data_.SetDatabase(store_->database());
     }
 
     std::int32_t addRecord(const QString& field1, const QString& field2 = QStringLiteral("B")) {
-        dao::Recordset rs = store_->ArchiveDatabase.OpenRecordset("Search");
+        dao::Recordset rs = store_->database().OpenRecordset("Search");
         rs.AddNew();
         rs.SetValue("Field1", dao::Variant::text(codepage::fromQString(field1, 1252)));
         rs.SetValue("Field2", dao::Variant::text(codepage::fromQString(field2, 1252)));

@@ -43,7 +43,7 @@ CheckResult checkArchive(const QString& archivePath) {
         return result;
     }
     const QString folder = archive::archiveFolderPath(archivePath);
-    dao::Database& db = store.ArchiveDatabase;
+    dao::Database& db = store.database();
 
     // Records and their page rows.
     std::map<std::int32_t, std::int32_t> pagesOf;
@@ -148,7 +148,7 @@ CheckResult checkArchive(const QString& archivePath) {
     checkPageFields(db, folder, problems);
 
     // The page counter hands out numbers past every one in use.
-    const QString ini = store.m_IniFile;
+    const QString ini = store.iniFile();
     QFile counter(archive::Counter_FilePath(ini));
     if (counter.open(QIODevice::ReadOnly)) {
         const std::int32_t next = QString::fromLatin1(counter.read(8)).trimmed().toInt();

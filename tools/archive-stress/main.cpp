@@ -121,7 +121,7 @@ class Worker {
         if (role_ == Role::Editor) {
             store_.Get_ArchivConfig();
             archive::Get_CellConfig(store_);
-            if (store_.CellsInUse) {
+            if (store_.cellsInUse()) {
                 keywords_ = archive::readKeywordList(store_).entries;
             }
         }
@@ -230,7 +230,7 @@ class Worker {
     std::pair<std::int32_t, std::int16_t> pickRecord() {
         std::vector<std::pair<std::int32_t, std::int16_t>> candidates;
         try {
-            dao::Recordset rs = store_.ArchiveDatabase.OpenRecordset(
+            dao::Recordset rs = store_.database().OpenRecordset(
                 "SELECT Connect, Pages FROM Search WHERE Pages >= 2", dao::RecordsetType::Snapshot);
             for (; !rs.Eof(); rs.MoveNext()) {
                 candidates.emplace_back(rs.Value("Connect").toLong(),
@@ -293,8 +293,8 @@ class Worker {
     void edit(Tally& t) {
         std::vector<std::int32_t> connects;
         try {
-            dao::Recordset rs = store_.ArchiveDatabase.OpenRecordset("SELECT Connect FROM Search",
-                                                                     dao::RecordsetType::Snapshot);
+            dao::Recordset rs = store_.database().OpenRecordset("SELECT Connect FROM Search",
+                                                                dao::RecordsetType::Snapshot);
             for (; !rs.Eof(); rs.MoveNext()) {
                 connects.push_back(rs.Value("Connect").toLong());
             }
@@ -310,7 +310,7 @@ class Worker {
             connects[static_cast<std::size_t>(uniform(0, static_cast<int>(connects.size()) - 1))];
         const int n = uniform(1, 9999);
         for (std::size_t i = 0; i < r.fields.size(); ++i) {
-            const archive::FieldDefinition& f = store_.Config.fields[i];
+            const archive::FieldDefinition& f = store_.config().fields[i];
             const QString value = QStringLiteral("E%1-%2").arg(getpid()).arg(n);
             r.fields[i] = f.length > 0 ? value.left(f.length) : value;
         }

@@ -55,7 +55,7 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
     switch (command) {
     case ArchiveCommand::SettingsChanged:
         // The windows addressed are loaded (not shown) when they are not yet.
-        setWindowTitle(store_.OpenArchiveName);
+        setWindowTitle(store_.openArchiveName());
         if (auto* h = commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow)) {
             h->Save_ColumnSettings();
         }
@@ -211,7 +211,7 @@ void frm_Archiv::reloadArchiveSettings() {
         }
     };
     Get_CellConfig();
-    if (store_.CellsInUse) {
+    if (store_.cellsInUse()) {
         if (auto* search =
                 commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
             Read_Keywordlist(*search);
@@ -232,7 +232,7 @@ void frm_Archiv::reloadArchiveSettings() {
         Init_LibraryRangeFields();
     } else {
         Set_WindowDimensions();
-        store_.Size.UpdateIndicator(0);
+        store_.size().UpdateIndicator(0);
     }
 }
 

@@ -156,7 +156,7 @@ void frm_Archiv::Tag_Cells(commands::KeywordCellPane& CellForm, std::int16_t Ind
 }
 
 void frm_Archiv::Show_CellPositions(commands::KeywordCellPane& CellForm) {
-    if (!store_.CellsInUse) {
+    if (!store_.cellsInUse()) {
         return;
     }
     CellForm.selectKeyword(0, false);
@@ -186,7 +186,7 @@ void frm_Archiv::Show_CellPositions(commands::KeywordCellPane& CellForm) {
 
 void frm_Archiv::Refresh_Cells(commands::KeywordCellPane& CellForm) {
     const services::ProgramState& s = services::programState();
-    if (!store_.CellsInUse || s.Settings.HideCells || s.Settings.Cells5x5) {
+    if (!store_.cellsInUse() || s.Settings.HideCells || s.Settings.Cells5x5) {
         return;
     }
     for (std::int16_t k = 0; k < 5; ++k) {
@@ -272,7 +272,7 @@ void frm_Archiv::cmd_ClearFields_Click() {
 
 void frm_Archiv::resetKeywordTags() {
     const services::ProgramState& s = services::programState();
-    if (store_.CellsInUse && s.Settings.ClearKeywords && keywordEntries() >= 1) {
+    if (store_.cellsInUse() && s.Settings.ClearKeywords && keywordEntries() >= 1) {
         // Deselected first, so that selecting it is a change however it stood.
         selectKeyword(0, false);
         selectKeyword(0, true);

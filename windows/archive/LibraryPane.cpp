@@ -151,7 +151,7 @@ void frm_Archiv::buildLibraryPane() {
 // is filled, the options set, the folder list shown or hidden as the user
 // left it, and the folder chosen last made current.
 void frm_Archiv::libraryFolderListRead() {
-    const archive::LibraryWindowOptions& o = store_.Config.library;
+    const archive::LibraryWindowOptions& o = store_.config().library;
     LibraryControls& c = library_;
     {
         const QSignalBlocker quiet(c.lstFolders);
@@ -192,7 +192,7 @@ void frm_Archiv::cmd_ShowFolder_Click() {
         caption.chop(4);
     }
     toggle.setCaption(caption + suffix);
-    const bool cells = store_.CellsInUse && !s.Settings.HideCells;
+    const bool cells = store_.cellsInUse() && !s.Settings.HideCells;
     if (m_ShowFolderlist) {
         c.lstFolders->hide();
         if (cells) {
@@ -212,7 +212,7 @@ void frm_Archiv::cmd_ShowFolder_Click() {
     }
     services::iniAccess().WriteValue(
         s.UserSectionPrefix + kSection, QStringLiteral("Show Folderlist"),
-        m_ShowFolderlist ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), store_.m_IniFile);
+        m_ShowFolderlist ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), store_.iniFile());
     Set_WindowDimensions();
 }
 
@@ -264,12 +264,11 @@ void frm_Archiv::Show_No_Cells_But_Folder() {
 }
 
 void frm_Archiv::chk_ShowFoldername_Click() {
-    store_.Config.library.ShowFolderNames =
-        library_.chkShowFoldername->checkState() != Qt::Unchecked;
+    store_.showLibraryFolderNames(library_.chkShowFoldername->checkState() != Qt::Unchecked);
 }
 
 void frm_Archiv::chk_ShowMediaID_Click() {
-    store_.Config.library.ShowMediaIDs = library_.chkShowMediaID->checkState() != Qt::Unchecked;
+    store_.showLibraryMediaIds(library_.chkShowMediaID->checkState() != Qt::Unchecked);
 }
 
 void frm_Archiv::opt_SearchMode_Click(std::int16_t Index) {

@@ -136,7 +136,7 @@ void frm_Archiv::stepPage(bool forward) {
         return;
     }
     std::int16_t next = static_cast<std::int16_t>(forward ? p + 1 : p - 1);
-    if (skip && store_.HasSideColumn) {
+    if (skip && store_.hasSideColumn()) {
         pages = store_.pageRows(shown_.connect, pagesDatabase());
         const std::int16_t edge = forward ? count : 1;
         next = p;

@@ -139,7 +139,7 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
     const std::optional<archive::PageEntry> row =
         store_.page(shown_.connect, ImageNumber, pagesDatabase());
     if (row && row->namesPageFile()) {
-        path = archive::Get_ImagePath(store_.m_FullArchivName + QStringLiteral(".QBX"),
+        path = archive::Get_ImagePath(store_.fullArchiveName() + QStringLiteral(".QBX"),
                                       row->imageFile);
     }
     if (!LoadOnly && viewer) {
@@ -189,7 +189,7 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
 
     if (!LoadOnly && n > 0) {
         if (s.Settings.RotateBackside) {
-            const bool front = store_.HasSideColumn ? row->frontSide() : ImageNumber % 2 == 1;
+            const bool front = store_.hasSideColumn() ? row->frontSide() : ImageNumber % 2 == 1;
             if (viewer) {
                 viewer->setOrientation(front ? 0 : 180);
             }
@@ -268,10 +268,10 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
 void frm_Archiv::Set_ImagenumberAndCaption(bool Setmode) {
     services::ProgramState& s = services::programState();
     auto* pageBox = mainWindow<commands::PageBox>();
-    const QString title = services::kProductName + QStringLiteral(" - ") + store_.OpenArchiveName;
+    const QString title = services::kProductName + QStringLiteral(" - ") + store_.openArchiveName();
     if (Setmode) {
         QString tail = QStringLiteral(")");
-        if (store_.HasSideColumn && pageShown_) {
+        if (store_.hasSideColumn() && pageShown_) {
             const bool front = pageShown_->frontSide();
             tail = QStringLiteral(" ") + services::Get_Text(front ? kTextFront : kTextBack) +
                    QStringLiteral(")");

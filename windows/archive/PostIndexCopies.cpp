@@ -33,7 +33,7 @@ QString deliveryArchive(const archive::ArchiveStore& store, const search::HitLis
             }
         }
     }
-    return store.m_FullArchivName;
+    return store.fullArchiveName();
 }
 
 } // namespace

@@ -41,7 +41,7 @@ commands::ImageWindow* imageWindow() {
 } // namespace
 
 QString frm_Archiv::postIndexFolder() const {
-    return archive::postIndexFolder(store_.m_FullArchivName);
+    return archive::postIndexFolder(store_.fullArchiveName());
 }
 
 void frm_Archiv::enterPostIndexRow() {
@@ -180,7 +180,7 @@ void frm_Archiv::Set_PostImageButtons(bool Setmode) {
     main->setItemShown(u"men_edit_copy", Setmode || showInactive);
     // A waiting page is no record's page: nothing to print or split.
     enable({"men_file_print_image", "men_edit_split_record"}, false);
-    if (!s.LibraryMode && !store_.ReadOnlyArchive) {
+    if (!s.LibraryMode && !store_.readOnly()) {
         enable({"men_edit_recognize_barcode", "men_edit_use_filter", "men_edit_delete"}, Setmode);
     }
     enable({"men_help_image_info"}, Setmode);

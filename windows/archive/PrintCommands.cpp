@@ -99,8 +99,8 @@ void toClipboard(const QString& text) {
 
 output::RecordPages frm_Archiv::recordPages(std::int32_t connect) {
     return output::RecordPages(store_.pageRows(connect, pagesDatabase()),
-                               store_.m_FullArchivName + QStringLiteral(".QBX"),
-                               store_.HasSideColumn);
+                               store_.fullArchiveName() + QStringLiteral(".QBX"),
+                               store_.hasSideColumn());
 }
 
 output::RecordPages frm_Archiv::recordPages() {
@@ -150,7 +150,7 @@ void frm_Archiv::printShownPage() {
     }
     KVView& viewer = image->KVView1();
     std::optional<std::int16_t> side;
-    if (store_.HasSideColumn && !m_PostindexMode && store_.IsOpen()) {
+    if (store_.hasSideColumn() && !m_PostindexMode && store_.IsOpen()) {
         side = recordPages().side(shown_.page);
     }
     forms::BusyCursor hourglass;

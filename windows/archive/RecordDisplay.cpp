@@ -74,7 +74,7 @@ dao::Database& frm_Archiv::pagesDatabase() {
     if (hitList_.personalActive() && hitList_.database().IsOpen()) {
         return hitList_.database();
     }
-    return store_.ArchiveDatabase;
+    return store_.database();
 }
 
 std::int16_t frm_Archiv::Show_Record() {

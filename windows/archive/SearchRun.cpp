@@ -113,8 +113,8 @@ void frm_Archiv::runSearch(const Query& request) {
     }
     forms::BusyCursor hourglass;
     // The normal hit list runs on the open archive's database.
-    if (hitList_.databaseName(search::HitList::kNormal) != store_.m_AktDatabaseName) {
-        hitList_.openOn(search::HitList::kNormal, store_.m_AktDatabaseName, store_.ReadOnlyArchive);
+    if (hitList_.databaseName(search::HitList::kNormal) != store_.databaseName()) {
+        hitList_.openOn(search::HitList::kNormal, store_.databaseName(), store_.readOnly());
     }
     const std::int16_t rememberedPage = shown_.page;
     const bool level60 = s.UserLevel == search::kHiddenRecordLevel;
@@ -218,8 +218,8 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
         grid.SetColumnCaption(kColumnHits, services::Get_Text(kTextHitsPerPage));
     }
     if (slot == 0 && s.LibraryMode) {
-        grid.SetColumnVisible(kColumnMediaId, store_.Config.library.ShowMediaIDs);
-        grid.SetColumnVisible(kColumnFolderName, store_.Config.library.ShowFolderNames);
+        grid.SetColumnVisible(kColumnMediaId, store_.config().library.ShowMediaIDs);
+        grid.SetColumnVisible(kColumnFolderName, store_.config().library.ShowFolderNames);
     }
     grid.SetEnabled(true);
     if (!s.HitlistShown) {

@@ -46,12 +46,12 @@ void frm_Archiv::showThumbnails() {
         return;
     }
     forms::BusyCursor hourglass;
-    const QString folder = store_.m_FullArchivName + QStringLiteral(".QBX");
+    const QString folder = store_.fullArchiveName() + QStringLiteral(".QBX");
     const archive::PageList pages = store_.pageRows(shown_.connect, pagesDatabase());
     std::vector<commands::ThumbnailWindow::Thumbnail> thumbnails;
     for (const archive::PageEntry& row : pages.rows()) {
         std::int16_t marks = row.hasAnnotations() ? kMarkAnnotations : 0;
-        if (store_.HasSideColumn) {
+        if (store_.hasSideColumn()) {
             marks |= row.frontSide() ? kMarkFront : kMarkBack;
         }
         thumbnails.push_back({row.imageFile, marks});

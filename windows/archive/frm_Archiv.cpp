@@ -103,7 +103,7 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, search::HitList& hitList, Q
     });
     connect(&store_, &archive::ArchiveStore::folderListRead, this,
             &frm_Archiv::libraryFolderListRead);
-    store_.Size.reset();
+    store_.size().reset();
     services::ProgramState& s = services::programState();
     if (s.ArchivePath.isEmpty()) {
         closed_ = true; // loaded without an archive: nothing to open or close
@@ -180,7 +180,7 @@ void frm_Archiv::buildControls() {
 // The archive's configuration on the window's controls: the field rows'
 // captions, masks and widths, and the panes.
 void frm_Archiv::applyConfiguration() {
-    rows_->applyConfiguration(store_.Config);
+    rows_->applyConfiguration(store_.config());
     Set_WindowDimensions();
 }
 
@@ -191,23 +191,23 @@ void frm_Archiv::Form_Activate() {
     m_Activated = true;
     m_SearchMode = 0;
     services::ProgramState& s = services::programState();
-    pages::Set_PvDecompression(kPalveraSettings, store_.m_IniFile, 3);
+    pages::Set_PvDecompression(kPalveraSettings, store_.iniFile(), 3);
     if (!s.LibraryMode) {
         // The COLD layout of the archive goes to the imaging library.
-        m_ColdParameters = archive::Init_Cold(store_.m_IniFile, store_.m_FullArchivName);
+        m_ColdParameters = archive::Init_Cold(store_.iniFile(), store_.fullArchiveName());
     }
     services::IniAccess ini;
     const QString section = userSettingsSection();
     viewSettings_.DetailedHitlist =
-        ini.ReadBool(section, QStringLiteral("Detailed Hitlist"), true, store_.m_IniFile);
+        ini.ReadBool(section, QStringLiteral("Detailed Hitlist"), true, store_.iniFile());
     viewSettings_.HitsInHitlist =
-        ini.ReadBool(section, QStringLiteral("Hits in Hitlist"), true, store_.m_IniFile);
+        ini.ReadBool(section, QStringLiteral("Hits in Hitlist"), true, store_.iniFile());
     viewSettings_.PhoneticSearch =
-        ini.ReadBool(section, QStringLiteral("Phonetic Search"), false, store_.m_IniFile);
+        ini.ReadBool(section, QStringLiteral("Phonetic Search"), false, store_.iniFile());
     // The normal hit list runs on the open archive's database.
-    hitList_.openOn(search::HitList::kNormal, store_.m_AktDatabaseName, store_.ReadOnlyArchive);
+    hitList_.openOn(search::HitList::kNormal, store_.databaseName(), store_.readOnly());
     dao::Idle();
-    if (s.UserLevel < kRightsLevel || store_.ReadOnlyArchive) {
+    if (s.UserLevel < kRightsLevel || store_.readOnly()) {
         cmdCommand1_Click(1);
     } else {
         if (!s.LibraryMode) {
@@ -216,11 +216,11 @@ void frm_Archiv::Form_Activate() {
         cmdCommand1_Click(0);
     }
     Set_Menue_And_Buttons();
-    store_.Size.UpdateIndicator(0);
+    store_.size().UpdateIndicator(0);
     // The keyword list goes into the index search window's pane and into
     // this window's own; loaded only now, the search window takes its
     // place beside this window at the size the work row gave it.
-    if (store_.CellsInUse) {
+    if (store_.cellsInUse()) {
         if (auto* search =
                 commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
             Read_Keywordlist(*search);
@@ -234,7 +234,7 @@ void frm_Archiv::Form_Activate() {
         search->activateWindow();
     }
     if (auto* menus = mainWindow<commands::MenuStates>()) {
-        const bool ascent = store_.AscentPresent;
+        const bool ascent = store_.ascentPresent();
         for (const char* name : {"men_edit_more_info", "men_edit_dummy4"}) {
             menus->setItemShown(QString::fromLatin1(name), ascent);
             menus->setItemEnabled(QString::fromLatin1(name), ascent);
@@ -297,12 +297,12 @@ void frm_Archiv::Form_Unload() {
     }
     Set_ImagenumberAndCaption(false);
     hideThumbnails();
-    if (!store_.m_IniFile.isEmpty() && store_.IsOpen()) {
+    if (!store_.iniFile().isEmpty() && store_.IsOpen()) {
         services::IniAccess ini;
         const QString section = userSettingsSection();
         auto write = [&](const char* key, bool v) {
             ini.WriteValue(section, QString::fromLatin1(key),
-                           v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), store_.m_IniFile);
+                           v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), store_.iniFile());
         };
         write("Detailed Hitlist", viewSettings_.DetailedHitlist);
         write("Hits in Hitlist", viewSettings_.HitsInHitlist);
@@ -310,7 +310,7 @@ void frm_Archiv::Form_Unload() {
     }
     // The hit list goes with the archive: both lists emptied and closed.
     hitList_.close();
-    const QString archivePath = store_.m_FullArchivName;
+    const QString archivePath = store_.fullArchiveName();
     store_.Close_DB();
     QCoreApplication::processEvents();
     // A keyword database used from elsewhere goes into the archive folder;
@@ -463,14 +463,13 @@ void frm_Archiv::pageMoved(std::int32_t /*connect*/, std::int16_t newPage) {
 
 bool frm_Archiv::mayChangeArchive() {
     const services::ProgramState& s = services::programState();
-    if (s.UserLevel >= kRightsLevel && !store_.ReadOnlyArchive && !s.LibraryMode &&
-        store_.IsOpen()) {
+    if (s.UserLevel >= kRightsLevel && !store_.readOnly() && !s.LibraryMode && store_.IsOpen()) {
         return true;
     }
     // The commands that change records are offered only to the levels that
     // may use them (the menus' states); a write-protected folder is what a
     // user can meet here, and is told.
-    if (store_.ReadOnlyArchive) {
+    if (store_.readOnly()) {
         showNotices({services::Notice::warning(services::Get_Text(kTextWriteProtected))});
     }
     return false;
@@ -592,7 +591,7 @@ void frm_Archiv::Set_Menue_And_Buttons() {
     const services::ProgramState& s = services::programState();
     const bool rights = s.UserLevel >= kRightsLevel;
     const bool writable =
-        rights && !s.LibraryMode && !store_.ReadOnlyArchive && !s.PersonalHitlistActive;
+        rights && !s.LibraryMode && !store_.readOnly() && !s.PersonalHitlistActive;
     auto enable = [&](const char* name, bool on) {
         menus->setItemEnabled(QString::fromLatin1(name), on);
     };
@@ -628,7 +627,7 @@ void frm_Archiv::Set_WindowDimensions() {
     }
     panLibrary_->hide();
     panText_->setVisible(rolledOut_);
-    const bool cellsShown = store_.CellsInUse && !s.Settings.HideCells;
+    const bool cellsShown = store_.cellsInUse() && !s.Settings.HideCells;
     // The cell pane stands at the text panel's right edge, 90 twips over it.
     outer->setContentsMargins(0, 0, cellsShown ? twips(kCellPaneWidth - 90) : 0, 0);
     if (cellsShown) {
@@ -757,11 +756,11 @@ std::int16_t frm_Archiv::FieldTag(std::int16_t Index) const {
 }
 
 std::int16_t frm_Archiv::FoldersInLib() {
-    return store_.Config.library.FolderCount;
+    return store_.config().library.FolderCount;
 }
 
 QString frm_Archiv::SetGet_FullArchivName() {
-    return store_.m_FullArchivName;
+    return store_.fullArchiveName();
 }
 
 QString frm_Archiv::SetGet_FullArchivName(const QString& NewName) {

@@ -43,8 +43,8 @@ constexpr std::int16_t kTextAllFilter = 255;
 // personal hit list's.
 dao::Database& hitListDatabase(archive::ArchiveStore& store) {
     auto* hitlist = commands::findWindow<commands::HitLists>(commands::kHitlistWindow);
-    return hitlist != nullptr && hitlist->hitList().personalActive() ? store.PersonalListDatabase
-                                                                     : store.ArchiveDatabase;
+    return hitlist != nullptr && hitlist->hitList().personalActive() ? store.personalListDatabase()
+                                                                     : store.database();
 }
 
 } // namespace
@@ -205,7 +205,7 @@ void frm_Ascent::cmdExport_Click() {
 }
 
 void frm_Ascent::Split_Ascent(std::int32_t OldConnect, std::int32_t NewConnect) {
-    archive::Split_Ascent(store_.ArchiveDatabase, OldConnect, NewConnect);
+    archive::Split_Ascent(store_.database(), OldConnect, NewConnect);
 }
 
 void frm_Ascent::Delete_Ascent(dao::Database& TargetDB, std::int32_t Connect,

@@ -165,18 +165,18 @@ frm_ExtSearch::frm_ExtSearch(archive::ArchiveStore& store, QWidget* parent)
         andOr_[static_cast<std::size_t>(i)] = option;
         modeLayout->addWidget(option);
         connect(option, &QRadioButton::clicked, this,
-                [this, i] { store_.Config.ExtSearchAndOr = static_cast<std::int16_t>(i); });
+                [this, i] { store_.chooseExtSearchCombination(static_cast<std::int16_t>(i)); });
     }
     showAll_ = new QCheckBox(services::Get_Text(13004), this);
     showAll_->setObjectName(QStringLiteral("chk_ShowAllFields"));
     setTag(*showAll_, QStringLiteral("13004"));
     connect(showAll_, &QCheckBox::clicked, this,
-            [this] { store_.Config.ExtSearchShowFields = showAll_->isChecked(); });
+            [this] { store_.chooseExtSearchShowFields(showAll_->isChecked()); });
     useCells_ = new QCheckBox(services::Get_Text(13014), this);
     useCells_->setObjectName(QStringLiteral("chk_UseExtCells"));
     setTag(*useCells_, QStringLiteral("13014"));
     connect(useCells_, &QCheckBox::clicked, this,
-            [this] { store_.Config.ExtSearchUseKeywords = useCells_->isChecked() ? 1 : 0; });
+            [this] { store_.chooseExtSearchUseKeywords(useCells_->isChecked()); });
     search_ = new QPushButton(services::Get_Text(10), this);
     search_->setObjectName(QStringLiteral("cmd_Search"));
     setTag(*search_, QStringLiteral("10"));
@@ -267,10 +267,10 @@ void frm_ExtSearch::Form_Activate() {
         from_[static_cast<std::size_t>(i)]->setVisible(shown);
         to_[static_cast<std::size_t>(i)]->setVisible(shown);
     }
-    andOr_[store.Config.ExtSearchAndOr == 1 ? 1 : 0]->setChecked(true);
-    showAll_->setChecked(store.Config.ExtSearchShowFields);
-    useCells_->setChecked(store.CellsInUse && store.Config.ExtSearchUseKeywords == 1);
-    useCells_->setEnabled(store.CellsInUse);
+    andOr_[store.config().ExtSearchAndOr == 1 ? 1 : 0]->setChecked(true);
+    showAll_->setChecked(store.config().ExtSearchShowFields);
+    useCells_->setChecked(store.cellsInUse() && store.config().ExtSearchUseKeywords == 1);
+    useCells_->setEnabled(store.cellsInUse());
 }
 
 bool frm_ExtSearch::eventFilter(QObject* watched, QEvent* event) {
@@ -290,7 +290,7 @@ void frm_ExtSearch::cmdClearFields_Click() {
         from_[static_cast<std::size_t>(i)]->clear();
         to_[static_cast<std::size_t>(i)]->clear();
     }
-    if (store_.CellsInUse && s.Settings.ClearKeywords) {
+    if (store_.cellsInUse() && s.Settings.ClearKeywords) {
         clearKeywordTags();
     }
     for (int k = 0; k < 2; ++k) {
@@ -396,12 +396,12 @@ void frm_ExtSearch::cmd_Search_Click() {
             input.pagesTo = leadingNumber(*pages_[1]);
         }
     }
-    input.orCombined = store.Config.ExtSearchAndOr != 0;
+    input.orCombined = store.config().ExtSearchAndOr != 0;
     if (s.LibraryMode && fields->searchInOneFolder() && chosen != nullptr) {
         input.folderId = chosen->memberId;
     }
-    if (store.CellsInUse && s.TaggedCount >= 1 && !s.Settings.HideCells &&
-        store.Config.ExtSearchUseKeywords == 1) {
+    if (store.cellsInUse() && s.TaggedCount >= 1 && !s.Settings.HideCells &&
+        store.config().ExtSearchUseKeywords == 1) {
         for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size()); ++k) {
             const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(k)];
             if (cell.Tagged == 1) {

@@ -166,7 +166,7 @@ bool frm_Fulltext::cmd_Search_Click() {
     std::vector<std::int32_t> wordIds;
     if (!word.isEmpty()) {
         try {
-            wordIds = search::findWordIds(store.ArchiveDatabase, word, view.PhoneticSearch);
+            wordIds = search::findWordIds(store.database(), word, view.PhoneticSearch);
         } catch (const dao::DaoError& e) {
             // A look-up the database refuses is no answer: nothing is
             // searched, and the user is told that the search failed and
@@ -189,7 +189,7 @@ bool frm_Fulltext::cmd_Search_Click() {
     search::FullTextSearchInput input;
     input.wordIds = std::move(wordIds);
     input.perPage = view.DetailedHitlist;
-    input.withCells = store.CellsInUse;
+    input.withCells = store.cellsInUse();
     input.hideHidden = services::programState().UserLevel == search::kHiddenRecordLevel;
     runner->runSearch(search::buildFullTextSearch(input));
     auto* hitlist = commands::findWindow<commands::HitLists>(commands::kHitlistWindow);

@@ -42,7 +42,7 @@ void frm_Hitlist::readFont() {
     services::ProgramState& s = services::programState();
     services::IniAccess& ini = services::iniAccess();
     const QString section = prefix() + kHitlistSection;
-    const QString ini_ = store_.m_IniFile;
+    const QString ini_ = store_.iniFile();
     s.HitlistFontName =
         ini.ReadText(section, QStringLiteral("FontName"), grids_[0]->font().family(), ini_);
     s.HitlistFontSize =
@@ -116,7 +116,7 @@ int frm_Hitlist::textWidth(int letters) const {
 bool frm_Hitlist::Get_ArchivConfig() {
     try {
         services::IniAccess& ini = services::iniAccess();
-        const QString file = store_.m_IniFile;
+        const QString file = store_.iniFile();
         const QString pre = prefix();
         // Which form the widths are stored in: twips, letters, or one key
         // per column.
@@ -156,7 +156,7 @@ bool frm_Hitlist::Get_ArchivConfig() {
 
 void frm_Hitlist::applyColumnLayout(int g, const QString& widths, int form) {
     services::IniAccess& ini = services::iniAccess();
-    const QString file = store_.m_IniFile;
+    const QString file = store_.iniFile();
     const bool library = services::programState().LibraryMode;
     HitListView& grid = *grids_[static_cast<std::size_t>(g)];
     const double tpp = grid.twipsPerPixel();
@@ -237,7 +237,7 @@ void frm_Hitlist::Save_ColumnSettings() {
     }
     const services::ProgramState& s = services::programState();
     services::IniAccess& ini = services::iniAccess();
-    const QString file = store_.m_IniFile;
+    const QString file = store_.iniFile();
     const QString pre = prefix();
     try {
         for (int g = 0; g < 2; ++g) {

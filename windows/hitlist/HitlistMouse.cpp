@@ -75,7 +75,7 @@ void frm_Hitlist::showContextMenu(int slot) {
     const services::ProgramState& s = services::programState();
     const int c = grid(slot).columnAtTwips(m_LastMouseX);
     const bool indexList = archiveSearchMode() != 1;
-    const bool readOnly = store_.ReadOnlyArchive;
+    const bool readOnly = store_.readOnly();
     const bool personal = hitList_.personalActive();
     const bool mayChangeRows =
         ((s.UserLevel >= 80 && !s.LibraryMode) || personal) && (!readOnly || personal);

@@ -133,7 +133,7 @@ void frm_Hitlist::cmdScratchPad_Click() {
         return;
     }
     if (!hitList_.database(search::HitList::kPersonal).IsOpen()) {
-        hitList_.openOn(search::HitList::kPersonal, store.PersonalListDatabase);
+        hitList_.openOn(search::HitList::kPersonal, store.personalListDatabase());
     }
 
     // The personal list is shown; its record follows below, once its rows

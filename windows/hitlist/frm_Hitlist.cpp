@@ -202,7 +202,7 @@ void frm_Hitlist::restorePosition() {
     Get_ArchiveWindowPos(QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName,
                          services::programState().ArchiveUserPrefix +
                              QStringLiteral("HitlistWindow"),
-                         store_.m_IniFile, *this);
+                         store_.iniFile(), *this);
 }
 
 void frm_Hitlist::refreshStatus() {
@@ -347,7 +347,7 @@ void frm_Hitlist::DoUnload() {
 
 void frm_Hitlist::closeEvent(QCloseEvent* event) {
     services::ProgramState& s = services::programState();
-    if (!store_.m_IniFile.isEmpty()) {
+    if (!store_.iniFile().isEmpty()) {
         Save_WindowPos(QStringLiteral("HitlistWindow ") + services::archiveChoice().ArchiveName,
                        *this);
     }

@@ -181,7 +181,7 @@ void frm_Image::restorePosition() {
         return;
     }
     Get_ArchiveWindowPos(QStringLiteral("ImageWindow ") + name, QStringLiteral("ImageWindow"),
-                         store_.m_IniFile, *this);
+                         store_.iniFile(), *this);
 }
 
 void frm_Image::savePosition() {

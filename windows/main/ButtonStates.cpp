@@ -279,12 +279,12 @@ void frm_Main::Set_ToolbarButtons(std::int16_t State) {
     auto split = [this](bool e) { setItemEnabled(u"men_edit_split_record", e); };
     auto del = [this](bool e) { setItemEnabled(u"men_edit_delete", e); };
     if (State == kTrue) {
-        if (s.UserLevel >= 80 && !store.ReadOnlyArchive && !s.LibraryMode) {
+        if (s.UserLevel >= 80 && !store.readOnly() && !s.LibraryMode) {
             const bool post = postindexMode();
             split(!post);
             del(true);
         }
-    } else if (!s.LibraryMode && !store.ReadOnlyArchive) {
+    } else if (!s.LibraryMode && !store.readOnly()) {
         if (postindexMode()) {
             split(false);
         } else {
@@ -302,8 +302,7 @@ void frm_Main::Set_ToolbarButtons(std::int16_t State) {
     for (const char* name : imageMenus) {
         setItemEnabled(QString::fromLatin1(name), !edoc && view);
     }
-    const bool tools =
-        !edoc && !(s.UserLevel == 60 || s.LibraryMode || store.ReadOnlyArchive) && shown;
+    const bool tools = !edoc && !(s.UserLevel == 60 || s.LibraryMode || store.readOnly()) && shown;
     setItemEnabled(u"men_edit_recognize_barcode", tools);
     setItemEnabled(u"men_edit_use_filter", tools);
     setItemEnabled(u"men_edit_copy", !edoc && shown);
@@ -318,7 +317,7 @@ void frm_Main::Set_ToolbarButtons(std::int16_t State) {
 
 void frm_Main::Set_MenuAccess() {
     const services::ProgramState& s = services::programState();
-    const bool readOnly = store_.ReadOnlyArchive;
+    const bool readOnly = store_.readOnly();
     conBrightness_->setVisible(false);
     // The used size shows while an archive is open: only the used-size
     // indicator shows it again, so a refresh of the menus (the hit-list
@@ -361,7 +360,7 @@ void frm_Main::Set_MenuAccess() {
 
 void frm_Main::Set_RecordMenus() {
     const services::ProgramState& s = services::programState();
-    const bool readOnly = store_.ReadOnlyArchive;
+    const bool readOnly = store_.readOnly();
     bool edoc = false;
     if (KVView* viewer = imageFormViewer()) {
         edoc = viewer->hBmp() == 32000;

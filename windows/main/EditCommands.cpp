@@ -89,7 +89,7 @@ void frm_Main::cmd3_Click(std::int16_t /*Index*/) {
         ~ComeBackUp() { button->setButtonState(1); }
     } comeBackUp{cmd3_[0]};
     const services::ProgramState& s = services::programState();
-    if (s.UserLevel < 80 || store_.ReadOnlyArchive || s.LibraryMode) {
+    if (s.UserLevel < 80 || store_.readOnly() || s.LibraryMode) {
         return;
     }
     auto* thumbnails = dynamic_cast<commands::ThumbnailWindow*>(active);

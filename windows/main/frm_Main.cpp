@@ -86,7 +86,7 @@ frm_Main::frm_Main(archive::ArchiveStore& store, search::HitList& hitList, QWidg
     buildButtonBar();
     buildIndicator();
     connectHandlers();
-    const archive::ArchiveSize& size = store_.Size;
+    const archive::ArchiveSize& size = store_.size();
     connect(&size, &archive::ArchiveSize::indicatorChanged, this, &frm_Main::showUsedSize);
     connect(&size, &archive::ArchiveSize::thresholdPassed, this, &frm_Main::showUsedSizeWarning);
     Set_ToolbarButtons(0);

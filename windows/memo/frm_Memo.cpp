@@ -156,7 +156,7 @@ void frm_Memo::Save() {
         archive::ArchiveStore& store = store_;
         dao::Database& db = h != nullptr && h->hitList().database().IsOpen()
                                 ? h->hitList().database()
-                                : store.ArchiveDatabase;
+                                : store.database();
         for (;;) {
             const archive::MemoOutcome out = archive::Save_Memo(store, db, *connect_, text);
             showNotices(out.notices);

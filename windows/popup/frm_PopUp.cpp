@@ -189,7 +189,7 @@ void frm_PopUp::buildHitlistMenu() {
          &commands::HitlistTools::removeSelection);
     // The capture items follow the archive open when the menus load.
     const archive::ArchiveStore& store = store_;
-    const bool ascent = store.IsOpen() && store.AscentPresent;
+    const bool ascent = store.IsOpen() && store.ascentPresent();
     separator(m, QStringLiteral("men_hitlist_ascent_dummy"));
     menuItem(u"men_hitlist_ascent_dummy")->setVisible(ascent);
     QAction* exportAscent = item(m, QStringLiteral("men_hitlist_export_ascent"), 0);

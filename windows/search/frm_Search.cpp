@@ -196,7 +196,7 @@ bool frm_Search::Get_ArchivConfig() {
     const services::ProgramState& s = services::programState();
     try {
         services::IniAccess& ini = services::iniAccess();
-        const QString file = store_.m_IniFile;
+        const QString file = store_.iniFile();
         const QString settings = QStringLiteral("Archive Settings");
         int nextTop = 0;
         for (int i = 0; i < 5; ++i) {
@@ -219,7 +219,7 @@ bool frm_Search::Get_ArchivConfig() {
             }
         }
         nextTop_ = nextTop;
-        const bool cells = store_.CellsInUse && !s.Settings.HideCells;
+        const bool cells = store_.cellsInUse() && !s.Settings.HideCells;
         cellPane_->setVisible(cells);
         if (cells) {
             cells_->setVisible(s.Settings.Cells5x5);
@@ -308,7 +308,7 @@ void frm_Search::restorePosition() {
     // Where the user left it for this archive, else the archive's default
     // place; its size is its own.
     Get_ArchiveWindowPos(QStringLiteral("SearchWindow ") + services::archiveChoice().ArchiveName,
-                         QStringLiteral("SearchWindow"), store_.m_IniFile, *this, false);
+                         QStringLiteral("SearchWindow"), store_.iniFile(), *this, false);
 }
 
 std::int16_t frm_Search::ReadWindowPos(const QString& Section) {
@@ -332,7 +332,7 @@ void frm_Search::OK_CMD_Click() {
         input.to[static_cast<std::size_t>(n)] = fields_[static_cast<std::size_t>(n + 6)]->text();
     }
     input.orCombined = !options_[0]->isChecked();
-    if (store_.CellsInUse && s.TaggedCount >= 1 && !s.Settings.HideCells) {
+    if (store_.cellsInUse() && s.TaggedCount >= 1 && !s.Settings.HideCells) {
         for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size()); ++k) {
             const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(k)];
             if (cell.Tagged == 1) {

@@ -68,7 +68,7 @@ void frm_MiniPics::Action(std::int16_t ActionNumber) {
 }
 
 void frm_MiniPics::Get_Config() {
-    Get_ArchiveWindowPos(positionSection(), QStringLiteral("MiniWindow Settings"), store_.m_IniFile,
+    Get_ArchiveWindowPos(positionSection(), QStringLiteral("MiniWindow Settings"), store_.iniFile(),
                          *this);
 }
 

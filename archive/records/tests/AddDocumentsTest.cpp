@@ -2,6 +2,7 @@
 
 #include "archive/records/AddDocuments.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "archive/location/PagePaths.h"
 #include "imaging/include/kvscan.h"
@@ -22,7 +23,7 @@ class AddDocumentsTest : public StoreTest {
         archive_ = makeArchive();
         db_ = archive_.folder + "/QBXDATA.mdb";
         ASSERT_EQ(open(archive_.archivePath), 1);
-        store_->WriteRetry = {3, 0.01};
+        tvx::test::StoreTweaks::setWriteRetry(*store_, {3, 0.01});
     }
     // A page file for a page-file number.
     QString makePage(int number) {
@@ -54,8 +55,8 @@ class AddDocumentsTest : public StoreTest {
     std::int32_t writeIndexAlone(std::int16_t pages) {
         const std::int32_t connect = writeIndex(pages);
         if (connect > 0) {
-            store_->ArchiveDatabase.CommitTrans();
-            store_->PendingDocument = {};
+            store_->database().CommitTrans();
+            store_->documentCommitted();
         }
         return connect;
     }
@@ -77,7 +78,7 @@ class AddDocumentsTest : public StoreTest {
 };
 
 TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
-    store_->CellsInUse = true;
+    store_->useKeywordCells(true);
     std::vector<archive::KeywordMark>& marks = marks_;
     for (int i = 1; i <= 12; ++i) {
         marks.push_back({i * 3, i == 2 || i == 5});
@@ -92,8 +93,8 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
                 "WHERE Connect = %1")
                 .arg(connect)),
         "row1 field0|row1 field4|3|Guest||0|    |@6@15@");
-    EXPECT_EQ(store_->RecordCellText, "@6@15@");
-    EXPECT_EQ(store_->SearchView.Value("Connect").toLong(),
+    EXPECT_EQ(store_->recordCellText(), "@6@15@");
+    EXPECT_EQ(store_->searchView().Value("Connect").toLong(),
               connect); // the view stands on the new row
 
     post_ = true;
@@ -125,7 +126,7 @@ TEST_F(AddDocumentsTest, ARecordFromTheScanOrPostIndexRowWithItsKeywordCells) {
     // Keyword cells hidden in this program: the column is not written.
     services::programState().Settings.HideCells = true;
     const std::int32_t fifth = writeIndexAlone(1);
-    EXPECT_EQ(store_->RecordCellText, "");
+    EXPECT_EQ(store_->recordCellText(), "");
     EXPECT_EQ(
         sqlite(db_,
                QStringLiteral("SELECT Cells IS NULL FROM Search WHERE Connect = %1").arg(fifth)),
@@ -137,7 +138,7 @@ TEST_F(AddDocumentsTest, PageRowsAndPageFilesOfANewRecord) {
     for (int n = 1000; n < 1003; ++n) {
         makePage(n);
     }
-    store_->RecordCellText = "@4@";
+    store_->rememberCellText("@4@");
     EXPECT_EQ(writeImages(connect, 3, 1000), 1);
     EXPECT_EQ(
         sqlite(db_,
@@ -219,7 +220,7 @@ TEST_F(AddDocumentsTest, ImportsWriteTheirFieldsAndTheAsciiImportTag) {
 }
 
 TEST_F(AddDocumentsTest, ALockedTableIsTriedAgainThenGivenUpWithoutHalfRows) {
-    store_->ArchiveDatabase.SetBusyTimeout(10);
+    store_->database().SetBusyTimeout(10);
     const QString before = sqlite(db_, "SELECT count(*) FROM Search");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
@@ -243,7 +244,7 @@ TEST_F(AddDocumentsTest, ALockedTableIsTriedAgainThenGivenUpWithoutHalfRows) {
 }
 
 TEST_F(AddDocumentsTest, NothingIsWrittenToAReadOnlyArchive) {
-    store_->ReadOnlyArchive = true;
+    tvx::test::StoreTweaks::setReadOnly(*store_, true);
     const std::array<QString, 5> fields{"a", "b", "c", "d", "e"};
     EXPECT_EQ(writeIndex(1), 0);
     EXPECT_EQ(writeImages(1, 1, 1), 0);

@@ -9,6 +9,7 @@
 #include "pages/AnnotationsHandOver.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "platform/bstr/BStr.h"
 
@@ -25,7 +26,7 @@ class AnnotationsTest : public StoreTest {
         services::programState().UserLevel = 70;
         archive_ = makeArchive();
         ASSERT_EQ(open(archive_.archivePath), 1);
-        rows_ = store_->ArchiveDatabase.OpenRecordset(
+        rows_ = store_->database().OpenRecordset(
             "SELECT * FROM Images WHERE Connect = 1 ORDER BY Number");
         slot_ = KVCreateImage(nullptr, 100, 100, 100, 100, nullptr, 0);
         ASSERT_GT(slot_, 0);
@@ -61,7 +62,7 @@ class AnnotationsTest : public StoreTest {
     std::int16_t slot_ = 0;
     // Page 1 of record 1, the first of rows_.
     archive::AnnotationsOutcome save() {
-        return archive::Save_Annotations(*store_, slot_, store_->ArchiveDatabase, 1, 1);
+        return archive::Save_Annotations(*store_, slot_, store_->database(), 1, 1);
     }
 };
 
@@ -104,7 +105,7 @@ TEST_F(AnnotationsTest, AReadOnlyArchiveKeepsTheChangeFlagAndWritesNothing) {
     KVSetAnnotations(slot_, b.data());
     const std::string before = pageFileBlock();
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
-    store_->ReadOnlyArchive = true;
+    tvx::test::StoreTweaks::setReadOnly(*store_, true);
     const archive::AnnotationsOutcome refused = save();
     EXPECT_FALSE(refused.saved);
     ASSERT_EQ(refused.notices.size(), 1u);
@@ -117,9 +118,9 @@ TEST_F(AnnotationsTest, ARowThatCannotBeSavedIsReportedAndThePageFileIsLeftAlone
     const std::string b = block();
     KVSetAnnotations(slot_, b.data());
     const std::string before = pageFileBlock();
-    store_->ArchiveDatabase.SetBusyTimeout(10);
+    store_->database().SetBusyTimeout(10);
     // Another workstation holds the table while the row is written.
-    dao::Database second = dao::Database::Open(store_->ArchiveDatabase.Name());
+    dao::Database second = dao::Database::Open(store_->database().Name());
     second.BeginTrans();
     second.Execute("UPDATE Images SET ImageFile = ImageFile WHERE Connect = 2");
     const archive::AnnotationsOutcome failed = save();

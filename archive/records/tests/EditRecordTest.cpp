@@ -4,6 +4,7 @@
 
 #include "archive/records/EditRecord.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "archive/location/PagePaths.h"
 #include "archive/store/KeywordCells.h"
@@ -38,12 +39,12 @@ class EditRecordTest : public StoreTest {
         ASSERT_EQ(open(archive_.archivePath), 1);
         store_->Get_ArchivConfig();
         archive::Get_CellConfig(*store_);
-        ASSERT_TRUE(store_->CellsInUse);
+        ASSERT_TRUE(store_->cellsInUse());
         const archive::KeywordList list = archive::readKeywordList(*store_);
         ASSERT_TRUE(list.read);
         keywords_ = list.entries;
         ASSERT_EQ(keywords_.size(), 46u);
-        store_->WriteRetry = {3, 0.01};
+        tvx::test::StoreTweaks::setWriteRetry(*store_, {3, 0.01});
     }
     QString q(const QString& sql) const { return sqlite(db_, sql); }
     QString column(const char* name) const {
@@ -120,7 +121,7 @@ TEST_F(EditRecordTest, TheRowThenEveryPageFileTakeTheValuesTheStampsAndTheKeywor
     const QString scanned = column("ScanDateTime");
     const QString user = column("UserName");
     const QString markerBefore = marker();
-    const std::int64_t usedBefore = store_->Size.Get_ArchivUsedsize();
+    const std::int64_t usedBefore = store_->size().Get_ArchivUsedsize();
     const std::int64_t bytesBefore = pageBytes();
     std::vector<pages::ImageIndexData> before;
     for (const QString& p : pagePaths()) {
@@ -169,7 +170,7 @@ TEST_F(EditRecordTest, TheRowThenEveryPageFileTakeTheValuesTheStampsAndTheKeywor
     }
     // The used size moves by exactly what the page files grew by.
     EXPECT_EQ(out.sizeChange, pageBytes() - bytesBefore);
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), usedBefore + out.sizeChange);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(), usedBefore + out.sizeChange);
     EXPECT_NE(marker(), markerBefore);
 
     // Each save counts once more, in the row and in every page file.
@@ -316,7 +317,8 @@ TEST_F(EditRecordTest, NothingIsWrittenWhereTheSaveIsRefused) {
     auto tooLong = valid;
     tooLong[3] = QString(21, u'x');
     const Case cases[] = {
-        {"a read-only archive", [&] { store_->ReadOnlyArchive = true; }, valid, 12953, 0, -1},
+        {"a read-only archive", [&] { tvx::test::StoreTweaks::setReadOnly(*store_, true); }, valid,
+         12953, 0, -1},
         {"a guest", [] { services::programState().UserLevel = 60; }, valid, 0, 70, -1},
         {"a library", [] { services::programState().LibraryMode = true; }, valid, 0, 70, -1},
         {"a required field left empty", [] {}, empty, 0, 3314, 0},
@@ -333,7 +335,7 @@ TEST_F(EditRecordTest, NothingIsWrittenWhereTheSaveIsRefused) {
         auto f = c.fields;
         f[4] = QStringLiteral("99.99");
         const archive::EditOutcome out = save(f);
-        store_->ReadOnlyArchive = false;
+        tvx::test::StoreTweaks::setReadOnly(*store_, false);
         services::programState().UserLevel = 80;
         services::programState().LibraryMode = false;
         EXPECT_EQ(out.status, archive::EditStatus::Refused);
@@ -346,7 +348,7 @@ TEST_F(EditRecordTest, NothingIsWrittenWhereTheSaveIsRefused) {
                 << text.toStdString();
         }
         if (c.field >= 0) {
-            EXPECT_TRUE(text.contains(store_->Config.fields.at(c.field).name))
+            EXPECT_TRUE(text.contains(store_->config().fields.at(c.field).name))
                 << text.toStdString();
         }
         EXPECT_EQ(q(QStringLiteral("SELECT * FROM Search WHERE Connect = %1").arg(connect_)),
@@ -358,7 +360,7 @@ TEST_F(EditRecordTest, NothingIsWrittenWhereTheSaveIsRefused) {
 
 TEST_F(EditRecordTest, APageFileThatCannotBeRewrittenIsNamedAndTheNextSaveMendsIt) {
     const QStringList paths = pagePaths();
-    const std::int64_t usedBefore = store_->Size.Get_ArchivUsedsize();
+    const std::int64_t usedBefore = store_->size().Get_ArchivUsedsize();
     auto f = fieldsNow();
     f[3] = QStringLiteral("Quality");
     tag({5});
@@ -388,7 +390,7 @@ TEST_F(EditRecordTest, APageFileThatCannotBeRewrittenIsNamedAndTheNextSaveMendsI
     EXPECT_EQ(QString::fromStdString(pages::readPageCells(paths[1])),
               archive::cellTextOf(keywords_));
     // The used size still equals what the page files hold.
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), usedBefore + out.sizeChange + again.sizeChange);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(), usedBefore + out.sizeChange + again.sizeChange);
 }
 
 TEST_F(EditRecordTest, ARecordGoneMeanwhileFailsWithoutWriting) {

@@ -4,6 +4,7 @@
 #include "archive/records/CaptureData.h"
 #include "archive/records/RecordMemo.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "services/state/ProgramState.h"
 
@@ -28,7 +29,7 @@ class MemoTest : public StoreTest {
         services::programState().UserLevel = 61;
     }
     archive::MemoOutcome save(std::int32_t connect, const QString& text) {
-        return archive::Save_Memo(*store_, store_->ArchiveDatabase, connect, text);
+        return archive::Save_Memo(*store_, store_->database(), connect, text);
     }
     QString row(std::int32_t connect) const {
         return sqlite(db_, QStringLiteral("SELECT quote(Memo), quote(Note) FROM Search WHERE "
@@ -63,7 +64,7 @@ TEST(MemoMark, TheSecondCharacterOfTheNoteFollowsTheMemo) {
 
 TEST_F(MemoTest, TheMemoAndItsMarkAreWrittenToTheRecordThatStillExists) {
     sqlite(db_, ""); // the file is there
-    store_->ArchiveDatabase.Execute("UPDATE Search SET Note = NULL WHERE Connect = 2");
+    store_->database().Execute("UPDATE Search SET Note = NULL WHERE Connect = 2");
     archive::MemoOutcome out = save(2, QStringLiteral("Called the customer.\r\nPaid äöü."));
     ASSERT_EQ(out.status, archive::MemoStatus::Saved);
     EXPECT_EQ(row(2), "'Called the customer.\r\nPaid äöü.'|' M  '");
@@ -72,7 +73,7 @@ TEST_F(MemoTest, TheMemoAndItsMarkAreWrittenToTheRecordThatStillExists) {
     EXPECT_EQ(row(2), "''|'    '");
 
     // A record deleted meanwhile (another workstation) gets nothing.
-    store_->ArchiveDatabase.Execute("DELETE FROM Search WHERE Connect = 3");
+    store_->database().Execute("DELETE FROM Search WHERE Connect = 3");
     out = save(3, QStringLiteral("late"));
     EXPECT_EQ(out.status, archive::MemoStatus::Gone);
     EXPECT_EQ(noticesWith(out.notices, 92), 1);
@@ -84,7 +85,7 @@ TEST_F(MemoTest, NoMemoIsWrittenByAGuestOrIntoAReadOnlyArchive) {
     services::programState().UserLevel = 60;
     EXPECT_EQ(save(4, QStringLiteral("guest")).status, archive::MemoStatus::Refused);
     services::programState().UserLevel = 90;
-    store_->ReadOnlyArchive = true;
+    tvx::test::StoreTweaks::setReadOnly(*store_, true);
     const archive::MemoOutcome out = save(4, QStringLiteral("read-only"));
     EXPECT_EQ(out.status, archive::MemoStatus::Refused);
     EXPECT_EQ(noticesWith(out.notices, 12953), 1);
@@ -128,7 +129,7 @@ class CaptureDataTest : public StoreTest {
 };
 
 TEST_F(CaptureDataTest, ARecordShowsItsOwnRowAndTheExportKeepsTheHitListOrder) {
-    dao::Database& db = store_->ArchiveDatabase;
+    dao::Database& db = store_->database();
     // Demo records 1, 4 and 7 (every third) carry capture rows.
     const auto fields = archive::readCaptureFields(db, 4);
     ASSERT_TRUE(fields);
@@ -206,8 +207,8 @@ TEST_F(CaptureDataTest, InALibraryEachMemberFolderHasItsOwnRowForOneConnect) {
 TEST_F(CaptureDataTest, AnExportThatCannotBeWrittenLeavesNoFileBehind) {
     const QString file = folder() + "/no-such-folder/capture.txt";
     const archive::CaptureExportOutcome out = archive::exportCaptureData(
-        store_->ArchiveDatabase,
-        store_->ArchiveDatabase.OpenRecordset("SELECT * FROM Search", dao::RecordsetType::Snapshot),
+        store_->database(),
+        store_->database().OpenRecordset("SELECT * FROM Search", dao::RecordsetType::Snapshot),
         {true}, false, file);
     EXPECT_FALSE(out.written);
     EXPECT_EQ(out.notices.size(), 1u);

@@ -3,6 +3,7 @@
 
 #include "archive/records/Restructure.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "archive/location/PagePaths.h"
 #include "services/state/ProgramState.h"
@@ -166,7 +167,7 @@ TEST_F(MoveImageTest, GuestsAndReadOnlyArchivesCannotMovePages) {
     EXPECT_TRUE(archive::prepareMoveImage(*store_, shown_).refused); // and no question is asked
     EXPECT_EQ(order(), files_);
     services::programState().UserLevel = 90;
-    store_->ReadOnlyArchive = true;
+    tvx::test::StoreTweaks::setReadOnly(*store_, true);
     EXPECT_EQ(archive::Move_Image(*store_, shown_, 2, 4).notices.size(), 1u);
     EXPECT_EQ(archive::Move_ImageTo(*store_, shown_, "4").notices.size(), 1u);
     EXPECT_EQ(order(), files_);

@@ -5,6 +5,7 @@
 #include "archive/records/PostIndexStore.h"
 #include "testsupport/PagePixels.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/PagePaths.h"
@@ -42,7 +43,7 @@ class PostIndexTest : public StoreTest {
         db_ = archive_.folder + "/QBXDATA.mdb";
         ASSERT_EQ(open(archive_.archivePath), 1);
         services::programState().UserLevel = 80;
-        store_->WriteRetry = {2, 0.01};
+        tvx::test::StoreTweaks::setWriteRetry(*store_, {2, 0.01});
         folder_ = archive::postIndexFolder(archive_.archivePath);
         for (int i = 0; i < 5; ++i) {
             input_.rows[archive::kPostIndexRow - 1][std::size_t(i)] =
@@ -52,7 +53,7 @@ class PostIndexTest : public StoreTest {
     }
     archive::WaitingPage waiting(const QString& name) const { return {folder_, name, 0}; }
     QString rows(const QString& sql) const { return sqlite(db_, sql); }
-    std::int64_t usedSize() { return store_->Size.Get_ArchivUsedsize(); }
+    std::int64_t usedSize() { return store_->size().Get_ArchivUsedsize(); }
     QString marker() const {
         return QDir(archive_.folder).entryList({QStringLiteral("*.ver")}).join(u',');
     }
@@ -197,7 +198,7 @@ TEST_F(PostIndexTest, NothingIsStoredWhereTheUserOrTheArchiveMayNot) {
                           Case{"library", 90, false, true}}) {
         services::programState().UserLevel = c.level;
         services::programState().LibraryMode = c.library;
-        store_->ReadOnlyArchive = c.readOnly;
+        tvx::test::StoreTweaks::setReadOnly(*store_, c.readOnly);
         const archive::PostIndexOutcome out =
             archive::Save_PostindexImage(*store_, waiting("00000001.TIF"), input_, undo_);
         EXPECT_EQ(out.status, PostIndexStatus::Refused) << c.what;
@@ -211,7 +212,7 @@ TEST_F(PostIndexTest, NothingIsStoredWhereTheUserOrTheArchiveMayNot) {
             12953),
         0); // library mode names no write protection
     services::programState().LibraryMode = false;
-    store_->ReadOnlyArchive = true;
+    tvx::test::StoreTweaks::setReadOnly(*store_, true);
     EXPECT_EQ(
         noticesWith(
             archive::Save_PostindexImage(*store_, waiting("00000001.TIF"), input_, undo_).notices,
@@ -224,7 +225,7 @@ TEST_F(PostIndexTest, NothingIsStoredWhereTheUserOrTheArchiveMayNot) {
 TEST_F(PostIndexTest, APageTheDatabaseRefusesGoesBackToThePostIndexFolder) {
     const QString first = folder_ + "00000001.TIF";
     const QByteArray bytes = bytesOf(first);
-    store_->ArchiveDatabase.SetBusyTimeout(10);
+    store_->database().SetBusyTimeout(10);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -344,7 +345,7 @@ TEST_F(PostIndexTest, AHandBackWhileAnotherWorkstationHoldsTheTablesIsAskedAgain
         archive::Save_PostindexImage(*store_, waiting("00000001.TIF"), input_, undo_);
     ASSERT_EQ(stored.status, PostIndexStatus::Done);
     const QString page = pagePath(stored.imageFile);
-    store_->ArchiveDatabase.SetBusyTimeout(10);
+    store_->database().SetBusyTimeout(10);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

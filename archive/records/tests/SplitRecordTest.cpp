@@ -3,6 +3,7 @@
 
 #include "archive/records/Restructure.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "archive/location/PagePaths.h"
 #include "services/state/ProgramState.h"
@@ -33,7 +34,7 @@ class SplitRecordTest : public StoreTest {
         ASSERT_GE(pages_, 3);
         services::programState().UserLevel = 80;
         ASSERT_EQ(open(archive_.archivePath), 1);
-        store_->SplitRetry = {3, 0.01};
+        tvx::test::StoreTweaks::setSplitRetry(*store_, {3, 0.01});
     }
     archive::SplitRequest request(int page) const {
         archive::SplitRequest r;
@@ -170,7 +171,7 @@ TEST_F(SplitRecordTest, RefusalsChangeNothing) {
                    Case{"first page", 80, false, 1, connect_, 12459},
                    Case{"record gone", 80, false, 2, 999, 92}}) {
         services::programState().UserLevel = c.level;
-        store_->ReadOnlyArchive = c.readOnly;
+        tvx::test::StoreTweaks::setReadOnly(*store_, c.readOnly);
         archive::SplitRequest r = request(c.page);
         r.OldConnect = c.connect;
         const archive::RestructureOutcome refused = archive::Split_Record(*store_, r);
@@ -180,14 +181,14 @@ TEST_F(SplitRecordTest, RefusalsChangeNothing) {
             EXPECT_EQ(noticesWith(refused.notices, c.message), 1) << c.what;
         }
     }
-    store_->ReadOnlyArchive = false;
+    tvx::test::StoreTweaks::setReadOnly(*store_, false);
     EXPECT_EQ(q("SELECT group_concat(Connect || Pages || Changes) FROM Search") +
                   q("SELECT count(*) FROM Images"),
               before);
 }
 
 TEST_F(SplitRecordTest, ALockedArchiveRollsBackAndReports) {
-    store_->ArchiveDatabase.SetBusyTimeout(20);
+    store_->database().SetBusyTimeout(20);
     const QString before =
         q("SELECT group_concat(Connect || ':' || Pages || ':' || Changes) FROM Search") + "/" +
         q("SELECT group_concat(Connect || ':' || Number) FROM Images") + "/" +
@@ -229,7 +230,7 @@ TEST_F(SplitRecordTest, ThePersonalHitListKeepsItsSenderColumnsAndLeavesTheFullT
     search.SetValue("FromUser", "Boss");
     const std::int32_t connect = search.Value("Connect").toLong();
     search.Update();
-    dao::Recordset pages = store_->ArchiveDatabase.OpenRecordset(
+    dao::Recordset pages = store_->database().OpenRecordset(
         "SELECT * FROM Images WHERE Connect = " + std::to_string(connect_) + " ORDER BY [Number]");
     for (; !pages.Eof(); pages.MoveNext()) {
         list.Execute("INSERT INTO Images (Connect, [Number], ImageFile) VALUES (" +

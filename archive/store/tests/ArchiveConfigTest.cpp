@@ -19,14 +19,14 @@ class ArchiveConfigTest : public StoreTest {
         ASSERT_EQ(open(archive_.archivePath), 1);
     }
     void write(const QString& section, const QString& key, const QString& value) {
-        services::iniAccess().WriteValue(section, key, value, store_->m_IniFile);
+        services::iniAccess().WriteValue(section, key, value, store_->iniFile());
     }
     demo::DemoResult archive_;
 };
 
 TEST_F(ArchiveConfigTest, TheDemoFieldDefinitionsAreRead) {
     EXPECT_FALSE(store_->Get_ArchivConfig());
-    const auto& f = store_->Config.fields;
+    const auto& f = store_->config().fields;
     EXPECT_EQ(f[0].name, "Customer");
     EXPECT_EQ(f[0].mustExist, 1);
     EXPECT_EQ(f[0].mask, QString(40, '*')); // no mask: one "*" per character
@@ -34,10 +34,10 @@ TEST_F(ArchiveConfigTest, TheDemoFieldDefinitionsAreRead) {
     EXPECT_EQ(f[1].mask, "##.##.####");
     EXPECT_EQ(f[2].attribute, 5);
     EXPECT_EQ(f[3].attribute, 9);
-    EXPECT_EQ(store_->Size.MaximumSize, 681574400);
-    EXPECT_EQ(store_->Size.UsedSize, archive_.usedBytes);
-    EXPECT_EQ(store_->Config.ImportDefinitionFile, archive_.folder + "/QBXDATA.imp");
-    EXPECT_EQ(store_->Config.ImportPath, services::programState().ProgramDir);
+    EXPECT_EQ(store_->size().MaximumSize, 681574400);
+    EXPECT_EQ(store_->size().UsedSize, archive_.usedBytes);
+    EXPECT_EQ(store_->config().ImportDefinitionFile, archive_.folder + "/QBXDATA.imp");
+    EXPECT_EQ(store_->config().ImportPath, services::programState().ProgramDir);
 }
 
 TEST_F(ArchiveConfigTest, AnUnnamedFieldKeepsItsEarlierDefinition) {
@@ -45,9 +45,9 @@ TEST_F(ArchiveConfigTest, AnUnnamedFieldKeepsItsEarlierDefinition) {
     write(archive::kArchiveSettings, "Name Field4", "");
     write(archive::kArchiveSettings, "Length Field4", "3");
     store_->Get_ArchivConfig();
-    EXPECT_EQ(store_->Config.fields[4].name, "");
-    EXPECT_EQ(store_->Config.fields[4].length, 12);
-    EXPECT_EQ(store_->Config.layout.boxWidth[4], 0);
+    EXPECT_EQ(store_->config().fields[4].name, "");
+    EXPECT_EQ(store_->config().fields[4].length, 12);
+    EXPECT_EQ(store_->config().layout.boxWidth[4], 0);
 }
 
 TEST_F(ArchiveConfigTest, PerUserGroupsFallBackWhenTheirLeadingKeyIsEmpty) {
@@ -59,7 +59,7 @@ TEST_F(ArchiveConfigTest, PerUserGroupsFallBackWhenTheirLeadingKeyIsEmpty) {
     write("Imagefilter", "Threshold", "9");
     write("Guest/Export", "Delimiter", ";"); // without Exportpath the group is not used
     store_->Get_ArchivConfig();
-    const archive::ArchiveConfiguration& c = store_->Config;
+    const archive::ArchiveConfiguration& c = store_->config();
     EXPECT_TRUE(c.BarcodeChecksum);
     EXPECT_EQ(c.BarcodeType, 3);
     EXPECT_TRUE(c.ImageFilterUse);
@@ -89,7 +89,7 @@ TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers) {
     QObject::connect(store_.get(), &archive::ArchiveStore::folderListRead, [&] { clicked = true; });
     store_->Get_ArchivConfig(true);
     EXPECT_FALSE(clicked);
-    const archive::LibraryWindowOptions& l = store_->Config.library;
+    const archive::LibraryWindowOptions& l = store_->config().library;
     EXPECT_EQ(l.FolderCount, 1);
     EXPECT_EQ(l.LastFolderIndex, 0);
     EXPECT_FALSE(l.SearchAllFolders);
@@ -99,10 +99,11 @@ TEST_F(ArchiveConfigTest, LibraryOptionsAndMembers) {
     EXPECT_EQ(archive::LibraryFieldCount(), 5);
     store_->Get_ArchivConfig(false);
     EXPECT_TRUE(clicked);
-    store_->Config.library.LastFolderIndex = 3;
-    archive::Save_Config(store_->m_IniFile, archive::ViewSettings{}, store_->Config);
+    archive::ArchiveConfiguration saved = store_->config();
+    saved.library.LastFolderIndex = 3;
+    archive::Save_Config(store_->iniFile(), archive::ViewSettings{}, saved);
     EXPECT_EQ(services::iniAccess().ReadInteger("Guest/Library Window Settings", "LastFolder", -1,
-                                                store_->m_IniFile),
+                                                store_->iniFile()),
               3);
 }
 

@@ -3,6 +3,7 @@
 #include "pages/PageIndexRecord.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 namespace tvx::test {
 namespace {
@@ -19,13 +20,13 @@ TEST_F(FillIndexTest, RowsChooseTheFieldsAndThePostIndexModeTheTag) {
                 QStringLiteral("r%1f%2").arg(row).arg(index);
         }
     }
-    store_->HasSideColumn = true;
+    tvx::test::StoreTweaks::setSideColumn(*store_, true);
     services::programState().UserName = QStringLiteral("SomeoneWithALongName");
     for (int source = 1; source <= 3; ++source) {
         store_->Fill_ImageIndexData_Struc(11, 2, 500, static_cast<std::int16_t>(source), 2, input);
-        EXPECT_EQ(store_->SharedIndexData.field(4), QStringLiteral("r%1f4").arg(source));
+        EXPECT_EQ(store_->sharedIndexData().field(4), QStringLiteral("r%1f4").arg(source));
     }
-    const pages::ImageIndexData& r = store_->SharedIndexData;
+    const pages::ImageIndexData& r = store_->sharedIndexData();
     EXPECT_EQ(r.identification(), "Torvanex2000 v5.0.265 _KV-IMAGE_");
     EXPECT_EQ(r.Connect, 11);
     EXPECT_EQ(r.Number, 2);
@@ -46,7 +47,7 @@ TEST_F(FillIndexTest, RowsChooseTheFieldsAndThePostIndexModeTheTag) {
     store_->Fill_ImageIndexData_Struc(11, 2, 500, 3, 2, input);
     EXPECT_EQ(r.identification(), "Torvanex2000 v5.0.265 _KV-IMPORT_");
     EXPECT_EQ(r.field(0), "r3f0");
-    store_->HasSideColumn = false;
+    tvx::test::StoreTweaks::setSideColumn(*store_, false);
     store_->Fill_ImageIndexData_Struc(11, 2, 500, 3, 2, input);
     EXPECT_EQ(r.Side, 0);
 }

@@ -83,7 +83,7 @@ TEST_F(KeywordCellsTest, AnArchiveUsesCellsWhenItsListExistsAndSearchHasACellsCo
         SCOPED_TRACE(c.name);
         setKeywordlist(c.value);
         archive::Get_CellConfig(*store_);
-        EXPECT_EQ(store_->CellsInUse, c.used);
+        EXPECT_EQ(store_->cellsInUse(), c.used);
         EXPECT_EQ(services::programState().KeywordListFile, c.file);
     }
     // The reading falls back to the folder's own list.
@@ -95,7 +95,7 @@ TEST_F(KeywordCellsTest, AnArchiveUsesCellsWhenItsListExistsAndSearchHasACellsCo
     // Without the list nothing is used.
     ASSERT_TRUE(QFile::remove(own));
     archive::Get_CellConfig(*store_);
-    EXPECT_FALSE(store_->CellsInUse);
+    EXPECT_FALSE(store_->cellsInUse());
 }
 
 TEST_F(KeywordCellsTest, TheListComesInTextOrderWithVisibleKeywordsAndTheirPictures) {
@@ -108,7 +108,7 @@ TEST_F(KeywordCellsTest, TheListComesInTextOrderWithVisibleKeywordsAndTheirPictu
         ASSERT_EQ(keys.RecordsAffected(), 1);
     }
     archive::Get_CellConfig(*store_);
-    ASSERT_TRUE(store_->CellsInUse);
+    ASSERT_TRUE(store_->cellsInUse());
     const archive::KeywordList list = archive::readKeywordList(*store_);
     ASSERT_TRUE(list.read);
     EXPECT_TRUE(list.notices.empty());
@@ -143,7 +143,7 @@ TEST_F(KeywordCellsTest, AnUnreadableListIsToldAndAnEmptyOneIsNot) {
     }
     archive::KeywordList list = archive::readKeywordList(*store_);
     EXPECT_FALSE(list.read);
-    EXPECT_FALSE(store_->CellsInUse);
+    EXPECT_FALSE(store_->cellsInUse());
     EXPECT_EQ(noticesWith(list.notices, 264), 1);
 
     QFile::remove(own);
@@ -157,10 +157,10 @@ TEST_F(KeywordCellsTest, AnUnreadableListIsToldAndAnEmptyOneIsNot) {
     }
     ASSERT_TRUE(QFile::copy(other.folder + "/qbxdata.key", own));
     archive::Get_CellConfig(*store_);
-    ASSERT_TRUE(store_->CellsInUse);
+    ASSERT_TRUE(store_->cellsInUse());
     list = archive::readKeywordList(*store_);
     EXPECT_FALSE(list.read);
-    EXPECT_FALSE(store_->CellsInUse);
+    EXPECT_FALSE(store_->cellsInUse());
     EXPECT_TRUE(list.notices.empty());
 }
 
@@ -172,7 +172,7 @@ TEST_F(KeywordCellsTest, ALibrarySaysByItsPropertiesWhetherItUsesCellsAndRanges)
     services::programState().LibraryMode = true;
     ASSERT_EQ(open(made.libraryPath), 1);
     archive::Get_CellConfig(*store_);
-    EXPECT_TRUE(store_->CellsInUse);
+    EXPECT_TRUE(store_->cellsInUse());
     EXPECT_TRUE(services::programState().LibraryRangeSearch);
     EXPECT_EQ(services::programState().KeywordListFile, made.libraryPath + ".QBL/qbxdata.key");
     services::programState().LibraryMode = false;

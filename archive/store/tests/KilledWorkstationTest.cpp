@@ -3,6 +3,7 @@
 // yet rewritten, and pages it was handing back to the post-index folder.
 
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "archive/access/AccessRights.h"
 #include "archive/location/ArchiveFolder.h"
@@ -178,7 +179,7 @@ TEST_F(KilledWorkstationTest, OpeningAfterAKilledSaveWritesTheRowsFieldsAndKeywo
     const auto commitRow = [&](std::int32_t connect, const std::vector<QString>& values,
                                const std::string& keywords) {
         dao::Recordset search =
-            store_->ArchiveDatabase.OpenRecordset("Search", dao::RecordsetType::Table);
+            store_->database().OpenRecordset("Search", dao::RecordsetType::Table);
         search.SetIndex("Connect");
         search.Seek("=", {dao::Variant::longValue(connect)});
         ASSERT_FALSE(search.NoMatch());
@@ -359,10 +360,10 @@ TEST_F(KilledWorkstationTest, AWorkstationThatCannotJoinTheOthersOnlyReads) {
         fileshare::Share::DenyNone, fileshare::Disposition::OpenAlways);
     ASSERT_TRUE(clearingUp);
     ASSERT_TRUE(clearingUp->lockRange(0, 1, fileshare::SharedFile::Lock::Exclusive));
-    store_->SessionWaitSeconds = 0.2;
+    tvx::test::StoreTweaks::setSessionWait(*store_, 0.2);
 
     ASSERT_EQ(open(archive_.archivePath), 1);
-    EXPECT_TRUE(store_->ReadOnlyArchive);
+    EXPECT_TRUE(store_->readOnly());
     EXPECT_FALSE(archive::mayWriteArchive(store_->access()));
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_TRUE(opened_.front().text.startsWith("Error (3050)"))
@@ -373,7 +374,7 @@ TEST_F(KilledWorkstationTest, AWorkstationThatCannotJoinTheOthersOnlyReads) {
     // Once the other workstation is done, the archive opens for writing.
     clearingUp.reset();
     ASSERT_EQ(open(archive_.archivePath), 1);
-    EXPECT_FALSE(store_->ReadOnlyArchive);
+    EXPECT_FALSE(store_->readOnly());
     EXPECT_TRUE(opened_.empty()) << textsOf(opened_).join('|').toStdString();
 }
 

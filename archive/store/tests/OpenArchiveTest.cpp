@@ -30,17 +30,17 @@ TEST_F(OpenArchiveTest, OpensADemoArchiveWithItsTablesAndValues) {
     demo::DemoResult a = makeArchive();
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_TRUE(store_->IsOpen());
-    EXPECT_FALSE(store_->ReadOnlyArchive);
-    EXPECT_TRUE(store_->HasSideColumn);
-    EXPECT_TRUE(store_->FulltextPresent);
-    EXPECT_TRUE(store_->AscentPresent);
-    EXPECT_TRUE(store_->OcrSearchView.IsOpen());
-    EXPECT_TRUE(store_->AscentView.IsOpen());
-    EXPECT_EQ(store_->m_IniFile, a.folder + "/QBXDATA.INI");
-    EXPECT_EQ(store_->m_AktDatabaseName, a.folder + "/QBXDATA.mdb");
-    EXPECT_EQ(store_->OpenArchiveName, "DEMO INVOICES");
+    EXPECT_FALSE(store_->readOnly());
+    EXPECT_TRUE(store_->hasSideColumn());
+    EXPECT_TRUE(store_->fullTextPresent());
+    EXPECT_TRUE(store_->ascentPresent());
+    EXPECT_TRUE(store_->ocrSearchView().IsOpen());
+    EXPECT_TRUE(store_->ascentView().IsOpen());
+    EXPECT_EQ(store_->iniFile(), a.folder + "/QBXDATA.INI");
+    EXPECT_EQ(store_->databaseName(), a.folder + "/QBXDATA.mdb");
+    EXPECT_EQ(store_->openArchiveName(), "DEMO INVOICES");
     EXPECT_FALSE(services::programState().OpenArchiveText.isEmpty());
-    EXPECT_EQ(store_->SearchView.RecordCount(), 8);
+    EXPECT_EQ(store_->searchView().RecordCount(), 8);
     // A record's page rows come in page order; Connect 0 names no record.
     const archive::PageList first = store_->pageRows(1);
     ASSERT_FALSE(first.empty());
@@ -92,9 +92,9 @@ TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce) {
     ASSERT_EQ(sqlite(db, "SELECT count(*) FROM pragma_table_info('Search')"), "12");
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_EQ(noticesWith(opened_, 12283), 2); // one notice per level attempted
-    EXPECT_FALSE(store_->HasSideColumn);
-    EXPECT_TRUE(store_->SearchView.IsOpen());
-    EXPECT_TRUE(store_->ImagesView.IsOpen());
+    EXPECT_FALSE(store_->hasSideColumn());
+    EXPECT_TRUE(store_->searchView().IsOpen());
+    EXPECT_TRUE(store_->imagesView().IsOpen());
     store_->Close_DB();
     EXPECT_EQ(
         sqlite(db,
@@ -106,10 +106,10 @@ TEST_F(OpenArchiveTest, OldLayoutsAreUpgradedInPlaceOnce) {
     EXPECT_EQ(sqlite(db, "SELECT count(*) FROM Search"), "3");
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_EQ(noticesWith(opened_, 12283), 0);
-    store_->SearchView.MoveFirst();
-    store_->SearchView.Edit();
-    store_->SearchView.SetValue("Note", "X   ");
-    store_->SearchView.Update();
+    store_->searchView().MoveFirst();
+    store_->searchView().Edit();
+    store_->searchView().SetValue("Note", "X   ");
+    store_->searchView().Update();
 }
 
 TEST_F(OpenArchiveTest, TheUpgradeLooksAtTheColumnsPresentNotTheirCount) {
@@ -128,14 +128,14 @@ TEST_F(OpenArchiveTest, LevelThreeAddsASixteenBitSideColumn) {
     demo::DemoResult a = makeArchive(withLevel(2));
     ASSERT_EQ(open(a.archivePath), 1);
     EXPECT_EQ(noticesWith(opened_, 12283), 0);
-    EXPECT_FALSE(store_->HasSideColumn);
+    EXPECT_FALSE(store_->hasSideColumn());
     std::int16_t level = 3;
     store_->UpgradeDB(level);
-    ASSERT_TRUE(store_->ImagesView.IsOpen());
-    EXPECT_EQ(store_->ImagesView.Fields("Side").Type(), dao::DataType::Integer);
+    ASSERT_TRUE(store_->imagesView().IsOpen());
+    EXPECT_EQ(store_->imagesView().Fields("Side").Type(), dao::DataType::Integer);
     store_->Close_DB();
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_TRUE(store_->HasSideColumn);
+    EXPECT_TRUE(store_->hasSideColumn());
 }
 
 TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
@@ -157,14 +157,14 @@ TEST_F(OpenArchiveTest, AFailedUpgradeIsReportedAndLeavesTheArchiveUsable) {
     EXPECT_EQ(opened_.front().kind, services::Notice::Kind::Plain);
     EXPECT_EQ(opened_.at(1).kind, services::Notice::Kind::Warning);
     // Both views are open again, with the old layout.
-    ASSERT_TRUE(store_->SearchView.IsOpen());
-    ASSERT_TRUE(store_->ImagesView.IsOpen());
-    EXPECT_EQ(store_->SearchView.FieldCount(), 12);
-    EXPECT_EQ(store_->SearchView.RecordCount(), 3);
+    ASSERT_TRUE(store_->searchView().IsOpen());
+    ASSERT_TRUE(store_->imagesView().IsOpen());
+    EXPECT_EQ(store_->searchView().FieldCount(), 12);
+    EXPECT_EQ(store_->searchView().RecordCount(), 3);
     // The next opening upgrades.
     store_->Close_DB();
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(store_->SearchView.FieldCount(), 14);
+    EXPECT_EQ(store_->searchView().FieldCount(), 14);
     EXPECT_TRUE(textsOf(opened_)
                     .filter(QRegularExpression(QStringLiteral("^Error \\(3\\d{3}\\): ")))
                     .isEmpty());
@@ -176,10 +176,10 @@ TEST_F(OpenArchiveTest, AClusterFileMakesTheArchiveReadOnlyAndItIsNotUpgraded) {
     ASSERT_TRUE(cluster.open(QIODevice::WriteOnly));
     cluster.close();
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_TRUE(store_->ReadOnlyArchive);
+    EXPECT_TRUE(store_->readOnly());
     EXPECT_EQ(noticesWith(opened_, 12283), 0);
-    EXPECT_EQ(store_->SearchView.FieldCount(), 12);
-    EXPECT_EQ(store_->Size.Add_UsedSize(1000), store_->Size.UsedSize); // nothing is written
+    EXPECT_EQ(store_->searchView().FieldCount(), 12);
+    EXPECT_EQ(store_->size().Add_UsedSize(1000), store_->size().UsedSize); // nothing is written
     store_->Close_DB();
     EXPECT_EQ(sqlite(a.folder + "/QBXDATA.mdb", "SELECT count(*) FROM pragma_table_info('Search')"),
               "12");
@@ -198,7 +198,7 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
         if (opened.result != 1 || !opened.notices.empty()) {
             return 1;
         }
-        return s.ReadOnlyArchive && s.SearchView.RecordCount() == 8 ? 0 : 2;
+        return s.readOnly() && s.searchView().RecordCount() == 8 ? 0 : 2;
     });
     EXPECT_EQ(rc, 0);
     // A writable file in a folder that takes no journal: the engine cannot
@@ -212,7 +212,7 @@ TEST_F(OpenArchiveTest, UnwritableFilesAndFoldersOpenReadOnlyWithoutAMessage) {
         if (opened.result != 1 || !opened.notices.empty()) {
             return 1;
         }
-        return s.ReadOnlyArchive && s.ArchiveDatabase.ReadOnly() ? 0 : 2;
+        return s.readOnly() && s.database().ReadOnly() ? 0 : 2;
     });
     EXPECT_EQ(rc, 0);
     chmod(a.folder.toLocal8Bit().constData(), 0755);
@@ -224,8 +224,8 @@ TEST_F(OpenArchiveTest, FoldersAndFilesAreFoundInAnyLetterCase) {
     ASSERT_TRUE(
         QFile::rename(folder() + "/demo.qbx/QBXDATA.mdb", folder() + "/demo.qbx/qbxdata.MDB"));
     ASSERT_EQ(open(folder() + "/DEMO"), 1);
-    EXPECT_EQ(store_->m_AktDatabaseName, folder() + "/demo.qbx/qbxdata.MDB");
-    EXPECT_EQ(store_->SearchView.RecordCount(), 8);
+    EXPECT_EQ(store_->databaseName(), folder() + "/demo.qbx/qbxdata.MDB");
+    EXPECT_EQ(store_->searchView().RecordCount(), 8);
 }
 
 TEST_F(OpenArchiveTest, APathWithBlanksIsTakenWhole) {
@@ -234,7 +234,7 @@ TEST_F(OpenArchiveTest, APathWithBlanksIsTakenWhole) {
     QDir().mkpath(o.root);
     demo::DemoResult a = makeArchive(o);
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_EQ(store_->m_FullArchivName, a.archivePath);
+    EXPECT_EQ(store_->fullArchiveName(), a.archivePath);
 }
 
 TEST_F(OpenArchiveTest, OptionalTablesAreFoundByNameInAnyCase) {
@@ -243,8 +243,8 @@ TEST_F(OpenArchiveTest, OptionalTablesAreFoundByNameInAnyCase) {
     o.schema.ascent = false;
     demo::DemoResult a = makeArchive(o);
     ASSERT_EQ(open(a.archivePath), 1);
-    EXPECT_FALSE(store_->FulltextPresent);
-    EXPECT_FALSE(store_->AscentPresent);
+    EXPECT_FALSE(store_->fullTextPresent());
+    EXPECT_FALSE(store_->ascentPresent());
 }
 
 TEST_F(OpenArchiveTest, MissingOrDamagedDatabasesGiveZero) {
@@ -263,11 +263,11 @@ TEST_F(OpenArchiveTest, ALibraryOpensItsOwnDatabaseWithTheSideFlagSet) {
     demo::DemoResult a = makeArchive(o);
     services::programState().LibraryMode = true;
     ASSERT_EQ(open(a.libraryPath), 1);
-    EXPECT_TRUE(store_->HasSideColumn);
-    EXPECT_TRUE(store_->m_AktDatabaseName.endsWith("QBXGDATA.mdb"));
-    EXPECT_TRUE(store_->ArchiveDatabase.Property("CELLSUSED").toBool());
-    EXPECT_TRUE(store_->ArchiveDatabase.HasProperty("RANGE"));
-    EXPECT_EQ(store_->SearchView.RecordCount(), 8);
+    EXPECT_TRUE(store_->hasSideColumn());
+    EXPECT_TRUE(store_->databaseName().endsWith("QBXGDATA.mdb"));
+    EXPECT_TRUE(store_->database().Property("CELLSUSED").toBool());
+    EXPECT_TRUE(store_->database().HasProperty("RANGE"));
+    EXPECT_EQ(store_->searchView().RecordCount(), 8);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // threshold warnings.
 
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "archive/config/ArchiveConfig.h"
 #include "archive/location/PagePaths.h"
@@ -25,7 +26,7 @@ class UsedSizeTest : public StoreTest {
         StoreTest::SetUp();
         archive_ = makeArchive();
         ini_ = archive_.folder + "/QBXDATA.INI";
-        store_->m_IniFile = ini_;
+        tvx::test::StoreTweaks::setIniFile(*store_, ini_);
     }
     // The archive folder's size markers.
     QStringList markers() const { return QDir(archive_.folder).entryList({"*.size"}, QDir::Files); }
@@ -50,32 +51,32 @@ class UsedSizeTest : public StoreTest {
 };
 
 TEST_F(UsedSizeTest, TheMarkerWinsOverTheKeyAndNothingMeansZero) {
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), archive_.usedBytes);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(), archive_.usedBytes);
     setMarker("1048576.size");
     setKey("5");
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), 1048576);
-    EXPECT_EQ(store_->Size.UsedSize, 1048576);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(), 1048576);
+    EXPECT_EQ(store_->size().UsedSize, 1048576);
     setMarker("");
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), 5);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(), 5);
     services::iniAccess().WriteValue(archive::kArchiveSettings, "Used Size", "", ini_);
     QFile::remove(ini_);
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), 0);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(), 0);
     // Another archive's INI leaves the window's value alone.
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(ini_), 0);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(ini_), 0);
 }
 
 TEST_F(UsedSizeTest, AddingRenamesTheMarkerAndWritesTheKey) {
     setMarker("1048576.size");
-    EXPECT_EQ(store_->Size.Add_UsedSize(2048), 1050624);
+    EXPECT_EQ(store_->size().Add_UsedSize(2048), 1050624);
     EXPECT_EQ(key(), "1050624");
     EXPECT_EQ(markers(), QStringList{"1050624.size"});
-    EXPECT_EQ(store_->Size.Add_UsedSize(-1050624), 0);
+    EXPECT_EQ(store_->size().Add_UsedSize(-1050624), 0);
     EXPECT_EQ(markers(), QStringList{"0.size"});
     EXPECT_EQ(key(), "0");
-    EXPECT_EQ(store_->Size.Add_UsedSize(500, true), 500);
+    EXPECT_EQ(store_->size().Add_UsedSize(500, true), 500);
     EXPECT_EQ(markers(), QStringList{"500.size"});
     setMarker("");
-    EXPECT_EQ(store_->Size.Add_UsedSize(0), 500); // from the key
+    EXPECT_EQ(store_->size().Add_UsedSize(0), 500); // from the key
     EXPECT_EQ(markers(), QStringList{"500.size"});
     // The bar shows the new total.
     ASSERT_TRUE(display_);
@@ -85,9 +86,9 @@ TEST_F(UsedSizeTest, AddingRenamesTheMarkerAndWritesTheKey) {
 TEST_F(UsedSizeTest, AnUnreadableMarkerLeavesTheTotalAsItWas) {
     setMarker("12ab.size");
     setKey("777");
-    store_->Size.UsedSize = 4096;
-    EXPECT_THROW(store_->Size.Get_ArchivUsedsize(), std::exception);
-    EXPECT_EQ(store_->Size.Add_UsedSize(100), 4096);
+    store_->size().UsedSize = 4096;
+    EXPECT_THROW(store_->size().Get_ArchivUsedsize(), std::exception);
+    EXPECT_EQ(store_->size().Add_UsedSize(100), 4096);
     EXPECT_EQ(markers(), QStringList{"12ab.size"});
     EXPECT_EQ(key(), "777");
 }
@@ -103,67 +104,67 @@ TEST_F(UsedSizeTest, MaximumSizeTextsAndUsableSize) {
     }
     services::iniAccess().WriteValue(archive::kArchiveSettings, "Maximum Size", "100000", ini_);
     store_->Get_ArchivConfig();
-    EXPECT_EQ(store_->Size.MaximumSize, 100000);
-    EXPECT_EQ(store_->Size.UsableSize, 98000);
-    store_->Size.UsedSize = 97000;
-    EXPECT_TRUE(store_->Size.Check_UsedSize(1000).fits);
-    const archive::SizeCheck full = store_->Size.Check_UsedSize(1001);
+    EXPECT_EQ(store_->size().MaximumSize, 100000);
+    EXPECT_EQ(store_->size().UsableSize, 98000);
+    store_->size().UsedSize = 97000;
+    EXPECT_TRUE(store_->size().Check_UsedSize(1000).fits);
+    const archive::SizeCheck full = store_->size().Check_UsedSize(1001);
     EXPECT_FALSE(full.fits);
     ASSERT_EQ(full.notices.size(), 1u);
     EXPECT_EQ(full.notices[0], services::Notice::warning(" 12183"));
-    store_->Size.UsableSize = 0; // no maximum
-    EXPECT_TRUE(store_->Size.Check_UsedSize(1'000'000'000).fits);
+    store_->size().UsableSize = 0; // no maximum
+    EXPECT_TRUE(store_->size().Check_UsedSize(1'000'000'000).fits);
 }
 
 TEST_F(UsedSizeTest, EachThresholdWarnsOnceUntilTheSizeDropsBelowIt) {
-    store_->m_FullArchivName.clear(); // the limit is the maximum itself
-    store_->Size.MaximumSize = 1000;
-    store_->Size.UsedSize = 500;
-    store_->Size.UpdateIndicator();
+    store_->workUnder(QString()); // the limit is the maximum itself
+    store_->size().MaximumSize = 1000;
+    store_->size().UsedSize = 500;
+    store_->size().UpdateIndicator();
     EXPECT_TRUE(warnings_.isEmpty());
-    store_->Size.UsedSize = 960;
-    store_->Size.UpdateIndicator();
+    store_->size().UsedSize = 960;
+    store_->size().UpdateIndicator();
     EXPECT_EQ(warnings_, (QStringList{" 13381", " 13381", " 13381", " 13381"}));
-    store_->Size.UpdateIndicator();
+    store_->size().UpdateIndicator();
     EXPECT_EQ(warnings_.size(), 4);
-    store_->Size.UsedSize = 820;
-    store_->Size.UpdateIndicator();
-    EXPECT_EQ(store_->Size.WarningThresholds, (std::array<float, 4>{-80, 85, 90, 95}));
-    store_->Size.UsedSize = 860;
-    store_->Size.UpdateIndicator();
+    store_->size().UsedSize = 820;
+    store_->size().UpdateIndicator();
+    EXPECT_EQ(store_->size().WarningThresholds, (std::array<float, 4>{-80, 85, 90, 95}));
+    store_->size().UsedSize = 860;
+    store_->size().UpdateIndicator();
     EXPECT_EQ(warnings_.size(), 5);
     // A shown size counts the added bytes too.
     warnings_.clear();
-    store_->Size.UsedSize = 100;
-    store_->Size.UpdateIndicator(840);
+    store_->size().UsedSize = 100;
+    store_->size().UpdateIndicator(840);
     EXPECT_EQ(warnings_, QStringList{" 13381"}); // 90 warns; 80 and 85 stay disarmed
 }
 
 TEST_F(UsedSizeTest, TheDriveLimitCountsForTheCaptionAndWarningsTheMaximumForTheBar) {
-    store_->m_FullArchivName = archive_.archivePath;
-    store_->Size.MaximumSize = std::int64_t(1) << 60; // larger than any disk
-    store_->Size.UsedSize = 0;
-    store_->Size.UpdateIndicator();
+    store_->workUnder(archive_.archivePath);
+    store_->size().MaximumSize = std::int64_t(1) << 60; // larger than any disk
+    store_->size().UsedSize = 0;
+    store_->size().UpdateIndicator();
     ASSERT_TRUE(display_);
-    EXPECT_EQ(display_->maximum, float(store_->Size.MaximumSize));
+    EXPECT_EQ(display_->maximum, float(store_->size().MaximumSize));
     EXPECT_TRUE(display_->caption.startsWith("0 KB / ")) << display_->caption.toStdString();
     EXPECT_FALSE(display_->caption.endsWith("TB")) << display_->caption.toStdString();
 }
 
 TEST_F(UsedSizeTest, NoMaximumMeansNoWarningsAndLibrariesShowNothing) {
-    store_->m_FullArchivName = archive_.archivePath;
-    store_->Size.MaximumSize = 0;
-    store_->Size.UsedSize = 1 << 20;
-    store_->Size.UpdateIndicator();
+    store_->workUnder(archive_.archivePath);
+    store_->size().MaximumSize = 0;
+    store_->size().UsedSize = 1 << 20;
+    store_->size().UpdateIndicator();
     EXPECT_TRUE(warnings_.isEmpty());
     ASSERT_TRUE(display_);
     EXPECT_GT(display_->maximum, display_->value);
     display_.reset();
     services::programState().LibraryMode = true;
-    store_->Size.UpdateIndicator();
+    store_->size().UpdateIndicator();
     EXPECT_FALSE(display_);
     // The INI and the marker are still written in library mode.
-    store_->Size.Add_UsedSize(10, true);
+    store_->size().Add_UsedSize(10, true);
     EXPECT_EQ(markers(), QStringList{"10.size"});
 }
 
@@ -178,9 +179,9 @@ TEST_F(UsedSizeTest, WorkstationsAddingAtOnceLoseNoAddition) {
         if (child == 0) {
             // Each child is a workstation of its own with its own store.
             archive::ArchiveStore store;
-            store.m_IniFile = ini_;
+            tvx::test::StoreTweaks::setIniFile(store, ini_);
             for (int i = 0; i < kAdds; ++i) {
-                store.Size.Add_UsedSize(w + 1);
+                store.size().Add_UsedSize(w + 1);
             }
             _exit(0);
         }
@@ -221,7 +222,7 @@ TEST_F(UsedSizeTest, OpeningAfterAKilledWorkstationClearsUpAndMeasuresAgain) {
     services::Notices quiet;
     {
         std::unique_ptr<archive::ArchiveSession> other =
-            archive::ArchiveSession::join(ini_, store_->ArchiveDatabase, quiet);
+            archive::ArchiveSession::join(ini_, store_->database(), quiet);
         ASSERT_TRUE(other);
         leaveUnclean("2       "); // the other one and the killed one
         ASSERT_EQ(open(archive_.archivePath), 1);
@@ -260,16 +261,16 @@ TEST_F(UsedSizeTest, TwoMarkersMakeTheUsedSizeBeMeasuredAgain) {
     };
     strayMarker();
     ASSERT_EQ(markers().size(), 2);
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(ini_), bytes);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(ini_), bytes);
 
     ASSERT_EQ(open(archive_.archivePath), 1);
     EXPECT_EQ(markers(), QStringList{QString::number(bytes) + ".size"});
     EXPECT_EQ(key(), QString::number(bytes));
-    EXPECT_EQ(store_->Size.Get_ArchivUsedsize(), bytes);
+    EXPECT_EQ(store_->size().Get_ArchivUsedsize(), bytes);
 
     // One appearing while the archive is open: the next addition measures.
     strayMarker();
-    EXPECT_EQ(store_->Size.Add_UsedSize(100), bytes + 100);
+    EXPECT_EQ(store_->size().Add_UsedSize(100), bytes + 100);
     EXPECT_EQ(markers(), QStringList{QString::number(bytes + 100) + ".size"});
     EXPECT_EQ(key(), QString::number(bytes + 100));
 }

@@ -10,6 +10,7 @@
 #include "pages/AnnotationsHandOver.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 
 #include "platform/bstr/BStr.h"
 
@@ -27,7 +28,7 @@ class AnnotationsCommandTest : public StoreTest {
         archive_ = makeArchive();
         services::programState().ArchivePath = archive_.archivePath;
         ASSERT_EQ(open(archive_.archivePath), 1);
-        rows_ = store_->ArchiveDatabase.OpenRecordset(
+        rows_ = store_->database().OpenRecordset(
             "SELECT * FROM Images WHERE Connect = 1 ORDER BY Number");
         slot_ = KVCreateImage(nullptr, 100, 100, 100, 100, nullptr, 0);
         ASSERT_GT(slot_, 0);
@@ -68,7 +69,7 @@ class AnnotationsCommandTest : public StoreTest {
     windows::AnnotationViews views_;
     // Page 1 of record 1, the first of rows_.
     bool save() {
-        return windows::Save_Annotations(*store_, slot_, store_->ArchiveDatabase, 1, 1, views_);
+        return windows::Save_Annotations(*store_, slot_, store_->database(), 1, 1, views_);
     }
     bool changed_ = true;
     QStringList marks_;
@@ -113,7 +114,7 @@ TEST_F(AnnotationsCommandTest, AReadOnlyArchiveKeepsTheChangeFlagAndWritesNothin
     KVSetAnnotations(slot_, b.data());
     const std::string before = pageFileBlock();
     const QString marker = QDir(archive_.folder).entryList({"*.ver"}).join(",");
-    store_->ReadOnlyArchive = true;
+    tvx::test::StoreTweaks::setReadOnly(*store_, true);
     EXPECT_FALSE(save());
     EXPECT_EQ(messagesWith(12953), 1);
     EXPECT_TRUE(changed_);

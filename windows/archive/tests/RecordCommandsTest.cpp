@@ -9,6 +9,7 @@
 #include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 #include "windows/archive/RecordWriters.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/archive/tests/StandInWindows.h"
@@ -142,8 +143,8 @@ TEST_F(RecordCommandsTest, ASplitAtTheFirstPageIsRefusedWithItsMessage) {
 
 TEST_F(RecordCommandsTest, ALockedTableAsksWhetherToGoOn) {
     archive::ArchiveStore& store = (*store_);
-    store.WriteRetry = {3, 0.01};
-    store.ArchiveDatabase.SetBusyTimeout(10);
+    tvx::test::StoreTweaks::setWriteRetry(store, {3, 0.01});
+    store.database().SetBusyTimeout(10);
     const QString before = sqlite(db_, "SELECT count(*) FROM Search");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db_.toStdString().c_str(), &other), SQLITE_OK);
@@ -179,7 +180,7 @@ TEST_F(RecordCommandsTest, ALockedTableAsksWhetherToGoOn) {
     EXPECT_EQ(
         sqlite(db_, QStringLiteral("SELECT Field1 FROM Search WHERE Connect = %1").arg(connect)),
         "Locked");
-    store.WriteRetry = {};
+    tvx::test::StoreTweaks::setWriteRetry(store, {});
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "services/text/TextLookup.h"
 #include "testsupport/MainStandIns.h"
 #include "testsupport/StoreTest.h"
+#include "testsupport/StoreTweaks.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/archive/tests/StandInWindows.h"
 
@@ -108,7 +109,7 @@ class RetrievalRoadTest : public StoreTest {
         return window_->txtSearch(static_cast<std::int16_t>(i)).text().trimmed();
     }
     // A change of the archive, as another workstation would make it.
-    void exec(const QString& sql) { store_->ArchiveDatabase.Execute(sql.toStdString()); }
+    void exec(const QString& sql) { store_->database().Execute(sql.toStdString()); }
     // The Connects of the hit list's rows, in its order.
     std::vector<int> hitConnects() {
         std::vector<int> out;
@@ -258,7 +259,7 @@ TEST_F(RetrievalRoadTest, PageStepsPassOverBackSides) {
     window_->Action(ArchiveCommand::NextPage);
     EXPECT_EQ(window_->m_AktImage(), 2);
     // Without a Side column, even pages count as back sides.
-    store_->HasSideColumn = false;
+    tvx::test::StoreTweaks::setSideColumn(*store_, false);
     s.Settings.SkipBackside = true;
     window_->Action(ArchiveCommand::PreviousPage);
     EXPECT_EQ(window_->m_AktImage(), 1);
@@ -312,8 +313,8 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
     int next = 1;
     for (const std::string& v : values) {
         for (int k = 0; k < 2; ++k, ++next) {
-            store.ArchiveDatabase.Execute("UPDATE Search SET Field1 = " + dao::QuoteLiteral(v) +
-                                          " WHERE Connect = " + std::to_string(next));
+            store.database().Execute("UPDATE Search SET Field1 = " + dao::QuoteLiteral(v) +
+                                     " WHERE Connect = " + std::to_string(next));
         }
     }
     for (std::int16_t level : {std::int16_t(60), std::int16_t(80)}) {

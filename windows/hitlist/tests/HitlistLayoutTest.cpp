@@ -19,7 +19,7 @@ namespace {
 
 class HitlistLayoutTest : public HitlistFixture {
   protected:
-    QString ini() const { return store_->m_IniFile; }
+    QString ini() const { return store_->iniFile(); }
     QString section(const char* name) const {
         return services::programState().ArchiveUserPrefix + QString::fromLatin1(name);
     }

@@ -315,7 +315,7 @@ TEST_F(CommandsTest, FullTextSearchWithoutItsTablesSaysSoEveryTime) {
     main.men_search_fulltext_Click();
     main.men_search_fulltext_Click();
     EXPECT_EQ(messages_, QStringList(2, services::Get_Text(12507)));
-    EXPECT_FALSE(store_.FulltextPresent);
+    EXPECT_FALSE(store_.fullTextPresent());
 }
 
 // The index search command loads the search window when need be, shows it

@@ -159,8 +159,8 @@ TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow) {
 
 TEST_F(MainWindowTest, TheUsedSizeBarFollowsTheOpenArchiveAndItsColourTheRoundedPercentage) {
     windows::frm_Main& main = loadForm<windows::frm_Main>(store_, hitList_);
-    archive::ArchiveSize& size = store_.Size;
-    store_.m_FullArchivName.clear(); // the limit is the maximum itself
+    archive::ArchiveSize& size = store_.size();
+    store_.workUnder(QString()); // the limit is the maximum itself
     EXPECT_TRUE(main.conIndicator()->isHidden());
     struct Case {
         float value;

@@ -87,9 +87,9 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
     EXPECT_EQ(services::programState().ArchivePath, a.archivePath);
     archive::ArchiveStore& store = *store_;
     EXPECT_TRUE(store.IsOpen());
-    EXPECT_EQ(store.OpenArchiveName, "DEMO INVOICES");
-    EXPECT_EQ(store.Size.UsedSize, a.usedBytes);
-    EXPECT_EQ(store.Size.MaximumSize, 681574400);
+    EXPECT_EQ(store.openArchiveName(), "DEMO INVOICES");
+    EXPECT_EQ(store.size().UsedSize, a.usedBytes);
+    EXPECT_EQ(store.size().MaximumSize, 681574400);
     EXPECT_FALSE(main.conIndicator()->isHidden());
     EXPECT_TRUE(main.lblCapacity()->text().contains(" / "))
         << main.lblCapacity()->text().toStdString();
@@ -106,7 +106,7 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(services::programState().ArchivePath, b.archivePath);
     EXPECT_TRUE(store.IsOpen());
-    EXPECT_EQ(store.m_FullArchivName, b.archivePath);
+    EXPECT_EQ(store.fullArchiveName(), b.archivePath);
 
     // Unloading the archive window closes the archive.
     forms::unloadForm(forms::findForm("FRM_ARCHIV"));

@@ -4,6 +4,7 @@
 #include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
+#include "testsupport/StoreTweaks.h"
 #include "windows/main/tests/MainTestBase.h"
 
 #include "archive/store/ArchiveStore.h"
@@ -24,7 +25,7 @@ namespace {
 class StatesTest : public MainTestBase {
   protected:
     void TearDown() override {
-        store_.ReadOnlyArchive = false;
+        tvx::test::StoreTweaks::setReadOnly(store_, false);
         MainTestBase::TearDown();
     }
     bool enabled(windows::frm_Main& main, const char* name) {
@@ -104,7 +105,7 @@ TEST_F(StatesTest, MenuAccessByLevelAndReadOnlyState) {
         }
         main.cmd1(5).setButtonEnabled(true);
         services::programState().UserLevel = c.level;
-        store_.ReadOnlyArchive = c.readOnly;
+        tvx::test::StoreTweaks::setReadOnly(store_, c.readOnly);
         main.Set_MenuAccess();
         EXPECT_EQ(enabled(main, "men_file_edit_archives"), c.editArchives);
         for (const char* name : kAdministrative) {

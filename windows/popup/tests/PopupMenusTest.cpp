@@ -102,7 +102,7 @@ TEST_F(PopupMenusTest, TheMenusLoadInTheirStartState) {
 TEST_F(PopupMenusTest, CaptureItemsFollowTheArchiveOpenAtLoad) {
     demo::DemoOptions options = smallOptions(); // with capture data
     openProgramArchive(options);
-    ASSERT_TRUE(store_->AscentPresent);
+    ASSERT_TRUE(store_->ascentPresent());
     services::programState().LibraryMode = true;
     frm_PopUp popup(*store_);
     EXPECT_TRUE(popup.menuItem(u"men_hitlist_export_ascent")->isVisible());

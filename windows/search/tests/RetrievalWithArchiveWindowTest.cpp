@@ -82,7 +82,7 @@ TEST_F(RetrievalWithArchiveWindow, TypedSearchFillsTheHitListAndRowsShowTheirRec
 
     // The grid holds the query's rows in the query's order, Field1 ascending.
     std::vector<std::int32_t> expected;
-    dao::Recordset all = store_->ArchiveDatabase.OpenRecordset(
+    dao::Recordset all = store_->database().OpenRecordset(
         codepage::fromQString(source.RecordSource(), 1252), dao::RecordsetType::Snapshot);
     for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
         expected.push_back(all.Value("Connect").toLong());

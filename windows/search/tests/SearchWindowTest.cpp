@@ -173,7 +173,7 @@ namespace {
 // the "none" entry clears every tag; slots without a cell hide their caption.
 TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
     services::ProgramState& s = services::programState();
-    store_->CellsInUse = true;
+    store_->useKeywordCells(true);
     s.Settings.CellsSearch = 1;
     s.KeywordTable.resize(1);
     const char* texts[] = {"Alpha ", "Beta", "Gamma"};
@@ -222,7 +222,7 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
     EXPECT_EQ(s.KeywordTable[3].Tagged, 0);
     EXPECT_FALSE(list.item(1)->isSelected());
     EXPECT_TRUE(list.item(0)->isSelected());
-    store_->CellsInUse = false;
+    store_->useKeywordCells(false);
 }
 
 } // namespace
@@ -239,7 +239,7 @@ TEST_F(SearchWindowCellsTest, TaggingACellHasTheArchiveWindowShowTheTagCount) {
     services::ProgramState& s = services::programState();
     demo::DemoOptions options = smallOptions();
     openProgramArchive(options);
-    store_->CellsInUse = true;
+    store_->useKeywordCells(true);
     s.KeywordTable.resize(1);
     for (int k = 0; k < 2; ++k) {
         services::KeywordEntry cell;
