@@ -270,8 +270,9 @@ bool DdeTopic::setQuery(const QString& query) {
     }
     // ---- end of the hand-over ---------------------------------------------
     // The query's rows are shown, as after a search.
+    const auto* loaded = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
     if (commands::ArchiveCommandTarget* archive = commandTarget();
-        archive != nullptr && !state.HitlistShown) {
+        archive != nullptr && (loaded == nullptr || !loaded->listShown())) {
         archive->Action(commands::ArchiveCommand::ShowHitlist);
     } else if (commands::HitlistWindow* hitlist = hitlistWindow(openArchive_)) {
         hitlist->form().show();

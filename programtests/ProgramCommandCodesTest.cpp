@@ -410,10 +410,7 @@ TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
              EXPECT_TRUE(after.hitlist);
          }},
         {18, "the hit list unloaded", nothing,
-         [](Fixture& t, const Seen&, const Seen&) {
-             EXPECT_EQ(t.hitlist(), nullptr);
-             EXPECT_FALSE(services::programState().HitlistShown);
-         }},
+         [](Fixture& t, const Seen&, const Seen&) { EXPECT_EQ(t.hitlist(), nullptr); }},
         {27, "the edit row saved into the record shown, which stays",
          [](Fixture& t) {
              services::programState().UserLevel = 80;

@@ -173,7 +173,7 @@ TEST_F(ProgramEditingTest, EnterThroughTheEditRowSavesTheRecordItsPagesAndMovesO
     settle();
     auto* cell = find<kvcontrols::KVLabel>(*archive_window_, "panCells_1");
     click(*cell); // keyword 4 of the list
-    const services::KeywordEntry tagged = services::programState().KeywordTable.at(4);
+    const services::KeywordEntry tagged = archive_window_->keywordTags().entries().at(4);
     EXPECT_EQ(tagged.Tagged, 1);
     EXPECT_EQ(cell->backColor(), 0x0000FFu); // red while tagged
     EXPECT_EQ(stat->caption(), "Marked 1/45");
@@ -310,7 +310,7 @@ TEST_F(ProgramEditingTest, FortyKeywordsAreKeptFortyOneAreToldAndTheRecordKeepsI
             list.item(r)->setSelected(true);
         }
         settle();
-        EXPECT_EQ(services::programState().TaggedCount, n);
+        EXPECT_EQ(archive_window_->keywordTags().taggedCount(), n);
     };
     auto enterThrough = [&] {
         for (int i = 0; i < 5; ++i) {
@@ -402,7 +402,7 @@ TEST_F(ProgramEditingTest, TheCellPaneKeepsTheTagsOfItsListAndShowsTheRecordsKey
     QListWidget& list = cellList();
     auto* stat = find<kvcontrols::KVLabel>(*archive_window_, "lblCells");
     auto* bar = find<QScrollBar>(*archive_window_, "vscr_cells");
-    const services::ProgramState& s = services::programState();
+    const archive::KeywordTags& tags = archive_window_->keywordTags();
     ASSERT_EQ(list.count(), 46);
     EXPECT_EQ(bar->minimum(), 1);
     EXPECT_EQ(bar->maximum(), 41); // 45 keywords, five shown at a time
@@ -425,7 +425,7 @@ TEST_F(ProgramEditingTest, TheCellPaneKeepsTheTagsOfItsListAndShowsTheRecordsKey
     selected.sort();
     expected.sort();
     EXPECT_EQ(selected, expected) << column("Cells").toStdString();
-    EXPECT_EQ(s.TaggedCount, expected.size());
+    EXPECT_EQ(tags.taggedCount(), expected.size());
 
     // Three keywords tagged, then "none": only "none" stays selected.
     list.item(0)->setSelected(true);
@@ -434,14 +434,14 @@ TEST_F(ProgramEditingTest, TheCellPaneKeepsTheTagsOfItsListAndShowsTheRecordsKey
         list.item(r)->setSelected(true);
     }
     settle();
-    EXPECT_EQ(s.TaggedCount, 3);
+    EXPECT_EQ(tags.taggedCount(), 3);
     EXPECT_EQ(stat->caption(), "Marked 3/45");
     EXPECT_EQ(stat->backColor(), 0x0000FFu);
     list.item(0)->setSelected(true);
     settle();
     EXPECT_EQ(list.selectedItems().size(), 1);
     EXPECT_TRUE(list.item(0)->isSelected());
-    EXPECT_EQ(s.TaggedCount, 0);
+    EXPECT_EQ(tags.taggedCount(), 0);
     EXPECT_EQ(stat->caption(), "Marked 0/45");
     EXPECT_EQ(stat->backColor(), 0xC0C0C0u);
     for (int k = 0; k < 5; ++k) {
@@ -457,11 +457,11 @@ TEST_F(ProgramEditingTest, TheCellPaneKeepsTheTagsOfItsListAndShowsTheRecordsKey
     auto* third = find<kvcontrols::KVLabel>(*archive_window_, "panCells_2");
     click(*second);
     click(*third);
-    EXPECT_EQ(s.TaggedCount, 1);
-    EXPECT_EQ(s.KeywordTable.at(3).Tagged, 1);
-    EXPECT_EQ(s.KeywordTable.at(2).Tagged, 0);
+    EXPECT_EQ(tags.taggedCount(), 1);
+    EXPECT_EQ(tags.entries().at(3).Tagged, 1);
+    EXPECT_EQ(tags.entries().at(2).Tagged, 0);
     click(*third);
-    EXPECT_EQ(s.TaggedCount, 0);
+    EXPECT_EQ(tags.taggedCount(), 0);
     EXPECT_EQ(third->backColor(), 0xC0C0C0u);
 
     // With "Clear Keywords" off the record's keywords carry over to the
@@ -473,7 +473,7 @@ TEST_F(ProgramEditingTest, TheCellPaneKeepsTheTagsOfItsListAndShowsTheRecordsKey
     }
     EXPECT_NE(archive_window_->m_AktConnect(), connect_);
     EXPECT_TRUE(list.item(2)->isSelected());
-    EXPECT_EQ(s.KeywordTable.at(2).Tagged, 1);
+    EXPECT_EQ(tags.entries().at(2).Tagged, 1);
 }
 
 TEST_F(ProgramEditingTest, EnterInTheScanRowChecksTheFieldAndMovesOnToTheFirstButton) {

@@ -7,6 +7,9 @@
 #include "testsupport/ProgramWindowTest.h"
 
 #include "archive/store/ArchiveStore.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/FindWindow.h"
+#include "commands/windows/KeywordCells.h"
 #include "controls/label/KVLabel.h"
 #include "search/PhoneticKey.h"
 #include "services/components/IniAccess.h"
@@ -195,18 +198,18 @@ TEST_F(ProgramSearchWindowsTest, ExtendedSearchesByDatesUsersPagesAndKeywords) {
     // Keywords: the tags of the keyword panes narrow the search when asked
     // to. The archive window's cell pane is not built yet: its tags are set
     // here as the pane sets them.
-    services::ProgramState& s = services::programState();
     store_.useKeywordCells(true);
     const int keyword = sql(QStringLiteral("SELECT substr(Cells, 2, instr(substr(Cells, 2), '@') - "
                                            "1) FROM Search WHERE Cells LIKE '@%' LIMIT 1"))
                             .toInt();
     ASSERT_GT(keyword, 0);
     ext = extendedSearch();
-    s.KeywordTable.resize(2);
-    s.KeywordTable[1].Position = keyword;
-    s.KeywordTable[1].Tagged = 1;
-    s.KeywordCount = 1;
-    s.TaggedCount = 1;
+    auto* cells = commands::findWindow<commands::KeywordCells>(commands::kArchiveWindow);
+    ASSERT_NE(cells, nullptr);
+    std::vector<services::KeywordEntry> keywords(2);
+    keywords[1].Position = keyword;
+    cells->keywordTags().load(keywords);
+    cells->keywordTags().tagSelection(2, 1, [](int) { return true; });
     auto* useCells = find<QCheckBox>(*ext, QStringLiteral("chk_UseExtCells"));
     ASSERT_TRUE(useCells->isEnabled());
     if (!useCells->isChecked()) {

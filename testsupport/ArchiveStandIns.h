@@ -104,6 +104,7 @@ class KeywordCellsStandIn : public virtual commands::KeywordCells {
     void Tag_Cells(commands::KeywordCellPane&, std::int16_t) override { ++cellsTagged; }
     void Show_CellPositions(commands::KeywordCellPane&) override { ++positionsShown; }
     void Refresh_Cells(commands::KeywordCellPane&) override { ++refreshedCells; }
+    archive::KeywordTags& keywordTags() override { return tags; }
 
     int keywordListsRead = 0;
     int cellStats = 0;
@@ -111,6 +112,7 @@ class KeywordCellsStandIn : public virtual commands::KeywordCells {
     int cellsTagged = 0;
     int positionsShown = 0;
     int refreshedCells = 0;
+    archive::KeywordTags tags;
 };
 
 // A keyword-cell pane: it keeps the list it was to show and the entries

@@ -85,9 +85,7 @@ void HitlistStandIn::noteRuns() {
     });
 }
 
-HitlistStandIn::~HitlistStandIn() {
-    services::programState().HitlistShown = false;
-}
+HitlistStandIn::~HitlistStandIn() = default;
 
 commands::HitListGrid& HitlistStandIn::tgrdHitlist(std::int16_t Slot) {
     return grids.at(static_cast<std::size_t>(Slot));

@@ -111,6 +111,8 @@ class HitlistStandIn : public QWidget, public commands::HitlistWindow, public Hi
     std::int32_t m_RowCount() const override { return 0; }
     int panData_Height() const override { return 20; }
     QString NormalArchivName() override { return QString(); }
+    bool listShown() const override { return shown; }
+    void setListShown(bool s) override { shown = s; }
 
     // The Connect numbers of a list's result, in order.
     QList<int> rows(std::int16_t list) { return connectsOf(*hitList_, list); }
@@ -123,6 +125,7 @@ class HitlistStandIn : public QWidget, public commands::HitlistWindow, public Hi
     std::vector<std::int16_t> actions;     // the action numbers it was sent
     std::int16_t sortColumn = 0;
     int columnSaves = 0;
+    bool shown = false;
 
   private:
     void noteRuns();

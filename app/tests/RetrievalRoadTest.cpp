@@ -93,7 +93,7 @@ TEST_F(ProgramRoadTest, ATypedValueLandsInTheHitListAndItsRecordIsShown) {
 
     auto* hitlist = dynamic_cast<windows::frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
     ASSERT_NE(hitlist, nullptr);
-    EXPECT_TRUE(services::programState().HitlistShown);
+    EXPECT_TRUE(hitlist->listShown());
     EXPECT_TRUE(hitlist->SearchOK(0));
     EXPECT_EQ(hitList_->count(0), 2);
     EXPECT_EQ(window_->m_AktConnect(), 3);

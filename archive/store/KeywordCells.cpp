@@ -202,4 +202,41 @@ int taggedCount(const std::vector<services::KeywordEntry>& table) {
     return n;
 }
 
+void KeywordTags::load(std::vector<services::KeywordEntry> entries) {
+    entries_ = std::move(entries);
+    if (entries_.empty()) {
+        entries_.resize(1);
+    }
+    taggedCount_ = 0;
+}
+
+const services::KeywordEntry* KeywordTags::keyword(int i) const {
+    if (i < 1 || i >= static_cast<int>(entries_.size())) {
+        return nullptr;
+    }
+    return &entries_[static_cast<std::size_t>(i)];
+}
+
+bool KeywordTags::tagged(int i) const {
+    const services::KeywordEntry* k = keyword(i);
+    return k != nullptr && k->Tagged == 1;
+}
+
+std::vector<std::int32_t> KeywordTags::taggedPositions() const {
+    std::vector<std::int32_t> positions;
+    for (std::size_t i = 1; i < entries_.size(); ++i) {
+        if (entries_[i].Tagged == 1) {
+            positions.push_back(entries_[i].Position);
+        }
+    }
+    return positions;
+}
+
+void KeywordTags::clearTags() {
+    taggedCount_ = 0;
+    for (services::KeywordEntry& k : entries_) {
+        k.Tagged = 0;
+    }
+}
+
 } // namespace tvx::archive

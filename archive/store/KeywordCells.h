@@ -45,6 +45,42 @@ std::vector<std::int32_t> cellPositionsOf(const QString& cells);
 // How many entries of a keyword table are tagged.
 int taggedCount(const std::vector<services::KeywordEntry>& table);
 
+// The open archive's keyword list with the user's tags, as the keyword-cell
+// panes show it: entry 0 stays empty, entry i (1..count()) is keyword i in
+// the order of the keyword texts. The archive window owns it; the index and
+// extended search windows and the record editor reach it through that
+// window.
+class KeywordTags {
+  public:
+    // Takes a list just read (entry 0 empty): nothing is tagged.
+    void load(std::vector<services::KeywordEntry> entries);
+    const std::vector<services::KeywordEntry>& entries() const { return entries_; }
+    // The keywords of the list (entries 1..count()).
+    int count() const { return static_cast<int>(entries_.size()) - 1; }
+    // Keyword `i` (1..count()); nothing beyond the list.
+    const services::KeywordEntry* keyword(int i) const;
+    bool tagged(int i) const;
+    // Tagged keywords, as the last list click counted them.
+    std::int16_t taggedCount() const { return taggedCount_; }
+    // The keyword numbers of the tagged keywords, in list order.
+    std::vector<std::int32_t> taggedPositions() const;
+    // The "none" entry chosen: no keyword stays tagged.
+    void clearTags();
+    // A list click: keyword i (1..entries-1) is tagged while selected(i);
+    // `selectedCount` is the count the list gives for its selection.
+    template <typename Selected>
+    void tagSelection(int entries, std::int16_t selectedCount, Selected&& selected) {
+        taggedCount_ = selectedCount;
+        for (int i = 1; i < entries && i < static_cast<int>(entries_.size()); ++i) {
+            entries_[static_cast<std::size_t>(i)].Tagged = selected(i) ? 1 : 0;
+        }
+    }
+
+  private:
+    std::vector<services::KeywordEntry> entries_ = std::vector<services::KeywordEntry>(1);
+    std::int16_t taggedCount_ = 0;
+};
+
 // The most keywords a record keeps.
 inline constexpr int kMaxRecordKeywords = 40;
 

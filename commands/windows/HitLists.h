@@ -29,6 +29,11 @@ class HitLists : public virtual FormInterface {
     virtual std::int32_t m_RowCount() const = 0;
     // The archive that was open before the personal hit list was switched on.
     virtual QString NormalArchivName() = 0;
+    // Whether the list is shown to the user: from the window's activation,
+    // or the archive window's showing it, until the window unloads or the
+    // archive window hides it.
+    virtual bool listShown() const = 0;
+    virtual void setListShown(bool shown) = 0;
 };
 
 } // namespace tvx::commands

@@ -5,8 +5,8 @@
 // shown one on, and the tag count. The archive window's cell procedures
 // (commands/windows/KeywordCells.h) act on the pane of the window they are
 // given through these values and intents; the tags themselves live in the
-// one keyword table of the program state, and the controls stay the
-// window's own.
+// archive window's keyword list (KeywordCells::keywordTags), and the
+// controls stay the window's own.
 
 #include "commands/windows/FormInterface.h"
 

@@ -1,8 +1,10 @@
 #pragma once
 // The archive window's keyword-cell procedures, acting on the keyword-cell
 // pane of the window they are given (its own, or the index search
-// window's); the tags live in the one keyword table of the program state.
+// window's). The archive window owns the keyword list and its tags
+// (keywordTags); the search windows reach them through it.
 
+#include "archive/store/KeywordCells.h"
 #include "commands/windows/KeywordCellPane.h"
 
 #include <cstdint>
@@ -23,6 +25,8 @@ class KeywordCells : public virtual FormInterface {
     virtual void Show_CellPositions(KeywordCellPane& CellForm) = 0;
     // Redraws the pane after the settings changed.
     virtual void Refresh_Cells(KeywordCellPane& CellForm) = 0;
+    // The open archive's keyword list and the tags the user set on it.
+    virtual archive::KeywordTags& keywordTags() = 0;
 };
 
 } // namespace tvx::commands

@@ -127,7 +127,6 @@ struct ProgramState {
     QPointer<QObject> ActiveImageWindow;
 
     // Flags the archive, hit-list, image and thumbnail windows set.
-    bool HitlistShown = false;          // while the hit-list window is loaded
     bool ImageWindowOpen = false;       // while the image window is loaded
     bool SearchWindowLoaded = false;    // while the index search window is loaded
     bool ThumbnailsShown = false;       // while the thumbnail window is open
@@ -153,13 +152,9 @@ struct ProgramState {
     // Working copies of the image window (at most three), in the order made.
     std::array<QPointer<QObject>, 3> WorkingCopyWindows;
 
-    // The open archive's keyword list: entry 0 stays empty, entry i
-    // (1..KeywordCount) is keyword i in the order of the keyword texts.
-    std::vector<KeywordEntry> KeywordTable = std::vector<KeywordEntry>(1);
-    std::int16_t KeywordCount = 0;
-    std::int16_t TaggedCount = 0; // tagged keywords, as the last list click counted them
-    // A cell click adds its keyword to the tags (not 0) or makes it the only
-    // one (0); a key released over the archive window clears it.
+    // The keyword list and its tags belong to the archive window. A cell
+    // click adds its keyword to the tags (not 0) or makes it the only one
+    // (0); a key released over the archive window clears it.
     std::int16_t CellSelectAdd = 0;
     QString KeywordListFile; // the keyword database of the open archive
 

@@ -193,19 +193,11 @@ void frm_Archiv::reloadArchiveSettings() {
     const services::ProgramState& s = services::programState();
     // The keywords marked now (the shown record's, or those the user tagged
     // to search by) stay marked in the list read again.
-    std::vector<std::int32_t> marked;
-    for (int r = 1; r <= s.KeywordCount && static_cast<std::size_t>(r) < s.KeywordTable.size();
-         ++r) {
-        if (s.KeywordTable[static_cast<std::size_t>(r)].Tagged == 1) {
-            marked.push_back(s.KeywordTable[static_cast<std::size_t>(r)].Position);
-        }
-    }
-    auto markAgain = [&marked](commands::KeywordCellPane& pane) {
-        const services::ProgramState& now = services::programState();
-        for (int r = 1;
-             r <= now.KeywordCount && static_cast<std::size_t>(r) < now.KeywordTable.size(); ++r) {
-            if (std::find(marked.begin(), marked.end(),
-                          now.KeywordTable[static_cast<std::size_t>(r)].Position) != marked.end()) {
+    const std::vector<std::int32_t> marked = keywordTags_.taggedPositions();
+    auto markAgain = [this, &marked](commands::KeywordCellPane& pane) {
+        for (int r = 1; r <= keywordTags_.count(); ++r) {
+            if (std::find(marked.begin(), marked.end(), keywordTags_.keyword(r)->Position) !=
+                marked.end()) {
                 pane.selectKeyword(r, true);
             }
         }

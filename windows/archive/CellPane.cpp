@@ -39,10 +39,6 @@ constexpr std::int16_t kTextMarked = 12929;
 constexpr int kPaneWidth = 1755;
 constexpr int kPaneHeight = 5880;
 
-std::vector<services::KeywordEntry>& table() {
-    return services::programState().KeywordTable;
-}
-
 } // namespace
 
 int frm_Archiv::twips(int value) const {
@@ -106,18 +102,14 @@ void frm_Archiv::Read_Keywordlist(commands::KeywordCellPane& CellForm) {
     if (!list.read) {
         return; // the pane keeps what it showed
     }
-    services::ProgramState& s = services::programState();
-    s.KeywordTable = std::move(list.entries);
-    s.KeywordCount = static_cast<std::int16_t>(s.KeywordTable.size() - 1);
-    s.TaggedCount = 0;
+    keywordTags_.load(std::move(list.entries));
     fillKeywordPane(CellForm);
 }
 
 void frm_Archiv::fillKeywordPane(commands::KeywordCellPane& CellForm) {
-    const services::ProgramState& s = services::programState();
     std::vector<commands::KeywordCellPane::Keyword> keywords;
-    for (int r = 1; r <= s.KeywordCount; ++r) {
-        const services::KeywordEntry& k = table()[static_cast<std::size_t>(r)];
+    for (int r = 1; r <= keywordTags_.count(); ++r) {
+        const services::KeywordEntry& k = *keywordTags_.keyword(r);
         keywords.push_back({k.Text.trimmed(), k.Position});
     }
     CellForm.showKeywordList(
@@ -126,19 +118,15 @@ void frm_Archiv::fillKeywordPane(commands::KeywordCellPane& CellForm) {
 }
 
 void frm_Archiv::Show_CellStat(commands::KeywordCellPane& CellForm) {
-    const services::ProgramState& s = services::programState();
+    const std::int16_t tagged = keywordTags_.taggedCount();
     CellForm.showTagCount(services::Get_Text(kTextMarked) +
-                              QStringLiteral(" %1/%2").arg(s.TaggedCount).arg(s.KeywordCount),
-                          s.TaggedCount >= 1);
+                              QStringLiteral(" %1/%2").arg(tagged).arg(keywordTags_.count()),
+                          tagged >= 1);
 }
 
 void frm_Archiv::Color_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) {
-    const services::ProgramState& s = services::programState();
     const int n = CellForm.firstShownKeyword() + Index;
-    const bool tagged = n >= 1 && n <= s.KeywordCount &&
-                        static_cast<std::size_t>(n) < table().size() &&
-                        table()[static_cast<std::size_t>(n)].Tagged == 1;
-    CellForm.showCellTagged(Index, tagged);
+    CellForm.showCellTagged(Index, keywordTags_.tagged(n));
 }
 
 void frm_Archiv::Tag_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) {
@@ -174,10 +162,9 @@ void frm_Archiv::Show_CellPositions(commands::KeywordCellPane& CellForm) {
         return;
     }
     CellForm.selectKeyword(0, false);
-    const services::ProgramState& s = services::programState();
     for (const std::int32_t position : archive::cellPositionsOf(cells)) {
-        for (int r = 1; r <= s.KeywordCount && static_cast<std::size_t>(r) < table().size(); ++r) {
-            if (table()[static_cast<std::size_t>(r)].Position == position) {
+        for (int r = 1; r <= keywordTags_.count(); ++r) {
+            if (keywordTags_.keyword(r)->Position == position) {
                 CellForm.selectKeyword(r, true);
             }
         }
@@ -200,23 +187,18 @@ void frm_Archiv::lst_Cells_Click() {
         return;
     }
     cellListBusy_ = true;
-    services::ProgramState& s = services::programState();
     QListWidget& list = *lstCells_;
     if (!list.selectedItems().isEmpty()) {
         QListWidgetItem* none = list.item(0);
         if (none != nullptr && none->isSelected()) {
-            s.TaggedCount = 0;
-            for (int r = 1; r <= s.KeywordCount; ++r) {
-                if (static_cast<std::size_t>(r) < table().size()) {
-                    table()[static_cast<std::size_t>(r)].Tagged = 0;
-                }
+            keywordTags_.clearTags();
+            for (int r = 1; r <= keywordTags_.count(); ++r) {
                 selectKeyword(r, false);
             }
         } else {
-            s.TaggedCount = static_cast<std::int16_t>(list.selectedItems().size());
-            for (int r = 1; r < list.count() && static_cast<std::size_t>(r) < table().size(); ++r) {
-                table()[static_cast<std::size_t>(r)].Tagged = list.item(r)->isSelected() ? 1 : 0;
-            }
+            keywordTags_.tagSelection(list.count(),
+                                      static_cast<std::int16_t>(list.selectedItems().size()),
+                                      [&list](int r) { return list.item(r)->isSelected(); });
         }
         Show_CellStat(*this);
         for (std::int16_t k = 0; k < 5; ++k) {
@@ -235,12 +217,13 @@ void frm_Archiv::vscr_cells_Change() {
         kvcontrols::KVLabel& caption = *panCells_[static_cast<std::size_t>(k)];
         KVFPic& picture = *kvfCells_[static_cast<std::size_t>(k)];
         Color_Cells(*this, static_cast<std::int16_t>(k));
-        if (i > s.KeywordCount || static_cast<std::size_t>(i) >= table().size() || i < 1) {
+        const services::KeywordEntry* entry = keywordTags_.keyword(i);
+        if (entry == nullptr) {
             caption.hide();
             continue; // the picture stays as it was
         }
         caption.setVisible(!s.Settings.Cells5x5);
-        const services::KeywordEntry& cell = table()[static_cast<std::size_t>(i)];
+        const services::KeywordEntry& cell = *entry;
         if (cell.Type == 1) {
             caption.setCaption(QString());
             picture.setCellBitmap(cell.GraphicText.isEmpty() ? QVariant(cell.GraphicBytes)

@@ -29,7 +29,6 @@ bool frm_Archiv::Save_EditedRecord() {
     if (!Test_FieldsOK(-1)) {
         return false;
     }
-    services::ProgramState& s = services::programState();
     archive::EditedRecord record;
     record.connect = shown_.connect;
     for (int i = 0; i < 5; ++i) {
@@ -38,7 +37,7 @@ bool frm_Archiv::Save_EditedRecord() {
         record.fields[static_cast<std::size_t>(i)] = rows_->valueOf(FieldRow::Edit, i);
         record.untouched[static_cast<std::size_t>(i)] = rows_->untouched(FieldRow::Edit, i);
     }
-    record.keywords = &s.KeywordTable;
+    record.keywords = &keywordTags_.entries();
     if (hitList_.personalActive()) {
         record.database = &hitList_.database();
     }

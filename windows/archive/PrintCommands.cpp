@@ -259,11 +259,10 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
                      forms::vbOKOnly | forms::vbInformation);
         return;
     }
-    services::ProgramState& s = services::programState();
     auto* thumbnails = commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
     commands::HitlistWindow* h = hitlist();
     commands::HitListGrid* grid =
-        s.HitlistShown && h != nullptr ? &h->tgrdHitlist(hitList_.active()) : nullptr;
+        h != nullptr && h->listShown() ? &h->tgrdHitlist(hitList_.active()) : nullptr;
     services::Notices notices;
     if (thumbnails == nullptr || thumbnails->taggedCount() <= 0) {
         // Nothing tagged: there is no page to print or copy.

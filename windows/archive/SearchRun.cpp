@@ -199,7 +199,7 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
         shown_.page = 0;
         shown_.pages = 0;
         shown_.connect = 0;
-        if (s.HitlistShown) {
+        if (h->listShown()) {
             h->Action(20);
             grid.SetEnabled(false);
             grid.Refresh();
@@ -222,7 +222,7 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
         grid.SetColumnVisible(kColumnFolderName, store_.config().library.ShowFolderNames);
     }
     grid.SetEnabled(true);
-    if (!s.HitlistShown) {
+    if (!h->listShown()) {
         Action(ArchiveCommand::ShowHitlist);
     }
     h->form().setWindowTitle(hitlistCaption(slot));
@@ -284,7 +284,7 @@ void frm_Archiv::showHitlist() {
     h->SortColumn(static_cast<std::int16_t>(m_SortColumn + 1));
     h->form().show();
     h->form().setFocus();
-    s.HitlistShown = true;
+    h->setListShown(true);
 }
 
 void frm_Archiv::hideHitlist() {
@@ -297,7 +297,9 @@ void frm_Archiv::hideHitlist() {
             buttons->Enable_PageButtons(0);
         }
     }
-    s.HitlistShown = false;
+    if (commands::HitlistWindow* h = hitlist()) {
+        h->setListShown(false); // a window kept after its unload
+    }
 }
 
 // A library date between its stored form (year first, "/" between) and

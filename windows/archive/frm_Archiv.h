@@ -242,6 +242,7 @@ class frm_Archiv : public QWidget,
     void Tag_Cells(commands::KeywordCellPane& CellForm, std::int16_t Index) override;
     void Show_CellPositions(commands::KeywordCellPane& CellForm) override;
     void Refresh_Cells(commands::KeywordCellPane& CellForm) override;
+    archive::KeywordTags& keywordTags() override { return keywordTags_; }
     // Whether the open archive uses keyword cells (the store decides).
     void Get_CellConfig();
     // The range fields cleared and, when configured, every keyword tag.
@@ -446,6 +447,8 @@ class frm_Archiv : public QWidget,
     std::array<KVFPic*, 5> kvfCells_{};
     kvcontrols::KVLabel* lblCells_ = nullptr;
     bool cellListBusy_ = false; // lst_Cells_Click runs
+    // The open archive's keyword list and the user's tags on it.
+    archive::KeywordTags keywordTags_;
     bool saveFailed_ = false;   // the last command was a save that failed
     bool stayOnRecord_ = false; // the record command at hand follows a failed save
     std::array<FieldKeywordList, 5> fieldKeywordLists_;

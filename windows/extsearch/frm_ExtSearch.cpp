@@ -79,12 +79,10 @@ double leadingNumber(const QLineEdit& box) {
 // What choosing the "none" entry of the keyword list does: every tag goes,
 // on the panes of the archive window and of the index search window.
 void frm_ExtSearch::clearKeywordTags() {
-    services::ProgramState& s = services::programState();
-    s.TaggedCount = 0;
-    for (services::KeywordEntry& cell : s.KeywordTable) {
-        cell.Tagged = 0;
-    }
     auto* cells = archiveAs<commands::KeywordCells>();
+    if (cells != nullptr) {
+        cells->keywordTags().clearTags();
+    }
     auto* own = archiveAs<commands::KeywordCellPane>();
     if (cells == nullptr || own == nullptr) {
         return;
@@ -400,14 +398,11 @@ void frm_ExtSearch::cmd_Search_Click() {
     if (s.LibraryMode && fields->searchInOneFolder() && chosen != nullptr) {
         input.folderId = chosen->memberId;
     }
-    if (store.cellsInUse() && s.TaggedCount >= 1 && !s.Settings.HideCells &&
-        store.config().ExtSearchUseKeywords == 1) {
-        for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size()); ++k) {
-            const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(k)];
-            if (cell.Tagged == 1) {
-                input.taggedKeywords.push_back(cell.Position);
-            }
-        }
+    auto* cells = archiveAs<commands::KeywordCells>();
+    const archive::KeywordTags* tags = cells != nullptr ? &cells->keywordTags() : nullptr;
+    if (store.cellsInUse() && tags != nullptr && tags->taggedCount() >= 1 &&
+        !s.Settings.HideCells && store.config().ExtSearchUseKeywords == 1) {
+        input.taggedKeywords = tags->taggedPositions();
         input.keywordsAnd = s.Settings.CellsSearch == 2;
     }
     input.hideHiddenRecords = s.UserLevel == search::kHiddenRecordLevel;

@@ -157,7 +157,6 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, search::HitList& hitList,
 frm_Hitlist::~frm_Hitlist() {
     services::ProgramState& s = services::programState();
     if (!unloaded_) {
-        s.HitlistShown = false;
         s.PersonalHitlistActive = false;
         hitList_.setActive(search::HitList::kNormal);
     }
@@ -306,7 +305,7 @@ std::int16_t frm_Hitlist::archiveSearchMode() const {
 }
 
 void frm_Hitlist::Form_Activate() {
-    services::programState().HitlistShown = true;
+    listShown_ = true;
     m_Activated = true;
     Action(20);
 }
@@ -369,7 +368,7 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
         return;
     }
     m_Activated = false;
-    s.HitlistShown = false;
+    listShown_ = false;
     s.PersonalHitlistActive = false;
     hitList_.setActive(search::HitList::kNormal);
     if (s.Settings.SaveColumnsettings) {

@@ -57,6 +57,8 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     std::int32_t m_RowCount() const override;
     int panData_Height() const override;
     QString NormalArchivName() override { return m_Normal.fullName; }
+    bool listShown() const override { return listShown_; }
+    void setListShown(bool shown) override { listShown_ = shown; }
 
     // The context menu's row tools (HitlistTools.cpp).
     void exportToFile() override;
@@ -148,6 +150,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     bool m_ReallyUnload = false;
     bool m_LayoutLoaded = false;
     bool m_Activated = false;
+    bool listShown_ = false; // shown to the user (see listShown)
     std::int16_t m_SortColumn = 0;
     double m_PressX = 0;
     double m_PressY = 0;

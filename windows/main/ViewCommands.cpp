@@ -287,7 +287,8 @@ void frm_Main::men_edit_show_hitlist_click() {
             }
             return;
         }
-        if (services::programState().HitlistShown) {
+        const auto* shown = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
+        if (shown != nullptr && shown->listShown()) {
             if (QWidget* hitlist = forms::findForm(commands::kHitlistWindow)) {
                 if (auto* frame = qobject_cast<QMdiSubWindow*>(hitlist->parentWidget())) {
                     frame->show();

@@ -67,6 +67,17 @@ commands::KeywordCells* keywordCells() {
     return commands::findWindow<commands::KeywordCells>(commands::kArchiveWindow);
 }
 
+// The archive window's keyword list and tags; an empty list without the
+// window.
+archive::KeywordTags& keywordTags() {
+    static archive::KeywordTags none;
+    if (commands::KeywordCells* cells = keywordCells()) {
+        return cells->keywordTags();
+    }
+    none = archive::KeywordTags();
+    return none;
+}
+
 // The main window's search button (1) and position-reset button (2).
 void setMainButtons(bool enabled, bool visible) {
     if (auto* buttons = commands::findWindow<commands::ButtonBar>(commands::kMainWindow)) {
@@ -332,13 +343,9 @@ void frm_Search::OK_CMD_Click() {
         input.to[static_cast<std::size_t>(n)] = fields_[static_cast<std::size_t>(n + 6)]->text();
     }
     input.orCombined = !options_[0]->isChecked();
-    if (store_.cellsInUse() && s.TaggedCount >= 1 && !s.Settings.HideCells) {
-        for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size()); ++k) {
-            const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(k)];
-            if (cell.Tagged == 1) {
-                input.taggedKeywords.push_back(cell.Position);
-            }
-        }
+    const archive::KeywordTags& tags = keywordTags();
+    if (store_.cellsInUse() && tags.taggedCount() >= 1 && !s.Settings.HideCells) {
+        input.taggedKeywords = tags.taggedPositions();
         input.keywordsAnd = s.Settings.CellsSearch == 2;
     }
     const search::IndexSearch search = search::buildIndexSearch(input);
@@ -356,26 +363,20 @@ void frm_Search::lst_Cells_Click() {
         return;
     }
     m_InListClick = true;
-    services::ProgramState& s = services::programState();
+    archive::KeywordTags& tags = keywordTags();
     const QList<QListWidgetItem*> selected = cells_->selectedItems();
     if (!selected.isEmpty()) {
         QListWidgetItem* none = cells_->item(0);
         if (none != nullptr && none->isSelected()) {
-            s.TaggedCount = 0;
-            for (int k = 1; k <= s.KeywordCount && k < static_cast<int>(s.KeywordTable.size());
-                 ++k) {
-                s.KeywordTable[static_cast<std::size_t>(k)].Tagged = 0;
+            tags.clearTags();
+            for (int k = 1; k <= tags.count(); ++k) {
                 if (QListWidgetItem* entry = cells_->item(k)) {
                     entry->setSelected(false);
                 }
             }
         } else {
-            s.TaggedCount = static_cast<std::int16_t>(selected.size());
-            for (int k = 1; k < cells_->count() && k < static_cast<int>(s.KeywordTable.size());
-                 ++k) {
-                s.KeywordTable[static_cast<std::size_t>(k)].Tagged =
-                    cells_->item(k)->isSelected() ? 1 : 0;
-            }
+            tags.tagSelection(cells_->count(), static_cast<std::int16_t>(selected.size()),
+                              [this](int k) { return cells_->item(k)->isSelected(); });
         }
         if (commands::KeywordCells* cells = keywordCells()) {
             cells->Show_CellStat(*this);
@@ -390,6 +391,7 @@ void frm_Search::lst_Cells_Click() {
 void frm_Search::vscr_cells_Change(int value) {
     const services::ProgramState& s = services::programState();
     commands::KeywordCells* cells = keywordCells();
+    const archive::KeywordTags& tags = keywordTags();
     for (int n = value; n <= value + 4; ++n) {
         const int slot = n - value;
         kvcontrols::KVLabel& caption = *cellCaptions_[static_cast<std::size_t>(slot)];
@@ -397,11 +399,11 @@ void frm_Search::vscr_cells_Change(int value) {
         if (cells != nullptr) {
             cells->Color_Cells(*this, static_cast<std::int16_t>(slot));
         }
-        if (n > s.KeywordCount || n >= static_cast<int>(s.KeywordTable.size())) {
+        if (n > tags.count() || n >= static_cast<int>(tags.entries().size())) {
             caption.hide();
             continue;
         }
-        const services::KeywordEntry& cell = s.KeywordTable[static_cast<std::size_t>(n)];
+        const services::KeywordEntry& cell = tags.entries()[static_cast<std::size_t>(n)];
         caption.setVisible(!s.Settings.Cells5x5);
         if (cell.Type == 1) {
             caption.setCaption(QString());

@@ -64,6 +64,40 @@ class KeywordCellsTest : public StoreTest {
     QString ini_;
 };
 
+// The list with its tags: a list read again starts untagged; a list click
+// tags what is selected within the list and counts as the list counted; the
+// "none" entry clears every tag; nothing beyond the list is answered.
+TEST(KeywordTagsTest, ClicksTagWithinTheListAndALoadStartsUntagged) {
+    archive::KeywordTags tags;
+    EXPECT_EQ(tags.count(), 0);
+    EXPECT_EQ(tags.keyword(1), nullptr);
+    tags.load(table({{7, 0}, {3, 0}, {12, 0}}));
+    EXPECT_EQ(tags.count(), 3);
+    EXPECT_EQ(tags.keyword(0), nullptr);
+    EXPECT_EQ(tags.keyword(4), nullptr);
+    ASSERT_NE(tags.keyword(2), nullptr);
+    EXPECT_EQ(tags.keyword(2)->Position, 3);
+
+    // A list of five entries (a stale one) over a table of three keywords.
+    tags.tagSelection(5, 2, [](int entry) { return entry == 1 || entry == 3 || entry == 4; });
+    EXPECT_EQ(tags.taggedCount(), 2);
+    EXPECT_EQ(tags.taggedPositions(), (std::vector<std::int32_t>{7, 12}));
+    EXPECT_FALSE(tags.tagged(2));
+    EXPECT_FALSE(tags.tagged(4));
+
+    tags.clearTags();
+    EXPECT_EQ(tags.taggedCount(), 0);
+    EXPECT_TRUE(tags.taggedPositions().empty());
+
+    tags.tagSelection(4, 1, [](int entry) { return entry == 2; });
+    tags.load(table({{5, 0}}));
+    EXPECT_EQ(tags.taggedCount(), 0);
+    EXPECT_EQ(tags.count(), 1);
+    tags.load({}); // never without its empty entry 0
+    EXPECT_EQ(tags.count(), 0);
+    EXPECT_EQ(tags.entries().size(), 1u);
+}
+
 TEST_F(KeywordCellsTest, AnArchiveUsesCellsWhenItsListExistsAndSearchHasACellsColumn) {
     const QString own = archive_.folder + "/qbxdata.key";
     struct Case {

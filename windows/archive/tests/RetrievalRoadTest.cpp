@@ -145,7 +145,7 @@ class RetrievalRoadTest : public StoreTest {
 TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirstPage) {
     runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 2));
     HitlistStandIn& h = hitlist();
-    EXPECT_TRUE(services::programState().HitlistShown);
+    EXPECT_TRUE(h.listShown());
     EXPECT_EQ(h.hitList().data(0).RecordSource(),
               "SELECT * FROM Search WHERE Pages >= 2 ORDER BY Field1 ASC, Connect");
     const int connect = hitConnects().at(0);

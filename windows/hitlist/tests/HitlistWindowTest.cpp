@@ -248,7 +248,6 @@ TEST_F(HitlistWindowTest, ClosingHidesTheListWhileTheArchiveIsOpen) {
     list.DoUnload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
-    EXPECT_FALSE(services::programState().HitlistShown);
 
     // The next hit list of this archive comes back where the user left it.
     frm_Hitlist& again = search();

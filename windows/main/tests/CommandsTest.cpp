@@ -233,13 +233,13 @@ TEST_F(CommandsTest, PrintFollowsTheActiveChildWindow) {
 
     // Hit list on/off: the active hit list hides, a loaded one comes back.
     archive.sent.clear();
-    services::programState().HitlistShown = true;
+    hitlist.shown = true;
     main.mdiArea().setActiveSubWindow(hitFrame);
     main.men_edit_show_hitlist_click();
     EXPECT_TRUE(hitFrame->isHidden());
     main.men_edit_show_hitlist_click();
     EXPECT_FALSE(hitFrame->isHidden());
-    services::programState().HitlistShown = false;
+    hitlist.shown = false;
     forms::unloadForm(&hitlist);
     main.men_edit_show_hitlist_click();
     EXPECT_EQ(archive.sent, (Sent{15}));

@@ -175,16 +175,17 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
     services::ProgramState& s = services::programState();
     store_->useKeywordCells(true);
     s.Settings.CellsSearch = 1;
-    s.KeywordTable.resize(1);
+    std::vector<services::KeywordEntry> keywords(1);
     const char* texts[] = {"Alpha ", "Beta", "Gamma"};
     for (int k = 0; k < 3; ++k) {
         services::KeywordEntry cell;
         cell.Type = 2;
         cell.Position = 11 + k;
         cell.Text = QString::fromLatin1(texts[k]);
-        s.KeywordTable.push_back(cell);
+        keywords.push_back(cell);
     }
-    s.KeywordCount = 3;
+    archive::KeywordTags& tags = archive_->keywordTags();
+    tags.load(keywords);
     search_->Get_ArchivConfig();
     EXPECT_TRUE(search_->panShowCells().isVisibleTo(search_));
     QListWidget& list = search_->lst_Cells();
@@ -200,9 +201,9 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
 
     list.item(1)->setSelected(true);
     list.item(3)->setSelected(true);
-    EXPECT_EQ(s.TaggedCount, 2);
-    EXPECT_EQ(s.KeywordTable[1].Tagged, 1);
-    EXPECT_EQ(s.KeywordTable[2].Tagged, 0);
+    EXPECT_EQ(tags.taggedCount(), 2);
+    EXPECT_TRUE(tags.tagged(1));
+    EXPECT_FALSE(tags.tagged(2));
 
     search_->field(0).setText(QStringLiteral("A*"));
     search_->field(1).setText(QStringLiteral("B*"));
@@ -217,9 +218,9 @@ TEST_F(SearchWindowTest, TaggedKeywordsNarrowTheRowConditions) {
         QStringLiteral("(Cells LIKE '*@11@*' OR Cells LIKE '*@13@*')) AND (LEFT(Note,1)")));
 
     list.item(0)->setSelected(true); // "none" together with the cells
-    EXPECT_EQ(s.TaggedCount, 0);
-    EXPECT_EQ(s.KeywordTable[1].Tagged, 0);
-    EXPECT_EQ(s.KeywordTable[3].Tagged, 0);
+    EXPECT_EQ(tags.taggedCount(), 0);
+    EXPECT_FALSE(tags.tagged(1));
+    EXPECT_FALSE(tags.tagged(3));
     EXPECT_FALSE(list.item(1)->isSelected());
     EXPECT_TRUE(list.item(0)->isSelected());
     store_->useKeywordCells(false);
@@ -236,19 +237,18 @@ namespace {
 class SearchWindowCellsTest : public test::ArchiveWindowTest {};
 
 TEST_F(SearchWindowCellsTest, TaggingACellHasTheArchiveWindowShowTheTagCount) {
-    services::ProgramState& s = services::programState();
     demo::DemoOptions options = smallOptions();
     openProgramArchive(options);
     store_->useKeywordCells(true);
-    s.KeywordTable.resize(1);
+    std::vector<services::KeywordEntry> keywords(1);
     for (int k = 0; k < 2; ++k) {
         services::KeywordEntry cell;
         cell.Type = 2;
         cell.Position = 11 + k;
         cell.Text = QStringLiteral("Cell %1").arg(k);
-        s.KeywordTable.push_back(cell);
+        keywords.push_back(cell);
     }
-    s.KeywordCount = 2;
+    archive_->tags.load(keywords);
     registerSearchWindow(*store_);
     auto* search = qobject_cast<frm_Search*>(commands::loadWindow(commands::kSearchWindow));
     ASSERT_NE(search, nullptr);
@@ -256,14 +256,14 @@ TEST_F(SearchWindowCellsTest, TaggingACellHasTheArchiveWindowShowTheTagCount) {
     list.addItems(
         {QStringLiteral(" *** None ***"), QStringLiteral("Cell 0"), QStringLiteral("Cell 1")});
     list.item(1)->setSelected(true);
-    EXPECT_EQ(s.TaggedCount, 1);
+    EXPECT_EQ(archive_->tags.taggedCount(), 1);
     EXPECT_GE(archive_->cellStats, 1);
     EXPECT_GE(archive_->cellsColoured, 5);
     // The search goes to the archive window as the query value, the text of
     // which is kept for the program.
     QTest::mouseClick(&search->OK_CMD(), Qt::LeftButton);
     ASSERT_EQ(archive_->searches.size(), 1u);
-    EXPECT_EQ(archive_->searches.back().sql(), s.IndexSearchSQL);
+    EXPECT_EQ(archive_->searches.back().sql(), services::programState().IndexSearchSQL);
     EXPECT_EQ(archive_->searches.back().kind(), search::Query::Kind::Index);
 }
 
