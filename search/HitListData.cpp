@@ -45,7 +45,7 @@ void HitListData::newResult() {
     resultKey_.reset();
     std::optional<CountKey> key;
     if (recordset_.IsOpen() && database_.IsOpen()) {
-        key.emplace();
+        key = CountKey{};
         key->database = database_.Name().string();
         key->query = recordSource_;
         key->marker = archive::versionMarkerName(
