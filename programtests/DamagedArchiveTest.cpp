@@ -191,7 +191,7 @@ TEST_F(DamagedArchiveTest, ADamagedArchiveIniIsKeptBesideARepairedOne) {
         std::optional<QByteArray> bytes; // nothing: no INI at all
     };
     const Case cases[] = {
-        {"garbage", QByteArray("\x01\x02garbage\xff[[[\n=\n", 20)},
+        {"garbage", QByteArrayLiteral("\x01\x02garbage\xff[[[\n=\n")},
         {"empty", QByteArray()},
         {"missing", std::nullopt},
         {"only a used size", QByteArray("[Archive Settings]\r\nUsed Size=1212346\r\n")},
@@ -279,7 +279,7 @@ TEST_F(DamagedArchiveTest, WhileTheOpeningsMessageIsUpCommandsAreRefused) {
 // nothing.
 TEST_F(DamagedArchiveTest, WithAGarbageProgramIniTheOpenDialogShowsNoPlaceholder) {
     replaceFile(qpath(dir_.path()) + QStringLiteral("/Torvanex2000.INI"),
-                QByteArray("\x01\x02garbage\xff[[[\n=\nArchivDrive\n", 32));
+                QByteArrayLiteral("\x01\x02garbage\xff[[[\n=\nArchivDrive\n"));
     startProgram();
     QString shown = QStringLiteral("(no dialog)");
     QTimer::singleShot(0, [&shown] {
