@@ -121,42 +121,6 @@ std::vector<PageRowWithSide> pageRows(dao::Database& db, std::int32_t connect, b
     return rows;
 }
 
-// The record's save marker (SaveMarkers.h) for as long as the save needs
-// it: written before the row commits, taken away again when the row was not
-// saved (unless an earlier unfinished save left it), and once every page
-// file holds the row. A personal hit list's record has its row elsewhere
-// and no marker.
-class SaveMark {
-  public:
-    SaveMark(const QString& folder, const EditedRecord& record)
-        : folder_(folder), connect_(record.connect) {
-        if (record.database == nullptr) {
-            write_ = writeSaveMarker(folder_, connect_);
-        }
-    }
-    ~SaveMark() {
-        if (!committed_ && write_ == SaveMarkerWrite::Written) {
-            removeSaveMarker(folder_, connect_);
-        }
-    }
-    SaveMark(const SaveMark&) = delete;
-    SaveMark& operator=(const SaveMark&) = delete;
-    bool failed() const { return write_ == SaveMarkerWrite::Failed; }
-    QString path() const { return saveMarkerPath(folder_, connect_); }
-    void rowCommitted() { committed_ = true; }
-    void pagesWritten() {
-        if (write_) {
-            removeSaveMarker(folder_, connect_);
-        }
-    }
-
-  private:
-    QString folder_;
-    std::int32_t connect_;
-    std::optional<SaveMarkerWrite> write_;
-    bool committed_ = false;
-};
-
 std::int64_t fileLength(const QString& path) {
     const QFileInfo info(path);
     return info.exists() ? info.size() : 0;
@@ -201,7 +165,8 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
         }
     }
 
-    SaveMark mark(folder, record);
+    // A personal hit list's record has its row elsewhere, and no marker.
+    SaveMark mark(folder, record.connect, record.database == nullptr);
     if (mark.failed()) {
         out.notices.push_back(Notice::warning(services::Get_Text(kTextDiskWriteError) +
                                               QStringLiteral("\r\n") + mark.path()));

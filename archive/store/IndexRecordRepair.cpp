@@ -79,7 +79,7 @@ std::map<std::int32_t, RecordValues> recordValues(dao::Database& db) {
 
 } // namespace
 
-int repairIndexRecords(dao::Database& db, const QString& folder) {
+IndexRepair repairIndexRecords(dao::Database& db, const QString& folder) {
     std::map<std::int32_t, RowOfFile> files;
     {
         dao::Recordset rows = db.OpenRecordset("SELECT Connect, [Number], ImageFile FROM Images",
@@ -113,7 +113,7 @@ int repairIndexRecords(dao::Database& db, const QString& folder) {
     const std::set<std::int32_t> saving = saveMarkers(base);
     std::set<std::int32_t> unfinished;
     const std::int32_t today = pages::todayDayNumber();
-    int rewritten = 0;
+    IndexRepair done;
     for (const auto& [file, row] : files) {
         if (row.rows != 1 || file < 0 || file > kMaxPageFileNumber) {
             continue;
@@ -172,17 +172,17 @@ int repairIndexRecords(dao::Database& db, const QString& folder) {
             written = pages::writePageCells(path, *cells) == 1 && written;
         }
         if (written) {
-            ++rewritten;
+            ++done.rewritten;
         } else if (saved) {
             unfinished.insert(row.connect);
         }
     }
     for (const std::int32_t connect : saving) {
-        if (unfinished.count(connect) == 0) {
-            removeSaveMarker(base, connect);
+        if (unfinished.count(connect) == 0 && removeSaveMarker(base, connect)) {
+            ++done.savesFinished;
         }
     }
-    return rewritten;
+    return done;
 }
 
 } // namespace tvx::archive

@@ -26,8 +26,11 @@ namespace tvx::archive {
 // file that several rows name, or
 // whose record cannot be read, is left as it is. Each page file is
 // rewritten through the imaging library as a save rewrites it, so a repair
-// cut short is taken up again by the next one. The number of page files
-// rewritten.
-int repairIndexRecords(dao::Database& db, const QString& folder);
+// cut short is taken up again by the next one.
+struct IndexRepair {
+    int rewritten = 0;     // page files rewritten
+    int savesFinished = 0; // records whose cut-short save was finished
+};
+IndexRepair repairIndexRecords(dao::Database& db, const QString& folder);
 
 } // namespace tvx::archive

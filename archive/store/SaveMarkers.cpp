@@ -77,4 +77,23 @@ std::set<std::int32_t> saveMarkers(const QString& folder) {
     return connects;
 }
 
+SaveMark::SaveMark(const QString& folder, std::int32_t connect, bool marked)
+    : folder_(folder), connect_(connect) {
+    if (marked) {
+        write_ = writeSaveMarker(folder_, connect_);
+    }
+}
+
+SaveMark::~SaveMark() {
+    if (!committed_ && write_ == SaveMarkerWrite::Written) {
+        removeSaveMarker(folder_, connect_);
+    }
+}
+
+void SaveMark::pagesWritten() {
+    if (write_) {
+        removeSaveMarker(folder_, connect_);
+    }
+}
+
 } // namespace tvx::archive

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 
 namespace tvx::archive {
@@ -35,5 +36,28 @@ bool removeSaveMarker(const QString& folder, std::int32_t connect);
 
 // The records whose markers lie in the folder.
 std::set<std::int32_t> saveMarkers(const QString& folder);
+
+// A save's marker for as long as the save needs it: written when made
+// (unless `marked` is false), taken away again when the row was not saved
+// (unless an earlier unfinished save left it), and once every page file
+// holds the row.
+class SaveMark {
+  public:
+    SaveMark(const QString& folder, std::int32_t connect, bool marked);
+    ~SaveMark();
+    SaveMark(const SaveMark&) = delete;
+    SaveMark& operator=(const SaveMark&) = delete;
+    // No marker could be written: nothing may be saved.
+    bool failed() const { return write_ == SaveMarkerWrite::Failed; }
+    QString path() const { return saveMarkerPath(folder_, connect_); }
+    void rowCommitted() { committed_ = true; }
+    void pagesWritten();
+
+  private:
+    QString folder_;
+    std::int32_t connect_;
+    std::optional<SaveMarkerWrite> write_;
+    bool committed_ = false;
+};
 
 } // namespace tvx::archive
