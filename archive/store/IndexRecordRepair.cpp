@@ -173,6 +173,7 @@ IndexRepair repairIndexRecords(dao::Database& db, const QString& folder) {
         }
         if (written) {
             ++done.rewritten;
+            done.importsFinished += finishSave && imported ? 1 : 0;
         } else if (saved) {
             unfinished.insert(row.connect);
         }

@@ -28,8 +28,9 @@ namespace tvx::archive {
 // rewritten through the imaging library as a save rewrites it, so a repair
 // cut short is taken up again by the next one.
 struct IndexRepair {
-    int rewritten = 0;     // page files rewritten
-    int savesFinished = 0; // records whose cut-short save was finished
+    int rewritten = 0;       // page files rewritten
+    int savesFinished = 0;   // records whose cut-short save was finished
+    int importsFinished = 0; // their page files stored from the post-index row, rewritten
 };
 IndexRepair repairIndexRecords(dao::Database& db, const QString& folder);
 

@@ -196,8 +196,8 @@ void recover(const QString& iniFile, dao::Database& db) {
     }
     if (realigned.savesFinished > 0) {
         qWarning("The archive %s was not closed properly: the saving of %d record(s) was "
-                 "finished in their page files.",
-                 qUtf8Printable(folder), realigned.savesFinished);
+                 "finished in their page files (%d page file(s) stored from the post-index row).",
+                 qUtf8Printable(folder), realigned.savesFinished, realigned.importsFinished);
     }
     if (!setAside.isEmpty()) {
         qWarning("The archive %s was not closed properly: %d page file(s) of documents that were "

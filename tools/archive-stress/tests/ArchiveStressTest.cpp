@@ -89,6 +89,18 @@ TEST_F(ArchiveStressTest, WorkstationsKilledAtRandomMomentsLeaveNothingHalfWritt
     EXPECT_TRUE(errors_.isEmpty()) << errors_.toStdString();
 }
 
+// Editors killed inside their saves, before or after the row committed, on
+// records the writers stored from the post-index row: the opening after
+// them finishes the saves, and every page file is like its row.
+TEST_F(ArchiveStressTest, EditorsKilledInsideTheirSavesLeaveEveryPageFileLikeItsRow) {
+    int code = 0;
+    const QString summary = run({"--writers", "2", "--editors", "2", "--ops", "20", "--kills", "4",
+                                 "--kill-editors", "--seed", "4"},
+                                &code);
+    EXPECT_EQ(code, 0) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("; consistent")) << summary.toStdString();
+}
+
 // The check reads every page file's index record against its row: one left
 // naming another record is found; once a killed workstation's session is
 // still counted, the opening before the check rewrites it from its row.
