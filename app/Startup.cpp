@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
 #include "commands/windows/WindowMakers.h"
@@ -258,6 +259,13 @@ int Main(QApplication& app) {
         qInfo("Another start of the program asked this one to come to the front.");
         main.Bring_ToFront();
     });
+
+    // A desktop logout, kill or Ctrl+C ends the program as File > Exit does.
+    TerminationSignals ending;
+    if (!ending.installed()) {
+        qWarning("The program cannot catch the signals that end it.");
+    }
+    endLikeFileExit(ending, main);
 
     // From here other programs on the computer drive the program through its
     // DDE topic; without it the program runs on.

@@ -166,8 +166,7 @@ HitlistPrintOutcome printHitlist(QPrinter& printer, HitlistPrintRequest& request
 
         LineWriter out(printer, font);
         if (!out.begin()) {
-            outcome.notices.push_back(
-                services::Notice::warning(printErrorText(kPrintRefused, printer.printerName())));
+            tellPrintResult(outcome.notices, kPrintRefused, printer.printerName());
             return outcome;
         }
         const bool all = request.selected.empty();

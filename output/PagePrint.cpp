@@ -27,7 +27,7 @@ PagePrintRun::~PagePrintRun() {
 bool PagePrintRun::start() {
     const std::int16_t result = target_.startDoc();
     if (result != 1) {
-        outcome_.notices.push_back(services::Notice::warning(printErrorText(result)));
+        tellPrintResult(outcome_.notices, result);
         return false;
     }
     outcome_.started = true;
@@ -92,10 +92,10 @@ PrintOutcome PagePrintRun::finish() {
         }
         const std::int16_t ended = target_.endDoc();
         if (failedPages_ > 0) {
-            outcome_.notices.push_back(services::Notice::warning(printErrorText(failure_)));
+            tellPrintResult(outcome_.notices, failure_);
         }
         if (ended != 1) {
-            outcome_.notices.push_back(services::Notice::warning(printErrorText(ended)));
+            tellPrintResult(outcome_.notices, ended);
         }
     }
     return outcome_;
@@ -112,7 +112,7 @@ PrintOutcome printShownPage(PrintTarget& target, std::int16_t slot,
     }
     const std::int16_t started = target.startDoc();
     if (started != 1) {
-        outcome.notices.push_back(services::Notice::warning(printErrorText(started)));
+        tellPrintResult(outcome.notices, started);
         return outcome;
     }
     outcome.started = true;
@@ -134,14 +134,14 @@ PrintOutcome printShownPage(PrintTarget& target, std::int16_t slot,
     if (printed == 1) {
         outcome.pagesPrinted = 1;
     } else {
-        outcome.notices.push_back(services::Notice::warning(printErrorText(printed)));
+        tellPrintResult(outcome.notices, printed);
     }
     if (side && !postIndex && options.ignoreFrontBack && *side == 2) {
         target.printEmptyPage();
     }
     const std::int16_t ended = target.endDoc();
     if (ended != 1) {
-        outcome.notices.push_back(services::Notice::warning(printErrorText(ended)));
+        tellPrintResult(outcome.notices, ended);
     }
     return outcome;
 }

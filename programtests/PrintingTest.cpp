@@ -13,6 +13,7 @@
 #include "commands/windows/HitlistWindow.h"
 #include "output/HitlistPrintout.h"
 #include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 #include "windows/main/frm_Main.h"
 
 #include "controls/button/KVButton.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -37,6 +39,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace tvx::test {
 namespace {
@@ -131,6 +135,54 @@ class PrintingTest : public ProgramWindowTest {
         const QRect cell = grid_->visualRect(grid_->model()->index(row, 1));
         QTest::mouseClick(grid_->viewport(), Qt::LeftButton, modifiers, cell.center());
         settle();
+    }
+
+    // Hands the next modal window, a print dialog, to `act`.
+    static void onPrintDialog(bool& offered, std::function<void(QPrintDialog&)> act) {
+        offered = false;
+        QTimer::singleShot(0, [&offered, act = std::move(act)] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no print dialog";
+            offered = true;
+            act(*dialog);
+        });
+    }
+    // "Print to File (PDF)" into `file`.
+    static void toFile(QPrintDialog& dialog, const QString& file) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        const int toFile = printers->findText(QStringLiteral("Print to File (PDF)"));
+        ASSERT_GE(toFile, 0);
+        printers->setCurrentIndex(toFile);
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(name, nullptr);
+        name->setText(file);
+    }
+    static void ok(QPrintDialog& dialog) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    }
+    // OK, the question whether to replace the file answered No, and the
+    // dialog cancelled.
+    static void refuseReplacing(QPrintDialog& dialog, bool& asked) {
+        QTimer::singleShot(0, [&asked, &dialog] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = true;
+                box->button(QMessageBox::No)->click();
+            }
+            QTimer::singleShot(0, [&dialog] { dialog.reject(); });
+        });
+        ok(dialog);
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QString out_;
@@ -292,8 +344,10 @@ TEST_F(PrintingTest, PrintHitListPrintsTheHitListAsATable) {
     keepPage(file, 1, QStringLiteral("print-hitlist"));
 }
 
-// Without a printer the prints say so, and the print button is free again.
-TEST_F(PrintingTest, APrintWithoutPrinterSaysWhy) {
+// Without a printer the page prints say so from the text table, and the
+// print button is free again; the hit list's printout offers the print
+// dialog, whose "Print to File (PDF)" makes the file.
+TEST_F(PrintingTest, WithoutAPrinterThePagesSayWhyAndTheHitListOffersAFile) {
     if (!QPrinterInfo::defaultPrinter().isNull()) {
         GTEST_SKIP() << "this machine has a printer";
     }
@@ -301,13 +355,83 @@ TEST_F(PrintingTest, APrintWithoutPrinterSaysWhy) {
     makeActive(*window(QStringLiteral("frm_Image")));
     pressPrintButton();
     ASSERT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Error (-301): ")))
-        << messages_[0].toStdString();
+    EXPECT_EQ(messages_[0], services::Get_Text(173)); // "No printer is installed."
     EXPECT_FALSE(services::programState().PrintBusy);
+
+    const QString file = out_ + QStringLiteral("/hitlist-without-printer.pdf");
+    bool offered = false;
+    onPrintDialog(offered, [&](QPrintDialog& dialog) {
+        toFile(dialog, file);
+        ok(dialog);
+    });
     menu(QStringLiteral("men_file_print_hitlist"));
-    ASSERT_EQ(messages_.size(), 2);
-    EXPECT_TRUE(messages_[1].startsWith(QStringLiteral("Error (-301): ")))
-        << messages_[1].toStdString();
+    EXPECT_TRUE(offered) << "the hit list's printout offered no print dialog";
+    EXPECT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+    EXPECT_FALSE(services::programState().PrintBusy);
+    ASSERT_GE(pdfPages(file), 1);
+    EXPECT_TRUE(pdfText(file, 1).contains(hitlistWindow().tgrdHitlist(0).ColumnCaption(1)));
+
+    // The file there now is not replaced without asking: answered No, then
+    // the dialog cancelled, the file keeps what it holds.
+    writeFile(file, "the user's own file");
+    bool asked = false;
+    onPrintDialog(offered, [&](QPrintDialog& dialog) {
+        toFile(dialog, file);
+        refuseReplacing(dialog, asked);
+    });
+    menu(QStringLiteral("men_file_print_hitlist"));
+    EXPECT_TRUE(asked) << "the print dialog replaced the file without asking";
+    EXPECT_EQ(readFile(file), QByteArray("the user's own file"));
+    EXPECT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+}
+
+// A print to a file chosen in File > Print image does not stick: the print
+// button shows the dialog again for the file that is there now, which asks
+// before replacing it. Answered Yes, the page is printed into it; answered
+// No, the file keeps what it holds.
+TEST_F(PrintingTest, APrintToFileNeverReplacesAFileWithoutAsking) {
+    startWithHitList();
+    const QString file = out_ + QStringLiteral("/chosen.pdf");
+    bool offered = false;
+    onPrintDialog(offered, [&](QPrintDialog& dialog) {
+        toFile(dialog, file);
+        ok(dialog);
+    });
+    menu(QStringLiteral("men_file_print_image"));
+    ASSERT_TRUE(offered);
+    ASSERT_GE(pdfPages(file), 1);
+    writeFile(file, "the user's own file");
+
+    makeActive(*window(QStringLiteral("frm_Image")));
+    offered = false;
+    bool asked = false;
+    onPrintDialog(offered, [&](QPrintDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), file); // the file chosen before
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = true;
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        ok(dialog);
+    });
+    pressPrintButton();
+    EXPECT_TRUE(offered) << "the print button wrote into the file chosen before";
+    EXPECT_TRUE(asked);
+    EXPECT_GE(pdfPages(file), 1);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+
+    // Once more: answered No, and the dialog cancelled.
+    writeFile(file, "the user's own file");
+    offered = false;
+    asked = false;
+    onPrintDialog(offered, [&](QPrintDialog& dialog) { refuseReplacing(dialog, asked); });
+    pressPrintButton();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(readFile(file), QByteArray("the user's own file"));
     EXPECT_FALSE(services::programState().PrintBusy);
 }
 

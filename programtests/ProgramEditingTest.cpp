@@ -37,6 +37,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+#include <map>
+#include <set>
+
 namespace tvx::test {
 namespace {
 
@@ -57,6 +61,11 @@ class ProgramEditingTest : public ProgramWindowTest {
             // a cluster file, and nothing in it may change.
             QFile cluster(archive_.folder + QStringLiteral("/CLUSTER.CDX"));
             ASSERT_TRUE(cluster.open(QIODevice::WriteOnly));
+        }
+        if (beforeOpen_) {
+            dao::Database db = dao::Database::Open(
+                (archive_.folder + QStringLiteral("/QBXDATA.mdb")).toStdString());
+            beforeOpen_(db);
         }
         ASSERT_TRUE(openArchive(o.longName)) << messages_.join(u'|').toStdString();
         archive_window_ = dynamic_cast<windows::frm_Archiv*>(window("frm_Archiv"));
@@ -134,6 +143,8 @@ class ProgramEditingTest : public ProgramWindowTest {
 
     windows::frm_Archiv* archive_window_ = nullptr;
     std::int32_t connect_ = 0;
+    // Changes the archive's database before the program opens it.
+    std::function<void(dao::Database&)> beforeOpen_;
 };
 
 TEST_F(ProgramEditingTest, EnterThroughTheEditRowSavesTheRecordItsPagesAndMovesOn) {
@@ -229,6 +240,60 @@ TEST_F(ProgramEditingTest, AValueTheMaskRefusesStaysInItsFieldAndNothingIsSaved)
     enter();
     enter();
     EXPECT_EQ(column("Field2"), "28.02.2023");
+}
+
+// Typing into the first field only changes the first field: the amount,
+// shorter than, as long as and longer than its mask #########.##, shows as
+// the mask forms it and is written back exactly as it was read, in the row
+// and in every page file; so are the date and the invoice number. Records
+// in a row, each saved with Enter through its fields, until each amount
+// kind was saved.
+TEST_F(ProgramEditingTest, FieldsTheUserDidNotChangeAreWrittenBackAsTheyWereRead) {
+    const std::map<QString, QString> shownFor = {
+        {QStringLiteral("123456789.12"), QStringLiteral("123456789.12")},
+        // laid on position by position: the 0 meets the mask's point
+        {QStringLiteral("12345678901.50"), QStringLiteral("123456789.1.")},
+    };
+    // Every record's amount as long as the mask or longer, by its Connect;
+    // a third keeps its shorter demo amount.
+    beforeOpen_ = [](dao::Database& db) {
+        db.Execute("UPDATE Search SET Field5 = '123456789.12' WHERE Connect Mod 3 = 1");
+        db.Execute("UPDATE Search SET Field5 = '12345678901.50' WHERE Connect Mod 3 = 2");
+    };
+    openAndFind(1);
+    chooseEditRow();
+    std::set<int> kinds;
+    for (int record = 0; record < 12 && kinds.size() < 3; ++record) {
+        connect_ = archive_window_->m_AktConnect();
+        const QString amount = column("Field5");
+        kinds.insert(connect_ % 3);
+        const auto known = shownFor.find(amount);
+        const QString shown =
+            known != shownFor.end() ? known->second : amount.rightJustified(12, u' ');
+        EXPECT_EQ(field(4).text(), shown) << amount.toStdString();
+        const QString before = row(
+            QStringLiteral("SELECT Field2, Field3, Field4, Field5 FROM Search WHERE Connect = %1")
+                .arg(connect_));
+        field(0).innerTextBox()->setFocus();
+        settle();
+        const QString customer = QStringLiteral("Nur der Kunde %1").arg(record);
+        typeInto(0, customer);
+        for (int i = 0; i < 5; ++i) {
+            enter();
+        }
+        EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
+        EXPECT_EQ(column("Field1"), customer);
+        EXPECT_EQ(row(QStringLiteral(
+                          "SELECT Field2, Field3, Field4, Field5 FROM Search WHERE Connect = %1")
+                          .arg(connect_)),
+                  before);
+        for (const QString& path : pagePaths()) {
+            EXPECT_EQ(indexOf(path).field(4), amount) << path.toStdString();
+        }
+        // The next record is shown.
+        ASSERT_NE(archive_window_->m_AktConnect(), connect_);
+    }
+    EXPECT_EQ(kinds.size(), 3u);
 }
 
 TEST_F(ProgramEditingTest, FortyKeywordsAreKeptFortyOneAreToldAndTheRecordKeepsItsOwn) {

@@ -17,6 +17,7 @@
 #include "pages/PageIndexRecord.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 #include "windows/hitlist/HitListView.h"
 #include "windows/hitlist/frm_Hitlist.h"
 #include "windows/popup/frm_PopUp.h"
@@ -47,7 +48,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <clocale>
 #include <functional>
+#include <string>
 
 namespace tvx::test {
 namespace {
@@ -373,9 +376,52 @@ TEST_F(ProgramHitlistToolsTest, ASumSaysWhenCellsOfTheColumnAreNoNumbers) {
     forms::setMessageBoxHandler(previous);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Addition of column Amount results in: ")))
         << qPrintable(shown);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Error (13)"))) << qPrintable(shown);
-    EXPECT_TRUE(shown.contains(QStringLiteral("2/") + rows + QStringLiteral(" \"n/a\"")))
+    // The note in words of the text table, not the run-time's English error.
+    EXPECT_TRUE(shown.endsWith(
+        QStringLiteral("\r\n") +
+        services::Get_Text(178, QStringLiteral("2/") + rows + QStringLiteral(" \"n/a\""))))
         << qPrintable(shown);
+    EXPECT_FALSE(shown.contains(QStringLiteral("Error ("))) << qPrintable(shown);
+}
+
+// Under German the amounts are read as the archive stores them (5734.87 is
+// five thousand and some, not 573,487): the total is the exact sum, shown
+// in the German form, with no note.
+TEST_F(ProgramHitlistToolsTest, ASumReadsTheArchivesNumbersInAGermanLocale) {
+    struct CLocale {
+        std::string saved;
+        CLocale() {
+            const char* before = std::setlocale(LC_ALL, nullptr);
+            saved = before != nullptr ? before : "C";
+        }
+        ~CLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+    } keep;
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "de_DE.UTF-8 is missing: scripts/install-deps generates it";
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    startProgram();
+    openDemoArchive();
+    searchAll();
+    const QString kShown =
+        QStringLiteral("(Note IS NULL OR upper(substr(Note, 1, 1)) COLLATE BINARY <> 'X')");
+    const qlonglong cents =
+        sql(QStringLiteral("SELECT sum(CAST(round(Field5 * 100) AS INTEGER)) FROM Search WHERE ") +
+            kShown)
+            .toLongLong();
+    ASSERT_GT(cents, 100000);
+    const QString expected = german.toString(cents / 100) + u',' +
+                             QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    QString shown;
+    forms::MessageBoxHandler previous =
+        forms::setMessageBoxHandler([&](const forms::MessageBoxRequest& r) {
+            shown = r.prompt;
+            return int(forms::vbOK);
+        });
+    menuOn(3, 5);
+    choose(QStringLiteral("men_hitlist_add_column"));
+    forms::setMessageBoxHandler(previous);
+    EXPECT_EQ(shown, services::Get_Text(12791, QStringLiteral("Amount")) + u' ' + expected);
 }
 
 TEST_F(ProgramHitlistToolsTest, CombiningNeighbouringRowsByTheirDepartment) {

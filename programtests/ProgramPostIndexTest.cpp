@@ -168,6 +168,41 @@ TEST_F(ProgramPostIndexTest, AWaitingPageBecomesARecordGetsASecondPageAndGoesBac
     std::printf("screenshot: %s\n", shot.toLocal8Bit().constData());
 }
 
+// Ctrl with "+" in the first field, its whole text selected, a record
+// shown and pages waiting: the post row is cleared, and no waiting page
+// goes anywhere.
+TEST_F(ProgramPostIndexTest, CtrlPlusClearsThePostRowAndStoresNoPage) {
+    click(*find<kvcontrols::KVButton>(*archive_window_, QStringLiteral("cmdCommand1_3")));
+    ASSERT_TRUE(archive_window_->PostindexMode());
+    typeInto(0, "Post Customer");
+    for (int i = 0; i < 4; ++i) {
+        keyToFocus(Qt::Key_Return);
+    }
+    keyToFocus(Qt::Key_Return); // the first waiting page becomes a record
+    const QString connect =
+        row("SELECT Connect FROM Search WHERE Field1 = 'Post Customer'").section(u'|', 0, 0);
+    ASSERT_FALSE(connect.isEmpty()) << messages_.join('|').toStdString();
+    ASSERT_EQ(main().lblImage().caption(), "2");
+    const std::int64_t used = usedSize();
+
+    field(0).innerTextBox()->setFocus();
+    field(0).setSelStart(0);
+    field(0).setSelLength(static_cast<int>(field(0).text().size()));
+    keyToFocus(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(row("SELECT Pages FROM Search WHERE Connect = " + connect), "1");
+    EXPECT_TRUE(QFileInfo::exists(post_ + "00000002.TIF"));
+    EXPECT_TRUE(QFileInfo::exists(post_ + "00000003.TIF"));
+    EXPECT_EQ(main().lblImage().caption(), "2");
+    EXPECT_EQ(usedSize(), used);
+    for (int i = 0; i < 5; ++i) {
+        // Empty: blanks in every input place, the mask's literals kept.
+        kvcontrols::KVMaskedText empty;
+        empty.setEditMask(field(i).editMask());
+        EXPECT_EQ(field(i).text(), empty.text()) << "field " << i;
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
+}
+
 TEST_F(ProgramPostIndexTest, AnEmptyRequiredFieldKeepsEnterFromStoring) {
     click(*find<kvcontrols::KVButton>(*archive_window_, QStringLiteral("cmdCommand1_3")));
     const QString before = row("SELECT count(*) FROM Search");

@@ -8,11 +8,15 @@
 
 #include "archive/store/ArchiveStore.h"
 #include "controls/label/KVLabel.h"
+#include "search/PhoneticKey.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 #include "windows/hitlist/HitListView.h"
 #include "windows/hitlist/frm_Hitlist.h"
 
+#include "platform/dao/Database.h"
+#include "platform/dao/Recordset.h"
 #include "platform/vbrt/OleDate.h"
 
 #include <QApplication>
@@ -279,6 +283,106 @@ TEST_F(ProgramSearchWindowsTest, FullTextWordPerPageAndPerRecordByHits) {
     EXPECT_EQ(text->selectedText(), QStringLiteral("Zzyzx"));
     // The hit list still shows the last word's records, not a stale mix.
     EXPECT_EQ(listed(), records.size());
+}
+
+// "Phonetic search" starts off. Off, a word lists its own pages; on, the
+// word's pages always come, and the pages of every word that sounds like it
+// (sharing its phonetic key) with them, each page once. The word typed is
+// a later entry of the word table than the word that sounds like it.
+TEST_F(ProgramSearchWindowsTest, APhoneticSearchAddsTheWordsThatSoundAlikeToTheWordsOwn) {
+    startProgram();
+    const demo::DemoOptions options = demoOptions();
+    archive_ = makeDemoArchive(options);
+    // A word of some visible pages, and a page it is not on.
+    const QString found = sql(
+        QStringLiteral("SELECT w.Connect, w.Text COLLATE BINARY FROM OCRSearch w JOIN OCRImages "
+                       "i ON i.Connect = w.Connect JOIN Search s ON s.Connect = i.[Unique] WHERE "
+                       "w.Text COLLATE BINARY GLOB '[A-Za-z][a-z][a-z][a-z]*' AND ") +
+        kVisible +
+        QStringLiteral(" GROUP BY w.Connect HAVING count(*) BETWEEN 2 AND 20 ORDER BY w.Connect "
+                       "LIMIT 1"));
+    ASSERT_FALSE(found.isEmpty());
+    const std::int32_t wordId = found.section(u'|', 0, 0).toInt();
+    const QString word = found.section(u'|', 1, 1);
+    const QString elsewhere =
+        sql(QStringLiteral("SELECT s.Connect FROM Search s WHERE ") + kVisible +
+            QStringLiteral(" AND s.Connect NOT IN (SELECT i.[Unique] FROM OCRImages i WHERE "
+                           "i.Connect = %1) ORDER BY s.Connect LIMIT 1")
+                .arg(wordId));
+    ASSERT_FALSE(elsewhere.isEmpty());
+    const int own = sql(QStringLiteral("SELECT count(*) FROM OCRImages i JOIN Search s ON "
+                                       "s.Connect = i.[Unique] WHERE i.Connect = %1 AND ")
+                            .arg(wordId) +
+                        kVisible)
+                        .toInt();
+    // The word with an "e" added sounds the same: on page 1 of a record
+    // the word is not in.
+    const QString alike = word + u'e';
+    ASSERT_EQ(search::phoneticKey(alike), search::phoneticKey(word));
+    {
+        dao::Database db =
+            dao::Database::Open((archive_.folder + QStringLiteral("/QBXDATA.mdb")).toStdString());
+        dao::Recordset words = db.OpenRecordset("OCRSearch", dao::RecordsetType::Table);
+        words.AddNew();
+        words.SetValue("Connect", dao::Variant::longValue(900000));
+        words.SetValue("Text", alike.toStdString());
+        words.SetValue("Phonetic", search::phoneticKey(alike).toStdString());
+        words.Update();
+        dao::Recordset hits = db.OpenRecordset("OCRImages", dao::RecordsetType::Table);
+        hits.AddNew();
+        hits.SetValue("Connect", dao::Variant::longValue(900000));
+        hits.SetValue("Unique", dao::Variant::longValue(elsewhere.toInt()));
+        hits.SetValue("ImageNumber", dao::Variant::integer(1));
+        hits.SetValue("Hits", dao::Variant::integer(3));
+        hits.Update();
+    }
+    ASSERT_TRUE(openArchive(options.longName)) << messages_.join(u'|').toStdString();
+
+    menu(QStringLiteral("men_search_fulltext"));
+    QWidget* fulltext = window(QStringLiteral("frm_Fulltext"));
+    ASSERT_NE(fulltext, nullptr);
+    auto* phonetic = find<QCheckBox>(*fulltext, QStringLiteral("chk_Phonetic"));
+    EXPECT_FALSE(phonetic->isChecked()); // the setting's default
+    auto* perPage = find<QCheckBox>(*fulltext, QStringLiteral("chk_SearchMode"));
+    ASSERT_TRUE(perPage->isChecked());
+    auto* text = find<QLineEdit>(*fulltext, QStringLiteral("txt_search"));
+    type(*text, alike);
+    key(*text, Qt::Key_Return);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+    EXPECT_EQ(listed(), 1); // its own page
+
+    menu(QStringLiteral("men_search_fulltext"));
+    tick(*phonetic);
+    ASSERT_TRUE(phonetic->isChecked());
+    key(*text, Qt::Key_Return);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+    EXPECT_EQ(listed(), own + 1); // its own page and the pages of the word it sounds like
+    EXPECT_EQ(hitlist().windowTitle(), QStringLiteral("Hitlist - ") + alike);
+}
+
+// A look-up the database fails is told as a failure, from the text table
+// with the engine's reason, not as a word no page holds.
+TEST_F(ProgramSearchWindowsTest, AFailedFullTextLookUpSaysItFailed) {
+    startProgram();
+    openDemoArchive();
+    menu(QStringLiteral("men_search_fulltext"));
+    QWidget* fulltext = window(QStringLiteral("frm_Fulltext"));
+    ASSERT_NE(fulltext, nullptr);
+    // The word table goes while the window is open.
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {archive_.folder + QStringLiteral("/QBXDATA.mdb"),
+                                        QStringLiteral("DROP TABLE OCRSearch")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    auto* text = find<QLineEdit>(*fulltext, QStringLiteral("txt_search"));
+    type(*text, QStringLiteral("Rechnung"));
+    messages_.clear();
+    key(*text, Qt::Key_Return);
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith(services::Get_Text(186) + QStringLiteral("\r\n")))
+        << messages_[0].toStdString();
+    EXPECT_NE(messages_[0], services::Get_Text(12328));
+    EXPECT_TRUE(fulltext->isVisible());
 }
 
 } // namespace

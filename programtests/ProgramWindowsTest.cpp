@@ -5,19 +5,27 @@
 
 #include "testsupport/ProgramWindowTest.h"
 
+#include "app/TerminationSignals.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramIdentity.h"
 #include "services/state/ProgramState.h"
 #include "windows/main/frm_Main.h"
 
+#include "platform/forms/FormRegistry.h"
+
 #include <QAbstractItemView>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 
 namespace tvx::test {
 namespace {
@@ -187,6 +195,81 @@ TEST_F(ProgramWindowsTest, StoredPlacesAreTakenAndFileExitKeepsEveryWindowsPlace
     EXPECT_EQ(pos("SearchWindow " + kArchiveName), stored(search));
     EXPECT_EQ(pos("HitlistWindow " + kArchiveName), stored(hitlist));
     EXPECT_EQ(pos("MiniWindow " + kArchiveName), stored(thumbnails));
+}
+
+// SIGTERM (a desktop logout, kill) ends the program as File > Exit does,
+// also while a message waits for an answer: the archive is closed and
+// counted out of the lock file, so the next open needs no recovery, and
+// the windows keep their places.
+TEST_F(ProgramWindowsTest, ASignalEndsTheProgramAsFileExitDoes) {
+    startProgram();
+    openDemoArchive();
+    search();
+    const QRect hitlist = frameRect("frm_Hitlist");
+    auto sessions = [&] {
+        QFile lock(archive_.folder + QStringLiteral("/QBXDATA.LCK"));
+        return lock.open(QIODevice::ReadOnly) ? QString::fromLatin1(lock.read(8)).trimmed()
+                                              : QStringLiteral("?");
+    };
+    ASSERT_EQ(sessions(), QStringLiteral("1"));
+    app::TerminationSignals caught;
+    ASSERT_TRUE(caught.installed());
+    app::endLikeFileExit(caught, main());
+    QPointer<QWidget> window(&main());
+    // A message waits for an answer when the signal comes.
+    QMessageBox waiting(QMessageBox::Question, QStringLiteral("Torvanex2000"),
+                        QStringLiteral("Waiting"), QMessageBox::Yes | QMessageBox::No);
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    waiting.exec();
+    for (int i = 0; i < 100 && window != nullptr && forms::isLoaded(window); ++i) {
+        settle();
+    }
+    EXPECT_TRUE(window == nullptr || !forms::isLoaded(window)) << "the main window is still there";
+    EXPECT_EQ(sessions(), QStringLiteral("0"));
+    auto stored = [](const QRect& r) {
+        auto field = [](int px) {
+            return (QStringLiteral("0000") + QString::number(px * 15)).right(5);
+        };
+        return field(r.x()) + field(r.y()) + field(r.width()) + field(r.height()) + "00000";
+    };
+    EXPECT_EQ(pos("HitlistWindow " + kArchiveName), stored(hitlist));
+}
+
+// An archive a killed program left open is cleared up when it is opened
+// next: meanwhile the wait window shows, with its bar, and the program's
+// event loop turns, so its windows are painted; the wait window is gone
+// once the archive is open.
+TEST_F(ProgramWindowsTest, TheRecoveryAfterACrashShowsTheWaitWindowAndKeepsPainting) {
+    startProgram();
+    const demo::DemoOptions options = demoOptions();
+    archive_ = makeDemoArchive(options);
+    {
+        QFile lock(archive_.folder + QStringLiteral("/QBXDATA.LCK"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("1       "); // a session that never ended
+    }
+    bool shown = false;
+    bool withBar = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* wait = window(QStringLiteral("frm_Wait"));
+        if (wait != nullptr && wait->isVisible()) {
+            shown = true;
+            withBar =
+                withBar || wait->findChild<QWidget*>(QStringLiteral("panProgress")) != nullptr;
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(openArchive(options.longName)) << messages_.join(u'|').toStdString();
+    watch.stop();
+    EXPECT_TRUE(shown) << "the recovery showed no wait window, or the event loop stood still";
+    EXPECT_TRUE(withBar);
+    EXPECT_EQ(window(QStringLiteral("frm_Wait")), nullptr);
+    QFile lock(archive_.folder + QStringLiteral("/QBXDATA.LCK"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(lock.read(8)).trimmed(), QStringLiteral("1"));
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
 }
 
 TEST_F(ProgramWindowsTest, TheMainCaptionAndUsedSizeFollowTheArchive) {

@@ -19,52 +19,46 @@ bool addChecked(Currency& total, Currency value) {
 
 } // namespace
 
-std::optional<Currency> parseCurrency(const QString& text, const QLocale& locale) {
+std::optional<Currency> parseCurrency(const QString& text) {
     const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        return std::nullopt;
-    }
-    const QString decimal = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
-    const QString minus = locale.negativeSign();
-    const QString plus = locale.positiveSign();
     qsizetype i = 0;
     bool negative = false;
-    if (t.startsWith(minus) || t.startsWith(u'-')) {
-        negative = true;
-        i = t.startsWith(minus) ? minus.size() : 1;
-    } else if (t.startsWith(plus) || t.startsWith(u'+')) {
-        i = t.startsWith(plus) ? plus.size() : 1;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negative = t.startsWith(u'-');
+        i = 1;
     }
-    // Whole part with grouping, then the decimals: digits kept apart.
+    // The whole part, its digits grouped in threes by "," or not at all,
+    // then "." and the decimals.
     QString whole;
     QString fraction;
-    bool inFraction = false;
-    bool lastWasGroup = false;
-    for (; i < t.size(); ++i) {
+    qsizetype groupDigits = 0; // digits since the last ","
+    bool grouped = false;
+    for (; i < t.size() && t.at(i) != u'.'; ++i) {
         const QChar c = t.at(i);
-        if (c.isDigit()) {
-            (inFraction ? fraction : whole) += QChar(u'0' + c.digitValue());
-            lastWasGroup = false;
-            continue;
+        if (c >= u'0' && c <= u'9') {
+            whole += c;
+            ++groupDigits;
+        } else if (c == u',' && groupDigits > 0 &&
+                   (grouped ? groupDigits == 3 : groupDigits <= 3)) {
+            grouped = true;
+            groupDigits = 0;
+        } else {
+            return std::nullopt;
         }
-        if (!inFraction && !decimal.isEmpty() && t.mid(i, decimal.size()) == decimal) {
-            inFraction = true;
-            i += decimal.size() - 1;
-            continue;
-        }
-        const bool groupSign =
-            !group.isEmpty() && (t.mid(i, group.size()) == group ||
-                                 // a locale that groups with a no-break space reads a blank too
-                                 (group.at(0).isSpace() && c == u' '));
-        if (!inFraction && groupSign && !whole.isEmpty() && !lastWasGroup) {
-            i += (c == u' ' ? 1 : group.size()) - 1;
-            lastWasGroup = true;
-            continue;
-        }
+    }
+    if (grouped && groupDigits != 3) {
         return std::nullopt;
     }
-    if (lastWasGroup || (whole.isEmpty() && fraction.isEmpty())) {
+    if (i < t.size()) {
+        for (++i; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            if (c < u'0' || c > u'9') {
+                return std::nullopt;
+            }
+            fraction += c;
+        }
+    }
+    if (whole.isEmpty() && fraction.isEmpty()) {
         return std::nullopt;
     }
     // Four decimals, the fifth and later rounding half to even.
@@ -112,8 +106,7 @@ QString formatCurrency(Currency value, const QLocale& locale) {
     return text;
 }
 
-ColumnSumOutcome sumHitListColumn(dao::Recordset rows, const ColumnSpec& column, int codePage,
-                                  const QLocale& locale) {
+ColumnSumOutcome sumHitListColumn(dao::Recordset rows, const ColumnSpec& column, int codePage) {
     ColumnSumOutcome out;
     int field = -1;
     if (!column.field.empty()) {
@@ -135,7 +128,7 @@ ColumnSumOutcome sumHitListColumn(dao::Recordset rows, const ColumnSpec& column,
         if (text.trimmed().isEmpty()) {
             continue;
         }
-        const std::optional<Currency> number = parseCurrency(text, locale);
+        const std::optional<Currency> number = parseCurrency(text);
         if (!number) {
             if (out.notNumbers++ == 0) {
                 out.firstNotNumber = text;

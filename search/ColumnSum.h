@@ -1,10 +1,12 @@
 #pragma once
 // The total of the numbers one hit-list column shows, over every row of
 // the result: each cell's text as the grid shows it, read as a number in
-// the user's number format (sign, digit grouping, decimal sign) and added
-// as a currency value (four decimal places, exact). Empty cells are
-// passed over; cells that hold something other than a number are counted
-// so the user is told the total leaves them out.
+// the form the archive stores numbers in, whatever the user's locale
+// (an optional sign, digits grouped by "," in threes or not at all, "."
+// before the decimals: 5734.87, 1,234.50), and added as a currency value
+// (four decimal places, exact). Empty cells are passed over; cells that
+// hold something other than a number in that form are counted so the user
+// is told the total leaves them out.
 
 #include "search/HitListColumns.h"
 
@@ -21,10 +23,10 @@ namespace tvx::search {
 // A currency value: ten-thousandths.
 using Currency = std::int64_t;
 
-// The number a text holds in `locale`'s format, as currency (rounded half
-// to even at the fifth decimal); none when the text is not one number or
-// does not fit.
-std::optional<Currency> parseCurrency(const QString& text, const QLocale& locale);
+// The number a text holds in the archive's number form, as currency
+// (rounded half to even at the fifth decimal); none when the text is not
+// one number in that form or does not fit.
+std::optional<Currency> parseCurrency(const QString& text);
 
 // The pattern ###,##0.00: grouped, two decimals (rounded half away from
 // zero) in `locale`'s signs.
@@ -38,7 +40,6 @@ struct ColumnSumOutcome {
     bool overflow = false;    // the total left the currency range
 };
 
-ColumnSumOutcome sumHitListColumn(dao::Recordset rows, const ColumnSpec& column, int codePage,
-                                  const QLocale& locale);
+ColumnSumOutcome sumHitListColumn(dao::Recordset rows, const ColumnSpec& column, int codePage);
 
 } // namespace tvx::search

@@ -1,6 +1,7 @@
 #pragma once
 // The full-text search: a word looked up in the archive's word table
-// (OCRSearch, by its text or by its phonetic key), and the hit list of the
+// (OCRSearch, by its text, and by its phonetic key the words that sound
+// alike), and the hit list of the
 // records whose pages hold it as a query value that joins table Search
 // with the word hits (OCRImages): one row per page, most hits first and
 // then by page number, or one row per record with its hits summed, most
@@ -13,18 +14,21 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
+#include <vector>
 
 namespace tvx::search {
 
-// The id of the word in OCRSearch (compared without regard to case), or
-// of the first word with its phonetic key; none when no row has it. A
-// failed look-up raises its dao::DaoError.
-std::optional<std::int32_t> findWordId(dao::Database& db, const QString& word, bool phonetic,
-                                       int codePage = 1252);
+// The ids of the word in OCRSearch: the word itself (compared without
+// regard to case) first when the table has it, and with `phonetic` every
+// other word with its phonetic key after it, in the order of their ids.
+// Empty when no row has it. A failed look-up raises its dao::DaoError.
+std::vector<std::int32_t> findWordIds(dao::Database& db, const QString& word, bool phonetic,
+                                      int codePage = 1252);
 
 struct FullTextSearchInput {
-    std::int32_t wordId = 0;
+    // The words whose hits are listed; a page or record that holds several
+    // of them is listed once, with their hits summed.
+    std::vector<std::int32_t> wordIds;
     bool perPage = true;     // "Detailed Hitlist"
     bool withCells = false;  // the archive keeps keyword cells
     bool hideHidden = false; // level-60 users never see hidden records

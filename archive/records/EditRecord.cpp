@@ -22,6 +22,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tvx::archive {
 
@@ -90,7 +91,7 @@ std::optional<EditOutcome> refusal(const ArchiveStore& store, const EditedRecord
     // field's length. Refused as the database engine refuses such a value.
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const FieldDefinition& f = store.Config.fields[i];
-        if (f.name.isEmpty()) {
+        if (f.name.isEmpty() || record.untouched[i]) {
             continue;
         }
         const QString value = trimmedRight(record.fields[i]);
@@ -119,6 +120,17 @@ std::vector<PageRowWithSide> pageRows(dao::Database& db, std::int32_t connect, b
         rows.push_back(row);
     }
     return rows;
+}
+
+// The pages the rows hold: one for each page number.
+std::int16_t pageCount(const std::vector<PageRowWithSide>& rows) {
+    std::int16_t count = 0;
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+        if (row == rows.begin() || std::prev(row)->number != row->number) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 std::int64_t fileLength(const QString& path) {
@@ -190,8 +202,13 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
             }
             search.Edit();
             for (std::size_t i = 0; i < out.fields.size(); ++i) {
-                search.SetValue("Field" + std::to_string(i + 1),
-                                dao::Variant::text(services::toAnsi(out.fields[i])));
+                const std::string column = "Field" + std::to_string(i + 1);
+                if (record.untouched[i]) {
+                    // Kept as it stands; the page files take it as read.
+                    out.fields[i] = trimmedRight(services::fromAnsi(search.Value(column).toText()));
+                    continue;
+                }
+                search.SetValue(column, dao::Variant::text(services::toAnsi(out.fields[i])));
             }
             search.SetValue("Changer", dao::Variant::text(services::toAnsi(s.UserName)));
             const dao::Variant changes = search.Value("Changes");
@@ -213,8 +230,10 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                     out.cells = services::fromAnsi(cells.toText());
                 }
             }
-            pages = search.NoMatch() ? 0 : static_cast<std::int16_t>(longOf(search.Value("Pages")));
             rows = pageRows(db, record.connect, side);
+            // The page files are those the page rows name: a damaged Pages
+            // (Null, or a count that says otherwise) does not decide them.
+            pages = pageCount(rows);
             transaction.commit();
             mark.rowCommitted();
             break;
@@ -244,12 +263,11 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
         IndexInput input;
         input.rows[kEditRow - 1] = out.fields;
         const std::string cells = out.cells ? services::toAnsi(*out.cells) : std::string();
-        for (std::int16_t p = 1; p <= pages; ++p) {
-            const auto row = std::find_if(rows.begin(), rows.end(),
-                                          [p](const PageRowWithSide& r) { return r.number == p; });
-            if (row == rows.end()) {
-                continue; // no row for this page number
+        for (auto row = rows.begin(); row != rows.end(); ++row) {
+            if (row != rows.begin() && std::prev(row)->number == row->number) {
+                continue; // each page's first row
             }
+            const std::int16_t p = row->number;
             const QString path = pagePathOf(store, row->imageFile);
             store.Fill_ImageIndexData_Struc(record.connect, p, row->imageFile, kEditRow, row->side,
                                             input);
@@ -277,10 +295,8 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
     if (!store.Size.RewriteAndAddUsedSize([&] { return grown = rewrite(); })) {
         // Without the lock of the used size no page file is touched: the
         // row is saved, and saving again writes them.
-        for (std::int16_t p = 1; p <= pages; ++p) {
-            const auto row = std::find_if(rows.begin(), rows.end(),
-                                          [p](const PageRowWithSide& r) { return r.number == p; });
-            if (row != rows.end()) {
+        for (auto row = rows.begin(); row != rows.end(); ++row) {
+            if (row == rows.begin() || std::prev(row)->number != row->number) {
                 out.unwrittenPages << pagePathOf(store, row->imageFile);
             }
         }

@@ -36,6 +36,10 @@ struct EditedRecord {
     std::int32_t connect = 0;
     // The edit row's texts; stored without their trailing blanks.
     std::array<QString, 5> fields;
+    // Fields the user left as the record showed them: their columns keep
+    // exactly what they hold (Null included) whatever the field shows, and
+    // the page files take that value.
+    std::array<bool, 5> untouched{};
     // The keyword table of the panes (entry 0 empty): its tagged entries
     // become the record's Cells when the archive uses keyword cells and the
     // setting Hide Cells is off. Null: the record's keywords stay.

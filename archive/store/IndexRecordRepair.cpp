@@ -37,7 +37,8 @@ QString trimmedRight(QString s) {
     return s;
 }
 
-std::map<std::int32_t, RecordValues> recordValues(dao::Database& db) {
+std::map<std::int32_t, RecordValues>
+recordValues(dao::Database& db, const std::function<void(std::int64_t, std::int64_t)>& progress) {
     std::map<std::int32_t, RecordValues> records;
     dao::Recordset rs = db.OpenRecordset("SELECT * FROM Search", dao::RecordsetType::Snapshot);
     bool hasCells = false;
@@ -49,6 +50,9 @@ std::map<std::int32_t, RecordValues> recordValues(dao::Database& db) {
             hasChanger || name.compare(QStringLiteral("Changer"), Qt::CaseInsensitive) == 0;
     }
     for (; !rs.Eof(); rs.MoveNext()) {
+        if (progress) {
+            progress(0, 0);
+        }
         try {
             const dao::Variant connect = rs.Value("Connect");
             if (connect.isNull()) {
@@ -79,12 +83,19 @@ std::map<std::int32_t, RecordValues> recordValues(dao::Database& db) {
 
 } // namespace
 
-IndexRepair repairIndexRecords(dao::Database& db, const QString& folder) {
+IndexRepair repairIndexRecords(dao::Database& db, const QString& folder,
+                               const std::function<void(std::int64_t, std::int64_t)>& progress) {
+    auto tell = [&](std::int64_t done, std::int64_t total) {
+        if (progress) {
+            progress(done, total);
+        }
+    };
     std::map<std::int32_t, RowOfFile> files;
     {
         dao::Recordset rows = db.OpenRecordset("SELECT Connect, [Number], ImageFile FROM Images",
                                                dao::RecordsetType::Snapshot);
         for (; !rows.Eof(); rows.MoveNext()) {
+            tell(0, 0);
             try {
                 const dao::Variant file = rows.Value("ImageFile");
                 const dao::Variant connect = rows.Value("Connect");
@@ -101,7 +112,7 @@ IndexRepair repairIndexRecords(dao::Database& db, const QString& folder) {
             }
         }
     }
-    const std::map<std::int32_t, RecordValues> records = recordValues(db);
+    const std::map<std::int32_t, RecordValues> records = recordValues(db, progress);
     QString base = folder;
     while (base.endsWith(u'/')) {
         base.chop(1);
@@ -113,8 +124,11 @@ IndexRepair repairIndexRecords(dao::Database& db, const QString& folder) {
     const std::set<std::int32_t> saving = saveMarkers(base);
     std::set<std::int32_t> unfinished;
     const std::int32_t today = pages::todayDayNumber();
-    IndexRepair done;
+    IndexRepair repaired;
+    std::int64_t done = 0;
+    const auto total = static_cast<std::int64_t>(files.size());
     for (const auto& [file, row] : files) {
+        tell(++done, total);
         if (row.rows != 1 || file < 0 || file > kMaxPageFileNumber) {
             continue;
         }
@@ -172,18 +186,18 @@ IndexRepair repairIndexRecords(dao::Database& db, const QString& folder) {
             written = pages::writePageCells(path, *cells) == 1 && written;
         }
         if (written) {
-            ++done.rewritten;
-            done.importsFinished += finishSave && imported ? 1 : 0;
+            ++repaired.rewritten;
+            repaired.importsFinished += finishSave && imported ? 1 : 0;
         } else if (saved) {
             unfinished.insert(row.connect);
         }
     }
     for (const std::int32_t connect : saving) {
         if (unfinished.count(connect) == 0 && removeSaveMarker(base, connect)) {
-            ++done.savesFinished;
+            ++repaired.savesFinished;
         }
     }
-    return done;
+    return repaired;
 }
 
 } // namespace tvx::archive

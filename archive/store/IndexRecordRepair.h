@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+
 namespace tvx::archive {
 
 // Rewrites Connect, page number and page-file number of every page file in
@@ -26,12 +29,15 @@ namespace tvx::archive {
 // file that several rows name, or
 // whose record cannot be read, is left as it is. Each page file is
 // rewritten through the imaging library as a save rewrites it, so a repair
-// cut short is taken up again by the next one.
+// cut short is taken up again by the next one. `progress` hears how far the
+// work got (done, total; a total of 0 while the rows are read).
 struct IndexRepair {
     int rewritten = 0;       // page files rewritten
     int savesFinished = 0;   // records whose cut-short save was finished
     int importsFinished = 0; // their page files stored from the post-index row, rewritten
 };
-IndexRepair repairIndexRecords(dao::Database& db, const QString& folder);
+IndexRepair
+repairIndexRecords(dao::Database& db, const QString& folder,
+                   const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 
 } // namespace tvx::archive

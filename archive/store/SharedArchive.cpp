@@ -8,6 +8,7 @@
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 #include "services/messages/ErrorText.h"
+#include "services/state/LongWork.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -131,6 +132,8 @@ int removeTemporaryIniCopies(const QString& iniFile) {
 
 // Clears up after workstations that ended without closing the archive.
 void recover(const QString& iniFile, dao::Database& db) {
+    // Every record and page file is read: the program shows how far it got.
+    services::LongWork work;
     const QString folder = folderOfIni(iniFile);
     removeTemporaryIniCopies(iniFile);
     std::set<std::int32_t> named;
@@ -138,6 +141,7 @@ void recover(const QString& iniFile, dao::Database& db) {
         dao::Recordset rows =
             db.OpenRecordset("SELECT DISTINCT ImageFile FROM Images", dao::RecordsetType::Snapshot);
         for (; !rows.Eof(); rows.MoveNext()) {
+            work.step(0);
             const dao::Variant v = rows.Value("ImageFile");
             if (!v.isNull()) {
                 named.insert(v.toLong());
@@ -155,13 +159,15 @@ void recover(const QString& iniFile, dao::Database& db) {
     finishHandBacks(postIndexFolder(archivePath), base, named);
     // The page files follow their rows first: a keyword text written now
     // may grow a page file, and the used size below counts what they hold.
-    const IndexRepair realigned = repairIndexRecords(db, folder);
+    const IndexRepair realigned = repairIndexRecords(
+        db, folder, [&](std::int64_t done, std::int64_t total) { work.step(done, total); });
     // Page files that no row names belong to documents that were never
     // committed. They are set aside, not deleted: a page taken from the
     // post-index list has no other copy.
     QStringList orphans;
     std::int64_t total = 0;
     forEachPageFile(folder, [&](const QString& path, std::int32_t number, std::int64_t size) {
+        work.step(0);
         if (named.count(number) != 0) {
             total += size;
         } else {

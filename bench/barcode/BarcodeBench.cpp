@@ -5,16 +5,35 @@
 // degrees, blur, noise, threshold). The codes are made by an outside
 // encoder, the zint command line (Debian package zint), so that both
 // readers see symbols drawn by the same hand as real ones and not by our
-// own generator; without zint the benchmark stops. Prints each set's read
-// rate for both readers, then times both per page; the ratios are printed
-// at the end. Code 128 comes twice: data in one code set, and data whose
-// runs of digits the encoder codes in set C between set B parts.
+// own generator; without zint the benchmark stops. Code 128 comes twice:
+// data in one code set, and data whose runs of digits the encoder codes in
+// set C between set B parts.
+//
+// First the Code 128 set of ZintCode128Set.h is read (600 symbols: digit
+// runs of every length at the start, in the middle and at the end, set
+// changes near the end, shifts, FNC1, FNC3, FNC4; 1-4 pixels a module,
+// crisp and scanned with turn, blur, noise and specks), with read rate and
+// wrong texts by kind for ours and both zbar setups; then each page set's
+// read rates; then both readers are timed per page.
+//
+// The peers. Ours reads horizontal lines (codes turned a quarter only in
+// its rotated pass, which is not asked for here). zbar_horizontal does
+// exactly that work: zbar's image scanner with its vertical scan lines
+// turned off (ZBAR_CFG_X_DENSITY 0, the spacing of the lines across x) and
+// a horizontal line on every row (ZBAR_CFG_Y_DENSITY 1), one scanner kept
+// for all pages as a program would. It is the strongest fair peer: every
+// row is zbar's best read rate (a line every second row reads 81 % of the
+// pages against 85 %, every third 79 %), and nothing in it is work ours
+// does not do. zbar, its default setup (lines both ways on every row and
+// column), is kept as a second line. The ratios are zbar's CPU time over
+// ours for the same pages.
 
 #include "bench/common/BenchSize.h"
 #include "bench/common/RatioReporter.h"
 #include "imaging/core/barcode/BarcodeReader.h"
 #include "imaging/core/slots/SlotTable.h"
 #include "imaging/core/tests/BarcodeSymbols.h"
+#include "imaging/core/tests/ZintCode128Set.h"
 #include "imaging/include/kvscan.h"
 #include "platform/bytes/LittleEndian.h"
 
@@ -59,6 +78,7 @@ struct Zbar {
     const void* (*firstSymbol)(const void*) = nullptr;
     const void* (*nextSymbol)(const void*) = nullptr;
     const char* (*symbolData)(const void*) = nullptr;
+    unsigned (*symbolLength)(const void*) = nullptr;
 
     bool load() {
         lib = dlopen("libzbar.so.0", RTLD_NOW);
@@ -76,7 +96,8 @@ struct Zbar {
                get(setFormat, "zbar_image_set_format") && get(setSize, "zbar_image_set_size") &&
                get(setData, "zbar_image_set_data") && get(scanImage, "zbar_scan_image") &&
                get(firstSymbol, "zbar_image_first_symbol") && get(nextSymbol, "zbar_symbol_next") &&
-               get(symbolData, "zbar_symbol_get_data");
+               get(symbolData, "zbar_symbol_get_data") &&
+               get(symbolLength, "zbar_symbol_get_data_length");
     }
 };
 
@@ -103,6 +124,16 @@ int zbarType(Symbology s) {
     }
     return 0;
 }
+
+// zbar's configuration numbers (zbar.h): the scan line densities, the
+// spacing in pixels of the image scanner's vertical lines (X) and of its
+// horizontal lines (Y); 0 turns that direction off.
+constexpr int kZbarXDensity = 0x100;
+constexpr int kZbarYDensity = 0x101;
+
+// How zbar is set up: its defaults (lines both ways, every pixel), or
+// only the horizontal lines that cross a code printed level, as ours reads.
+enum class ZbarLines { Both, Horizontal };
 
 // ---- Codes made by zint ----------------------------------------------------
 
@@ -348,29 +379,51 @@ std::string readOurs(const Set& set, const Page& p, int16_t* count = nullptr) {
                        tvx::le::u16(req.data() + 84));
 }
 
-std::string readZbar(const Set& set, const Page& p) {
+// One image scanner for each symbology and setup, made once, as a program
+// reading many pages keeps it.
+void* zbarScanner(Symbology sym, ZbarLines lines) {
+    static std::map<std::pair<int, int>, void*> scanners;
+    void*& scanner = scanners[{static_cast<int>(sym), static_cast<int>(lines)}];
+    if (scanner == nullptr) {
+        Zbar& z = zbar();
+        scanner = z.scannerCreate();
+        z.setConfig(scanner, 0, 0, 0); // everything off
+        z.setConfig(scanner, zbarType(sym), 0, 1);
+        if (lines == ZbarLines::Horizontal) {
+            z.setConfig(scanner, 0, kZbarXDensity, 0);
+            z.setConfig(scanner, 0, kZbarYDensity, 1);
+        }
+    }
+    return scanner;
+}
+
+// The text of the first code zbar finds in an 8-bit grey picture, its
+// length as zbar gives it (a NUL may be data).
+std::string readZbar(Symbology sym, const uint8_t* grey, int width, int height, ZbarLines lines) {
     Zbar& z = zbar();
-    void* scanner = z.scannerCreate();
-    z.setConfig(scanner, 0, 0, 0); // everything off
-    z.setConfig(scanner, zbarType(set.sym), 0, 1);
+    void* scanner = zbarScanner(sym, lines);
     void* image = z.imageCreate();
     z.setFormat(image, 'Y' | ('8' << 8) | ('0' << 16) | (static_cast<unsigned long>('0') << 24));
-    z.setSize(image, static_cast<unsigned>(p.width), static_cast<unsigned>(p.height));
-    z.setData(image, p.grey.data(), p.grey.size(), nullptr);
+    z.setSize(image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    z.setData(image, grey, static_cast<unsigned long>(width) * static_cast<unsigned long>(height),
+              nullptr);
     std::string text;
     if (z.scanImage(scanner, image) > 0) {
-        const void* sym = z.firstSymbol(image);
-        if (sym != nullptr) {
-            text = z.symbolData(sym);
+        const void* symbol = z.firstSymbol(image);
+        if (symbol != nullptr) {
+            text.assign(z.symbolData(symbol), z.symbolLength(symbol));
         }
     }
     z.imageDestroy(image);
-    z.scannerDestroy(scanner);
     // zbar gives Codabar with its start and stop characters.
-    if (set.sym == Symbology::Codabar && text.size() >= 2) {
+    if (sym == Symbology::Codabar && text.size() >= 2) {
         text = text.substr(1, text.size() - 2);
     }
     return text;
+}
+
+std::string readZbar(const Set& set, const Page& p, ZbarLines lines) {
+    return readZbar(set.sym, p.grey.data(), p.width, p.height, lines);
 }
 
 std::vector<Set>& sets() {
@@ -378,7 +431,21 @@ std::vector<Set>& sets() {
     return all;
 }
 
-void timeReader(benchmark::State& state, Symbology sym, int dpi, bool ours) {
+enum class Reader { Ours, Zbar, ZbarHorizontal };
+
+std::string readWith(Reader reader, const Set& set, const Page& p, int16_t* count = nullptr) {
+    switch (reader) {
+    case Reader::Ours:
+        return readOurs(set, p, count);
+    case Reader::Zbar:
+        return readZbar(set, p, ZbarLines::Both);
+    case Reader::ZbarHorizontal:
+        return readZbar(set, p, ZbarLines::Horizontal);
+    }
+    return {};
+}
+
+void timeReader(benchmark::State& state, Symbology sym, int dpi, Reader reader) {
     std::vector<const Set*> group;
     for (const Set& s : sets()) {
         if (s.sym == sym && s.dpi == dpi) {
@@ -389,7 +456,7 @@ void timeReader(benchmark::State& state, Symbology sym, int dpi, bool ours) {
     for (auto _ : state) {
         for (const Set* s : group) {
             for (const Page& p : s->pages) {
-                benchmark::DoNotOptimize(ours ? readOurs(*s, p) : readZbar(*s, p));
+                benchmark::DoNotOptimize(readWith(reader, *s, p));
                 ++pages;
             }
         }
@@ -398,12 +465,106 @@ void timeReader(benchmark::State& state, Symbology sym, int dpi, bool ours) {
         static_cast<double>(pages) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
+// Bytes outside printable ASCII shown as <hex>, for the list of wrong reads.
+std::string visible(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || c > 126) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", c);
+            out += hex;
+        } else {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
+// The Code 128 set made by zint (digit runs of every length, set changes
+// near the end, shifts, FNC1, FNC3, FNC4; 1-4 pixels a module; crisp and
+// scanned), read by ours and both zbar setups: read rate and wrong texts
+// by kind of data.
+void readZintSet(int count) {
+    using tvx::kvscan::test::ZintSample;
+    const std::vector<ZintSample> set =
+        tvx::kvscan::test::zintCode128Set(tvx::kvscan::test::kZintSetSeed, count);
+    struct Tally {
+        int n = 0;
+        std::array<int, 3> right{};
+        std::array<int, 3> wrong{};
+        int oursWrongWhereZbarRight = 0;
+    };
+    std::map<std::string, Tally> byKind;
+    Tally all;
+    const bool verbose = std::getenv("TVX_BENCH_VERBOSE") != nullptr;
+    for (const ZintSample& s : set) {
+        if (s.modules.empty()) {
+            zintFailed("zint refused \"" + visible(s.args.back()) + "\"");
+        }
+        const TestPage page = tvx::kvscan::test::drawZintSample(s);
+        Page p;
+        p.text = s.text;
+        p.width = page.width;
+        p.height = page.height;
+        p.stride = page.stride;
+        p.dpi = s.dpi;
+        p.bits = page.bits;
+        p.grey.resize(static_cast<std::size_t>(p.width) * p.height);
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                p.grey[static_cast<std::size_t>(y) * p.width + x] = page.get(x, y) ? 0 : 255;
+            }
+        }
+        const Set code128{Symbology::Code128, s.dpi, s.px, s.scanned, true, {}};
+        std::array<std::string, 3> read;
+        int16_t count16 = 0;
+        read[0] = readWith(Reader::Ours, code128, p, &count16);
+        read[1] = readWith(Reader::Zbar, code128, p);
+        read[2] = readWith(Reader::ZbarHorizontal, code128, p);
+        for (Tally* t : {&byKind[s.kind], &all}) {
+            ++t->n;
+            for (std::size_t r = 0; r < 3; ++r) {
+                t->right[r] += read[r] == s.text ? 1 : 0;
+                t->wrong[r] += !read[r].empty() && read[r] != s.text ? 1 : 0;
+            }
+            t->oursWrongWhereZbarRight +=
+                read[0] != s.text && (read[1] == s.text || read[2] == s.text) ? 1 : 0;
+        }
+        if (verbose && (read[0] != s.text || read[1] != s.text)) {
+            std::fprintf(stderr,
+                         "%s, %d px, %d dpi, %s: \"%s\" read as ours \"%s\" (%d), zbar \"%s\"\n",
+                         s.kind.c_str(), s.px, s.dpi, s.scanned ? "scanned" : "crisp",
+                         visible(s.text).c_str(), visible(read[0]).c_str(), count16,
+                         visible(read[1]).c_str());
+        }
+    }
+    std::printf("Code 128 made by zint, %d symbols (seed %u): read rate and wrong texts\n", count,
+                tvx::kvscan::test::kZintSetSeed);
+    std::printf("  %-30s %5s %8s %6s %8s %6s %8s %6s %s\n", "kind", "n", "ours", "wrong", "zbar",
+                "wrong", "zbar_h", "wrong", "ours missed, zbar right");
+    auto line = [](const std::string& name, const Tally& t) {
+        std::printf("  %-30s %5d %7.1f%% %6d %7.1f%% %6d %7.1f%% %6d %d\n", name.c_str(), t.n,
+                    100.0 * t.right[0] / t.n, t.wrong[0], 100.0 * t.right[1] / t.n, t.wrong[1],
+                    100.0 * t.right[2] / t.n, t.wrong[2], t.oursWrongWhereZbarRight);
+    };
+    for (const auto& [kind, t] : byKind) {
+        line(kind, t);
+    }
+    line("all", all);
+    std::printf("  (zbar_h: zbar with horizontal scan lines only; zbar leaves FNC4 out, so it "
+                "reads Latin-1 letters 128 too low)\n\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const QCoreApplication app(argc, argv); // for running zint
-    // A smoke run (CI) reads one page a set.
-    const int pagesPerSet = tvx::bench::smokeRun() ? 1 : 6;
+    // A smoke run (CI) reads one page a set and a few zint symbols.
+    const bool smoke = tvx::bench::smokeRun();
+    const int pagesPerSet = smoke ? 1 : 6;
+    readZintSet(smoke ? 16 : 600);
     uint32_t seed = 1;
     for (Symbology sym :
          {Symbology::Code39, Symbology::Interleaved2of5, Symbology::Codabar, Symbology::Code128}) {
@@ -421,47 +582,51 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("Read rates (%d A4 pages a set; wrong = a different text returned)\n", pagesPerSet);
-    std::printf("  %-28s %10s %10s %10s %10s\n", "set", "ours", "zbar", "ours wrong", "zbar wrong");
-    int oursTotal = 0;
-    int zbarTotal = 0;
+    std::printf("Read rates (%d A4 pages a set; wrong = a different text returned; zbar_h = "
+                "zbar with horizontal scan lines only)\n",
+                pagesPerSet);
+    std::printf("  %-28s %8s %8s %8s %8s %8s %8s\n", "set", "ours", "zbar", "zbar_h", "wrong",
+                "wrong", "wrong");
+    std::array<int, 3> total{};
+    std::array<double, 3> ms{};
     int pagesTotal = 0;
     int below = 0;
-    double oursMs = 0;
-    double zbarMs = 0;
     for (const Set& s : sets()) {
-        int ours = 0, zb = 0, oursWrong = 0, zbWrong = 0;
+        std::array<int, 3> right{};
+        std::array<int, 3> wrong{};
         for (const Page& p : s.pages) {
-            const auto t0 = std::chrono::steady_clock::now();
-            int16_t count = 0;
-            const std::string a = readOurs(s, p, &count);
-            const auto t1 = std::chrono::steady_clock::now();
-            const std::string b = readZbar(s, p);
-            const auto t2 = std::chrono::steady_clock::now();
-            oursMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-            zbarMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
-            ours += a == p.text;
-            oursWrong += !a.empty() && a != p.text;
-            if (!a.empty() && a != p.text && std::getenv("TVX_BENCH_VERBOSE") != nullptr) {
-                std::fprintf(stderr, "%s: ours read \"%s\" (count %d) for \"%s\"\n",
-                             s.name().c_str(), a.c_str(), count, p.text.c_str());
+            for (std::size_t r = 0; r < 3; ++r) {
+                const auto t0 = std::chrono::steady_clock::now();
+                int16_t count = 0;
+                const std::string text = readWith(static_cast<Reader>(r), s, p, &count);
+                ms[r] +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+                right[r] += text == p.text ? 1 : 0;
+                wrong[r] += !text.empty() && text != p.text ? 1 : 0;
+                if (r == 0 && !text.empty() && text != p.text &&
+                    std::getenv("TVX_BENCH_VERBOSE") != nullptr) {
+                    std::fprintf(stderr, "%s: ours read \"%s\" (count %d) for \"%s\"\n",
+                                 s.name().c_str(), text.c_str(), count, p.text.c_str());
+                }
             }
-            zb += b == p.text;
-            zbWrong += !b.empty() && b != p.text;
         }
         const int n = static_cast<int>(s.pages.size());
-        std::printf("  %-28s %9.0f%% %9.0f%% %10d %10d\n", s.name().c_str(), 100.0 * ours / n,
-                    100.0 * zb / n, oursWrong, zbWrong);
-
-        oursTotal += ours;
-        zbarTotal += zb;
+        std::printf("  %-28s %7.0f%% %7.0f%% %7.0f%% %8d %8d %8d\n", s.name().c_str(),
+                    100.0 * right[0] / n, 100.0 * right[1] / n, 100.0 * right[2] / n, wrong[0],
+                    wrong[1], wrong[2]);
+        for (std::size_t r = 0; r < 3; ++r) {
+            total[r] += right[r];
+        }
         pagesTotal += n;
-        below += ours < zb;
+        below += right[0] < std::max(right[1], right[2]) ? 1 : 0;
     }
-    std::printf("  %-28s %9.1f%% %9.1f%%   sets where ours reads fewer: %d\n", "all",
-                100.0 * oursTotal / pagesTotal, 100.0 * zbarTotal / pagesTotal, below);
-    std::printf("  time a page: ours %.1f ms, zbar %.1f ms (goal: ours under 100 ms)\n\n",
-                oursMs / pagesTotal, zbarMs / pagesTotal);
+    std::printf("  %-28s %7.1f%% %7.1f%% %7.1f%%   sets where ours reads fewer: %d\n", "all",
+                100.0 * total[0] / pagesTotal, 100.0 * total[1] / pagesTotal,
+                100.0 * total[2] / pagesTotal, below);
+    std::printf("  time a page: ours %.1f ms, zbar %.1f ms, zbar_h %.1f ms (goal: ours under 100 "
+                "ms)\n\n",
+                ms[0] / pagesTotal, ms[1] / pagesTotal, ms[2] / pagesTotal);
     std::fflush(stdout);
 
     for (Symbology sym :
@@ -470,17 +635,20 @@ int main(int argc, char** argv) {
         for (int dpi : {200, 300}) {
             const std::string tag =
                 std::string(names[static_cast<int>(sym)]) + "_" + std::to_string(dpi) + "dpi";
-            benchmark::RegisterBenchmark((tag + "/ours").c_str(), timeReader, sym, dpi, true)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((tag + "/zbar").c_str(), timeReader, sym, dpi, false)
-                ->Unit(benchmark::kMillisecond);
+            for (auto [suffix, reader] : {std::pair{"/ours", Reader::Ours},
+                                          std::pair{"/zbar_horizontal", Reader::ZbarHorizontal},
+                                          std::pair{"/zbar", Reader::Zbar}}) {
+                benchmark::RegisterBenchmark((tag + suffix).c_str(), timeReader, sym, dpi, reader)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     benchmark::Initialize(&argc, argv);
-    tvx::bench::RatioReporter reporter("zbar");
+    tvx::bench::RatioReporter reporter(std::vector<std::string>{"zbar_horizontal", "zbar"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("zbar CPU time / our CPU time for the same pages (goal: ours under 100 ms "
-                         "an A4 page)");
+    reporter.printRatios(
+        "zbar CPU time / our CPU time for the same pages (goal: at least 2 against "
+        "zbar_horizontal; ours under 100 ms an A4 page)");
     benchmark::Shutdown();
     return reporter.anyFailed() ? 1 : 0;
 }

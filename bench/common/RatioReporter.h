@@ -1,11 +1,12 @@
 #pragma once
 // A console reporter that also keeps each benchmark's time and, at the end,
 // prints one ratio for every pair of benchmarks named "<case>/ours" and
-// "<case>/<peer>". Side by side in one run, the ratio is what a benchmark
-// here is read by.
+// "<case>/<peer>" (for each of the peers when there are several). Side by
+// side in one run, the ratio is what a benchmark here is read by.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -26,7 +27,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     explicit RatioReporter(std::string peer, Clock clock = Clock::Cpu,
                            Ratio ratio = Ratio::PeerOverOurs)
-        : peer_(std::move(peer)), clock_(clock), ratio_(ratio) {}
+        : RatioReporter(std::vector<std::string>{std::move(peer)}, clock, ratio) {}
+    // Several peers: each case's ratio to each peer, one line a pair named
+    // "<case> vs <peer>", in the order the peers are given.
+    explicit RatioReporter(std::vector<std::string> peers, Clock clock = Clock::Cpu,
+                           Ratio ratio = Ratio::PeerOverOurs)
+        : peerNames_(std::move(peers)), clock_(clock), ratio_(ratio) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -41,7 +47,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 continue;
             }
             if (auto side = sideOf(run.run_name.str())) {
-                Times& t = (side->ours ? ours_ : peers_)[side->key];
+                Times& t = side->ours ? ours_[side->key] : peers_[{side->key, side->peer}];
                 if (median || !t.median) {
                     t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
                 }
@@ -58,21 +64,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void printRatios(const char* title, bool bothClocks = false) const {
         std::printf("\n%s\n", title);
         for (const auto& [key, ours] : ours_) {
-            const auto it = peers_.find(key);
-            if (it == peers_.end()) {
-                continue;
+            for (const std::string& peer : peerNames_) {
+                const auto it = peers_.find({key, peer});
+                if (it == peers_.end()) {
+                    continue;
+                }
+                const double value = ratioOf(ours.of(clock_), it->second.of(clock_));
+                if (value <= 0) {
+                    continue;
+                }
+                const std::string label = peerNames_.size() == 1 ? key : key + " vs " + peer;
+                std::printf("  %-28s %6.2f", label.c_str(), value);
+                if (bothClocks) {
+                    std::printf("   (real time %.2f, CPU time %.2f%s)",
+                                ratioOf(ours.real, it->second.real),
+                                ratioOf(ours.cpu, it->second.cpu),
+                                ours.median && it->second.median ? ", medians" : "");
+                }
+                std::printf("\n");
             }
-            const double value = ratioOf(ours.of(clock_), it->second.of(clock_));
-            if (value <= 0) {
-                continue;
-            }
-            std::printf("  %-28s %6.2f", key.c_str(), value);
-            if (bothClocks) {
-                std::printf("   (real time %.2f, CPU time %.2f%s)",
-                            ratioOf(ours.real, it->second.real), ratioOf(ours.cpu, it->second.cpu),
-                            ours.median && it->second.median ? ", medians" : "");
-            }
-            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -94,6 +104,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     struct Side {
         std::string key;
+        std::string peer; // empty for ours
         bool ours = false;
     };
 
@@ -115,8 +126,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             }
             const std::string part = name.substr(start, end - start);
             start = end + 1;
-            if (!found && (part == "ours" || part == peer_)) {
+            const bool peer =
+                std::find(peerNames_.begin(), peerNames_.end(), part) != peerNames_.end();
+            if (!found && (part == "ours" || peer)) {
                 side.ours = part == "ours";
+                side.peer = side.ours ? std::string() : part;
                 found = true;
                 continue;
             }
@@ -135,11 +149,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
   private:
-    std::string peer_;
+    std::vector<std::string> peerNames_;
     Clock clock_;
     Ratio ratio_;
     std::map<std::string, Times> ours_;
-    std::map<std::string, Times> peers_;
+    std::map<std::pair<std::string, std::string>, Times> peers_; // by case and peer
     bool failed_ = false;
 };
 

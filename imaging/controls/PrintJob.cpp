@@ -17,6 +17,7 @@
 #include "platform/codepage/QtCodePage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -203,6 +204,11 @@ struct PrintJob::State {
     PrintSettings settings;
     std::unique_ptr<QPrinter> dialog;
     QString dialogDevice;
+    // The print dialog chose a file for its printer to write to.
+    bool fileChosen = false;
+    // That file as the dialog last accepted it (having asked before
+    // replacing it); the next job uses the answer up.
+    QString confirmedFile;
     std::unique_ptr<Job> job;
     int printerDuplex = 0;
     int pdfDuplex = 1;
@@ -282,8 +288,12 @@ int16_t PrintJob::showDialog() {
     if (dialog.exec() != QDialog::Accepted) {
         d->dialog.reset();
         d->dialogDevice.clear();
+        d->fileChosen = false;
+        d->confirmedFile.clear();
         return kCancelled;
     }
+    d->confirmedFile = printer->outputFileName();
+    d->fileChosen = !d->confirmedFile.isEmpty();
     if (printer->printRange() == QPrinter::PageRange) {
         shared.nFromPage = static_cast<uint32_t>(printer->fromPage());
         shared.nToPage = static_cast<uint32_t>(printer->toPage());
@@ -310,6 +320,18 @@ int16_t PrintJob::startDoc() {
         overrides = false;
         d->printerDuplex = 0;
     } else if (d->dialog) {
+        // A file the dialog chose is replaced only as the dialog's answer:
+        // a later job that would replace it again shows the dialog, which
+        // asks before a file is replaced.
+        const QString file = d->dialog->outputFileName();
+        const bool asked = d->confirmedFile == file;
+        d->confirmedFile.clear();
+        if (d->fileChosen && !file.isEmpty() && !asked && QFileInfo::exists(file)) {
+            if (showDialog() != rc::Ok) {
+                return kCancelled;
+            }
+            d->confirmedFile.clear();
+        }
         job->printer = copyPrinter(*d->dialog);
         job->device = d->dialogDevice.isEmpty() ? d->dialog->printerName() : d->dialogDevice;
     } else {

@@ -3,10 +3,12 @@
 // through a viewer's own print job.
 
 #include "output/PagePrint.h"
+#include "output/PrintErrors.h"
 #include "output/ViewerPrintTarget.h"
 #include "output/tests/PrintFixture.h"
 #include "pages/PageLoad.h"
 #include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 #include "testsupport/PdfFiles.h"
 
 #include "imaging/include/KVPrintJob.h"
@@ -14,6 +16,7 @@
 
 #include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace tvx::test {
 namespace {
@@ -126,15 +129,14 @@ TEST_F(PagePrintTest, WhatCannotBePrintedIsTold) {
     {
         output::RecordPages pages = pagesOf(connect);
         RecordingTarget job;
-        job.startResult = -301;
+        job.startResult = -302;
         PagePrintRun run(job, PrintOptions{}, kStamp);
         EXPECT_FALSE(run.start());
         run.printPage(pages, 1, 3, {});
         const output::PrintOutcome out = run.finish();
         EXPECT_EQ(job.calls, QStringList{QStringLiteral("start")});
         ASSERT_EQ(out.notices.size(), 1u);
-        EXPECT_TRUE(out.notices[0].text.startsWith(QStringLiteral("Error (-301): ")))
-            << out.notices[0].text.toStdString();
+        EXPECT_EQ(out.notices[0].text, services::Get_Text(174)); // printer not found
         EXPECT_FALSE(out.started);
     }
     {
@@ -172,9 +174,41 @@ TEST_F(PagePrintTest, WhatCannotBePrintedIsTold) {
         const output::PrintOutcome out = run.finish();
         EXPECT_EQ(out.pagesPrinted, 0);
         ASSERT_EQ(out.notices.size(), 1u);
-        EXPECT_TRUE(out.notices[0].text.startsWith(QStringLiteral("Error (-303): ")))
-            << out.notices[0].text.toStdString();
+        EXPECT_EQ(out.notices[0].text, services::Get_Text(175)); // the printer refused
     }
+}
+
+// Every print result is told in words of the text table, in the interface
+// language; a job the user cancelled in the print dialog is not told.
+TEST_F(PagePrintTest, PrintResultsAreToldFromTheTextTable) {
+    struct Case {
+        std::int16_t result;
+        std::int16_t text;
+    };
+    const bool printer = !QPrinterInfo::defaultPrinter().isNull();
+    const Case cases[] = {{-1, 175},     {-3, 175},
+                          {-11, 176},    {-100, 89},
+                          {-101, 12859}, {-200, 177},
+                          {-201, 177},   {-301, static_cast<std::int16_t>(printer ? 0 : 173)},
+                          {-302, 174},   {-303, 175},
+                          {-311, 175}};
+    const std::int16_t language = services::programState().CurrentLanguage;
+    for (const std::int16_t shown : {std::int16_t{1}, std::int16_t{2}}) {
+        services::programState().CurrentLanguage = shown; // German, English
+        for (const Case& c : cases) {
+            const QString expected = c.text == 0 ? QString() : services::Get_Text(c.text);
+            EXPECT_EQ(output::printErrorText(c.result), expected) << c.result;
+            EXPECT_FALSE(expected.contains(QStringLiteral("Error (")));
+            services::Notices told;
+            output::tellPrintResult(told, c.result, QStringLiteral("Laser 2"));
+            EXPECT_EQ(told.size(), c.text == 0 ? 0u : 1u) << c.result;
+            if (!told.empty()) {
+                EXPECT_EQ(told[0].text, expected + QStringLiteral("\r\nLaser 2"));
+            }
+        }
+    }
+    services::programState().CurrentLanguage = language;
+    EXPECT_EQ(output::printErrorText(-301, QString()).isEmpty(), printer);
 }
 
 TEST_F(PagePrintTest, ARunLeftEarlyStillEndsItsJob) {
@@ -232,8 +266,7 @@ TEST_F(PagePrintTest, TheShownPageFollowsItsOwnSideRules) {
             output::printShownPage(job, slot, 1, false, {}, PrintOptions{}, kStamp);
         EXPECT_TRUE(job.calls.isEmpty());
         ASSERT_EQ(out.notices.size(), 1u);
-        EXPECT_TRUE(out.notices[0].text.startsWith(QStringLiteral("Error (-11): ")))
-            << out.notices[0].text.toStdString();
+        EXPECT_EQ(out.notices[0].text, services::Get_Text(176)); // no image
     }
 }
 

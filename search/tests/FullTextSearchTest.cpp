@@ -1,5 +1,5 @@
 // The full-text search on a word table of its own: the word found without
-// regard to case or by its phonetic key, one row per page in the order of
+// regard to case and with the words that sound like it, one row per page in the order of
 // the hits and then the page, one row per record with the hits summed,
 // hidden records never listed, and a look-up that fails raising instead
 // of answering.
@@ -29,6 +29,7 @@ class FullTextSearchTest : public ::testing::Test {
         hidden_ = addRecord("Hidden", "X   ", "");
         addWord(1, "Haus");
         addWord(2, "Meyer");
+        addWord(3, "Maria"); // sounds as Meyer does
         // Haus: twice on page 3 and five times on page 7 of the first
         // record, five times on page 2 of the second, once in the hidden.
         addHits(1, first_, 3, 2);
@@ -83,19 +84,41 @@ class FullTextSearchTest : public ::testing::Test {
     std::int32_t hidden_ = 0;
 };
 
+// The word typed always comes first; its sound adds every word like it.
 TEST_F(FullTextSearchTest, WordsAreFoundWithoutRegardToCaseOrByTheirSound) {
-    EXPECT_EQ(findWordId(db_, QStringLiteral("haus"), false), 1);
-    EXPECT_EQ(findWordId(db_, QStringLiteral("HAUS"), false), 1);
-    EXPECT_EQ(findWordId(db_, QStringLiteral("Maier"), false), std::nullopt);
-    EXPECT_EQ(findWordId(db_, QStringLiteral("Maier"), true), 2);
-    EXPECT_EQ(findWordId(db_, QStringLiteral("Haus'; DROP TABLE OCRSearch --"), false),
-              std::nullopt);
-    EXPECT_EQ(findWordId(db_, QStringLiteral("Haus"), false), 1); // the table is still there
+    using Ids = std::vector<std::int32_t>;
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("haus"), false), Ids{1});
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("HAUS"), true), Ids{1});
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("Maier"), false), Ids{});
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("Maier"), true), (Ids{2, 3}));
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("Meyer"), false), Ids{2});
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("Meyer"), true), (Ids{2, 3}));
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("Maria"), true), (Ids{3, 2}));
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("Haus'; DROP TABLE OCRSearch --"), false), Ids{});
+    EXPECT_EQ(findWordIds(db_, QStringLiteral("Haus"), false), Ids{1}); // the table is still there
+}
+
+// Words that sound alike list every page that holds one of them once, with
+// their hits summed.
+TEST_F(FullTextSearchTest, WordsThatSoundAlikeSumTheirHitsPerPageAndRecord) {
+    addHits(3, first_, 3, 4);
+    addHits(3, second_, 1, 2);
+    FullTextSearchInput input;
+    input.wordIds = findWordIds(db_, QStringLiteral("Meyer"), true);
+    input.hideHidden = true;
+    using Rows = std::vector<std::pair<std::int32_t, std::string>>;
+    EXPECT_EQ(rows(buildFullTextSearch(input)), (Rows{{first_, "4 / 3"}, {second_, "3 / 1"}}));
+    input.perPage = false;
+    EXPECT_EQ(rows(buildFullTextSearch(input)), (Rows{{first_, "4"}, {second_, "3"}}));
+    // Without the sound only Meyer's own page.
+    input.wordIds = findWordIds(db_, QStringLiteral("Meyer"), false);
+    input.perPage = true;
+    EXPECT_EQ(rows(buildFullTextSearch(input)), (Rows{{second_, "1 / 1"}}));
 }
 
 TEST_F(FullTextSearchTest, PagesByHitsThenPageAndRecordsBySummedHits) {
     FullTextSearchInput input;
-    input.wordId = 1;
+    input.wordIds = {1};
     input.hideHidden = true;
     input.withCells = true;
     using Rows = std::vector<std::pair<std::int32_t, std::string>>;
@@ -113,7 +136,7 @@ TEST_F(FullTextSearchTest, PagesByHitsThenPageAndRecordsBySummedHits) {
 
 TEST_F(FullTextSearchTest, AFailedLookUpRaisesInsteadOfAnswering) {
     db_.Close(); // the archive's share went away
-    EXPECT_THROW(findWordId(db_, QStringLiteral("Haus"), false), dao::DaoError);
+    EXPECT_THROW(findWordIds(db_, QStringLiteral("Haus"), false), dao::DaoError);
 }
 
 } // namespace

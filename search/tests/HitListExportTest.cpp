@@ -159,29 +159,41 @@ TEST_F(HitListExportTest, TheClipboardTextStopsAtItsLimit) {
 TEST(ColumnSum, NumbersFollowTheUsersFormat) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
+    // Cells are read in the form the archive stores numbers in, whatever
+    // the user's locale: "," groups in threes, "." starts the decimals.
     struct Case {
         const char* text;
-        const QLocale* locale;
         std::optional<Currency> value;
     };
     const Case cases[] = {
-        {"1,234.50", &english, 12'345'000},
-        {"1.234,50", &german, 12'345'000},
-        {"-3", &english, -30'000},
-        {" 7 ", &english, 70'000},
-        {"0.00005", &english, 0}, // half to even
-        {"0.00015", &english, 2}, // half to even
-        {"0.000151", &english, 2},
-        {"1234.50", &german, 1'234'500'000}, // the dot groups in German
-        {"12,5", &english, 1'250'000},
-        {"abc", &english, std::nullopt},
-        {"1.2.3", &english, std::nullopt},
-        {"1,", &english, std::nullopt},
-        {"01.03.2001", &english, std::nullopt},
-        {"99999999999999999999", &english, std::nullopt},
+        {"1,234.50", 12'345'000},
+        {"5734.87", 57'348'700},
+        {"1234.50", 12'345'000},
+        {"1,234,567", 12'345'670'000},
+        {"-3", -30'000},
+        {"+3", 30'000},
+        {" 7 ", 70'000},
+        {"5.", 50'000},
+        {".5", 5'000},
+        {"0.00005", 0}, // half to even
+        {"0.00015", 2}, // half to even
+        {"0.000151", 2},
+        {"1.234,50", std::nullopt}, // a German-written number is not the archive's form
+        {"12,5", std::nullopt},
+        {"1234,567", std::nullopt},
+        {",123", std::nullopt},
+        {"1,", std::nullopt},
+        {"1 234", std::nullopt},
+        {"13851.10 .", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"01.03.2001", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(parseCurrency(QString::fromLatin1(c.text), *c.locale), c.value) << c.text;
+        EXPECT_EQ(parseCurrency(QString::fromLatin1(c.text)), c.value) << c.text;
     }
     EXPECT_EQ(formatCurrency(12'345'000, english), QStringLiteral("1,234.50"));
     EXPECT_EQ(formatCurrency(12'345'000, german), QStringLiteral("1.234,50"));
@@ -192,19 +204,18 @@ TEST(ColumnSum, NumbersFollowTheUsersFormat) {
 
 TEST_F(HitListExportTest, TheSumAddsEveryRowAndTellsWhatItLeftOut) {
     const std::vector<ColumnSpec> all = hitlistColumns(false);
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
     // The amounts: every row's, in cents exactly as a hand-written sum.
-    const ColumnSumOutcome amounts = sumHitListColumn(data_.Clone(), all[5], 1252, english);
+    const ColumnSumOutcome amounts = sumHitListColumn(data_.Clone(), all[5], 1252);
     EXPECT_EQ(amounts.rows, 260);
     EXPECT_EQ(amounts.notNumbers, 0);
     EXPECT_EQ(amounts.total,
               sql(QStringLiteral("SELECT SUM(CAST(ROUND(Field5 * 100) AS INTEGER)) FROM Search"))
                       .toLongLong() *
                   100);
-    const ColumnSumOutcome rows = sumHitListColumn(data_.Clone(), all[0], 1252, english);
+    const ColumnSumOutcome rows = sumHitListColumn(data_.Clone(), all[0], 1252);
     EXPECT_EQ(rows.total, 260LL * 261 / 2 * 10'000);
     // Names are no numbers: the sum is 0.00 and says how many it left out.
-    const ColumnSumOutcome names = sumHitListColumn(data_.Clone(), all[1], 1252, english);
+    const ColumnSumOutcome names = sumHitListColumn(data_.Clone(), all[1], 1252);
     EXPECT_EQ(names.total, 0);
     EXPECT_EQ(names.notNumbers, 260);
     EXPECT_FALSE(names.firstNotNumber.isEmpty());

@@ -34,7 +34,10 @@ bool frm_Archiv::Save_EditedRecord() {
     archive::EditedRecord record;
     record.connect = shown_.connect;
     for (int i = 0; i < 5; ++i) {
-        record.fields[static_cast<std::size_t>(i)] = rows_->field(FieldRow::Edit, i).text();
+        // A field the user left as the record showed it is written back as
+        // it was read.
+        record.fields[static_cast<std::size_t>(i)] = rows_->valueOf(FieldRow::Edit, i);
+        record.untouched[static_cast<std::size_t>(i)] = rows_->untouched(FieldRow::Edit, i);
     }
     record.keywords = &s.KeywordTable;
     search::HitListSource* source = activeSource();

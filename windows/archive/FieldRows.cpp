@@ -1,6 +1,7 @@
 #include "windows/archive/FieldRows.h"
 
 #include "windows/common/MaskedDate.h"
+#include "windows/common/MaskedValue.h"
 
 #include "services/files/TextEdits.h"
 #include "services/text/AnsiText.h"
@@ -201,7 +202,7 @@ void FieldRows::Do_FieldAction(std::int16_t mode, bool NoIncrement, std::int16_t
                 f.setText(QString());
                 break;
             case FieldAttribute::Keep:
-                f.setText(previous);
+                showValue(target, i, previous, false);
                 break;
             case FieldAttribute::Counter:
                 // An empty counter of a shown record goes on from the
@@ -230,7 +231,7 @@ void FieldRows::Do_FieldAction(std::int16_t mode, bool NoIncrement, std::int16_t
             }
             break;
         case FieldAttribute::Keep:
-            f.setText(old);
+            showValue(target, i, old, false);
             break;
         case FieldAttribute::Counter:
             f.setText(counted(f.text(), u' '));
@@ -307,7 +308,7 @@ void FieldRows::Do_ClearFields(std::int16_t Gruppe) {
 void FieldRows::Save_Textfields(std::int16_t mode, std::int16_t postindexMode) {
     const FieldRow from = mode == postindexMode ? FieldRow::PostIndex : FieldRow::Scan;
     for (int i = 0; i < 5; ++i) {
-        m_OldFieldValues.at(static_cast<std::size_t>(i)) = field(from, i).text();
+        m_OldFieldValues.at(static_cast<std::size_t>(i)) = valueOf(from, i);
     }
 }
 
@@ -345,6 +346,30 @@ int FieldRows::nonNumericCountField() const {
     return -1;
 }
 
+void FieldRows::showValue(FieldRow r, int i, const QString& value, bool ofRecord) {
+    kvcontrols::KVMaskedText& f = field(r, i);
+    f.setText(valueForMask(value, f.editMask(), f.charList()));
+    shown_.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(i)) = {value, f.text(), true,
+                                                                              ofRecord};
+}
+
+bool FieldRows::showing(FieldRow r, int i) const {
+    const Shown& s = shown_.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(i));
+    return s.set && rows_.at(static_cast<std::size_t>(r)).fields.at(i)->text() == s.text;
+}
+
+bool FieldRows::untouched(FieldRow r, int i) const {
+    return showing(r, i) &&
+           shown_.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(i)).ofRecord;
+}
+
+QString FieldRows::valueOf(FieldRow r, int i) const {
+    if (showing(r, i)) {
+        return shown_.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(i)).value;
+    }
+    return rows_.at(static_cast<std::size_t>(r)).fields.at(i)->text();
+}
+
 void FieldRows::Init_OldFieldValues(const std::optional<std::array<dao::Variant, 5>>& lastRecord) {
     if (!lastRecord) {
         for (QString& v : m_OldFieldValues) {
@@ -378,8 +403,8 @@ void FieldRows::Init_OldFieldValues(const std::optional<std::array<dao::Variant,
             m_OldFieldValues.at(k) = v;
             continue;
         }
-        field(FieldRow::Scan, i).setText(s);
-        field(FieldRow::PostIndex, i).setText(s);
+        showValue(FieldRow::Scan, i, s, false);
+        showValue(FieldRow::PostIndex, i, s, false);
         m_OldFieldValues.at(k) = s;
     }
 }

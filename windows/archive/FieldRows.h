@@ -85,6 +85,18 @@ class FieldRows {
     // The field length: the scan field's MaxLength.
     int fieldLength(int i) const;
 
+    // Shows a value in field i of row r as the field's mask forms it, and
+    // remembers both: while the field shows that text the user has not
+    // changed it, and it stands for the value. `ofRecord`: the value is
+    // the shown record's own (read from its row), not one the program put
+    // there (a previous value).
+    void showValue(FieldRow r, int i, const QString& value, bool ofRecord);
+    // True while field i of row r shows the record's own value put there.
+    bool untouched(FieldRow r, int i) const;
+    // What field i of row r stands for: the value put there while the user
+    // has not changed it, else the field's text.
+    QString valueOf(FieldRow r, int i) const;
+
     // Writes what the attribute codes ask into a row: `mode` equal to
     // postindexMode (-1/0) means the post-index row, 3 the edit row, any
     // other value the scan row.
@@ -105,7 +117,16 @@ class FieldRows {
     void Init_OldFieldValues(const std::optional<std::array<dao::Variant, 5>>& lastRecord);
 
   private:
+    struct Shown {
+        QString value; // as given
+        QString text;  // the field's text for it
+        bool set = false;
+        bool ofRecord = false;
+    };
+    bool showing(FieldRow r, int i) const;
+
     std::array<Row, 4> rows_;
+    std::array<std::array<Shown, 5>, 4> shown_{};
     std::array<kvcontrols::KVButton*, 4> switches_{};
 };
 

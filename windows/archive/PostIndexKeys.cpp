@@ -68,7 +68,7 @@ archive::IndexInput frm_Archiv::indexInput() const {
     for (int r = 0; r < 4; ++r) {
         for (int i = 0; i < 5; ++i) {
             input.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)] =
-                rows_->field(static_cast<FieldRow>(r), i).text();
+                rows_->valueOf(static_cast<FieldRow>(r), i);
         }
     }
     input.postindexMode = m_PostindexMode;
@@ -268,11 +268,11 @@ void frm_Archiv::txtPost_KeyPress(std::int16_t Index, int& KeyAscii) {
         return;
     }
     if (KeyAscii == kPlus && m_CtrlDown) {
-        // Ctrl with "+": every waiting page goes into the record shown.
+        // Ctrl with "+" clears the post row. It stores no page: each waiting
+        // page goes into a record on purpose, with "+" or Enter, one at a
+        // time, and so can be handed back with "-".
         KeyAscii = 0;
         ctrlPlusTaken_ = true;
-        while (m_PostCount > 0 && storeShownWaitingPage(true)) {
-        }
         for (int i = 0; i < 5; ++i) {
             rows_->field(FieldRow::PostIndex, i).setText(QString());
         }

@@ -34,6 +34,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPrintDialog>
 #include <QPrinter>
 
 namespace tvx::windows {
@@ -327,8 +328,14 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
 void frm_Archiv::Print_HitlistContent() {
     std::unique_ptr<QPrinter> printer = output::hitlistPrinter();
     if (printer == nullptr) {
-        showNotices({services::Notice::warning(output::printErrorText(output::kPrintNoPrinter))});
-        return;
+        // No printer set up: the print dialog offers the printout as a file,
+        // as it does for the pages, and asks before it replaces one.
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setObjectName(QStringLiteral("dlgPrintHitlist"));
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
     }
     const services::ProgramState& s = services::programState();
     commands::HitlistWindow* h = hitlist();

@@ -166,9 +166,9 @@ std::int16_t frm_Archiv::Show_Record() {
                 const QString v = trimmedRight(services::fromAnsi(source->Field(i).toText()));
                 rows_->field(FieldRow::Search, i).setText(v);
                 rows_->m_RecordFieldValues.at(static_cast<std::size_t>(i)) =
-                    rows_->field(FieldRow::Edit, i).text();
-                rows_->field(FieldRow::Edit, i).setText(v);
-                rows_->field(FieldRow::PostIndex, i).setText(v);
+                    rows_->valueOf(FieldRow::Edit, i);
+                rows_->showValue(FieldRow::Edit, i, v, true);
+                rows_->showValue(FieldRow::PostIndex, i, v, true);
             }
         });
         // The record's keywords are marked in the panes.

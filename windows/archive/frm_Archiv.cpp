@@ -195,7 +195,7 @@ void frm_Archiv::Form_Activate() {
     viewSettings_.HitsInHitlist =
         ini.ReadBool(section, QStringLiteral("Hits in Hitlist"), true, store_.m_IniFile);
     viewSettings_.PhoneticSearch =
-        ini.ReadBool(section, QStringLiteral("Phonetic Search"), true, store_.m_IniFile);
+        ini.ReadBool(section, QStringLiteral("Phonetic Search"), false, store_.m_IniFile);
     if (commands::HitlistWindow* h = hitlist()) {
         h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
         h->data_Search(0).SetDatabaseName(store_.m_AktDatabaseName);

@@ -46,10 +46,17 @@ struct DateGroups {
     std::size_t day;
 };
 
+// The character between the first two digit groups of a date mask.
+QChar separatorOf(const QString& mask, const std::vector<DigitGroup>& groups) {
+    const qsizetype at = groups[0].start + groups[0].length;
+    return at < groups[1].start ? mask.at(at) : QChar();
+}
+
 // The year where four digits stand (else the last group, or the first when
-// the mask starts with it), day and month in the locale's order in the
-// other two.
-DateGroups dateGroups(const std::vector<DigitGroup>& groups, const QLocale& locale) {
+// the mask starts with it). A dotted date is day.month.year wherever it is
+// read; in other masks day and month take the locale's order.
+DateGroups dateGroups(const QString& mask, const std::vector<DigitGroup>& groups,
+                      const QLocale& locale) {
     std::size_t year = 2;
     for (std::size_t g = 0; g < 3; ++g) {
         if (groups[g].length == 4) {
@@ -60,7 +67,7 @@ DateGroups dateGroups(const std::vector<DigitGroup>& groups, const QLocale& loca
     std::size_t first = year == 0 ? 1 : 0;
     std::size_t second = year == 2 ? 1 : 2;
     const bool ymd = year == 0;
-    const bool mdy = !ymd && monthFirst(locale);
+    const bool mdy = !ymd && separatorOf(mask, groups) != u'.' && monthFirst(locale);
     const std::size_t month = ymd || mdy ? first : second;
     const std::size_t day = month == first ? second : first;
     return {year, month, day};
@@ -78,7 +85,7 @@ std::optional<QDate> dateFromMask(const QString& text, const QString& mask, cons
         }
         return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
     }
-    const DateGroups g = dateGroups(groups, locale);
+    const DateGroups g = dateGroups(mask, groups, locale);
     auto number = [&](std::size_t group) {
         const QString part = text.mid(groups[group].start, groups[group].length).trimmed();
         bool ok = false;
@@ -103,7 +110,7 @@ QString dateForMask(const QDate& date, const QString& mask, bool longForm, const
         }
         return locale.toString(date, longForm ? QLocale::LongFormat : QLocale::ShortFormat);
     }
-    const DateGroups g = dateGroups(groups, locale);
+    const DateGroups g = dateGroups(mask, groups, locale);
     QString text = mask;
     auto put = [&](std::size_t g, int value) {
         text.replace(groups[g].start, groups[g].length, digits(value, groups[g].length));

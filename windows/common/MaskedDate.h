@@ -2,8 +2,10 @@
 // A date written into a masked field by the program (today's date of a
 // date field): day, month and year in the digit positions the field's mask
 // shows, with the mask's own separators, whatever the machine's locale
-// formats dates like. The locale only decides whether the month comes
-// before the day (and gives the text of a field without a digit mask).
+// formats dates like. A dotted mask (##.##.####) is day.month.year in every
+// locale; for other separators the locale decides whether the month comes
+// before the day. The locale also gives the text of a field without a
+// digit mask.
 
 #include <QDate>
 #include <QLocale>

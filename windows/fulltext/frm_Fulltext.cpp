@@ -12,6 +12,7 @@
 #include "search/FullTextSearch.h"
 #include "search/Query.h"
 #include "search/SearchTextFilter.h"
+#include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/ProgramMessage.h"
@@ -39,6 +40,7 @@ constexpr std::int16_t kTextCaption = 12497;
 constexpr std::int16_t kTextSearchFor = 12573;
 constexpr std::int16_t kTextNoMatches = 12328;
 constexpr std::int16_t kTextHitlist = 204;
+constexpr std::int16_t kTextSearchFailed = 186; // "The full-text search could not be run."
 
 // The archive window in the role the window needs of it.
 template <class Role> Role* archiveAs() {
@@ -160,28 +162,31 @@ bool frm_Fulltext::cmd_Search_Click() {
     view.HitsInHitlist = showHits_->isChecked();
     view.PhoneticSearch = phonetic_->isChecked();
 
-    std::optional<std::int32_t> wordId;
+    std::vector<std::int32_t> wordIds;
     if (!word.isEmpty()) {
         try {
-            wordId = search::findWordId(store.ArchiveDatabase, word, view.PhoneticSearch);
+            wordIds = search::findWordIds(store.ArchiveDatabase, word, view.PhoneticSearch);
         } catch (const dao::DaoError& e) {
             // A look-up the database refuses is no answer: nothing is
-            // searched, and the user hears no matches, as of any search the
-            // database refuses; the log keeps the engine's words.
+            // searched, and the user is told that the search failed and
+            // why, not that the word is nowhere.
             qWarning("The word could not be looked up in the full-text index: %d %s", e.number(),
                      e.description().c_str());
             hourglass.reset();
-            notFound();
+            Show_Message(services::Get_Text(kTextSearchFailed) + QStringLiteral("\r\n") +
+                             services::errorText(e),
+                         forms::vbOKOnly | forms::vbExclamation);
+            Form_Activate();
             return false;
         }
     }
-    if (!wordId) {
+    if (wordIds.empty()) {
         hourglass.reset();
         notFound();
         return false;
     }
     search::FullTextSearchInput input;
-    input.wordId = *wordId;
+    input.wordIds = std::move(wordIds);
     input.perPage = view.DetailedHitlist;
     input.withCells = store.CellsInUse;
     input.hideHidden = services::programState().UserLevel == search::kHiddenRecordLevel;

@@ -41,6 +41,9 @@ constexpr std::int16_t kTextExportFilter = 260;
 constexpr std::int16_t kTextExportTitle = 497;
 constexpr std::int16_t kTextClipboardTooLong = 12790;
 constexpr std::int16_t kTextColumnSum = 12791;
+constexpr std::int16_t kTextNotNumbers =
+    178; // "Cells that hold no number are not in the total: /$"
+constexpr std::int16_t kTextTotalTooLarge = 179; // "The total is too large."
 constexpr std::int16_t kTextNoCombineInFulltext = 12863;
 constexpr std::int16_t kTextCannotBeUndone = 12864;
 constexpr int kSmallestFont = 8;
@@ -143,7 +146,7 @@ void frm_Hitlist::sumColumn() {
             forms::BusyCursor hourglass;
             sum = search::sumHitListColumn(
                 search::forwardRowsOf(source(slot), source(slot).codePage()),
-                columns[static_cast<std::size_t>(c)], source(slot).codePage(), locale);
+                columns[static_cast<std::size_t>(c)], source(slot).codePage());
         } catch (const dao::DaoError& e) {
             showNotices({services::Notice::warning(services::errorText(e))});
             return;
@@ -156,17 +159,16 @@ void frm_Hitlist::sumColumn() {
         // Past the range of the currency total.
         text =
             services::Get_Text(kTextColumnSum, view.ColumnCaption(static_cast<std::int16_t>(c))) +
-            s.CrLf + services::standardErrorText(vbrt::Overflow);
+            s.CrLf + services::Get_Text(kTextTotalTooLarge);
     }
     if (sum.notNumbers > 0) {
         // Cells that hold no number are not in the total; the user is told
         // how many there are and the first of them, so the total is not
         // taken for the whole column's.
-        text +=
-            s.CrLf + services::standardErrorText(vbrt::TypeMismatch, QStringLiteral("%1/%2 \"%3\"")
-                                                                         .arg(sum.notNumbers)
-                                                                         .arg(sum.rows)
-                                                                         .arg(sum.firstNotNumber));
+        text += s.CrLf + services::Get_Text(kTextNotNumbers, QStringLiteral("%1/%2 \"%3\"")
+                                                                 .arg(sum.notNumbers)
+                                                                 .arg(sum.rows)
+                                                                 .arg(sum.firstNotNumber));
     }
     Show_Message(text, forms::vbOKOnly);
 }

@@ -242,6 +242,73 @@ TEST_F(EditRecordTest, ANullChangeCountStaysNull) {
     EXPECT_EQ(column("Changer"), "Editor");
 }
 
+// A record whose Pages is damaged still has its page files follow the
+// row: the page rows say which they are, not the stored count.
+TEST_F(EditRecordTest, EveryPageRowsFileFollowsWhateverPagesSays) {
+    for (const char* damaged : {"NULL", "1", "0", "30000", "-5"}) {
+        store_->Close_DB();
+        QProcess p;
+        p.start("sqlite3", {db_, QStringLiteral("UPDATE Search SET Pages = %1 WHERE Connect = %2")
+                                     .arg(QLatin1String(damaged))
+                                     .arg(connect_)});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        ASSERT_EQ(open(archive_.archivePath), 1);
+        store_->Get_ArchivConfig();
+        auto f = fieldsNow();
+        f[0] = QStringLiteral("Pages ") + QLatin1String(damaged);
+        const archive::EditOutcome out = save(f);
+        ASSERT_EQ(out.status, archive::EditStatus::Saved)
+            << damaged << " " << textsOf(out.notices).join('|').toStdString();
+        EXPECT_EQ(out.pages, pages_) << damaged;
+        const QStringList paths = pagePaths();
+        ASSERT_EQ(paths.size(), pages_);
+        for (int n = 0; n < paths.size(); ++n) {
+            const pages::ImageIndexData r = pageRecord(paths[n]);
+            EXPECT_EQ(r.field(0), f[0]) << damaged << " page " << n + 1;
+            EXPECT_EQ(r.Number, n + 1);
+        }
+    }
+}
+
+// A field the user did not change keeps exactly what its column holds, a
+// Null and a value longer than the field included, whatever text the edit
+// row shows for it; the page files take the value as stored.
+TEST_F(EditRecordTest, UntouchedFieldsKeepTheirColumnsExactly) {
+    store_->Close_DB();
+    QProcess p;
+    p.start("sqlite3",
+            {db_, QStringLiteral("UPDATE Search SET Field2 = NULL, Field3 = 'R-1234567890123', "
+                                 "Field5 = '13851.10' WHERE Connect = %1")
+                      .arg(connect_)});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    store_->Get_ArchivConfig();
+    const QString before =
+        q(QStringLiteral("SELECT quote(Field2), quote(Field3), quote(Field4), quote(Field5) "
+                         "FROM Search WHERE Connect = %1")
+              .arg(connect_));
+    archive::EditedRecord r = edit({QStringLiteral("Only this"), QStringLiteral("  .  .    "),
+                                    QStringLiteral("R-12345678"), QStringLiteral("shown"),
+                                    QStringLiteral("    13851.10")});
+    r.untouched = {false, true, true, true, true};
+    const archive::EditOutcome out = archive::Save_EditedRecord(*store_, r);
+    ASSERT_EQ(out.status, archive::EditStatus::Saved)
+        << textsOf(out.notices).join('|').toStdString();
+    EXPECT_EQ(column("Field1"), "Only this");
+    EXPECT_EQ(q(QStringLiteral("SELECT quote(Field2), quote(Field3), quote(Field4), "
+                               "quote(Field5) FROM Search WHERE Connect = %1")
+                    .arg(connect_)),
+              before);
+    EXPECT_EQ(out.fields[4], "13851.10");
+    EXPECT_EQ(out.fields[1], "");
+    for (const QString& path : pagePaths()) {
+        const pages::ImageIndexData page = pageRecord(path);
+        EXPECT_EQ(page.field(0), "Only this");
+        EXPECT_EQ(page.field(4), "13851.10");
+        EXPECT_EQ(page.field(2), "R-1234567890123");
+    }
+}
+
 TEST_F(EditRecordTest, NothingIsWrittenWhereTheSaveIsRefused) {
     // Each says why in a text of the table, or as the program's numbered
     // error with the field it concerns.

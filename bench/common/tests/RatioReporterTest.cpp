@@ -72,3 +72,18 @@ TEST(RatioReporterTest, RepeatedCasesAreReadByTheirMedians) {
     EXPECT_NE(ratios.find("medians)"), std::string::npos) << out;
     EXPECT_FALSE(reporter.anyFailed());
 }
+
+TEST(RatioReporterTest, SeveralPeersEachGetTheirRatio) {
+    registerPair("two_peers", "first", 2.0, 4.0, 2);
+    benchmark::RegisterBenchmark("two_peers/second", takes, 3.0)->UseManualTime()->Iterations(2);
+    tvx::bench::RatioReporter reporter(std::vector<std::string>{"first", "second"},
+                                       tvx::bench::RatioReporter::Clock::Real);
+    testing::internal::CaptureStdout();
+    benchmark::RunSpecifiedBenchmarks(&reporter, "two_peers");
+    reporter.printRatios("peers / ours");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string ratios = out.substr(out.find("peers / ours"));
+    EXPECT_NE(ratios.find("two_peers vs first             2.00"), std::string::npos) << out;
+    EXPECT_NE(ratios.find("two_peers vs second            1.50"), std::string::npos) << out;
+    EXPECT_LT(ratios.find("vs first"), ratios.find("vs second")) << out;
+}

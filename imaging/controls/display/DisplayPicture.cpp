@@ -2,7 +2,10 @@
 
 #include "imaging/core/slots/SlotTable.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tvx::kvscan::display {
 
@@ -42,11 +45,35 @@ bool copyDisplayRect(int slot, const QRect& rect, QImage& target) {
         palette[static_cast<std::size_t>(i)] =
             qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
     }
+    // A display of a page is mostly runs of one level (white paper, the
+    // background beside the page): eight pixels of one level are one
+    // colour stored eight times, and not stored at all where the picture
+    // already holds it (the next page of the same size).
+    const int width = area.width();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const uint8_t* src = pixels + static_cast<std::size_t>(d->Height - 1 - y) * d->Stride +
                              static_cast<std::size_t>(area.left());
         auto* dst = reinterpret_cast<QRgb*>(target.scanLine(y)) + area.left();
-        for (int x = 0; x < area.width(); ++x) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, src + x, 8);
+            if (eight == (eight & 0xFF) * 0x0101010101010101ull) {
+                const QRgb colour = palette[src[x]];
+                QRgb differ = 0;
+                for (int k = 0; k < 8; ++k) {
+                    differ |= dst[x + k] ^ colour;
+                }
+                if (differ != 0) {
+                    std::fill_n(dst + x, 8, colour);
+                }
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) {
+                dst[x + k] = palette[src[x + k]];
+            }
+        }
+        for (; x < width; ++x) {
             dst[x] = palette[src[x]];
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/bytes/LittleEndian.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace tvx::kvscan::barcode {
@@ -22,6 +23,7 @@ struct LineRead {
 
 struct Cluster {
     std::vector<int> values;
+    bool checked = true; // its Code 128 check symbol fits
     int reads = 0;
     int left = 0;
     int right = 0;
@@ -90,8 +92,36 @@ void readLine(Symbology sym, const std::vector<int>& runs, int row, bool reverse
     }
 }
 
+// Whether a Code 128 read's check symbol fits its data.
+bool code128CheckFits(const std::vector<int>& values) {
+    if (values.size() < 3) {
+        return false;
+    }
+    const std::size_t checkAt = values.size() - 2;
+    int total = values[0];
+    for (std::size_t i = 1; i < checkAt; ++i) {
+        total += values[i] * static_cast<int>(i);
+    }
+    return total % 103 == values[checkAt];
+}
+
+// Whether two reads spanning the same columns, with as many symbols and
+// most of them alike, come from one code.
+bool sameCode(const Cluster& a, const Cluster& b) {
+    const int tolerance = std::max(4, (b.right - b.left) / 50);
+    if (std::abs(a.left - b.left) > tolerance || std::abs(a.right - b.right) > tolerance ||
+        a.values.size() != b.values.size()) {
+        return false;
+    }
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < a.values.size(); ++k) {
+        differ += a.values[k] != b.values[k] ? 1 : 0;
+    }
+    return differ * 2 <= a.values.size();
+}
+
 // Reads of one code on several lines become one cluster.
-std::vector<Cluster> clusterReads(const std::vector<LineRead>& reads, int rowGap) {
+std::vector<Cluster> clusterReads(Symbology sym, const std::vector<LineRead>& reads, int rowGap) {
     std::vector<Cluster> clusters;
     for (const LineRead& r : reads) {
         Cluster* into = nullptr;
@@ -103,7 +133,8 @@ std::vector<Cluster> clusterReads(const std::vector<LineRead>& reads, int rowGap
             }
         }
         if (into == nullptr) {
-            clusters.push_back({r.values, 0, r.left, r.right, r.row, r.row});
+            const bool checked = sym != Symbology::Code128 || code128CheckFits(r.values);
+            clusters.push_back({r.values, checked, 0, r.left, r.right, r.row, r.row});
             into = &clusters.back();
         }
         ++into->reads;
@@ -113,7 +144,11 @@ std::vector<Cluster> clusterReads(const std::vector<LineRead>& reads, int rowGap
         into->bottom = std::max(into->bottom, r.row);
     }
     // A read that disagrees with a better-read code in the same place is a
-    // misread of it.
+    // misread of it; a Code 128 read whose check symbol fits is better than
+    // any whose does not, however often that one was read. A read whose
+    // check fails is also a misread of a code that passed it farther up or
+    // down when both span the same columns and mostly agree: a tall code's
+    // lines may be read wrong above a stretch that gave nothing at all.
     std::vector<Cluster> kept;
     for (std::size_t i = 0; i < clusters.size(); ++i) {
         const Cluster& c = clusters[i];
@@ -122,7 +157,10 @@ std::vector<Cluster> clusterReads(const std::vector<LineRead>& reads, int rowGap
             const Cluster& o = clusters[j];
             const bool overlap = c.left < o.right && o.left < c.right &&
                                  c.top <= o.bottom + rowGap && o.top <= c.bottom + rowGap;
-            beaten = j != i && overlap && (o.reads > c.reads || (o.reads == c.reads && j < i));
+            const bool better = o.checked != c.checked
+                                    ? o.checked
+                                    : (o.reads > c.reads || (o.reads == c.reads && j < i));
+            beaten = j != i && better && (overlap || (o.checked && !c.checked && sameCode(c, o)));
         }
         if (!beaten) {
             kept.push_back(c);
@@ -131,56 +169,97 @@ std::vector<Cluster> clusterReads(const std::vector<LineRead>& reads, int rowGap
     return kept;
 }
 
+// The text of Code 128 symbol values, start, check and stop symbols left
+// out: "?" for an unreadable symbol, 179 for a start symbol met inside the
+// data. Control characters (set A) and DEL (set B) are data like any
+// other; FNC1 in the first place marks GS1 data and is left out, elsewhere
+// it separates fields and gives GS (29); FNC4 adds 128 to the character
+// after it, two in a row do so until the next two; FNC2 and FNC3 speak to
+// the reader and give nothing.
 std::string code128Text(const std::vector<int>& values) {
+    constexpr char kGroupSeparator = 29;
     std::string text;
     int set = -1; // 0 A, 1 B, 2 C
     int shift = -1;
+    bool extendedNext = false;
+    bool extendedLatch = false;
+    bool lastWasFnc4 = false;
+    bool first = true; // no data symbol read since the start symbol
     for (int v : values) {
         if (v == 254) {
-            text.push_back(kUnreadable);
+            text.push_back('?');
+            first = false;
             continue;
         }
         if (set < 0) {
             if (v >= 103 && v <= 105) {
                 set = v - 103;
-                text.push_back(kStartStop);
             } else {
-                text.push_back(kUnreadable);
+                text.push_back('?');
+                first = false;
             }
             continue;
         }
-        if (v == 102) {
-            continue;
-        }
-        if (v >= 103 && v <= 105) {
-            text.push_back(kInnerStart);
-            continue;
-        }
         if (v == 106) {
-            text.push_back(kStartStop);
+            break; // the stop symbol
+        }
+        const bool wasFnc4 = lastWasFnc4;
+        lastWasFnc4 = false;
+        if (v == 102) {
+            if (!first) {
+                text.push_back(kGroupSeparator);
+            }
+            first = false;
+            continue;
+        }
+        first = false;
+        if (v >= 103) {
+            text.push_back(kInnerStart);
             continue;
         }
         const int current = shift >= 0 ? shift : set;
         shift = -1;
+        auto character = [&](int c) {
+            if (extendedNext != extendedLatch) {
+                c += 128;
+            }
+            extendedNext = false;
+            text.push_back(static_cast<char>(c));
+        };
+        auto fnc4 = [&] {
+            if (wasFnc4) {
+                extendedLatch = !extendedLatch;
+                extendedNext = false;
+            } else {
+                extendedNext = true;
+                lastWasFnc4 = true;
+            }
+        };
         switch (current) {
         case 0:
             if (v < 64) {
-                text.push_back(static_cast<char>(v + 32));
+                character(v + 32);
+            } else if (v < 96) {
+                character(v - 64);
             } else if (v == 98) {
                 shift = 1;
             } else if (v == 99) {
                 set = 2;
             } else if (v == 100) {
                 set = 1;
+            } else if (v == 101) {
+                fnc4();
             }
             break;
         case 1:
-            if (v < 95) {
-                text.push_back(static_cast<char>(v + 32));
+            if (v < 96) {
+                character(v + 32);
             } else if (v == 98) {
                 shift = 0;
             } else if (v == 99) {
                 set = 2;
+            } else if (v == 100) {
+                fnc4();
             } else if (v == 101) {
                 set = 0;
             }
@@ -262,25 +341,20 @@ std::string textOf(Symbology sym, std::vector<int> values, bool verify, bool& ch
         break;
     }
     case Symbology::Code128: {
-        if (verify && values.size() >= 3) {
+        // A Code 128 symbol always carries its check symbol, and it is never
+        // data: it is verified and taken out whether the check was asked for
+        // or not, or it would read as one more character (two more digits in
+        // set C) at the end of the text.
+        if (values.size() >= 3) {
             const std::size_t checkAt = values.size() - 2;
-            int total = values[0];
-            for (std::size_t i = 1; i < checkAt; ++i) {
-                total += values[i] * static_cast<int>(i);
-            }
-            if (total % 103 == values[checkAt]) {
+            if (code128CheckFits(values)) {
                 values.erase(values.begin() + static_cast<std::ptrdiff_t>(checkAt));
             } else {
                 checkFailed = true;
                 values[checkAt] = 254;
             }
         }
-        std::string raw = code128Text(values);
-        for (char c : raw) {
-            if (c != kStartStop) {
-                text.push_back(c == kUnreadable ? '?' : c);
-            }
-        }
+        text = code128Text(values);
         break;
     }
     }
@@ -410,7 +484,7 @@ std::vector<BarcodeFound> scanImage(const BilevelImage& image, uint16_t flags, i
             }
         }
     }
-    std::vector<Cluster> clusters = clusterReads(reads, 8 * step);
+    std::vector<Cluster> clusters = clusterReads(sym, reads, 8 * step);
     std::stable_sort(clusters.begin(), clusters.end(),
                      [](const Cluster& a, const Cluster& b) { return a.top < b.top; });
     std::vector<BarcodeFound> found;
@@ -423,9 +497,7 @@ std::vector<BarcodeFound> scanImage(const BilevelImage& image, uint16_t flags, i
         }
         bool checkFailed = false;
         BarcodeFound f;
-        // The check is verified whenever it is asked for, also for a code
-        // read on one line only: otherwise its check symbol would stay in
-        // the text, as two more digits where the code ends in set C.
+        // The check is verified also for a code read on one line only.
         f.text = textOf(sym, c.values, verify, checkFailed);
         f.certain = c.reads >= 2 && !checkFailed;
         f.left = c.left;

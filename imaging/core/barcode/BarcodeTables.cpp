@@ -84,16 +84,30 @@ int codabarIndexOf(char c) {
 }
 
 int code128Value(const std::array<int, 6>& modules) {
-    uint32_t packed = 0;
-    for (int m : modules) {
-        packed = packed * 10 + static_cast<uint32_t>(m);
-    }
-    for (int i = 0; i < kCode128Count; ++i) {
-        if (kCode128Widths[i] == packed) {
-            return i;
+    // Symbols by their six widths (1-4 each), two bits a width.
+    static const std::array<int8_t, 4096> byWidths = [] {
+        std::array<int8_t, 4096> table{};
+        table.fill(-1);
+        for (int i = 0; i < kCode128Count; ++i) {
+            uint32_t packed = kCode128Widths[static_cast<std::size_t>(i)];
+            uint32_t key = 0;
+            for (int k = 0; k < 6; ++k) {
+                key |= (packed % 10 - 1) << (2 * k);
+                packed /= 10;
+            }
+            table[key] = static_cast<int8_t>(i);
         }
+        return table;
+    }();
+    uint32_t key = 0;
+    for (int k = 0; k < 6; ++k) {
+        const int m = modules[static_cast<std::size_t>(5 - k)];
+        if (m < 1 || m > 4) {
+            return -1;
+        }
+        key |= static_cast<uint32_t>(m - 1) << (2 * k);
     }
-    return -1;
+    return byWidths[key];
 }
 
 } // namespace tvx::kvscan::barcode

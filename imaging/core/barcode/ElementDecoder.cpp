@@ -51,7 +51,20 @@ int sum(const int* w, int n) {
     return s;
 }
 
+// Whether `quiet` is too short for the white before a symbol whose first
+// `n` elements are `w`: the narrow width is at least the smallest of them.
+bool quietTooShort(const int* w, int n, int quiet) {
+    int smallest = w[0];
+    for (int i = 1; i < n; ++i) {
+        smallest = std::min(smallest, w[i]);
+    }
+    return quiet < kQuiet * smallest;
+}
+
 bool readCode39(const int* w, int count, int quiet, ElementRead& out) {
+    if (count < 9 || quietTooShort(w, 9, quiet)) {
+        return false;
+    }
     int pos = 0;
     int firstWidth = 0;
     while (pos + 9 <= count) {
@@ -134,6 +147,9 @@ bool readI25(const int* w, int count, int quiet, ElementRead& out) {
 }
 
 bool readCodabar(const int* w, int count, int quiet, ElementRead& out) {
+    if (count < 7 || quietTooShort(w, 7, quiet)) {
+        return false;
+    }
     int pos = 0;
     double firstNarrow = 0;
     while (pos + 7 <= count) {
@@ -253,6 +269,11 @@ int code128ByEdges(const int* w, int module16) {
 }
 
 bool readCode128(const int* w, int count, int quiet, ElementRead& out) {
+    // The white before the start symbol, tested before anything is looked
+    // up: five modules, a module being an eleventh of the symbol.
+    if (count < 6 || quiet * 16 < kQuiet * std::max(1, sum(w, 6) * 16 / 11)) {
+        return false;
+    }
     int pos = 0;
     while (pos + 6 <= count) {
         const int width = sum(w + pos, 6);

@@ -279,8 +279,8 @@ void BilevelReducer::reduceWholeBytes(std::span<const uint8_t* const> rows, uint
 void BilevelReducer::reduceByColumnCounts(std::span<const uint8_t* const> rows, uint8_t* levels) {
     const auto n = static_cast<uint32_t>(rows.size());
     const auto& table = levelTable().level;
-    std::fill(counts_.begin(), counts_.end(), 0);
-    std::fill(wordHasBlack_.begin(), wordHasBlack_.end(), 0);
+    // The counts are all 0 here: each call clears the words it counted in
+    // when it is done, so a page that is mostly white costs little.
     uint8_t* counts = counts_.data();
     const uint32_t bytes = byteEnd_ - byteBegin_;
     for (const uint8_t* row : rows) {
@@ -325,6 +325,12 @@ void BilevelReducer::reduceByColumnCounts(std::span<const uint8_t* const> rows, 
             levels[j] = levelOf[c.counted][sumOfLanes(load64(counts + c.offset) & c.mask)];
         }
         next = j;
+    }
+    for (uint32_t w = 0; w < words; ++w) {
+        if (wordHasBlack_[w]) {
+            wordHasBlack_[w] = 0;
+            std::memset(counts + 64 * static_cast<std::size_t>(w), 0, 64);
+        }
     }
 }
 

@@ -151,6 +151,12 @@ struct TestPage {
                 static_cast<uint8_t>(0x80 >> (x % 8));
         }
     }
+    void clear(int x, int y) {
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            bits[static_cast<std::size_t>(y) * stride + x / 8] &=
+                static_cast<uint8_t>(~(0x80 >> (x % 8)));
+        }
+    }
     bool get(int x, int y) const {
         return (bits[static_cast<std::size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1;
     }
@@ -181,8 +187,10 @@ inline void drawBarcode(TestPage& page, const std::vector<int>& modules, int x, 
 struct ScanDefects {
     double angleDegrees = 0; // skew
     int blur = 0;            // box blur radius in pixels
+    double soften = 0;       // a lighter blur: each neighbour's weight (0-1/3), rows and columns
     double noise = 0;        // standard deviation of grey noise (0-255 scale)
     int threshold = 128;
+    double salt = 0; // share of pixels turned over after the threshold (specks, pinholes)
     uint32_t seed = 1;
 };
 
@@ -248,16 +256,39 @@ void drawScannedCode(TestPage& page, double codeWidth, int height, int x, int y,
             grey.swap(tmp);
         }
     }
+    if (d.soften > 0) {
+        std::vector<double> tmp(grey.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int j = 0; j < h; ++j) {
+                for (int i = 0; i < w; ++i) {
+                    const int di = pass == 0 ? 1 : 0;
+                    const int dj = pass == 0 ? 0 : 1;
+                    const std::size_t at = static_cast<std::size_t>(j) * w + i;
+                    const double before =
+                        (i - di >= 0 && j - dj >= 0) ? grey[at - di - dj * w] : grey[at];
+                    const double after =
+                        (i + di < w && j + dj < h) ? grey[at + di + dj * w] : grey[at];
+                    tmp[at] = d.soften * (before + after) + (1 - 2 * d.soften) * grey[at];
+                }
+            }
+            grey.swap(tmp);
+        }
+    }
     std::mt19937 rng(d.seed);
     std::normal_distribution<double> noise(0.0, d.noise > 0 ? d.noise : 1.0);
+    std::uniform_real_distribution<double> speck(0.0, 1.0);
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
             double g = grey[static_cast<std::size_t>(j) * w + i];
             if (d.noise > 0) {
                 g += noise(rng);
             }
-            if (g < d.threshold) {
+            const bool black = g < d.threshold;
+            const bool turned = d.salt > 0 && speck(rng) < d.salt;
+            if (black != turned) {
                 page.set(x0 + i, y0 + j);
+            } else if (turned) {
+                page.clear(x0 + i, y0 + j); // a pinhole in a bar
             }
         }
     }

@@ -2,6 +2,7 @@
 #include "imaging/core/common/ResultCodes.h"
 #include "imaging/core/tests/BarcodeSymbols.h"
 #include "imaging/core/tests/CoreTestSupport.h"
+#include "imaging/core/tests/ZintCode128Set.h"
 #include "platform/bytes/LittleEndian.h"
 
 #include <array>
@@ -64,11 +65,16 @@ TEST_F(BarcodeTest, EachSymbologyAtTwoResolutionsAndModuleSizes) {
                 TestPage page(1200, 300);
                 drawBarcode(page, barcodeModules(c.sym, c.text, px == 2 ? 3 : 2), 100, 80, px, 60);
                 const int16_t slot = slotOf(page, dpi, dpi);
-                // Without verification a Code 128 text keeps its check symbol.
-                const uint16_t verify = c.sym == Symbology::Code128 ? barcode::kVerifyCheck : 0;
-                Answer a = read(slot, static_cast<uint16_t>(static_cast<int>(c.sym) | verify));
-                ASSERT_EQ(a.result, 1) << c.text << " " << dpi << " dpi " << px << " px";
-                EXPECT_EQ(a.texts[0], c.text);
+                // A Code 128 check symbol never shows in the text, asked
+                // to be verified or not.
+                for (uint16_t verify : {uint16_t{0}, barcode::kVerifyCheck}) {
+                    if (verify != 0 && c.sym != Symbology::Code128) {
+                        continue;
+                    }
+                    Answer a = read(slot, static_cast<uint16_t>(static_cast<int>(c.sym) | verify));
+                    ASSERT_EQ(a.result, 1) << c.text << " " << dpi << " dpi " << px << " px";
+                    EXPECT_EQ(a.texts[0], c.text);
+                }
                 KVUnloadImage(slot);
             }
         }
@@ -103,11 +109,21 @@ TEST_F(BarcodeTest, CheckCharacters) {
         std::vector<int> modules;
         int16_t want;
         std::string text;
+        uint16_t verify = barcode::kVerifyCheck;
     } cases[] = {
-        // Code 128: good check removed; a wrong one reads as "?".
+        // Code 128: good check removed; a wrong one reads as "?". Its check
+        // symbol is part of every Code 128 code, so this holds also when
+        // the check is not asked for.
         {Symbology::Code128, barcodeModules(Symbology::Code128, "ABC"), 1, "ABC"},
         {Symbology::Code128, withBadCode128Check(barcodeModules(Symbology::Code128, "ABC")), -1,
          "ABC?"},
+        {Symbology::Code128, barcodeModules(Symbology::Code128, "ABC"), 1, "ABC", 0},
+        {Symbology::Code128, barcodeModules(Symbology::Code128, "1234"), 1, "1234", 0},
+        {Symbology::Code128, withBadCode128Check(barcodeModules(Symbology::Code128, "ABC")), -1,
+         "ABC?", 0},
+        // The others carry a check character only when the code's owner
+        // says so: without verification it is data.
+        {Symbology::Code39, barcodeModules(Symbology::Code39, "ABL"), 1, "ABL", 0},
         // Code 39 modulo 43: A(10) + B(11) = 21 = "L".
         {Symbology::Code39, barcodeModules(Symbology::Code39, "ABL"), 1, "AB"},
         {Symbology::Code39, barcodeModules(Symbology::Code39, "ABM"), -1, "ABM"},
@@ -126,8 +142,7 @@ TEST_F(BarcodeTest, CheckCharacters) {
         TestPage page(900, 200);
         drawBarcode(page, c.modules, 80, 50, 2, 60);
         const int16_t slot = slotOf(page);
-        Answer a =
-            read(slot, static_cast<uint16_t>(static_cast<int>(c.sym) | barcode::kVerifyCheck));
+        Answer a = read(slot, static_cast<uint16_t>(static_cast<int>(c.sym) | c.verify));
         EXPECT_EQ(a.result, c.want) << c.text;
         ASSERT_EQ(a.texts.size(), 1u) << c.text;
         EXPECT_EQ(a.texts[0], c.text);
@@ -203,52 +218,17 @@ TEST_F(BarcodeTest, ColourPagesDoubledRowsUpsideDownAndScans) {
 
 namespace {
 
-// A symbol made by an outside encoder: the zint command line's dump of its
-// modules (hex digits, 1 = bar, the last digit's bits to the left) turned
-// into element widths. Empty when zint is missing or refuses the data.
-std::vector<int> zintModules(int zintType, const std::string& data) {
-    const std::string command =
-        "zint --barcode=" + std::to_string(zintType) + " --dump --data='" + data + "' 2>/dev/null";
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) {
-        return {};
-    }
-    std::string dump;
-    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
-        dump.push_back(static_cast<char>(c));
-    }
-    if (pclose(out) != 0) {
-        return {};
-    }
-    std::vector<bool> bits;
-    for (char c : dump) {
-        if (std::isxdigit(static_cast<unsigned char>(c)) == 0) {
-            continue;
-        }
-        const int v = std::stoi(std::string(1, c), nullptr, 16);
-        for (int k = 3; k >= 0; --k) {
-            bits.push_back(((v >> k) & 1) != 0);
-        }
-    }
-    while (!bits.empty() && !bits.back()) {
-        bits.pop_back(); // the last digit's padding: every symbol ends in a bar
-    }
-    std::vector<int> widths;
-    for (std::size_t i = 0; i < bits.size(); ++i) {
-        if (i == 0 || bits[i] != bits[i - 1]) {
-            widths.push_back(0);
-        }
-        ++widths.back();
-    }
-    return widths;
-}
-
-bool haveZint() {
-    return std::system("command -v zint >/dev/null 2>&1") == 0;
+// Element widths of a symbol made by the zint command line (empty when
+// zint refuses the data).
+std::vector<int> zintModules(int zintType, const std::string& data,
+                             std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--barcode=" + std::to_string(zintType), "--data=" + data};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return modulesOfDump(runZintDump(args));
 }
 
 TEST_F(BarcodeTest, CodesOfAnOutsideEncoderWithAndWithoutSetChanges) {
-    if (!haveZint()) {
+    if (!haveZintCommand()) {
         GTEST_SKIP() << "the zint command line (Debian package zint) makes these codes";
     }
     struct Case {
@@ -261,12 +241,20 @@ TEST_F(BarcodeTest, CodesOfAnOutsideEncoderWithAndWithoutSetChanges) {
         {Symbology::Interleaved2of5, 3, "00998877", "00998877"},
         {Symbology::Codabar, 18, "A40156B", "40156"},
         // Code 128 in one set, and with changes between sets B and C (a
-        // run of digits) as encoders make them.
+        // run of digits) as encoders make them: at the start, in the
+        // middle, at the end, odd and even, and a change close to the end.
+        // Their check symbols fall in set C (two digits) or set B (a
+        // letter) and must not show.
         {Symbology::Code128, 20, "Hello-b", "Hello-b"},
         {Symbology::Code128, 20, "AB12345678", "AB12345678"},
         {Symbology::Code128, 20, "12345678", "12345678"},
         {Symbology::Code128, 20, "1234ABcd", "1234ABcd"},
         {Symbology::Code128, 20, "X123456Y7890", "X123456Y7890"},
+        {Symbology::Code128, 20, "x408", "x408"},
+        {Symbology::Code128, 20, "Rf6", "Rf6"},
+        {Symbology::Code128, 20, "c116903", "c116903"},
+        {Symbology::Code128, 20, "U01266207", "U01266207"},
+        {Symbology::Code128, 20, "ab123456c7", "ab123456c7"},
     };
     for (const Case& c : cases) {
         const std::vector<int> modules = zintModules(c.zintType, c.data);
@@ -289,20 +277,124 @@ TEST_F(BarcodeTest, CodesOfAnOutsideEncoderWithAndWithoutSetChanges) {
                         drawBarcode(page, modules, 60, 60, px, 120);
                     }
                     const int16_t slot = slotOf(page, dpi, dpi);
-                    const bool verify = c.sym == Symbology::Code128;
-                    const Answer a =
-                        read(slot, static_cast<uint16_t>(static_cast<int>(c.sym) |
-                                                         (verify ? barcode::kVerifyCheck : 0)));
-                    // A scanned code may be read on one line only (a
-                    // negative count); its text is right all the same,
-                    // without its check symbol.
-                    EXPECT_EQ(scanned ? std::abs(a.result) : a.result, 1);
-                    ASSERT_EQ(a.texts.size(), 1u);
-                    EXPECT_EQ(a.texts[0], c.text);
+                    // Code 128 is read with its check asked for and without.
+                    std::vector<uint16_t> verify{0};
+                    if (c.sym == Symbology::Code128) {
+                        verify.push_back(barcode::kVerifyCheck);
+                    }
+                    for (uint16_t v : verify) {
+                        const Answer a =
+                            read(slot, static_cast<uint16_t>(static_cast<int>(c.sym) | v));
+                        // A scanned code may be read on one line only (a
+                        // negative count); its text is right all the same.
+                        EXPECT_EQ(scanned ? std::abs(a.result) : a.result, 1) << "flags " << v;
+                        ASSERT_EQ(a.texts.size(), 1u);
+                        EXPECT_EQ(a.texts[0], c.text) << "flags " << v;
+                    }
                     KVUnloadImage(slot);
                 }
             }
         }
+    }
+}
+
+// Code 128's characters beyond letters and digits, as an outside encoder
+// codes them: control characters (set A, reached by a shift from set B or
+// the other way round), DEL, FNC1 (GS1-128: the first marks the data, the
+// later ones end a field of open length and read as GS), FNC3 (meant for
+// the reader, no data) and FNC4 (Latin-1: one adds 128 to the next
+// character, two in a row to all that follow until the next two).
+TEST_F(BarcodeTest, Code128ControlCharactersAndFunctionCharacters) {
+    if (!haveZintCommand()) {
+        GTEST_SKIP() << "the zint command line (Debian package zint) makes these codes";
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    } cases[] = {
+        {{"--esc", "--data=ab\\tcd"}, "ab\tcd"},
+        {{"--esc", "--data=\\x01\\x02a\\x03"},
+         "\x01\x02"
+         "a\x03"},
+        {{"--esc", "--data=RS\\x1EGS\\x1D42"},
+         "RS\x1EGS\x1D"
+         "42"},
+        {{"--esc", "--data=abc\\x00d"}, std::string("abc\0d", 5)},
+        {{"--esc", "--data=a\\x7Fb"},
+         "a\x7F"
+         "b"},
+        {{"--barcode=16", "--data=[01]12345678901231[10]AB12[21]XY"},
+         "0112345678901231"
+         "10AB12\x1D"
+         "21XY"},
+        {{"--init", "--data=AB12"}, "AB12"},
+        {{"--data=Caf\xC3\xA9"}, "Caf\xE9"},
+        {{"--data=\xC3\xA9"
+          "12345678"},
+         "\xE9"
+         "12345678"},
+        {{"--data=ab\xC3\x84\xC3\x96\xC3\x9C\xC3\x9Fxyz"},
+         "ab\xC4\xD6\xDC\xDF"
+         "xyz"},
+        {{"--data=\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F\xC3\xA9\xC3\xA8\xC3\xA0\xC3\xA7"},
+         "\xC4\xD6\xDC\xDF\xE9\xE8\xE0\xE7"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (args.front().rfind("--barcode=", 0) != 0) {
+            args.insert(args.begin(), "--barcode=20");
+        }
+        const std::vector<int> modules = modulesOfDump(runZintDump(args));
+        ASSERT_FALSE(modules.empty()) << args.back();
+        TestPage page(1400, 200);
+        drawBarcode(page, modules, 60, 40, 2, 100);
+        const int16_t slot = slotOf(page);
+        const Answer a = read(slot, 4);
+        EXPECT_EQ(a.result, 1) << args.back();
+        ASSERT_EQ(a.texts.size(), 1u) << args.back();
+        EXPECT_EQ(a.texts[0], c.text) << args.back();
+        KVUnloadImage(slot);
+    }
+}
+
+// Lines that misread a tall code above a stretch where nothing reads (a
+// fold, a scratch across the bars) fail its check; the lines below that
+// pass it give the code.
+TEST_F(BarcodeTest, Code128LinesThatFailTheCheckLoseToLinesThatPass) {
+    const std::vector<int> good = barcodeModules(Symbology::Code128, "ARCHIVE-7");
+    // The same code with its fourth symbol ("C") drawn as "D": the check
+    // no longer fits.
+    std::vector<int> misread = good;
+    const std::vector<int> other = barcodeModules(Symbology::Code128, "ARDHIVE-7");
+    std::copy(other.begin() + 18, other.begin() + 24, misread.begin() + 18);
+    TestPage page(900, 300);
+    drawBarcode(page, misread, 60, 20, 2, 50);
+    drawBarcode(page, good, 60, 150, 2, 80); // 80 blank rows above it
+    const int16_t slot = slotOf(page);
+    for (uint16_t v : {uint16_t{0}, barcode::kVerifyCheck}) {
+        const Answer a = read(slot, static_cast<uint16_t>(4 | v));
+        EXPECT_EQ(a.result, 1);
+        EXPECT_EQ(a.texts, (std::vector<std::string>{"ARCHIVE-7"}));
+    }
+    KVUnloadImage(slot);
+}
+
+// A fixed share of the zint test set (the whole set runs in the barcode
+// benchmark beside zbar): every symbol is read, none wrong.
+TEST_F(BarcodeTest, Code128SetOfAnOutsideEncoder) {
+    if (!haveZintCommand()) {
+        GTEST_SKIP() << "the zint command line (Debian package zint) makes these codes";
+    }
+    const std::vector<ZintSample> set = zintCode128Set(kZintSetSeed, 64);
+    for (const ZintSample& s : set) {
+        ASSERT_FALSE(s.modules.empty()) << s.args.back();
+        const TestPage page = drawZintSample(s);
+        const int16_t slot = slotOf(page, s.dpi, s.dpi);
+        const Answer a = read(slot, 4);
+        KVUnloadImage(slot);
+        EXPECT_EQ(a.texts, (std::vector<std::string>{s.text}))
+            << s.kind << ": " << s.args.back() << ", " << s.px << " px, "
+            << (s.scanned ? "scanned" : "crisp");
     }
 }
 
