@@ -7,6 +7,7 @@
 #include "commands/windows/WindowMakers.h"
 #include "dde/ProgramDdeServer.h"
 #include "pages/ImagingHandOver.h"
+#include "search/HitList.h"
 #include "services/components/FileTools.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramIdentity.h"
@@ -202,8 +203,8 @@ void Set_ImagingLanguage(std::int16_t Language) {
                                   s.LanguageCharSet);
 }
 
-void Register_Windows(archive::ArchiveStore& store) {
-    windows::registerHitlistWindow(store);
+void Register_Windows(archive::ArchiveStore& store, search::HitList& hitList) {
+    windows::registerHitlistWindow(store, hitList);
     windows::registerSearchWindow(store);
     windows::registerImageWindow(store);
     windows::registerThumbnailWindow(store);
@@ -221,12 +222,12 @@ void Register_Windows(archive::ArchiveStore& store) {
     windows::registerExtSearchWindow(store);
 }
 
-windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store) {
+windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store, search::HitList& hitList) {
     services::ProgramState& s = services::programState();
     s.UserName = QStringLiteral("Guest");
     s.UserLevel = 60;
-    Register_Windows(store);
-    windows::frm_Main& main = forms::loadForm<windows::frm_Main>(store);
+    Register_Windows(store, hitList);
+    windows::frm_Main& main = forms::loadForm<windows::frm_Main>(store, hitList);
     main.show();
     return main;
 }
@@ -243,9 +244,10 @@ int Main(QApplication& app) {
         return 1;
     }
 
-    // The open archive of the run: the windows and the DDE topic are handed
-    // it, and every window is gone before it goes.
+    // The open archive of the run and its hit list: the windows and the DDE
+    // topic are handed them, and every window is gone before they go.
     archive::ArchiveStore store;
+    search::HitList hitList(store);
     struct UnloadWindows {
         ~UnloadWindows() {
             for (QWidget* form : forms::loadedForms()) {
@@ -254,7 +256,7 @@ int Main(QApplication& app) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     } unloadWindows;
-    windows::frm_Main& main = Show_MainWindow(store);
+    windows::frm_Main& main = Show_MainWindow(store, hitList);
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main] {
         qInfo("Another start of the program asked this one to come to the front.");
         main.Bring_ToFront();
@@ -269,7 +271,7 @@ int Main(QApplication& app) {
 
     // From here other programs on the computer drive the program through its
     // DDE topic; without it the program runs on.
-    dde::ProgramDdeServer ddeServer(services::kExeName, store);
+    dde::ProgramDdeServer ddeServer(services::kExeName, store, hitList);
     if (!ddeServer.start()) {
         qWarning("The DDE topic is not served: %s", qUtf8Printable(ddeServer.errorString()));
     }

@@ -12,6 +12,10 @@ namespace tvx::archive {
 class ArchiveStore;
 }
 
+namespace tvx::search {
+class HitList;
+}
+
 namespace tvx::windows {
 class frm_Main;
 }
@@ -36,13 +40,15 @@ int Main(QApplication& app);
 bool Init_Program(const StartupEnvironment& environment);
 
 // The windows loaded on first use, each registered under its name; those
-// that work on the open archive are handed `store`.
-void Register_Windows(archive::ArchiveStore& store);
+// that work on the open archive are handed `store`, the hit-list window
+// the archive's `hitList`.
+void Register_Windows(archive::ArchiveStore& store, search::HitList& hitList);
 
 // What follows a good Init_Program: the run's user (Guest, level 60), the
 // windows' makers, and the main window loaded and shown, all on the
-// program's open archive `store` (which must outlive them).
-windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store);
+// program's open archive `store` and its `hitList` (which must outlive
+// them).
+windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store, search::HitList& hitList);
 
 // Fonts of the Asian languages for the language, then the language and the
 // fonts to the imaging library.

@@ -10,6 +10,7 @@
 #include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "dde/HitListQuery.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 
 #include "imaging/include/KVView.h"
@@ -44,15 +45,6 @@ commands::HitlistWindow* hitlistWindow(const archive::ArchiveStore& openArchive)
         return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
     }
     return commands::loadWindowAs<commands::HitlistWindow>(commands::kHitlistWindow);
-}
-
-search::HitListSource* activeHitList(const archive::ArchiveStore& openArchive) {
-    commands::HitlistWindow* hitlist = hitlistWindow(openArchive);
-    const std::int16_t slot = services::programState().HitlistSlot;
-    if (hitlist == nullptr || slot < 0 || slot > 1) {
-        return nullptr;
-    }
-    return &hitlist->data_Search(slot);
 }
 
 // The main image window: the first one that is not a working copy.
@@ -165,34 +157,37 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         return true;
     }
     if (word == QLatin1String("GET_SQL_QUERY") || word == QLatin1String("SET_SQL_QUERY")) {
-        search::HitListSource* source = activeHitList(openArchive_);
-        if (source == nullptr) {
+        if (hitlistWindow(openArchive_) == nullptr) {
             return refuse(QStringLiteral("The hit-list window is not loaded."));
         }
-        const std::size_t slot = state.HitlistSlot == 1 ? 1 : 0;
         if (word == QLatin1String("GET_SQL_QUERY")) {
-            // A query a client set reads back as it was sent, not in the
-            // form the hit list runs it.
-            const ClientQuery& set = clientQueries_[slot];
-            reply_ = !set.ran.isEmpty() && source->RecordSource() == set.ran
-                         ? set.sent
-                         : source->RecordSource();
+            // The query of the list shown: a client's reads back as it was
+            // sent, until the list is sorted another way.
+            const std::optional<search::Query>& query = hitList_.query();
+            if (!query) {
+                reply_.clear();
+            } else if (query->kind() == search::Query::Kind::Client && query->order().isEmpty()) {
+                reply_ = query->sentText();
+            } else {
+                reply_ = query->sql();
+            }
             return true;
         }
-        return setQuery(argument, slot);
+        return setQuery(argument);
     }
     return refuse(QStringLiteral("Unknown command ") + word);
 }
 
 // SET_SQL_QUERY: the query is checked by running it within the budget while
-// the windows stay live, then the active hit list runs it.
-bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
+// the windows stay live, then the list shown runs it as its query.
+bool DdeTopic::setQuery(const QString& query) {
     const services::ProgramState& state = services::programState();
     if (state.ArchivePath.isEmpty()) {
         return refuse(QStringLiteral("No archive is open."));
     }
     const QString archivePath = state.ArchivePath;
-    const QString database = activeHitList(openArchive_)->DatabaseName();
+    const std::int16_t list = hitList_.active();
+    const QString database = hitList_.databaseName(list);
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
@@ -201,16 +196,13 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
     if (!checked) {
         return refuse(checked.error);
     }
-    // The user may have closed the archive or its hit list while the check
-    // ran.
-    search::HitListSource* source = activeHitList(openArchive_);
-    if (source == nullptr || state.ArchivePath != archivePath ||
-        source->DatabaseName() != database) {
+    // The user may have closed the archive or switched the list while the
+    // check ran.
+    if (hitlistWindow(openArchive_) == nullptr || state.ArchivePath != archivePath ||
+        hitList_.active() != list || hitList_.databaseName(list) != database) {
         return refuse(QStringLiteral("The archive or its hit list changed while the query was "
                                      "checked."));
     }
-    source->SetReadOnly(true);
-    source->SetRecordSource(checked.sql);
     // The hit list runs on the open archive's own connection, which nothing
     // else may use while a statement runs: the budget holds there too, only
     // without the windows' events.
@@ -222,9 +214,8 @@ bool DdeTopic::setQuery(const QString& query, std::size_t slot) {
             std::filesystem::equivalent(archiveDb.Name(), services::filePath(database), ec)) {
             bounded.emplace(archiveDb, dao::StatementBudget{queryBudget_, {}});
         }
-        source->Refresh();
+        hitList_.run(list, search::Query::clientStatement(query, checked.sql));
     }
-    clientQueries_[slot] = {query, source->RecordSource()};
     // The query's rows are shown, as after a search.
     if (commands::ArchiveCommandTarget* archive = commandTarget();
         archive != nullptr && !state.HitlistShown) {

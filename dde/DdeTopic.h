@@ -17,6 +17,10 @@ namespace tvx::archive {
 class ArchiveStore;
 }
 
+namespace tvx::search {
+class HitList;
+}
+
 namespace tvx::dde {
 
 inline const QString kDdeTopic = QStringLiteral("Quillbox_Archiv");
@@ -28,8 +32,10 @@ inline constexpr std::chrono::milliseconds kClientQueryBudget{5000};
 
 class DdeTopic {
   public:
-    // `openArchive`: the program's open archive, whose name the topic gives.
-    explicit DdeTopic(const archive::ArchiveStore& openArchive) : openArchive_(openArchive) {}
+    // `openArchive`: the program's open archive, whose name the topic gives;
+    // `hitList`: its hit list, whose query a client sets and reads.
+    DdeTopic(const archive::ArchiveStore& openArchive, search::HitList& hitList)
+        : openArchive_(openArchive), hitList_(hitList) {}
 
     // Carries out one command; Cancel becomes True (-1) when it is refused:
     // an unknown word, an image query while no archive is open, a search
@@ -41,7 +47,9 @@ class DdeTopic {
     // waits for the user. A refused command changes nothing and leaves the
     // reply as it was. Nothing a client sends ends the program. The image
     // queries answer for the main image window, not for a working copy; a
-    // query a client set reads back as it was sent.
+    // query a client set becomes the hit list's query (sorting, printing
+    // and exporting the list use it) and reads back as it was sent until
+    // the list is sorted another way.
     void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
     // The same, True when accepted.
     bool Execute(const QString& CmdStr);
@@ -61,20 +69,13 @@ class DdeTopic {
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
     bool refuse(const QString& why);
 
-    bool setQuery(const QString& query, std::size_t slot);
-
-    // The query a client set into a hit-list slot, and the record source
-    // the hit list runs for it.
-    struct ClientQuery {
-        QString sent;
-        QString ran;
-    };
+    bool setQuery(const QString& query);
 
     const archive::ArchiveStore& openArchive_;
+    search::HitList& hitList_;
     QString reply_;
     QString refusal_;
     std::chrono::milliseconds queryBudget_ = kClientQueryBudget;
-    std::array<ClientQuery, 2> clientQueries_;
 };
 
 } // namespace tvx::dde

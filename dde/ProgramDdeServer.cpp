@@ -3,8 +3,9 @@
 namespace tvx::dde {
 
 ProgramDdeServer::ProgramDdeServer(const QString& application,
-                                   const archive::ArchiveStore& openArchive, QObject* parent)
-    : QObject(parent), topic_(openArchive), server_(application, kDdeTopic) {
+                                   const archive::ArchiveStore& openArchive,
+                                   search::HitList& hitList, QObject* parent)
+    : QObject(parent), topic_(openArchive, hitList), server_(application, kDdeTopic) {
     server_.setExecuteHandler([this](const QString& command) {
         const bool accepted = topic_.Execute(command);
         if (!accepted) {

@@ -14,9 +14,9 @@ class ProgramDdeServer : public QObject {
     Q_OBJECT
   public:
     // `application`: the program's file name without extension;
-    // `openArchive`: the program's open archive.
+    // `openArchive`: the program's open archive; `hitList`: its hit list.
     ProgramDdeServer(const QString& application, const archive::ArchiveStore& openArchive,
-                     QObject* parent = nullptr);
+                     search::HitList& hitList, QObject* parent = nullptr);
 
     // Starts serving; False (with the reason in errorString) when the topic
     // cannot be served: the program then runs without it.

@@ -80,7 +80,7 @@ class DamagedArchiveTest : public ProgramWindowTest {
         shown.page = main().txt_image().text();
         shown.pages = main().lblImage().caption();
         if (auto* h = qobject_cast<windows::frm_Hitlist*>(window(QStringLiteral("frm_Hitlist")))) {
-            search::HitListSource& source = h->data_Search(0);
+            search::HitListSource& source = h->hitList().data(0);
             if (source.HasRecordset() && !source.Eof() && !source.Bof()) {
                 shown.connect = source.Field("Connect").toLong();
             }
@@ -97,7 +97,7 @@ class DamagedArchiveTest : public ProgramWindowTest {
     }
 
     PrivateRuntimeFolder runtime_;
-    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000"), store_};
+    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000"), store_, hitList_};
     int archives_ = 0;
 };
 

@@ -8,6 +8,8 @@
 #include "testsupport/PdfFiles.h"
 #include "testsupport/ProgramWindowTest.h"
 
+#include "search/HitList.h"
+
 #include "commands/ArchiveCommand.h"
 #include "commands/windows/ArchiveWindow.h"
 #include "commands/windows/HitlistWindow.h"
@@ -122,13 +124,15 @@ class PrintingTest : public ProgramWindowTest {
     }
     // Moves the hit list to the first record with at least `pages` pages.
     int goToRecordWith(int pages) {
-        search::HitListSource& source = hitlistWindow().data_Search(0);
-        source.MoveFirst();
-        while (!source.Eof() && source.Field("Pages").toLong() < pages) {
-            source.MoveNext();
+        search::HitList& list = hitlistWindow().hitList();
+        search::HitList::Step step = list.first();
+        while (step != search::HitList::Step::AtEnd && list.field("Pages").toLong() < pages) {
+            step = list.next();
         }
         settle();
-        return source.Eof() ? 0 : static_cast<int>(source.Field("Pages").toLong());
+        return step == search::HitList::Step::AtEnd
+                   ? 0
+                   : static_cast<int>(list.field("Pages").toLong());
     }
     // Clicks hit-list row `row` (from 0), with Ctrl to add it to the selection.
     void clickRow(int row, Qt::KeyboardModifiers modifiers) {
@@ -199,7 +203,7 @@ TEST_F(PrintingTest, ThePrintButtonPrintsThePageShownWithItsHeader) {
     QWidget* image = window(QStringLiteral("frm_Image"));
     ASSERT_NE(image, nullptr);
     makeActive(*image);
-    search::HitListSource& source = hitlistWindow().data_Search(0);
+    search::HitListSource& source = hitlistWindow().hitList().data(0);
     const QString customer = QString::fromStdString(source.Field("Field1").toText());
     const QString caption = hitlistWindow().tgrdHitlist(0).ColumnCaption(1);
     const bool memo = !source.Field("Memo").isNull();
@@ -218,7 +222,7 @@ TEST_F(PrintingTest, ThePrintButtonPrintsThePageShownWithItsHeader) {
 TEST_F(PrintingTest, PrintImageMakesAPdfFileOfThePagesChosenInTheDialog) {
     startWithHitList();
     ASSERT_GE(goToRecordWith(4), 4);
-    const bool memo = !hitlistWindow().data_Search(0).Field("Memo").isNull();
+    const bool memo = !hitlistWindow().hitList().data(0).Field("Memo").isNull();
     const QString file = out_ + QStringLiteral("/dialog.pdf");
     bool answered = false;
     QTimer::singleShot(0, [&] {
@@ -263,7 +267,7 @@ TEST_F(PrintingTest, SelectedRecordsPrintAndCopyTheirPages) {
     clickRow(2, Qt::ControlModifier);
     commands::HitListGrid& grid = hitlistWindow().tgrdHitlist(0);
     ASSERT_EQ(grid.SelBookmarksCount(), 2);
-    search::HitListSource& source = hitlistWindow().data_Search(0);
+    search::HitListSource& source = hitlistWindow().hitList().data(0);
     int pages = 0;
     int memos = 0;
     for (int i = 0; i < 2; ++i) {
@@ -315,7 +319,7 @@ TEST_F(PrintingTest, TaggedThumbnailsPrintAndCopyTheirPages) {
     pressPrintButton();
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
     EXPECT_EQ(list->selectCount(), 0);
-    const bool memo = !hitlistWindow().data_Search(0).Field("Memo").isNull();
+    const bool memo = !hitlistWindow().hitList().data(0).Field("Memo").isNull();
     ASSERT_EQ(pdfPages(file), memo ? 3 : 2);
     EXPECT_TRUE(pdfText(file, 1).contains(QStringLiteral("Page: 2/%1").arg(count)));
     EXPECT_TRUE(pdfText(file, 2).contains(QStringLiteral("Page: 4/%1").arg(count)));

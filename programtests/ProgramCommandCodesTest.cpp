@@ -3,6 +3,9 @@
 // record of several pages in a searched hit list; every other code changes
 // nothing and says nothing.
 
+#include "imaging/include/KVPrintJob.h"
+#include "output/HitlistPrintout.h"
+#include "testsupport/PdfFiles.h"
 #include "testsupport/ProgramWindowTest.h"
 
 #include "archive/store/ArchiveStore.h"
@@ -19,11 +22,18 @@
 
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
+#include "controls/maskedtext/KVMaskedText.h"
 #include "imaging/include/KVFPic.h"
 #include "imaging/include/KVView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <functional>
@@ -55,9 +65,15 @@ void PrintTo(const Seen& s, std::ostream* out) {
          << (s.databaseOpen ? ", open" : "");
 }
 
+using commands::ArchiveCommand;
+using kvscan::controls::PrintJob;
+
 class ProgramCommandCodesTest : public ProgramWindowTest {
   public:
     // The table's rows reach the fixture through a reference.
+    using ProgramWindowTest::archive_;
+    using ProgramWindowTest::click;
+    using ProgramWindowTest::dir_;
     using ProgramWindowTest::find;
     using ProgramWindowTest::frameOf;
     using ProgramWindowTest::main;
@@ -108,7 +124,7 @@ class ProgramCommandCodesTest : public ProgramWindowTest {
     }
     std::int32_t connectOfRow(int row) {
         windows::frm_Hitlist* list = hitlist();
-        dao::Recordset rs = list->source(0).Clone();
+        dao::Recordset rs = list->hitList().data(0).Clone();
         rs.SetBookmark(list->grid(0).hitListModel().bookmarkOfRow(row));
         return rs.Value("Connect").toLong();
     }
@@ -123,9 +139,52 @@ class ProgramCommandCodesTest : public ProgramWindowTest {
         return pages;
     }
     QString& archiveIni() { return store_.m_IniFile; }
-};
 
-using commands::ArchiveCommand;
+    void TearDown() override {
+        PrintJob::setViewerJobSetup(nullptr);
+        output::setHitlistPrinterSource(nullptr);
+        ProgramWindowTest::TearDown();
+    }
+    // The viewers' print jobs write the PDF file `name` (in the test's
+    // folder); its path.
+    QString printInto(const QString& name) {
+        const QString file =
+            QString::fromStdString(dir_.path().string()) + u'/' + name + QStringLiteral(".pdf");
+        QFile::remove(file);
+        // A viewer keeps its print job: the jobs made so far print there too.
+        for (PrintJob* job : jobs_) {
+            job->dialogPrinter()->setOutputFileName(file);
+        }
+        PrintJob::setViewerJobSetup([this, file](PrintJob& job) {
+            jobs_.push_back(&job);
+            makePdfPrinter(*job.dialogPrinter(), file, 100);
+        });
+        return file;
+    }
+    void makeActive(QWidget& w) {
+        QMdiSubWindow* frame = frameOf(w);
+        ASSERT_NE(frame, nullptr);
+        frame->mdiArea()->setActiveSubWindow(frame);
+        settle();
+    }
+    // The thumbnails of the record shown, page `page` (from 1) tagged.
+    kvscan::controls::KVFPic& tagThumbnail(int page) {
+        if (window(QStringLiteral("frm_MiniPics")) == nullptr) {
+            archiveWindow().Action(ArchiveCommand::ShowThumbnails);
+            settle();
+        }
+        auto* list = find<kvscan::controls::KVFPic>(*window(QStringLiteral("frm_MiniPics")),
+                                                    QStringLiteral("KVFPic1"));
+        list->SetSelectList(page - 1, 1);
+        return *list;
+    }
+    QStringList postIndexFiles() {
+        return QDir(archive_.folder + QStringLiteral("/POSTIDX"))
+            .entryList({QStringLiteral("*.TIF")}, QDir::Files);
+    }
+    QString printed_;
+    std::vector<PrintJob*> jobs_;
+};
 
 // One code: what is arranged before it is sent, and what it must have done.
 struct CodeRow {
@@ -134,15 +193,6 @@ struct CodeRow {
     std::function<void(ProgramCommandCodesTest&)> arrange;
     std::function<void(ProgramCommandCodesTest&, const Seen& before, const Seen& after)> check;
 };
-
-// Codes whose rows belong to the work on their handlers (printing and page
-// texts, the post-index copy, saving the edit row), which tests them in its
-// own program tests; their rows go into the table below from there:
-//   6 print the shown page, 21 print the selected records, 25 print a page
-//   range, 43 print the tagged thumbnails, 52 print the hit list, 74 and 75
-//   copy page texts, 51 copy the shown page to post-indexing, 27 save the
-//   edit row.
-const std::set<int> kHandlersInTheMaking{6, 21, 25, 27, 43, 51, 52, 74, 75};
 
 TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
     using Fixture = ProgramCommandCodesTest;
@@ -219,6 +269,99 @@ TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
              EXPECT_TRUE(after.pageButtons);
              EXPECT_TRUE(t.main().cmd2(4).buttonEnabled());
          }},
+        {6, "the page shown printed with its header",
+         [](Fixture& t) {
+             // The hit list is in ascending order of pages (22): its last
+             // record has the most, and is shown from its first page.
+             t.hitlist()->hitList().last();
+             t.printed_ = t.printInto(QStringLiteral("code6"));
+             t.makeActive(*t.window("frm_Image"));
+         },
+         [](Fixture& t, const Seen& before, const Seen& after) {
+             ASSERT_GE(pdfPages(t.printed_), 1);
+             // The page with its header: the record's first field among it.
+             const QString customer =
+                 QString::fromStdString(t.hitlist()->hitList().field("Field1").toText()).trimmed();
+             EXPECT_TRUE(pdfText(t.printed_, 1).contains(customer))
+                 << pdfText(t.printed_, 1).toStdString();
+             EXPECT_EQ(after.shown, before.shown);
+             EXPECT_FALSE(services::programState().PrintBusy);
+         }},
+        {21, "every page of the current record printed (no row selected)",
+         [](Fixture& t) { t.printed_ = t.printInto(QStringLiteral("code21")); },
+         [](Fixture& t, const Seen& before, const Seen& after) {
+             ASSERT_GE(pdfPages(t.printed_), before.pages.toInt());
+             const QString text = pdfText(t.printed_);
+             EXPECT_TRUE(text.contains(QStringLiteral("Page: 1/%1").arg(before.pages)));
+             EXPECT_TRUE(text.contains(QStringLiteral("Page: %1/%1").arg(before.pages)));
+             EXPECT_EQ(after.shown, before.shown);
+         }},
+        {74, "the texts of the current record's pages on the clipboard",
+         [](Fixture&) { QApplication::clipboard()->setText(QStringLiteral("before")); },
+         [](Fixture&, const Seen& before, const Seen& after) {
+             const QString text = QApplication::clipboard()->text();
+             EXPECT_TRUE(text.startsWith(QStringLiteral("Page: 1/%1").arg(before.pages)))
+                 << text.toStdString();
+             EXPECT_EQ(text.count(QStringLiteral("Page: ")), before.pages.toInt());
+             EXPECT_EQ(after.shown, before.shown);
+         }},
+        {43, "the tagged thumbnail's page printed, the tag cleared",
+         [](Fixture& t) {
+             t.tagThumbnail(2);
+             t.printed_ = t.printInto(QStringLiteral("code43"));
+         },
+         [](Fixture& t, const Seen& before, const Seen&) {
+             ASSERT_GE(pdfPages(t.printed_), 1);
+             EXPECT_TRUE(
+                 pdfText(t.printed_, 1).contains(QStringLiteral("Page: 2/%1").arg(before.pages)));
+             EXPECT_EQ(t.tagThumbnail(1).selectCount(), 1); // only the one tagged now
+             t.tagThumbnail(1).SetSelectList(0, 0);
+         }},
+        {75, "the tagged thumbnail's page text on the clipboard",
+         [](Fixture& t) { t.tagThumbnail(3); },
+         [](Fixture&, const Seen& before, const Seen&) {
+             const QString text = QApplication::clipboard()->text();
+             EXPECT_TRUE(text.startsWith(QStringLiteral("Page: 3/%1").arg(before.pages)))
+                 << text.toStdString();
+             EXPECT_EQ(text.count(QStringLiteral("Page: ")), 1);
+         }},
+        {52, "the hit list printed as a table",
+         [](Fixture& t) {
+             t.printed_ =
+                 QString::fromStdString(t.dir_.path().string()) + QStringLiteral("/code52.pdf");
+             const QString file = t.printed_;
+             output::setHitlistPrinterSource([file] { return pdfPrinter(file, 100); });
+         },
+         [](Fixture& t, const Seen&, const Seen&) {
+             ASSERT_GE(pdfPages(t.printed_), 1);
+             EXPECT_TRUE(
+                 pdfText(t.printed_, 1).contains(t.hitlist()->tgrdHitlist(0).ColumnCaption(1)));
+         }},
+        {25, "the page range the print dialog chose printed",
+         [](Fixture& t) {
+             // The menu's print dialog leaves the range chosen here.
+             services::programState().PrintFromPage = 2;
+             services::programState().PrintToPage = 3;
+             t.printed_ = t.printInto(QStringLiteral("code25"));
+         },
+         [](Fixture& t, const Seen& before, const Seen&) {
+             ASSERT_GE(pdfPages(t.printed_), 2);
+             EXPECT_TRUE(
+                 pdfText(t.printed_, 1).contains(QStringLiteral("Page: 2/%1").arg(before.pages)));
+             EXPECT_TRUE(
+                 pdfText(t.printed_, 2).contains(QStringLiteral("Page: 3/%1").arg(before.pages)));
+         }},
+        {51, "the page shown copied into the post-index folder",
+         [](Fixture& t) {
+             services::programState().UserLevel = 80;
+             QDir().mkpath(t.archive_.folder + QStringLiteral("/POSTIDX"));
+             t.printed_ = QString::number(t.postIndexFiles().size());
+         },
+         [](Fixture& t, const Seen& before, const Seen& after) {
+             EXPECT_EQ(t.postIndexFiles().size(), t.printed_.toInt() + 1);
+             EXPECT_EQ(after.shown, before.shown);
+             EXPECT_EQ(after.shownPage, before.shownPage);
+         }},
         {26, "the buttons as last set, again",
          [](Fixture& t) { t.nextPageButton().setButtonEnabled(false); },
          [](Fixture&, const Seen&, const Seen& after) { EXPECT_TRUE(after.pageButtons); }},
@@ -271,6 +414,22 @@ TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
              EXPECT_EQ(t.hitlist(), nullptr);
              EXPECT_FALSE(services::programState().HitlistShown);
          }},
+        {27, "the edit row saved into the record shown, which stays",
+         [](Fixture& t) {
+             services::programState().UserLevel = 80;
+             t.click(*t.find<kvcontrols::KVButton>(*t.window("frm_Archiv"),
+                                                   QStringLiteral("cmdCommand1_2")));
+             t.find<kvcontrols::KVMaskedText>(*t.window("frm_Archiv"), "txtEdit_0")
+                 ->setText(QStringLiteral("Saved by 27"));
+         },
+         [](Fixture& t, const Seen& before, const Seen& after) {
+             dao::Recordset r = t.store_.ArchiveDatabase.OpenRecordset(
+                 "SELECT Field1 FROM Search WHERE Connect = " + std::to_string(before.shown),
+                 dao::RecordsetType::Snapshot);
+             EXPECT_EQ(r.Value("Field1").toText(), "Saved by 27");
+             EXPECT_EQ(after.shown, before.shown);
+             EXPECT_EQ(after.shownPage, before.shownPage);
+         }},
         {2, "the archive database closed", nothing,
          [](Fixture&, const Seen&, const Seen& after) { EXPECT_FALSE(after.databaseOpen); }},
         {3, "the archive database open again", nothing,
@@ -278,7 +437,7 @@ TEST_F(ProgramCommandCodesTest, EachCodeDoesWhatItSays) {
     };
 
     // Every code without a handler first, while everything is on the screen.
-    std::set<int> handled(kHandlersInTheMaking);
+    std::set<int> handled;
     for (const CodeRow& row : table) {
         handled.insert(row.code);
     }

@@ -41,7 +41,7 @@ class ProgramDdeTest : public ProgramWindowTest {
     }
 
     PrivateRuntimeFolder runtime_;
-    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000"), store_};
+    dde::ProgramDdeServer dde_{QStringLiteral("Torvanex2000"), store_, hitList_};
 };
 
 // A query with no row empties the grid, and the status line above it says
@@ -82,7 +82,7 @@ TEST_F(ProgramDdeTest, AQuerySetRightAfterOpeningShowsItsRowsAndReadsBackAsSent)
         EXPECT_TRUE(rows.value(row, search::Field1Column).toText().starts_with("A")) << row;
     }
     // The first row's record and page are shown.
-    dao::Recordset first = list->source(0).Clone();
+    dao::Recordset first = list->hitList().data(0).Clone();
     first.SetBookmark(rows.bookmarkOfRow(0));
     EXPECT_EQ(shownRecord(), first.Value("Connect").toLong());
     QWidget* image = window(QStringLiteral("frm_Image"));

@@ -44,7 +44,7 @@ class ProgramHitListTest : public ProgramWindowTest {
         settle();
     }
     std::int32_t connectOfRow(windows::frm_Hitlist& list, int row) {
-        dao::Recordset rs = list.source(0).Clone();
+        dao::Recordset rs = list.hitList().data(0).Clone();
         rs.SetBookmark(list.grid(0).hitListModel().bookmarkOfRow(row));
         return rs.Value("Connect").toLong();
     }

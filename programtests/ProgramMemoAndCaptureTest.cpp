@@ -2,6 +2,7 @@
 // the main window over an open archive: Options > Memo and "Additional
 // information".
 
+#include "search/HitList.h"
 #include "testsupport/ProgramWindowTest.h"
 
 #include "archive/store/ArchiveStore.h"
@@ -45,17 +46,17 @@ class ProgramMemoAndCaptureTest : public ProgramWindowTest {
         hitlist_ = dynamic_cast<commands::HitlistWindow*>(window(QStringLiteral("frm_Hitlist")));
         ASSERT_NE(hitlist_, nullptr);
     }
-    search::HitListSource& rows() { return hitlist_->data_Search(0); }
+    search::HitList& rows() { return hitlist_->hitList(); }
     // Moves the hit list to the first record `wanted` accepts.
     void goToRecord(const std::function<bool(std::int32_t)>& wanted) {
-        rows().MoveFirst();
-        while (!rows().Eof() && !wanted(rows().Field("Connect").toLong())) {
-            rows().MoveNext();
+        search::HitList::Step step = rows().first();
+        while (step != search::HitList::Step::AtEnd && !wanted(rows().current())) {
+            step = rows().next();
         }
-        ASSERT_FALSE(rows().Eof());
+        ASSERT_NE(step, search::HitList::Step::AtEnd);
         settle();
     }
-    std::int32_t current() { return rows().Field("Connect").toLong(); }
+    std::int32_t current() { return rows().current(); }
     // A column of a record, read afresh from the archive database.
     QString column(std::int32_t connect, const char* name) {
         dao::Recordset r = store_.ArchiveDatabase.OpenRecordset(
@@ -119,7 +120,7 @@ TEST_F(ProgramMemoAndCaptureTest, TheMemoIsSavedOnlyWithSaveToTheRecordItWasOpen
                        });
     EXPECT_EQ(column(2, "Memo"), "Called the customer.\r\nPaid on 3 March.");
     EXPECT_EQ(column(2, "Note").mid(1, 1), "M");
-    EXPECT_EQ(rows().Field("Note").toText().substr(1, 1), "M"); // the hit list shows it
+    EXPECT_EQ(rows().field("Note").toText().substr(1, 1), "M"); // the hit list shows it
     EXPECT_FALSE(services::programState().RecordWriteBusy);
 
     // Opened again: the memo is there; Delete asks, then empties it.

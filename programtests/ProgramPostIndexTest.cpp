@@ -4,7 +4,10 @@
 // "+" adds the next page to it, "-" hands the page back; the copy button
 // over the thumbnails puts an archived page into the folder again.
 
+#include "search/HitList.h"
+#include "search/HitListColumns.h"
 #include "testsupport/ProgramWindowTest.h"
+#include "windows/hitlist/frm_Hitlist.h"
 
 #include "testsupport/PagePixels.h"
 
@@ -81,6 +84,10 @@ class ProgramPostIndexTest : public ProgramWindowTest {
         return cells.join(u'\n');
     }
     std::int64_t usedSize() { return store_.Size.Get_ArchivUsedsize(); }
+    // The page count a record has in the archive's database.
+    QString row_(std::int32_t connect) {
+        return row(QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(connect));
+    }
     KVView& viewer() { return *find<KVView>(*window("frm_Image"), QStringLiteral("KVView1")); }
 
     windows::frm_Archiv* archive_window_ = nullptr;
@@ -166,6 +173,32 @@ TEST_F(ProgramPostIndexTest, AWaitingPageBecomesARecordGetsASecondPageAndGoesBac
     EXPECT_EQ(field(0).text(), typed);
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
     std::printf("screenshot: %s\n", shot.toLocal8Bit().constData());
+}
+
+// "+" appends the waiting page to the record of the hit list's current
+// row: the grid shows the record's new page count at once.
+TEST_F(ProgramPostIndexTest, PlusShowsTheNewPageCountInTheHitList) {
+    click(*find<QPushButton>(*window("frm_Search"), QStringLiteral("OK_CMD")));
+    auto* list = qobject_cast<windows::frm_Hitlist*>(window("frm_Hitlist"));
+    ASSERT_NE(list, nullptr);
+    const int row = list->hitList().currentRow();
+    ASSERT_GE(row, 0);
+    const std::int32_t connect = list->hitList().current();
+    search::HitListModel& rows = list->grid(0).hitListModel();
+    const long before = rows.value(row, search::PagesColumn).toLong();
+    ASSERT_GT(before, 0);
+
+    click(*find<kvcontrols::KVButton>(*archive_window_, QStringLiteral("cmdCommand1_3")));
+    ASSERT_TRUE(archive_window_->PostindexMode());
+    typeInto(0, "Appended");
+    field(0).setSelStart(0);
+    field(0).setSelLength(static_cast<int>(field(0).text().size()));
+    keyToFocus(Qt::Key_Plus);
+    EXPECT_EQ(row_(connect), QString::number(before + 1));
+    EXPECT_EQ(rows.value(row, search::PagesColumn).toLong(), before + 1);
+    EXPECT_EQ(rows.cellText(row, search::PagesColumn), QString::number(before + 1));
+    EXPECT_EQ(list->hitList().current(), connect); // the record stays current
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
 }
 
 // Ctrl with "+" in the first field, its whole text selected, a record

@@ -15,6 +15,7 @@
 #include "windows/hitlist/HitListView.h"
 #include "windows/hitlist/frm_Hitlist.h"
 
+#include "imaging/include/KVFPic.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
 #include "platform/vbrt/OleDate.h"
@@ -383,6 +384,50 @@ TEST_F(ProgramSearchWindowsTest, AFailedFullTextLookUpSaysItFailed) {
         << messages_[0].toStdString();
     EXPECT_NE(messages_[0], services::Get_Text(12328));
     EXPECT_TRUE(fulltext->isVisible());
+}
+
+// A full-text search per page shows the page with the most hits; the
+// thumbnails on the screen mark that page, not the record's first.
+TEST_F(ProgramSearchWindowsTest, TheThumbnailsMarkThePageAFullTextHitOpens) {
+    startProgram();
+    openDemoArchive();
+    click(*find<QPushButton>(*window(QStringLiteral("frm_Search")), QStringLiteral("OK_CMD")));
+    menu(QStringLiteral("men_display_show_zavoduvs"));
+    ASSERT_NE(window(QStringLiteral("frm_MiniPics")), nullptr);
+    // A word whose page with the most hits is not the first of its record
+    // (the texts are compared without the archive's own collation, which
+    // the command-line tool does not know).
+    const QString word = sql(
+        QStringLiteral("SELECT w.Text FROM OCRSearch w JOIN OCRImages i ON i.Connect = w.Connect "
+                       "JOIN Search s ON s.Connect = i.[Unique] WHERE i.ImageNumber > 1 AND "
+                       "w.Text GLOB '[a-z]*' AND ") +
+        kVisible +
+        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM OCRSearch w2 JOIN OCRImages i2 ON "
+                       "i2.Connect = w2.Connect WHERE lower(w2.Text) = lower(w.Text) AND "
+                       "i2.Connect <> i.Connect AND i2.Hits >= i.Hits) ORDER BY w.Connect "
+                       "LIMIT 1"));
+    ASSERT_FALSE(word.isEmpty());
+
+    menu(QStringLiteral("men_search_fulltext"));
+    QWidget* fulltext = window(QStringLiteral("frm_Fulltext"));
+    ASSERT_NE(fulltext, nullptr);
+    auto* perPage = find<QCheckBox>(*fulltext, QStringLiteral("chk_SearchMode"));
+    if (!perPage->isChecked()) {
+        tick(*perPage);
+    }
+    auto* text = find<QLineEdit>(*fulltext, QStringLiteral("txt_search"));
+    type(*text, word);
+    key(*text, Qt::Key_Return);
+    // The first row's page, as its hit column shows it ("3 / 2": page 2).
+    windows::HitListView& grid = hitlist().grid(0);
+    const QString hitsAndPage = grid.model()->index(0, 8).data().toString();
+    const int page = hitsAndPage.section(u'/', 1).trimmed().toInt();
+    ASSERT_GT(page, 1) << hitsAndPage.toStdString();
+    EXPECT_EQ(shownPage(), page);
+    auto* thumbnails = window(QStringLiteral("frm_MiniPics"));
+    ASSERT_NE(thumbnails, nullptr);
+    EXPECT_EQ(find<kvscan::controls::KVFPic>(*thumbnails, QStringLiteral("KVFPic1"))->listIndex(),
+              page - 1);
 }
 
 } // namespace

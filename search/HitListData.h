@@ -1,10 +1,11 @@
 #pragma once
-// The data source of one hit list: the query it runs, the database it runs
-// on and the recordset of Search rows with its current row. Every move of
-// the current row made through it is announced (repositioned), after the
-// row change was announced for validation (validating); a new result is
-// announced as such (resultChanged), a rewritten row by its bookmark
-// (rowChanged). The hit-list grid and the archive window follow these.
+// The data source of one list of the hit list (search::HitList owns two):
+// the query it runs, the database it runs on and the recordset of Search
+// rows with the cursor the hit list reads its current record through. A
+// move of that cursor is announced (repositioned), after the row change was
+// announced for validation (validating); a new result is announced as such
+// (resultChanged), a rewritten row by its bookmark (rowChanged), which the
+// list's rows (HitListModel) follow. The windows follow the hit list.
 
 #include "search/HitListSource.h"
 #include "search/RowCounter.h"

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace tvx::search {
@@ -27,7 +29,7 @@ HitListModel::HitListModel(HitListData& data, bool personal, QObject* parent)
     marks_.assign(columns_.size(), false);
     fieldOf_.assign(columns_.size(), -1);
     connect(&data_, &HitListData::resultChanged, this, &HitListModel::resetResult);
-    connect(&data_, &HitListData::rowChanged, this, &HitListModel::rowChanged);
+    connect(&data_, &HitListData::rowChanged, this, &HitListModel::rereadRow);
     resetResult();
 }
 
@@ -68,7 +70,9 @@ void HitListModel::resolveFields() {
 void HitListModel::resetResult() {
     beginResetModel();
     fetched_ = 0;
-    batchStarts_.clear();
+    numberKeys_.clear();
+    textKeys_.clear();
+    textBookmarks_ = false;
     batches_.clear();
     seeker_ = dao::Recordset();
     reader_ = dao::Recordset();
@@ -132,7 +136,9 @@ void HitListModel::fetchMore(const QModelIndex& parent) {
     }
     const int first = fetched_;
     const int count = static_cast<int>(fresh.rows.size());
-    batchStarts_.push_back(fresh.rows.front().bookmark);
+    for (const RowValues& row : fresh.rows) {
+        appendKey(row.bookmark);
+    }
     beginInsertRows(QModelIndex(), first, first + count - 1);
     keepBatch(first / kBatchRows, std::move(fresh));
     fetched_ += count;
@@ -157,25 +163,27 @@ const HitListModel::Batch& HitListModel::batch(int index) const {
         found->second.lastUse = ++useCount_;
         return found->second;
     }
-    // Read the batch again from its first row.
+    // Read the batch again, row by row from its bookmarks: the rows stay
+    // where they were read whatever was written since.
     Batch again;
     const int first = index * kBatchRows;
     const int count = std::min(kBatchRows, fetched_ - first);
-    try {
-        if (!seeker_.IsOpen()) {
-            seeker_ = data_.Clone();
-        }
+    for (int row = first; row < first + count; ++row) {
+        const std::string bookmark = bookmarkOfRow(row);
         try {
-            seeker_.SetBookmark(batchStarts_[static_cast<std::size_t>(index)]);
-        } catch (const dao::DaoError&) {
-            seeker_.SetAbsolutePosition(first); // its first row is gone: count to it
-        }
-        while (!seeker_.Eof() && static_cast<int>(again.rows.size()) < count) {
+            if (!seeker_.IsOpen()) {
+                seeker_ = data_.Clone();
+            }
+            seeker_.SetBookmark(bookmark);
             again.rows.push_back(readRow(seeker_));
-            seeker_.MoveNext();
+        } catch (const dao::DaoError&) {
+            // A row removed meanwhile shows empty until the result is run
+            // again; it keeps its place.
+            RowValues gone;
+            gone.bookmark = bookmark;
+            gone.values.resize(columns_.size());
+            again.rows.push_back(std::move(gone));
         }
-    } catch (const dao::DaoError&) {
-        // Rows removed meanwhile show empty until the result is run again.
     }
     again.rows.resize(static_cast<std::size_t>(std::max(count, 0)));
     keepBatch(index, std::move(again));
@@ -273,9 +281,52 @@ bool HitListModel::sortMark(int column) const {
            marks_[static_cast<std::size_t>(column)];
 }
 
+void HitListModel::appendKey(const std::string& bookmark) {
+    if (!textBookmarks_) {
+        char* end = nullptr;
+        errno = 0;
+        const long long number = std::strtoll(bookmark.c_str(), &end, 10);
+        if (!bookmark.empty() && errno == 0 && end == bookmark.c_str() + bookmark.size() &&
+            std::to_string(number) == bookmark) {
+            numberKeys_.push_back(number);
+            return;
+        }
+        // A bookmark that is no number: every key is kept as text from here.
+        textBookmarks_ = true;
+        textKeys_.reserve(numberKeys_.size() + 1);
+        for (const std::int64_t n : numberKeys_) {
+            textKeys_.push_back(std::to_string(n));
+        }
+        numberKeys_.clear();
+        numberKeys_.shrink_to_fit();
+    }
+    textKeys_.push_back(bookmark);
+}
+
 std::string HitListModel::bookmarkOfRow(int row) const {
-    const RowValues* values = rowAt(row);
-    return values != nullptr ? values->bookmark : std::string();
+    if (row < 0 || row >= fetched_) {
+        return {};
+    }
+    const auto at = static_cast<std::size_t>(row);
+    if (textBookmarks_) {
+        return at < textKeys_.size() ? textKeys_[at] : std::string();
+    }
+    return at < numberKeys_.size() ? std::to_string(numberKeys_[at]) : std::string();
+}
+
+int HitListModel::rowOfHeldKey(const std::string& bookmark) const {
+    if (textBookmarks_) {
+        const auto found = std::find(textKeys_.begin(), textKeys_.end(), bookmark);
+        return found == textKeys_.end() ? -1 : static_cast<int>(found - textKeys_.begin());
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(bookmark.c_str(), &end, 10);
+    if (bookmark.empty() || errno != 0 || end != bookmark.c_str() + bookmark.size()) {
+        return -1;
+    }
+    const auto found = std::find(numberKeys_.begin(), numberKeys_.end(), number);
+    return found == numberKeys_.end() ? -1 : static_cast<int>(found - numberKeys_.begin());
 }
 
 void HitListModel::fetchUpTo(int row) {
@@ -293,13 +344,13 @@ int HitListModel::rowOfBookmark(const std::string& bookmark) {
     if (fetched_ == 0) {
         fetchMore(QModelIndex());
     }
-    for (const auto& [index, held] : batches_) {
-        for (std::size_t r = 0; r < held.rows.size(); ++r) {
-            if (held.rows[r].bookmark == bookmark) {
-                return index * kBatchRows + static_cast<int>(r);
-            }
-        }
+    if (const int held = rowOfHeldKey(bookmark); held >= 0) {
+        return held;
     }
+    if (atEnd_) {
+        return -1;
+    }
+    // Not read yet: read on to where the result has it now.
     long long position = -1;
     try {
         if (!seeker_.IsOpen()) {
@@ -310,14 +361,14 @@ int HitListModel::rowOfBookmark(const std::string& bookmark) {
     } catch (const dao::DaoError&) {
         return -1;
     }
-    if (position < 0 || position > std::numeric_limits<int>::max()) {
+    if (position < 0 || position > std::numeric_limits<int>::max() - 1) {
         return -1;
     }
     fetchUpTo(static_cast<int>(position));
-    return position < fetched_ ? static_cast<int>(position) : -1;
+    return rowOfHeldKey(bookmark);
 }
 
-void HitListModel::rowChanged(const std::string& bookmark) {
+void HitListModel::rereadRow(const std::string& bookmark) {
     for (auto& [index, held] : batches_) {
         for (std::size_t r = 0; r < held.rows.size(); ++r) {
             if (held.rows[r].bookmark != bookmark) {

@@ -2,11 +2,14 @@
 // The rows of a hit list as a table model for its grid. The rows are read
 // from the data source's result through a cursor of the model's own, in
 // batches as the grid asks for more (canFetchMore/fetchMore), so a result of
-// a million rows opens as fast as one of fifty. Only a few batches of row
-// values are kept; a batch that was let go is read again from its first
-// row's bookmark when the grid shows it again, so memory stays flat however
-// far the user scrolls. The grid's current row never moves the data
-// source's cursor by itself being read.
+// a million rows opens as fast as one of fifty. The rows keep the order in
+// which they were read: every row read so far keeps its bookmark at its
+// place, so a record written meanwhile (a new customer name in a list
+// sorted by customer) stays where the user met it until the query runs
+// again. Only a few batches of row values are kept; a batch that was let go
+// is read again row by row from its bookmarks when the grid shows it again,
+// so memory stays flat however far the user scrolls (a bookmark is a number
+// of eight bytes). Reading rows never moves the data source's cursor.
 
 #include "search/HitListColumns.h"
 #include "search/HitListData.h"
@@ -49,6 +52,8 @@ class HitListModel : public QAbstractTableModel {
     // result).
     std::string bookmarkOfRow(int row) const;
     int rowOfBookmark(const std::string& bookmark);
+    // Reads a row written through another cursor again, at its place.
+    void rereadRow(const std::string& bookmark);
     // Reads every row up to `row` (its batch included).
     void fetchUpTo(int row);
     // The raw value of a cell's field (Null for computed columns).
@@ -71,7 +76,8 @@ class HitListModel : public QAbstractTableModel {
     };
 
     void resetResult();
-    void rowChanged(const std::string& bookmark);
+    void appendKey(const std::string& bookmark);
+    int rowOfHeldKey(const std::string& bookmark) const;
     RowValues readRow(const dao::Recordset& rs) const;
     const RowValues* rowAt(int row) const;
     // The value held for a cell (nullptr outside the rows read).
@@ -90,7 +96,11 @@ class HitListModel : public QAbstractTableModel {
     bool atEnd_ = true;
     dao::Recordset reader_;
     mutable dao::Recordset seeker_;
-    std::vector<std::string> batchStarts_;
+    // The bookmark of every row read so far, in the order read: numbers
+    // while every bookmark is one, else the texts.
+    std::vector<std::int64_t> numberKeys_;
+    std::vector<std::string> textKeys_;
+    bool textBookmarks_ = false;
     mutable std::map<int, Batch> batches_;
     mutable std::uint64_t useCount_ = 0;
 };

@@ -1,15 +1,9 @@
 #pragma once
 // One hit list's data source: the query it runs over the open archive and
-// the recordset of Search rows that the query gives. The hit-list window
-// owns two of them (slot 0 the normal, slot 1 the personal hit list); the
-// archive window sets their query and shows the record of the current row,
-// the other windows read and edit the current row.
-//
-// Every move of the current row made through the source (the Move calls,
-// SetBookmark, Refresh, Requery) raises the hit list's reposition handling,
-// which has the archive window show that record unless row changes are
-// suppressed. Code that walks the rows without changing the record shown
-// works on Clone().
+// the recordset of Search rows that the query gives, with the cursor the
+// hit list (search::HitList) reads its current record through. Only the
+// hit list moves that cursor; the windows move the hit list. Code that
+// walks the rows works on Clone().
 
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"

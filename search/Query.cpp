@@ -79,6 +79,13 @@ Query Query::statement(QString select) {
     return q;
 }
 
+Query Query::clientStatement(QString sent, QString checked) {
+    Query q = statement(std::move(checked));
+    q.kind_ = Kind::Client;
+    q.sent_ = std::move(sent);
+    return q;
+}
+
 Query& Query::setKind(Kind kind) {
     kind_ = kind;
     return *this;
@@ -130,16 +137,24 @@ Query& Query::setCodePage(int codePage) {
 
 QString Query::sql() const {
     if (handedOver_) {
-        if (!hideHidden_) {
-            return statement_;
+        QString sql = statement_;
+        if (hideHidden_) {
+            // The part goes into the statement's tree: every SELECT it
+            // unites keeps hidden records out, whatever its text holds.
+            sql = codepage::toQString(
+                dao::RestrictSelect(codepage::fromQString(sql, codePage_),
+                                    codepage::fromQString(hiddenRecordCondition(), codePage_),
+                                    codePage_),
+                codePage_);
         }
-        // The part goes into the statement's tree: every SELECT it unites
-        // keeps hidden records out, whatever its text holds.
-        return codepage::toQString(
-            dao::RestrictSelect(codepage::fromQString(statement_, codePage_),
-                                codepage::fromQString(hiddenRecordCondition(), codePage_),
-                                codePage_),
-            codePage_);
+        if (!order_.isEmpty()) {
+            // A sort of the hit list: the statement's own order gives way.
+            sql = codepage::toQString(
+                dao::ReorderSelect(codepage::fromQString(sql, codePage_),
+                                   codepage::fromQString(order_.sql(), codePage_), codePage_),
+                codePage_);
+        }
+        return sql;
     }
     QStringList terms;
     for (const Term& term : terms_) {

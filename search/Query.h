@@ -85,9 +85,10 @@ class Query {
     // an index search (the hidden-record part and the sort order are the
     // window's), a full-text search (its own order, always the normal hit
     // list), an extended search (the window adds the sort order), a stored
-    // query run as it stands (its own order and hidden-record part), and
-    // every record of table Search.
-    enum class Kind { Index, FullText, Extended, Stored, ListAll };
+    // query run as it stands (its own order and hidden-record part), every
+    // record of table Search, and another program's query (DDE), checked
+    // before it became one.
+    enum class Kind { Index, FullText, Extended, Stored, ListAll, Client };
 
     explicit Query(Kind kind, QString table = QStringLiteral("Search"));
     // Every record of table Search.
@@ -97,6 +98,10 @@ class Query {
     // is joined to the statement read as one parsed SELECT, so no text in it
     // can escape the part (see sql()).
     static Query statement(QString select);
+    // Another program's query: `checked` is the statement as its check
+    // passed it (the hidden-record part joined where the user's level asks
+    // for it), `sent` the text as the program sent it, which it reads back.
+    static Query clientStatement(QString sent, QString checked);
 
     Kind kind() const { return kind_; }
     Query& setKind(Kind kind);
@@ -117,12 +122,15 @@ class Query {
     Query& setCodePage(int codePage);
 
     bool hidesHiddenRecords() const { return hideHidden_; }
+    // The text another program sent (Client queries; empty otherwise).
+    const QString& sentText() const { return sent_; }
     const Order& order() const { return order_; }
     bool hasConditions() const { return !terms_.empty(); }
 
-    // The whole statement. For a statement handed over that keeps hidden
-    // records out, raises the engine's numbered error (dao::DaoError) when
-    // the text is not one SELECT.
+    // The whole statement. A statement handed over is read as one parsed
+    // SELECT when it keeps hidden records out or is given another order
+    // (which replaces its own), and raises the engine's numbered error
+    // (dao::DaoError) when the text is not one.
     QString sql() const;
 
   private:
@@ -142,6 +150,7 @@ class Query {
     int codePage_ = 1252;
     bool handedOver_ = false; // statement_ is a SELECT handed over whole
     QString statement_;
+    QString sent_;
 };
 
 } // namespace tvx::search

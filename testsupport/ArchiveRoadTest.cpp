@@ -12,6 +12,7 @@ namespace tvx::test {
 
 void ArchiveRoadTest::SetUp() {
     StoreTest::SetUp();
+    hitList_ = std::make_unique<search::HitList>(*store_);
     boxesAllowed_ = true; // the windows show their messages (captured)
     setStatusTexts();
 }
@@ -25,7 +26,7 @@ void ArchiveRoadTest::openArchive(demo::DemoOptions options) {
     const demo::DemoResult made = makeArchive(std::move(options));
     services::programState().ArchivePath = made.archivePath;
     services::archiveChoice().ArchiveName = QStringLiteral("DEMO INVOICES");
-    archive_ = &forms::loadForm<windows::frm_Archiv>(*store_);
+    archive_ = &forms::loadForm<windows::frm_Archiv>(*store_, *hitList_);
     ASSERT_TRUE(forms::isLoaded(archive_));
     QObject::connect(archive_, &windows::frm_Archiv::recordShown,
                      [this](std::int32_t connect) { shown_.push_back(connect); });

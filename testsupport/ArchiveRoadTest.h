@@ -4,11 +4,13 @@
 // archive window, which runs the searches into the hit list and shows their
 // records, as in the program. The records it showed are recorded.
 
+#include "search/HitList.h"
 #include "testsupport/StoreTest.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -31,6 +33,8 @@ class ArchiveRoadTest : public StoreTest {
     // Saves a window's picture as <build>/screenshots/<name>.png; the path.
     static QString screenshot(QWidget& window, const QString& name);
 
+    // The hit list the archive window runs its searches into.
+    std::unique_ptr<search::HitList> hitList_;
     windows::frm_Archiv* archive_ = nullptr;
     // The Connect of every record the archive window showed, in order.
     std::vector<std::int32_t> shown_;

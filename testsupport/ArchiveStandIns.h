@@ -51,18 +51,6 @@ class SearchRunnerStandIn : public virtual commands::SearchRunner {
     std::array<QString, 5> searchRow;
 };
 
-class RecordNavigatorStandIn : public virtual commands::RecordNavigator {
-  public:
-    void data_search_Reposition(std::int16_t Index) override { repositions.push_back(Index); }
-    void data_FullText_Reposition() override { repositions.push_back(-1); }
-    void data_search_Validate(std::int16_t, std::int16_t& Action, std::int16_t&) override {
-        validations.push_back(Action);
-    }
-
-    std::vector<std::int16_t> repositions; // the slots moved; -1 a full-text move
-    std::vector<std::int16_t> validations; // the validate actions
-};
-
 class PageShowerStandIn : public virtual commands::PageShower {
   public:
     std::int16_t Show_Image(std::int16_t ImageNumber, bool, bool, std::int16_t Revision) override {
@@ -206,7 +194,6 @@ class ArchiveStandIn : public QWidget,
                        public commands::ArchiveWindow,
                        public CommandTargetStandIn,
                        public SearchRunnerStandIn,
-                       public RecordNavigatorStandIn,
                        public PageShowerStandIn,
                        public WorkRowsStandIn,
                        public KeywordCellsStandIn,

@@ -2,7 +2,6 @@
 
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
-#include "commands/windows/RecordNavigator.h"
 #include "services/state/ProgramState.h"
 
 #include "platform/forms/FormRegistry.h"
@@ -33,27 +32,12 @@ QString makeSmallArchiveDatabase(const QString& folder) {
     return file;
 }
 
-HitListSourceStandIn::HitListSourceStandIn(std::int16_t slot) {
-    QObject::connect(this, &search::HitListData::repositioned, this, [slot] {
-        if (auto* navigator =
-                commands::findWindow<commands::RecordNavigator>(commands::kArchiveWindow)) {
-            navigator->data_search_Reposition(slot);
-        }
-    });
-}
-
-void HitListSourceStandIn::Refresh() {
-    ++refreshes;
-    sources << RecordSource();
-    search::HitListData::Refresh();
-}
-
-QList<int> HitListSourceStandIn::rows() const {
+QList<int> connectsOf(search::HitList& hitList, std::int16_t list) {
     QList<int> connects;
-    if (!HasRecordset() || (Bof() && Eof())) {
+    if (!hitList.hasRows(list)) {
         return connects;
     }
-    dao::Recordset all = Clone();
+    dao::Recordset all = hitList.data(list).Clone();
     for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
         connects.append(all.Value("Connect").toLong());
     }
@@ -70,27 +54,39 @@ bool HitListGridStandIn::ColumnVisible(std::int16_t column) const {
     return it == visibility.end() || it->second;
 }
 
-HitlistStandIn::HitlistStandIn(dao::Database database) {
+HitlistStandIn::HitlistStandIn(search::HitList& hitList) : hitList_(&hitList) {
+    forms::registerForm(*this, commands::kHitlistWindow);
+    noteRuns();
+}
+
+HitlistStandIn::HitlistStandIn(dao::Database database)
+    : ownStore_(std::make_unique<archive::ArchiveStore>()),
+      ownHitList_(std::make_unique<search::HitList>(*ownStore_)), hitList_(ownHitList_.get()) {
     forms::registerForm(*this, commands::kHitlistWindow);
     if (database.IsOpen()) {
-        for (HitListSourceStandIn& source : sources) {
-            source.SetDatabase(database);
+        for (std::int16_t list = 0; list < 2; ++list) {
+            hitList_->openOn(list, database);
         }
     }
+    noteRuns();
 }
 
 HitlistStandIn::HitlistStandIn(const QString& path) : HitlistStandIn() {
-    for (HitListSourceStandIn& source : sources) {
-        source.SetDatabaseName(path);
+    for (std::int16_t list = 0; list < 2; ++list) {
+        hitList_->openOn(list, path, false);
     }
+}
+
+void HitlistStandIn::noteRuns() {
+    QObject::connect(hitList_, &search::HitList::ran, this, [this](std::int16_t list) {
+        const auto at = static_cast<std::size_t>(list == 1 ? 1 : 0);
+        ++runs[at];
+        statements[at] << hitList_->data(list).RecordSource();
+    });
 }
 
 HitlistStandIn::~HitlistStandIn() {
     services::programState().HitlistShown = false;
-}
-
-search::HitListSource& HitlistStandIn::data_Search(std::int16_t Slot) {
-    return sources.at(static_cast<std::size_t>(Slot));
 }
 
 commands::HitListGrid& HitlistStandIn::tgrdHitlist(std::int16_t Slot) {
@@ -101,12 +97,7 @@ bool HitlistStandIn::SearchOK(std::int16_t Index) {
     if (Index < 0 || Index > 1) {
         return false;
     }
-    HitListSourceStandIn& s = sources.at(static_cast<std::size_t>(Index));
-    try {
-        return s.HasRecordset() && s.RecordCount() > 0;
-    } catch (const dao::DaoError&) {
-        return false; // as the hit list: no usable result
-    }
+    return hitList_->hasRows(Index);
 }
 
 void HitlistStandIn::DoUnload() {

@@ -1,15 +1,16 @@
 #pragma once
-// The stand-in for the hit-list window (its two data sources and grids),
-// for the unit tests of the windows and of the DDE topic that use it. Its
-// data sources are the program's own (search::HitListData) on a database of
-// the test (the open archive's, or a small one made for the test); as the
-// hit-list window does, it hands every move of their current row to the
-// archive window's record navigator. Its grids keep what they are set to.
+// The stand-in for the hit-list window (the hit list it shows and its two
+// grids), for the unit tests of the windows and of the DDE topic that use
+// it. Its hit list is the program's own (search::HitList): the test's, or
+// one of its own on a database of the test (the open archive's, or a small
+// one made for the test). It notes the queries run into each list. Its
+// grids keep what they are set to.
 
+#include "archive/store/ArchiveStore.h"
 #include "commands/windows/HitListGrid.h"
 #include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
-#include "search/HitListData.h"
+#include "search/HitList.h"
 
 #include <QList>
 #include <QStringList>
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,19 +29,8 @@ namespace tvx::test {
 // "X...") and table Secret. Its path.
 QString makeSmallArchiveDatabase(const QString& folder);
 
-// One hit list's data source, which notes the queries it ran.
-class HitListSourceStandIn : public search::HitListData {
-  public:
-    // The source of slot `slot` (0 or 1).
-    explicit HitListSourceStandIn(std::int16_t slot);
-    void Refresh() override;
-
-    // The Connect numbers of the result's rows, in order.
-    QList<int> rows() const;
-
-    int refreshes = 0;
-    QStringList sources; // every record source run, in order
-};
+// The Connect numbers of a list's result, in order.
+QList<int> connectsOf(search::HitList& hitList, std::int16_t list);
 
 class HitListGridStandIn : public commands::HitListGrid {
   public:
@@ -95,14 +86,16 @@ class HitlistToolsStandIn : public virtual commands::HitlistTools {
 
 class HitlistStandIn : public QWidget, public commands::HitlistWindow, public HitlistToolsStandIn {
   public:
-    // Both data sources run on `database` (none: on the file their
-    // database name names, once set).
+    // Shows `hitList` (the one the archive window runs its searches into).
+    explicit HitlistStandIn(search::HitList& hitList);
+    // Shows a hit list of its own whose lists run on `database` (none: on
+    // the file a list is opened on).
     explicit HitlistStandIn(dao::Database database = {});
-    // Both data sources run on the database file `path`.
+    // A hit list of its own on the database file `path`.
     explicit HitlistStandIn(const QString& path);
     ~HitlistStandIn() override;
 
-    search::HitListSource& data_Search(std::int16_t Slot) override;
+    search::HitList& hitList() override { return *hitList_; }
     commands::HitListGrid& tgrdHitlist(std::int16_t Slot) override;
     bool SearchOK(std::int16_t Index) override;
     void Action(std::int16_t ActionNumber) override { actions.push_back(ActionNumber); }
@@ -119,11 +112,24 @@ class HitlistStandIn : public QWidget, public commands::HitlistWindow, public Hi
     int panData_Height() const override { return 20; }
     QString NormalArchivName() override { return QString(); }
 
-    std::array<HitListSourceStandIn, 2> sources{HitListSourceStandIn(0), HitListSourceStandIn(1)};
+    // The Connect numbers of a list's result, in order.
+    QList<int> rows(std::int16_t list) { return connectsOf(*hitList_, list); }
+    // The statement a list runs now.
+    QString recordSource(std::int16_t list) { return hitList_->data(list).RecordSource(); }
+
     std::array<HitListGridStandIn, 2> grids;
-    std::vector<std::int16_t> actions; // the action numbers it was sent
+    std::array<int, 2> runs{};             // queries run into each list
+    std::array<QStringList, 2> statements; // every statement run, in order
+    std::vector<std::int16_t> actions;     // the action numbers it was sent
     std::int16_t sortColumn = 0;
     int columnSaves = 0;
+
+  private:
+    void noteRuns();
+
+    std::unique_ptr<archive::ArchiveStore> ownStore_;
+    std::unique_ptr<search::HitList> ownHitList_;
+    search::HitList* hitList_ = nullptr;
 };
 
 } // namespace tvx::test

@@ -124,7 +124,7 @@ void ProgramWindowTest::startProgram(int language) {
                                      QString::number(language), ini);
     const app::StartupEnvironment environment{folder(), {QStringLiteral("Torvanex2000")}};
     ASSERT_FALSE(app::Init_Program(environment)) << messages_.join(u'|').toStdString();
-    main_ = &app::Show_MainWindow(store_);
+    main_ = &app::Show_MainWindow(store_, hitList_);
     main_->activateWindow();
     settle();
 }

@@ -8,6 +8,7 @@
 // screenshots of the whole main window. No window is stood in for.
 
 #include "archive/store/ArchiveStore.h"
+#include "search/HitList.h"
 #include "tools/demo-archive/DemoArchive.h"
 
 #include "platform/forms/MessageBox.h"
@@ -94,6 +95,8 @@ class ProgramWindowTest : public ::testing::Test {
 
     // The program's open archive, as start-up owns it.
     archive::ArchiveStore store_;
+    // Its hit list, as start-up holds it.
+    search::HitList hitList_{store_};
     // Message boxes shown so far, their texts.
     QStringList messages_;
     demo::DemoResult archive_;

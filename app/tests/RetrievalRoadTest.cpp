@@ -7,6 +7,7 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "imaging/include/KVView.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
 #include "windows/archive/frm_Archiv.h"
@@ -49,9 +50,9 @@ class ProgramRoadTest : public StoreTest {
         s.RecordText = QStringLiteral("Record: ");
         s.OfText = QStringLiteral(" of ");
         s.SelectedText = QStringLiteral("   Selected: ");
-        windows::registerHitlistWindow(*store_);
+        windows::registerHitlistWindow(*store_, *hitList_);
         windows::registerSearchWindow(*store_);
-        window_ = &forms::loadForm<windows::frm_Archiv>(*store_);
+        window_ = &forms::loadForm<windows::frm_Archiv>(*store_, *hitList_);
         ASSERT_TRUE(forms::isLoaded(window_));
         window_->show();
         window_->Action(ArchiveCommand::ReinitArchiveWindow);
@@ -66,6 +67,7 @@ class ProgramRoadTest : public StoreTest {
     }
 
     demo::DemoResult archive_;
+    std::unique_ptr<search::HitList> hitList_ = std::make_unique<search::HitList>(*store_);
     windows::frm_Archiv* window_ = nullptr;
 };
 
@@ -93,13 +95,13 @@ TEST_F(ProgramRoadTest, ATypedValueLandsInTheHitListAndItsRecordIsShown) {
     ASSERT_NE(hitlist, nullptr);
     EXPECT_TRUE(services::programState().HitlistShown);
     EXPECT_TRUE(hitlist->SearchOK(0));
-    EXPECT_EQ(hitlist->data_Search(0).RecordCount(), 2);
+    EXPECT_EQ(hitList_->count(0), 2);
     EXPECT_EQ(window_->m_AktConnect(), 3);
     EXPECT_EQ(window_->txtSearch(0).text().trimmed(), QString::fromStdString(name));
     EXPECT_EQ(window_->m_AktImage(), 1);
 
     window_->Action(ArchiveCommand::NextRecord);
-    EXPECT_EQ(hitlist->data_Search(0).Field("Connect").toLong(), 5);
+    EXPECT_EQ(hitList_->current(0), 5);
     EXPECT_EQ(window_->m_AktConnect(), 5);
     window_->Action(ArchiveCommand::NextRecord); // past the end: back, with its message
     EXPECT_EQ(window_->m_AktConnect(), 5);
@@ -128,11 +130,11 @@ class MainWindowRoadTest : public StoreTest {
         s.RecordText = QStringLiteral("Record: ");
         s.OfText = QStringLiteral(" of ");
         s.SelectedText = QStringLiteral("   Selected: ");
-        windows::registerHitlistWindow(*store_);
+        windows::registerHitlistWindow(*store_, *hitList_);
         windows::registerSearchWindow(*store_);
         windows::registerImageWindow(*store_);
         windows::registerThumbnailWindow(*store_);
-        main_ = &forms::loadForm<windows::frm_Main>(*store_);
+        main_ = &forms::loadForm<windows::frm_Main>(*store_, *hitList_);
         main_->resize(1200, 760);
         main_->show();
         ASSERT_TRUE(windows::Load_ArchiveWindow(*main_));
@@ -150,6 +152,7 @@ class MainWindowRoadTest : public StoreTest {
     }
 
     demo::DemoResult archive_;
+    std::unique_ptr<search::HitList> hitList_ = std::make_unique<search::HitList>(*store_);
     windows::frm_Main* main_ = nullptr;
     windows::frm_Archiv* window_ = nullptr;
 };

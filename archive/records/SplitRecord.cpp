@@ -24,7 +24,6 @@
 #include "pages/PageIndexRecord.h"
 #include "platform/dao/Transaction.h"
 #include "services/messages/ErrorText.h"
-#include "services/state/FlagGuard.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -152,10 +151,6 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
         return fail(e.number(), services::errorText(e));
     }
 
-    // Row changes are not followed while the rows are rewritten, whichever
-    // way the split ends.
-    std::optional<services::FlagGuard> rowChangesSuppressed(std::in_place, s.SuppressReposition,
-                                                            true, false);
     std::int32_t newConnect = 0;
     std::vector<PageRow> staying;
     int tries = 0;
@@ -272,7 +267,6 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
         } catch (const RecordChanged&) {
             // Nothing was written: the window shows the record as it is now.
             fail(dao::JetError::WriteConflict, recordGone);
-            rowChangesSuppressed.reset();
             emit store.recordChanged(oldConnect);
             return out;
         } catch (const IllegalConnect&) {
@@ -297,7 +291,6 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
         forms::Wait_Seconds(store.SplitRetry.pauseSeconds, true);
     }
     out.newConnect = newConnect;
-    rowChangesSuppressed.reset();
 
     // The page files follow the committed rows.
     const std::int32_t today = pages::todayDayNumber();

@@ -284,6 +284,24 @@ void ArchiveStore::UpgradeDB(std::int16_t& UpgradeLevel) {
     transaction.commit();
 }
 
+ArchiveStore::WorkedUnder ArchiveStore::enterPersonalList(const QString& personalArchive) {
+    WorkedUnder normal{m_FullArchivName, CellsInUse};
+    m_FullArchivName = personalArchive;
+    CellsInUse = false;
+    return normal;
+}
+
+void ArchiveStore::leavePersonalList(const WorkedUnder& normal) {
+    m_FullArchivName = normal.fullName;
+    CellsInUse = normal.cellsInUse;
+}
+
+QString ArchiveStore::workUnder(const QString& fullArchiveName) {
+    QString previous = m_FullArchivName;
+    m_FullArchivName = fullArchiveName;
+    return previous;
+}
+
 void ArchiveStore::RollbackOpenDocument() {
     if (PendingDocument.connect == 0) {
         return;

@@ -108,6 +108,20 @@ class ArchiveStore : public QObject {
     // unload waits.
     bool Busy() const { return busy_ > 0; }
 
+    // ---- The archive worked under ----------------------------------------------
+    // The archive the windows work under is the open one, or the user's
+    // personal hit list while that is shown: its name stands for the
+    // archive's and keyword cells are off. Entering hands back what leaving
+    // restores. workUnder names the archive worked under (m_FullArchivName)
+    // and hands back the name before.
+    struct WorkedUnder {
+        QString fullName;
+        bool cellsInUse = false;
+    };
+    WorkedUnder enterPersonalList(const QString& personalArchive);
+    void leavePersonalList(const WorkedUnder& normal);
+    QString workUnder(const QString& fullArchiveName);
+
     // ---- Files and tables of the open archive --------------------------------
     QString m_IniFile; // the open archive's INI
     QString m_AktDatabaseName;

@@ -15,6 +15,7 @@
 #include "bench/common/RatioReporter.h"
 #include "bench/common/RawArchive.h"
 #include "commands/WindowNames.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "tools/demo-archive/DemoArchive.h"
 #include "windows/archive/frm_Archiv.h"
@@ -74,8 +75,9 @@ void fullTextOurs(benchmark::State& state) {
     s.ArchivePath = a.archivePath;
     s.UserLevel = 60;
     archive::ArchiveStore store;
-    windows::registerHitlistWindow(store);
-    auto& archive = forms::loadForm<windows::frm_Archiv>(store);
+    search::HitList hitList(store);
+    windows::registerHitlistWindow(store, hitList);
+    auto& archive = forms::loadForm<windows::frm_Archiv>(store, hitList);
     archive.Action(commands::ArchiveCommand::ReinitArchiveWindow);
     archive.viewSettings().PhoneticSearch = false;
     archive.viewSettings().DetailedHitlist = true;

@@ -21,6 +21,7 @@
 #include "bench/common/RatioReporter.h"
 #include "bench/common/RawArchive.h"
 #include "commands/WindowNames.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/hitlist/HitListView.h"
@@ -101,9 +102,10 @@ void firstHitsOurs(benchmark::State& state) {
     s.ArchivePath = a.archivePath;
     s.UserLevel = 60;
     archive::ArchiveStore store;
-    windows::registerHitlistWindow(store);
+    search::HitList hitList(store);
+    windows::registerHitlistWindow(store, hitList);
     windows::registerImageWindow(store);
-    auto& window = forms::loadForm<windows::frm_Archiv>(store);
+    auto& window = forms::loadForm<windows::frm_Archiv>(store, hitList);
     window.Action(commands::ArchiveCommand::ReinitArchiveWindow);
     // Once, as the user met them: every window shown where it sits.
     window.runSearch(kQuery);
@@ -124,7 +126,7 @@ void firstHitsOurs(benchmark::State& state) {
             dynamic_cast<windows::frm_Hitlist*>(forms::findForm(commands::kHitlistWindow))) {
         QElapsedTimer waited;
         waited.start();
-        while (!hitlist->source(0).KnownRecordCount() &&
+        while (!hitlist->hitList().data(0).KnownRecordCount() &&
                !hitlist->grid(0).hitListModel().allRowsRead() && waited.elapsed() < 60'000) {
             QThread::msleep(2);
             QApplication::processEvents();

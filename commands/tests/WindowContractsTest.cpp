@@ -87,7 +87,6 @@ TEST_F(WindowContracts, EachWindowIsFoundThroughItsContract) {
     auto* standIn = static_cast<test::ArchiveStandIn*>(windows[1].get());
     EXPECT_EQ(findWindow<ArchiveCommandTarget>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<SearchRunner>(kArchiveWindow), standIn);
-    EXPECT_EQ(findWindow<RecordNavigator>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<PageShower>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<WorkRows>(kArchiveWindow), standIn);
     EXPECT_EQ(findWindow<KeywordCells>(kArchiveWindow), standIn);

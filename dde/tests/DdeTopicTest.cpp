@@ -14,6 +14,7 @@
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MessageBox.h"
+#include "search/HitList.h"
 #include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
@@ -69,7 +70,14 @@ class DdeTopicTest : public test::ProgramTest {
         store_.OpenArchiveName = QStringLiteral("Invoices 2026");
         database_ = test::makeSmallArchiveDatabase(folder());
         archive_ = add(new test::ArchiveStandIn);
-        hitlist_ = add(new test::HitlistStandIn(database_));
+        for (std::int16_t list = 0; list < 2; ++list) {
+            hitList_.openOn(list, database_, false);
+        }
+        hitlist_ = add(new test::HitlistStandIn(hitList_));
+    }
+    // A query the hit list ran before (a search), as the windows run one.
+    void ranBefore(const QString& sql, std::int16_t list = 0) {
+        hitList_.run(list, search::Query::statement(sql));
     }
 
     template <class W> W* add(W* window) {
@@ -92,7 +100,8 @@ class DdeTopicTest : public test::ProgramTest {
 
     test::PrivateRuntimeFolder runtime_;
     archive::ArchiveStore store_;
-    ProgramDdeServer server_{QStringLiteral("Torvanex2000"), store_};
+    search::HitList hitList_{store_};
+    ProgramDdeServer server_{QStringLiteral("Torvanex2000"), store_, hitList_};
     QList<QWidget*> windows_;
     QString database_;
     test::ArchiveStandIn* archive_ = nullptr;
@@ -226,11 +235,10 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
     openArchive();
     ClientRun run = exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect"));
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
-    EXPECT_TRUE(hitlist_->sources[0].ReadOnly());
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
     // The hidden-record condition stands in the statement's own tree; the
     // client reads back the query it sent.
-    EXPECT_EQ(hitlist_->sources[0].RecordSource().toStdString(),
+    EXPECT_EQ(hitlist_->recordSource(0).toStdString(),
               "SELECT * FROM [Search] WHERE ((LEFT([Note], 1) <> 'X') OR ([Note] IS NULL)) "
               "ORDER BY [Connect]");
     ClientRun query = exec(QStringLiteral("GET_SQL_QUERY"));
@@ -239,16 +247,16 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
 
     // The personal hit list when it is the active one; a second blank stays
     // in the query, as sent above level 60.
-    services::programState().HitlistSlot = 1;
+    hitList_.setActive(search::HitList::kPersonal);
     ClientRun personal =
         exec(QStringLiteral("SET_SQL_QUERY  SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
     EXPECT_EQ(personal.exitCode, 0) << personal.errors.toStdString();
-    EXPECT_EQ(hitlist_->sources[1].rows(), QList<int>({1}));
+    EXPECT_EQ(hitlist_->rows(1), QList<int>({1}));
     EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
               QStringLiteral(" SELECT * FROM Search WHERE Field1 LIKE 'Inv*'"));
     // A query the hit list runs afterwards (a search) is answered as it
     // stands.
-    hitlist_->sources[1].SetRecordSource(QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
+    ranBefore(QStringLiteral("SELECT * FROM Search ORDER BY Field1"), 1);
     EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output,
               QStringLiteral("SELECT * FROM Search ORDER BY Field1"));
     services::programState().UserLevel = 90;
@@ -262,19 +270,19 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
 // of every SELECT of the parsed statement.
 TEST_F(DdeTopicTest, NoTextEscapesTheHiddenRecordCondition) {
     openArchive();
-    hitlist_->sources[0].SetRecordSource(QStringLiteral("SELECT * FROM Search"));
+    ranBefore(QStringLiteral("SELECT * FROM Search WHERE Connect = 3"));
     ClientRun escape = exec(QStringLiteral(
         "SET_SQL_QUERY SELECT * FROM Search WHERE Note LIKE 'X*') AS a UNION SELECT * FROM "
         "(SELECT * FROM Search WHERE Connect < 0"));
     EXPECT_EQ(escape.exitCode, 1);
-    EXPECT_TRUE(hitlist_->sources[0].rows().isEmpty());
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({3})); // the list as it was
     for (const char* united :
          {"SELECT * FROM Search WHERE Connect = 1 UNION SELECT * FROM Search WHERE Note LIKE 'X*'",
           "SELECT * FROM Search WHERE Connect = 1 OR Note LIKE 'X*' ORDER BY Connect",
           "SELECT * FROM (SELECT * FROM Search) AS q WHERE Note LIKE 'X*' OR 1 = 1"}) {
         ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(united));
         if (run.exitCode == 0) {
-            QList<int> rows = hitlist_->sources[0].rows();
+            QList<int> rows = hitlist_->rows(0);
             std::sort(rows.begin(), rows.end());
             EXPECT_FALSE(rows.contains(2)) << united;
         }
@@ -284,7 +292,7 @@ TEST_F(DdeTopicTest, NoTextEscapesTheHiddenRecordCondition) {
 TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
     openArchive();
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->sources[0].SetRecordSource(before);
+    ranBefore(before);
     const QString refused[] = {
         QStringLiteral("SET_SQL_QUERY DELETE FROM Search"),
         QStringLiteral("SET_SQL_QUERY SELECT * FROM Secret"),
@@ -307,7 +315,7 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
         EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output, before) << command.toStdString();
     }
     EXPECT_EQ(searchRows(), 3);
-    EXPECT_TRUE(hitlist_->sources[0].rows().isEmpty());
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 2, 3})); // the list as it was
 }
 
 // Nothing a client sends ends the program or shows a box: a query the
@@ -316,7 +324,7 @@ TEST_F(DdeTopicTest, OnlyOneSelectOverTableSearchIsAccepted) {
 TEST_F(DdeTopicTest, AQueryThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
     openArchive();
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->sources[0].SetRecordSource(before);
+    ranBefore(before);
     for (const char* query : {"SELECT TOP 9999999999999999999 * FROM Search",
                               "SELECT TOP 99999999999999999999999999999999 * FROM Search",
                               "SELECT TOP 1.5 * FROM Search"}) {
@@ -331,7 +339,7 @@ TEST_F(DdeTopicTest, AQueryThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
     EXPECT_EQ(
         exec(QStringLiteral("SET_SQL_QUERY SELECT TOP 1 * FROM Search ORDER BY Connect")).exitCode,
         0);
-    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1}));
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1}));
 }
 
 // A query that would hold the program for hours is stopped when its budget
@@ -340,7 +348,7 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     openArchive();
     server_.topic().setQueryBudget(std::chrono::milliseconds(1500));
     const QString before = QStringLiteral("SELECT * FROM Search");
-    hitlist_->sources[0].SetRecordSource(before);
+    ranBefore(before);
     // Three records joined with themselves 18 times: hundreds of millions
     // of rows, minutes of work.
     QString from = QStringLiteral("Search a0");
@@ -376,7 +384,7 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     // A query inside the budget runs as always.
     EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect")).exitCode,
               0);
-    EXPECT_EQ(hitlist_->sources[0].rows(), QList<int>({1, 3}));
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
 }
 
 // While a box waits for the user's answer (the message of a failed
@@ -424,15 +432,12 @@ TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {
                                 "GET_SQL_QUERY", "SET_SQL_QUERY SELECT * FROM Search"}) {
         EXPECT_EQ(exec(QString::fromLatin1(command)).exitCode, 1) << command;
     }
-    // A hit-list slot outside the two.
-    hitlist_ = add(new test::HitlistStandIn(database_));
-    services::programState().HitlistSlot = 2;
-    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).exitCode, 1);
 }
 
 TEST_F(DdeTopicTest, TheReplyItemIsTheOnlyItem) {
     archive::ArchiveStore store;
-    DdeTopic topic(store);
+    search::HitList hitList(store);
+    DdeTopic topic(store, hitList);
     EXPECT_EQ(topic.Request(QStringLiteral("dde_link")), QString());
     EXPECT_FALSE(topic.Request(QStringLiteral("Other")).has_value());
     std::int16_t cancel = 0;

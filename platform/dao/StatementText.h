@@ -17,4 +17,10 @@ namespace tvx::dao {
 std::string RestrictSelect(std::string_view select, std::string_view condition,
                            int codePage = 1252);
 
+// `select` read as one SELECT (with the SELECTs it unites) with its order
+// replaced by `orderBy` (" ORDER BY a DESC, b", the program's own text; an
+// empty text drops the order), written back as text. Bytes of `codePage`;
+// the same numbered errors.
+std::string ReorderSelect(std::string_view select, std::string_view orderBy, int codePage = 1252);
+
 } // namespace tvx::dao

@@ -132,7 +132,6 @@ struct ProgramState {
     bool SearchWindowLoaded = false;    // while the index search window is loaded
     bool ThumbnailsShown = false;       // while the thumbnail window is open
     bool EmbeddedDocumentShown = false; // while the image window shows an embedded document
-    bool SuppressReposition = false;    // hit-list row changes show no other record
     std::int16_t ClickedThumbnail = 0;  // page that archive command 9 shows
     bool KeepThumbnailSelection = false;
 
@@ -140,14 +139,11 @@ struct ProgramState {
     // (search::Query); IndexSearchSQL keeps the text of the last index
     // search's. The active hit list and its sort column.
     QString IndexSearchSQL;
-    std::int16_t HitlistSlot = 0; // 0 normal, 1 personal hit list
     std::int16_t HitlistSortColumn = 0;
     bool PersonalHitlistActive = false;   // the personal hit list is the active one
     QString PersonalHitlistFolder;        // the personal hit list's folder (never given a value)
     bool HitlistStatusSuppressed = false; // no status-line refresh while a command walks the list
     bool RecordWriteBusy = false;         // while a window rewrites the current record
-    float LastGridMouseX = 0;             // twips: the last mouse move over a hit-list grid
-    float LastGridMouseY = 0;
     QString HitlistFontName;
     float HitlistFontSize = 0;
     bool HitlistFontBold = false;

@@ -9,7 +9,7 @@
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
-#include "search/HitListSource.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -161,14 +161,12 @@ void frm_Archiv::Show_CellPositions(commands::KeywordCellPane& CellForm) {
     }
     CellForm.selectKeyword(0, false);
     CellForm.selectKeyword(0, true); // every keyword untagged
-    if (!hasRows(services::programState().HitlistSlot)) {
+    if (hitList_.currentRow() < 0) {
         return;
     }
     QString cells;
     try {
-        if (search::HitListSource* source = activeSource()) {
-            cells = services::fromAnsi(source->Field("Cells").toText());
-        }
+        cells = services::fromAnsi(hitList_.field("Cells").toText());
     } catch (const std::exception&) {
         return; // a hit list without the column: no keywords
     }

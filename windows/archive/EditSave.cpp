@@ -1,20 +1,19 @@
 // Saving the edit row: the store writes the record shown (its row, then its
 // page files) and says what to tell; the window follows with its search
-// row and the hit list's row, and remembers a save that failed so that the
-// record command sent after it stays on the record.
+// row, the hit list reads the record's row again where it stands (so the
+// record command that follows goes on to the row after it as it was
+// listed), and a save that failed is remembered so that the record command
+// sent after it stays on the record.
 
 #include "archive/records/EditRecord.h"
 #include "archive/store/ArchiveStore.h"
-#include "search/HitListSource.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "controls/maskedtext/KVMaskedText.h"
 #include "controls/panels/KVContainer.h"
-
-#include <QApplication>
-#include <QPointer>
 
 namespace tvx::windows {
 
@@ -40,9 +39,8 @@ bool frm_Archiv::Save_EditedRecord() {
         record.untouched[static_cast<std::size_t>(i)] = rows_->untouched(FieldRow::Edit, i);
     }
     record.keywords = &s.KeywordTable;
-    search::HitListSource* source = activeSource();
-    if (s.HitlistSlot == 1 && source != nullptr) {
-        record.database = &source->Database();
+    if (hitList_.personalActive()) {
+        record.database = &hitList_.database();
     }
     const archive::EditOutcome out = archive::Save_EditedRecord(store_, record);
     showNotices(out.notices);
@@ -51,26 +49,9 @@ bool frm_Archiv::Save_EditedRecord() {
         for (int i = 0; i < 5; ++i) {
             rows_->field(FieldRow::Search, i).setText(out.fields[static_cast<std::size_t>(i)]);
         }
-        // The hit list reads the saved row, still standing on it; the focus
-        // stays in the edit row.
-        if (source != nullptr && source->HasRecordset()) {
-            const QPointer<QWidget> focus = QApplication::focusWidget();
-            const bool suppressed = s.SuppressReposition;
-            s.SuppressReposition = true;
-            try {
-                source->Requery();
-                dao::Recordset rows = source->Clone();
-                rows.FindFirst("Connect = " + std::to_string(record.connect));
-                if (!rows.NoMatch()) {
-                    source->SetBookmark(rows.Bookmark());
-                }
-            } catch (const std::exception&) {
-            }
-            s.SuppressReposition = suppressed;
-            if (focus) {
-                focus->setFocus();
-            }
-        }
+        // The hit list shows the saved row where it stands; the focus stays
+        // in the edit row.
+        hitList_.rowSaved(record.connect);
     }
     saveFailed_ = !out.saved();
     return out.saved();

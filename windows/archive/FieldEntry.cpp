@@ -217,18 +217,10 @@ void frm_Archiv::Close_KeywordDatabases() {
         if (rows_->m_FieldAttribut.at(i) != 9 || list.file.isEmpty()) {
             continue;
         }
-        try {
-            list.words.Close();
-        } catch (const std::exception&) {
-        }
-        try {
-            list.lookup.Close();
-        } catch (const std::exception&) {
-        }
-        try {
-            list.database.Close();
-        } catch (const std::exception&) {
-        }
+        // Closing raises nothing: a list never opened closes as well.
+        list.words.Close();
+        list.lookup.Close();
+        list.database.Close();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/PageBox.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/archive/frm_Archiv.h"
@@ -32,13 +33,15 @@ using commands::ArchiveCommand;
 
 constexpr std::int16_t kTextFirstPage = 12296;
 constexpr std::int16_t kTextLastPage = 12297;
+constexpr std::int16_t kTextTopOfHitlist = 12195;
+constexpr std::int16_t kTextEndOfHitlist = 12196;
 
 } // namespace
 
 void frm_Archiv::Set_ImageButtons(std::int16_t Setmode) {
     m_ImageButtonsMode = Setmode;
     const services::ProgramState& s = services::programState();
-    const bool rows = hasRows(s.HitlistSlot);
+    const bool rows = hasRows(hitList_.active());
     if (auto* brightness = mainWindow<commands::BrightnessPanel>()) {
         brightness->Show_BrightnessPanel(false);
     }
@@ -195,28 +198,28 @@ void frm_Archiv::goToPage() {
 
 // Codes 23 and 24: the previous or next record of the hit list, or of its
 // selected rows (in the order they were selected, wrapping with a beep).
+// This window moves the hit list and shows the record itself; at either
+// end of the list the record stays and the user is told.
 void frm_Archiv::stepRecord(bool forward) {
     services::ProgramState& s = services::programState();
     commands::HitlistWindow* h = hitlist();
-    search::HitListSource* source = activeSource();
-    if (h == nullptr || source == nullptr || !source->HasRecordset()) {
-        return;
-    }
-    if (forward ? source->Eof() : source->Bof()) {
+    if (!hitList_.hasRows()) {
         return;
     }
     shown_.page = 1;
-    commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
-    const std::int32_t n = grid.SelBookmarksCount();
+    using Step = search::HitList::Step;
+    Step step = Step::NoRows;
+    commands::HitListGrid* grid = h != nullptr ? &h->tgrdHitlist(hitList_.active()) : nullptr;
+    const std::int32_t n = grid != nullptr ? grid->SelBookmarksCount() : 0;
     if (n > 0) {
         bool wrap = false;
-        const std::string current = source->Bookmark();
+        const std::string current = hitList_.currentBookmark();
         bool moved = false;
         if (forward) {
             for (std::int32_t i = 0; i < n && !moved; ++i) {
-                if (current == grid.SelBookmark(i)) {
+                if (current == grid->SelBookmark(i)) {
                     if (i < n - 1) {
-                        source->SetBookmark(grid.SelBookmark(i + 1));
+                        step = hitList_.selectBookmark(grid->SelBookmark(i + 1), this);
                         moved = true;
                     } else {
                         wrap = true;
@@ -225,9 +228,9 @@ void frm_Archiv::stepRecord(bool forward) {
             }
         } else {
             for (std::int32_t i = n - 1; i >= 0 && !moved; --i) {
-                if (current == grid.SelBookmark(i)) {
+                if (current == grid->SelBookmark(i)) {
                     if (i > 0) {
-                        source->SetBookmark(grid.SelBookmark(i - 1));
+                        step = hitList_.selectBookmark(grid->SelBookmark(i - 1), this);
                         moved = true;
                     } else {
                         wrap = true;
@@ -239,12 +242,18 @@ void frm_Archiv::stepRecord(bool forward) {
             if (wrap) {
                 QApplication::beep();
             }
-            source->SetBookmark(grid.SelBookmark(forward ? 0 : n - 1));
+            step = hitList_.selectBookmark(grid->SelBookmark(forward ? 0 : n - 1), this);
         }
-    } else if (forward) {
-        source->MoveNext();
     } else {
-        source->MovePrevious();
+        step = forward ? hitList_.next(this) : hitList_.previous(this);
+    }
+    if (step == Step::AtStart || step == Step::AtEnd) {
+        // The record shown stays.
+        Show_Message(
+            services::Get_Text(step == Step::AtStart ? kTextTopOfHitlist : kTextEndOfHitlist),
+            forms::vbOKOnly);
+    } else if (step != Step::NoRows) {
+        showCurrentRecord();
     }
     if (rows_->container(static_cast<int>(FieldRow::Edit)).isVisible()) {
         for (int i = 0; i < 5; ++i) {
@@ -255,7 +264,7 @@ void frm_Archiv::stepRecord(bool forward) {
             }
         }
     }
-    if (s.LibraryMode && s.HitlistSlot == 0) {
+    if (s.LibraryMode && !hitList_.personalActive()) {
         Action(ArchiveCommand::HitlistChanged);
     }
 }

@@ -12,7 +12,7 @@
 
 #include "platform/dao/DaoError.h"
 #include "platform/forms/BusyCursor.h"
-#include "services/state/FlagGuard.h"
+#include "search/HitList.h"
 
 namespace tvx::windows {
 
@@ -20,16 +20,16 @@ void frm_Archiv::addToPersonalHitlist() {
     services::ProgramState& s = services::programState();
     archive::ArchiveStore& store = store_;
     commands::HitlistWindow* h = hitlist();
-    if (h == nullptr || s.HitlistSlot != 0 || s.LibraryMode || !h->SearchOK(0)) {
+    if (h == nullptr || hitList_.personalActive() || s.LibraryMode ||
+        !hitList_.hasRows(search::HitList::kNormal)) {
         return;
     }
-    search::HitListSource& normal = h->data_Search(0);
     commands::HitListGrid& grid = h->tgrdHitlist(0);
     std::vector<std::int32_t> connects;
     forms::BusyCursor hourglass;
-    dao::Recordset rows = normal.Clone();
+    dao::Recordset rows = hitList_.data(search::HitList::kNormal).Clone();
     if (grid.SelBookmarksCount() == 0) {
-        connects.push_back(normal.Field("Connect").toLong());
+        connects.push_back(hitList_.current(search::HitList::kNormal));
     }
     for (std::int32_t i = 0; i < grid.SelBookmarksCount(); ++i) {
         rows.SetBookmark(grid.SelBookmark(i));
@@ -44,12 +44,11 @@ void frm_Archiv::addToPersonalHitlist() {
         archive::PersonalListAdd added = archive::addToPersonalList(
             store, personal, connects, services::archiveChoice().ArchiveName, s.UserName);
         notices = std::move(added.notices);
-        search::HitListSource& list = h->data_Search(1);
-        if (added.added > 0 && list.HasRecordset()) {
-            // The personal list reads its new rows; the record shown stays.
-            const services::FlagGuard suppressed(s.SuppressReposition);
+        if (added.added > 0) {
+            // The personal list reads its new rows; the record shown (of the
+            // normal list) stays.
             try {
-                list.Requery();
+                hitList_.requery(search::HitList::kPersonal, this, 0);
             } catch (const dao::DaoError&) {
                 // The rows are added; the list shows them at its next reading.
             }

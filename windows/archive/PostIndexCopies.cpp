@@ -13,6 +13,8 @@
 #include "commands/windows/ThumbnailWindow.h"
 #include "windows/common/ProgramMessage.h"
 
+#include "search/HitList.h"
+
 #include "platform/forms/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -22,8 +24,8 @@ namespace {
 
 // The archive whose post-index folder receives the copies: the open one, or,
 // while the personal hit list is active, the archive it was switched on from.
-QString deliveryArchive(const archive::ArchiveStore& store) {
-    if (services::programState().HitlistSlot == 1) {
+QString deliveryArchive(const archive::ArchiveStore& store, const search::HitList& hitList) {
+    if (hitList.personalActive()) {
         if (auto* h = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {
             const QString normal = h->NormalArchivName();
             if (!normal.isEmpty()) {
@@ -48,7 +50,8 @@ void frm_Archiv::copyShownPageToPostIndex() {
         return;
     }
     showNotices(
-        archive::copyPageToPostIndex(store_, page->imageFile, deliveryArchive(store_)).notices);
+        archive::copyPageToPostIndex(store_, page->imageFile, deliveryArchive(store_, hitList_))
+            .notices);
 }
 
 void frm_Archiv::copyTaggedPagesToPostIndex() {
@@ -62,7 +65,7 @@ void frm_Archiv::copyTaggedPagesToPostIndex() {
             tagged.push_back(list->pageImageFile(i));
         }
     }
-    const QString delivery = deliveryArchive(store_);
+    const QString delivery = deliveryArchive(store_, hitList_);
     services::Notices notices;
     {
         forms::BusyCursor hourglass;

@@ -11,6 +11,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "windows/archive/frm_Archiv.h"
 
@@ -133,6 +134,11 @@ bool frm_Archiv::storeShownWaitingPage(bool append) {
     // to it.
     shown_ = {out.connect, out.pages, out.pages};
     pageShown_ = store_.page(out.connect, out.pages, pagesDatabase());
+    if (append) {
+        // The hit list shows the record's new page count where its row
+        // stands.
+        hitList_.rowSaved(out.connect);
+    }
     dropShownWaitingPage();
     rows_->button(FieldRow::PostIndex, 2).setButtonEnabled(m_PostCount > 0);
     if (services::programState().ThumbnailsShown) {
@@ -173,26 +179,15 @@ void frm_Archiv::handBackStoredPage() {
         }
     }
     // The hit list shows the record's page count as it is now, or no row
-    // for a record that went with its only page.
-    if (auto* h = commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow)) {
-        search::HitListSource& rs = h->data_Search(s.HitlistSlot);
-        try {
-            if (rs.HasRecordset() && !rs.Eof() && !rs.Bof() &&
-                rs.Field("Connect").toLong() == out.connect) {
-                {
-                    const services::FlagGuard suppressed(s.SuppressReposition);
-                    if (out.pages == 0) {
-                        rs.Requery();
-                    } else {
-                        rs.Edit(); // reads the row afresh
-                        rs.CancelUpdate();
-                    }
-                }
-                h->tgrdHitlist(s.HitlistSlot).Refresh();
-            }
-        } catch (const dao::DaoError&) {
-            // The hit list shows the old count until it is read again.
+    // for a record that went with its only page; the record shown stays.
+    try {
+        if (out.pages == 0) {
+            hitList_.requery(this);
+        } else {
+            hitList_.rowSaved(out.connect);
         }
+    } catch (const dao::DaoError&) {
+        // The hit list shows the old count until it is read again.
     }
     Set_PostImageButtons(true);
     if (s.ThumbnailsShown && shown_.pages > 0) {

@@ -17,6 +17,7 @@
 #include "output/PageText.h"
 #include "output/PrintErrors.h"
 #include "output/ViewerPrintTarget.h"
+#include "search/HitList.h"
 #include "search/HitListColumns.h"
 #include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
@@ -132,17 +133,13 @@ void frm_Archiv::printCommand(ArchiveCommand command) {
 
 // The values of the active hit list's current row.
 output::RecordValues frm_Archiv::currentRecordValues() const {
-    search::HitListSource* source = activeSource();
     commands::HitlistWindow* h = hitlist();
-    if (source == nullptr || !source->HasRecordset() || h == nullptr) {
+    if (h == nullptr || hitList_.currentRow() < 0) {
         return {};
     }
-    if (source->Eof() || source->Bof()) {
-        return {};
-    }
-    dao::Recordset current = source->Clone();
-    current.SetBookmark(source->Bookmark());
-    return recordValues(current, &h->tgrdHitlist(services::programState().HitlistSlot));
+    dao::Recordset current = hitList_.data().Clone();
+    current.SetBookmark(hitList_.currentBookmark());
+    return recordValues(current, &h->tgrdHitlist(hitList_.active()));
 }
 
 void frm_Archiv::printShownPage() {
@@ -192,28 +189,25 @@ void frm_Archiv::printSelectedRecords(bool copyText) {
                      forms::vbOKOnly | forms::vbInformation);
         return;
     }
-    services::ProgramState& s = services::programState();
     commands::HitlistWindow* h = hitlist();
-    search::HitListSource* source = activeSource();
-    if (h == nullptr || source == nullptr || !source->HasRecordset() || source->Eof() ||
-        source->Bof()) {
+    if (h == nullptr || hitList_.currentRow() < 0) {
         showNotices({services::Notice::information(
             services::standardErrorText(dao::JetError::NoCurrentRecord))});
         return;
     }
-    commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+    commands::HitListGrid& grid = h->tgrdHitlist(hitList_.active());
     std::vector<std::string> bookmarks;
     for (std::int32_t i = 0; i < grid.SelBookmarksCount(); ++i) {
         bookmarks.push_back(grid.SelBookmark(i));
     }
     if (bookmarks.empty()) {
-        bookmarks.push_back(source->Bookmark());
+        bookmarks.push_back(hitList_.currentBookmark());
     }
 
     services::Notices notices;
     {
-        // The hit list does not show the rows the print walks through.
-        const services::FlagGuard suppressed(services::programState().SuppressReposition);
+        // The print walks the rows on a cursor of its own: the hit list
+        // stays where it is until the last record handled becomes current.
         FormBusy busy;
         std::unique_ptr<output::ViewerPrintTarget> target;
         std::unique_ptr<output::PagePrintRun> run;
@@ -229,7 +223,7 @@ void frm_Archiv::printSelectedRecords(bool copyText) {
             }
         }
         if (copyText || printing) {
-            dao::Recordset row = source->Clone();
+            dao::Recordset row = hitList_.data().Clone();
             for (const std::string& bookmark : bookmarks) {
                 row.SetBookmark(bookmark);
                 const output::RecordValues values = recordValues(row, &grid);
@@ -252,7 +246,7 @@ void frm_Archiv::printSelectedRecords(bool copyText) {
             notices = run->finish().notices;
         }
         // The last record handled becomes the hit list's current row.
-        source->SetBookmark(bookmarks.back());
+        hitList_.selectBookmark(bookmarks.back(), this);
     }
     Show_Record();
     commands::Clear_GridSelection(grid);
@@ -269,7 +263,7 @@ void frm_Archiv::printTaggedThumbnails(bool copyText) {
     auto* thumbnails = commands::findWindow<commands::ThumbnailWindow>(commands::kThumbnailWindow);
     commands::HitlistWindow* h = hitlist();
     commands::HitListGrid* grid =
-        s.HitlistShown && h != nullptr ? &h->tgrdHitlist(s.HitlistSlot) : nullptr;
+        s.HitlistShown && h != nullptr ? &h->tgrdHitlist(hitList_.active()) : nullptr;
     services::Notices notices;
     if (thumbnails == nullptr || thumbnails->taggedCount() <= 0) {
         // Nothing tagged: there is no page to print or copy.
@@ -339,19 +333,18 @@ void frm_Archiv::Print_HitlistContent() {
     }
     const services::ProgramState& s = services::programState();
     commands::HitlistWindow* h = hitlist();
-    search::HitListSource* source = activeSource();
-    if (h == nullptr || source == nullptr || !source->HasRecordset()) {
+    if (h == nullptr || !hitList_.data().HasRecordset()) {
         showNotices({services::Notice::information(
             services::standardErrorText(dao::JetError::NoCurrentRecord))});
         return;
     }
-    commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+    commands::HitListGrid& grid = h->tgrdHitlist(hitList_.active());
     output::HitlistPrintRequest request;
-    request.rows = source->Clone();
+    request.rows = hitList_.data().Clone();
     for (std::int32_t i = 0; i < grid.SelBookmarksCount(); ++i) {
         request.selected.push_back(grid.SelBookmark(i));
     }
-    const std::vector<search::ColumnSpec> specs = search::hitlistColumns(s.HitlistSlot == 1);
+    const std::vector<search::ColumnSpec> specs = search::hitlistColumns(hitList_.personalActive());
     for (std::int16_t c = 0; c < grid.ColumnCount(); ++c) {
         if (grid.ColumnVisible(c)) {
             const std::string field = static_cast<std::size_t>(c) < specs.size()
@@ -363,7 +356,7 @@ void frm_Archiv::Print_HitlistContent() {
     for (int i = 0; i < 5; ++i) {
         request.layout.fieldLengths.at(static_cast<std::size_t>(i)) = rows_->fieldLength(i);
     }
-    request.layout.libraryList = s.LibraryMode && s.HitlistSlot == 0;
+    request.layout.libraryList = s.LibraryMode && !hitList_.personalActive();
     for (const archive::LibraryMemberConfig& member : archive::LibraryMembers()) {
         request.layout.folderNames.insert(member.memberId.trimmed().toUpper(), member.displayName);
     }

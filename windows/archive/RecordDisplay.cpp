@@ -1,7 +1,8 @@
 // The record display: the archive window follows the hit list's current
-// row. A move of the hit list calls a reposition handler, which reads the
-// record's page rows, shows its first page (or the page of a full-text
-// hit) and copies its five index fields into the field rows.
+// record. A move announced by the hit list shows that record: its page
+// rows are read, its first page (or the page of a full-text hit) is shown
+// and its five index fields are copied into the field rows, in one pass
+// without painting in between.
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
@@ -10,7 +11,7 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/MenuStates.h"
 #include "commands/windows/SearchWindow.h"
-#include "search/HitListSource.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -25,16 +26,12 @@
 #include "platform/errors/NumberedError.h"
 #include "platform/vbrt/Conversion.h"
 
-#include <QCoreApplication>
-
 namespace tvx::windows {
 
 namespace {
 
 using commands::ArchiveCommand;
 
-constexpr std::int16_t kTextTopOfHitlist = 12195;
-constexpr std::int16_t kTextEndOfHitlist = 12196;
 constexpr std::int16_t kTextNoPageRows = 12197;
 constexpr std::int16_t kTextErrorLocating = 12351;
 
@@ -47,9 +44,9 @@ QString trimmedRight(QString s) {
 
 // The page of a per-page full-text hit ("3 / 12": page 12); page 1 for a
 // per-document hit or a list without hit counts.
-std::int16_t hitPage(const search::HitListSource& source) {
+std::int16_t hitPage(const search::HitList& hitList) {
     try {
-        const QString hits = services::fromAnsi(source.Field("Hits").toText());
+        const QString hits = services::fromAnsi(hitList.field("Hits").toText());
         const qsizetype slash = hits.indexOf(u'/');
         const std::int16_t page = slash < 0 ? 1 : vbrt::CInt(vbrt::Val(hits.mid(slash + 1)));
         return page > 0 ? page : std::int16_t(1);
@@ -74,56 +71,20 @@ std::int32_t frm_Archiv::m_AktConnect() const {
 }
 
 dao::Database& frm_Archiv::pagesDatabase() {
-    if (services::programState().HitlistSlot == 1) {
-        if (search::HitListSource* source = activeSource()) {
-            return source->Database();
-        }
+    if (hitList_.personalActive() && hitList_.database().IsOpen()) {
+        return hitList_.database();
     }
     return store_.ArchiveDatabase;
 }
 
-// Keeps the hit list on a row when a move ran past either end: the move
-// back shows that row (through the reposition it raises); this run shows
-// nothing.
-bool frm_Archiv::Check_HitlistPosition() {
-    search::HitListSource* source = activeSource();
-    if (source == nullptr || !source->HasRecordset()) {
-        return false;
-    }
-    // A move past either end of a result with rows (none is both BOF and
-    // EOF): knowing that it has rows needs no count of them.
-    const bool rows = !(source->Bof() && source->Eof());
-    if (source->Bof()) {
-        if (rows) {
-            source->MoveFirst();
-            QCoreApplication::processEvents();
-            Show_Message(services::Get_Text(kTextTopOfHitlist), forms::vbOKOnly);
-        }
-        return true;
-    }
-    if (source->Eof()) {
-        if (rows) {
-            source->MoveLast();
-            QCoreApplication::processEvents();
-            Show_Message(services::Get_Text(kTextEndOfHitlist), forms::vbOKOnly);
-        }
-        return true;
-    }
-    return false;
-}
-
 std::int16_t frm_Archiv::Show_Record() {
     FormBusy busy;
-    if (Check_HitlistPosition()) {
-        return 0;
-    }
-    search::HitListSource* source = activeSource();
-    if (source == nullptr || !source->HasRecordset() || source->Bof() || source->Eof()) {
+    if (hitList_.currentRow() < 0) {
         return 0;
     }
     services::ProgramState& s = services::programState();
     if (commands::HitlistWindow* h = hitlist()) {
-        h->tgrdHitlist(s.HitlistSlot).SetEnabled(true);
+        h->tgrdHitlist(hitList_.active()).SetEnabled(true);
     }
     // Each step that fails is skipped and the display goes on; the field
     // rows are filled only when none failed.
@@ -136,7 +97,7 @@ std::int16_t frm_Archiv::Show_Record() {
         }
     };
     std::int32_t connect = 0;
-    step([&] { connect = source->Field("Connect").toLong(); });
+    step([&] { connect = hitList_.field("Connect").toLong(); });
     archive::PageList rows;
     step([&] { rows = store_.pageRows(connect, pagesDatabase()); });
     if (!rows.empty()) {
@@ -146,7 +107,7 @@ std::int16_t frm_Archiv::Show_Record() {
         shown_.connect = connect;
         shown_.page = 1;
         if (m_SearchMode != 0) {
-            shown_.page = hitPage(*source);
+            shown_.page = hitPage(hitList_);
         }
         if (!m_PostindexMode) {
             std::int16_t shownPage = 0;
@@ -163,7 +124,7 @@ std::int16_t frm_Archiv::Show_Record() {
     if (failures.isEmpty()) {
         step([&] {
             for (int i = 0; i < 5; ++i) {
-                const QString v = trimmedRight(services::fromAnsi(source->Field(i).toText()));
+                const QString v = trimmedRight(services::fromAnsi(hitList_.field(i).toText()));
                 rows_->field(FieldRow::Search, i).setText(v);
                 rows_->m_RecordFieldValues.at(static_cast<std::size_t>(i)) =
                     rows_->valueOf(FieldRow::Edit, i);
@@ -192,36 +153,32 @@ std::int16_t frm_Archiv::Show_Record() {
     return 1;
 }
 
-void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
-    QCoreApplication::processEvents();
-    services::ProgramState& s = services::programState();
-    if (s.SuppressReposition) {
-        return;
+void frm_Archiv::currentRecordMoved(const QObject* origin) {
+    if (origin == this || closed_) {
+        return; // this window moved the hit list and shows the record itself
     }
+    showCurrentRecord();
+}
+
+void frm_Archiv::showCurrentRecord() {
+    services::ProgramState& s = services::programState();
     try {
-        if (s.LibraryMode && s.HitlistSlot == 0) {
+        if (s.LibraryMode && !hitList_.personalActive()) {
             // A library shows no record; the keywords of the row are marked.
-            if (!Check_HitlistPosition()) {
+            if (hitList_.currentRow() >= 0) {
                 Get_CryptID();
                 Show_CellPositions(*this);
             }
-        } else if (commands::HitlistWindow* h = hitlist(); h != nullptr && hasRows(s.HitlistSlot)) {
+        } else if (hitList_.currentRow() >= 0) {
             Show_Record();
-            search::HitListSource* source = activeSource();
-            if (s.HitlistSlot == 1 && source != nullptr && source->HasRecordset() &&
-                !source->Bof() && !source->Eof()) {
-                source->Database().Execute("UPDATE Search SET [ReadRec] = -1 WHERE Connect = " +
-                                           std::to_string(source->Field("Connect").toLong()));
+            if (hitList_.personalActive() && shown_.connect != 0) {
+                // A record of the personal list is read once it was shown.
+                hitList_.database().Execute("UPDATE Search SET [ReadRec] = -1 WHERE Connect = " +
+                                            std::to_string(shown_.connect));
             }
         }
         if (auto* menus = mainWindow<commands::MenuStates>()) {
             menus->Set_RecordMenus();
-        }
-        if (commands::HitlistWindow* h = hitlist(); h != nullptr && s.HitlistShown) {
-            QWidget& w = h->form();
-            if (w.isEnabled() && w.isVisible() && commands::WindowState(w) != 0) {
-                w.setFocus();
-            }
         }
     } catch (const errors::NumberedError& e) {
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
@@ -232,27 +189,6 @@ void frm_Archiv::data_search_Reposition(std::int16_t /*Index*/) {
                      forms::vbOKOnly);
         shown_.page = 0;
         shown_.pages = 0;
-    }
-}
-
-void frm_Archiv::data_FullText_Reposition() {
-    services::ProgramState& s = services::programState();
-    if (s.SuppressReposition) {
-        return;
-    }
-    if (commands::HitlistWindow* h = hitlist(); h != nullptr && hasRows(s.HitlistSlot)) {
-        Show_Record();
-    }
-}
-
-void frm_Archiv::data_search_Validate(std::int16_t /*Index*/, std::int16_t& Action,
-                                      std::int16_t& /*Save*/) {
-    services::ProgramState& s = services::programState();
-    if (s.SuppressReposition || Action != 6 || m_SearchMode != 1 || !s.HitlistShown) {
-        return;
-    }
-    if (commands::HitlistWindow* h = hitlist()) {
-        h->tgrdHitlist(s.HitlistSlot).Refresh();
     }
 }
 

@@ -2,7 +2,8 @@
 // a search window, the search button, DDE), sets its hidden-record part and
 // order as its kind asks, runs it into the hit list and shows the outcome.
 // The hit list's first row then shows its record (RecordDisplay). Sorting
-// the hit list runs the same query value again in another order.
+// the hit list runs the list's query value again in another order, whoever
+// set it (a search window, another program over DDE).
 
 #include "archive/store/ArchiveStore.h"
 #include "commands/WindowNames.h"
@@ -12,6 +13,7 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "search/HitListOrder.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
@@ -83,8 +85,8 @@ search::Query frm_Archiv::searchAgain() const {
     if (lastIndexSearch_) {
         return *lastIndexSearch_;
     }
-    if (services::programState().LibraryMode && query_) {
-        return Query(*query_).setKind(Query::Kind::Stored);
+    if (services::programState().LibraryMode && hitList_.query()) {
+        return Query(*hitList_.query()).setKind(Query::Kind::Stored);
     }
     return Query::listAll();
 }
@@ -92,16 +94,15 @@ search::Query frm_Archiv::searchAgain() const {
 // A query the database refuses (a typed pattern it cannot read, a column
 // the archive lacks) leaves the hit list without a result: the search
 // counts as one without hits. The engine's reason goes to the log.
-bool frm_Archiv::refreshHitlist(search::HitListSource& source, const Query& query) {
+bool frm_Archiv::runIntoHitList(std::int16_t list, const Query& query) {
     try {
-        source.SetRecordSource(query.sql());
-        source.Refresh();
+        hitList_.run(list, query, this);
     } catch (const errors::NumberedError& e) {
         qWarning("The database refused the search (%d: %s): %s", static_cast<int>(e.number()),
                  e.description().c_str(), qUtf8Printable(query.sql()));
         return false;
     }
-    return source.HasRecordset();
+    return hitList_.data(list).HasRecordset();
 }
 
 void frm_Archiv::runSearch(const Query& request) {
@@ -112,13 +113,12 @@ void frm_Archiv::runSearch(const Query& request) {
     }
     forms::BusyCursor hourglass;
     // The normal hit list runs on the open archive's database.
-    if (h->data_Search(0).DatabaseName() != store_.m_AktDatabaseName) {
-        h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
-        h->data_Search(0).SetDatabaseName(store_.m_AktDatabaseName);
+    if (hitList_.databaseName(search::HitList::kNormal) != store_.m_AktDatabaseName) {
+        hitList_.openOn(search::HitList::kNormal, store_.m_AktDatabaseName, store_.ReadOnlyArchive);
     }
     const std::int16_t rememberedPage = shown_.page;
     const bool level60 = s.UserLevel == search::kHiddenRecordLevel;
-    const std::int16_t slot = s.HitlistSlot == 1 ? 1 : 0;
+    const std::int16_t slot = hitList_.active();
     const bool extended = request.kind() == Query::Kind::Extended;
     shown_.page = 1;
     Query query = request;
@@ -128,52 +128,47 @@ void frm_Archiv::runSearch(const Query& request) {
         // Always into the normal hit list, in the full-text search's own order.
         m_SearchMode = 1;
         query.hideHiddenRecords(query.hidesHiddenRecords() || level60);
-        runSlot = 0;
+        runSlot = search::HitList::kNormal;
         break;
     case Query::Kind::Index:
         lastIndexSearch_ = request;
         m_SearchMode = 0;
         query.hideHiddenRecords(level60).orderBy(search::sortOrder(m_SortColumn, false));
         break;
-    case Query::Kind::Extended:
-    case Query::Kind::Stored:
-        if (extended) {
-            // The extended search carries its own hidden-record part; the
-            // order is the hit list's, marked on its heading.
-            query.orderBy(search::sortOrder(m_SortColumn, false));
-            commands::HitListGrid& grid = h->tgrdHitlist(slot);
-            for (std::int16_t column = 0; column <= 15; ++column) {
-                grid.SetColumnSortMark(column, column == gridColumnOf(m_SortColumn));
-            }
+    case Query::Kind::Extended: {
+        // The extended search carries its own hidden-record part; the order
+        // is the hit list's, marked on its heading.
+        query.orderBy(search::sortOrder(m_SortColumn, false));
+        commands::HitListGrid& grid = h->tgrdHitlist(slot);
+        for (std::int16_t column = 0; column <= 15; ++column) {
+            grid.SetColumnSortMark(column, column == gridColumnOf(m_SortColumn));
         }
         m_SearchMode = 0;
-        if (slot != 1) {
-            if (slot == 0) {
-                h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
-            }
-            break;
-        }
-        // The personal hit list lists its every row instead.
-        [[fallthrough]];
+        break;
+    }
+    case Query::Kind::Stored:
+    case Query::Kind::Client:
+        m_SearchMode = 0;
+        break;
     case Query::Kind::ListAll:
         m_SearchMode = 0;
         query = Query::listAll();
         query.hideHiddenRecords(level60).orderBy(search::sortOrder(m_SortColumn, false));
         h->tgrdHitlist(slot).SetColumnSortMark(gridColumnOf(m_SortColumn), true);
-        if (slot == 0) {
-            h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
-        }
         break;
     }
-    query_ = query;
-    const bool ran = refreshHitlist(h->data_Search(runSlot), query);
+    const bool ran = runIntoHitList(runSlot, query);
     dao::Idle();
     const bool found = ran && hasRows(slot);
     if (!found) {
         shown_.page = rememberedPage;
     }
     showSearchOutcome(found, extended);
-    if (!found && slot != 1) {
+    if (found) {
+        // The first record of the new rows, in one pass with the list.
+        showCurrentRecord();
+    }
+    if (!found && slot != search::HitList::kPersonal) {
         Show_Message(services::Get_Text(kTextNoMatches), forms::vbOKOnly);
     }
 }
@@ -184,7 +179,7 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
     if (h == nullptr) {
         return;
     }
-    const std::int16_t slot = s.HitlistSlot == 1 ? 1 : 0;
+    const std::int16_t slot = hitList_.active();
     commands::HitListGrid& grid = h->tgrdHitlist(slot);
     if (!hasRows) {
         kvcontrols::KVMaskedText* first = nullptr;
@@ -230,7 +225,6 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
     if (!s.HitlistShown) {
         Action(ArchiveCommand::ShowHitlist);
     }
-    s.SuppressReposition = false;
     h->form().setWindowTitle(hitlistCaption(slot));
     h->form().show();
     h->form().raise();
@@ -243,30 +237,34 @@ void frm_Archiv::showSearchOutcome(bool hasRows, bool extended) {
 
 // Codes 22 and 53: the current hit list's query in the order of the chosen
 // column. The query stays what it is (an index, full-text or stored
-// search); a column without a database column orders by Connect.
+// search, another program's query); a column without a database column
+// orders by Connect. The first record in the new order is shown.
 void frm_Archiv::sortHitlist(bool descending) {
     services::ProgramState& s = services::programState();
-    search::HitListSource* source = activeSource();
-    if (source == nullptr || !query_) {
+    const std::optional<Query>& current = hitList_.query();
+    if (!current) {
         return;
     }
     const std::int16_t code = s.HitlistSortColumn;
     if (search::sortCodeIsKept(code)) {
         m_SortColumn = code;
     }
-    query_->orderBy(search::sortOrder(code, descending));
     bool ran = false;
     {
         forms::BusyCursor hourglass;
-        ran = refreshHitlist(*source, *query_);
+        Query sorted = *current;
+        sorted.orderBy(search::sortOrder(code, descending));
+        ran = runIntoHitList(hitList_.active(), sorted);
     }
     if (!ran) {
         // The same query refused in another order: a hit list without hits.
         showSearchOutcome(false, false);
-        if (s.HitlistSlot != 1) {
+        if (!hitList_.personalActive()) {
             Show_Message(services::Get_Text(kTextNoMatches), forms::vbOKOnly);
         }
+        return;
     }
+    showCurrentRecord();
 }
 
 void frm_Archiv::showHitlist() {

@@ -9,6 +9,7 @@
 #include "commands/windows/ImageWindow.h"
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -57,8 +58,13 @@ void frm_Archiv::showThumbnails() {
     }
     window->showPages(QDir(folder).exists() ? folder + QStringLiteral("/") : QString(), thumbnails,
                       s.KeepThumbnailSelection);
+    const auto shown = static_cast<std::int16_t>(shown_.page - 1);
+    if (s.ThumbnailsShown && !s.KeepThumbnailSelection && shown > 0) {
+        // Another record's pages: the page shown is marked (the page of a
+        // full-text hit is not always the first).
+        window->setCurrentPage(shown);
+    }
     if (!s.ThumbnailsShown) {
-        const auto shown = static_cast<std::int16_t>(shown_.page - 1);
         window->setCurrentPage(shown);
         if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow)) {
             if (image->KVView1().AnnotationsChangedFlag() != 0) {
@@ -101,17 +107,16 @@ void frm_Archiv::showClickedThumbnail() {
 namespace tvx::windows {
 
 void frm_Archiv::Tag_ZavoDuvs() {
-    services::ProgramState& s = services::programState();
     commands::HitlistWindow* h = hitlist();
-    search::HitListSource* source = activeSource();
     commands::ThumbnailWindow* thumbnails = thumbnailList();
-    // Row changes are followed again however the walk ends.
-    const services::FlagGuard suppressed(s.SuppressReposition, true, false);
-    if (h != nullptr && source != nullptr) {
-        commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
+    if (h != nullptr && hitList_.data().HasRecordset()) {
+        // The selected rows are read on a cursor of their own: the record
+        // shown stays.
+        commands::HitListGrid& grid = h->tgrdHitlist(hitList_.active());
+        dao::Recordset rows = hitList_.data().Clone();
         while (grid.SelBookmarksCount() > 0) {
-            source->SetBookmark(grid.SelBookmark(0));
-            const QString hits = services::fromAnsi(source->Field("Hits").toText());
+            rows.SetBookmark(grid.SelBookmark(0));
+            const QString hits = services::fromAnsi(rows.Value("Hits").toText());
             const qsizetype slash = hits.indexOf(u'/');
             const double page = vbrt::Val(slash < 0 ? hits : hits.mid(slash + 1));
             if (thumbnails != nullptr && page >= 1 && page <= 16000) {

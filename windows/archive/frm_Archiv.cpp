@@ -14,6 +14,7 @@
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "pages/PvDecompression.h"
+#include "search/HitList.h"
 #include "services/components/IniAccess.h"
 #include "services/settings/ProgramSettings.h"
 #include "services/state/ArchiveChoice.h"
@@ -82,10 +83,13 @@ QString userSettingsSection() {
 
 // ---- Load and unload ---------------------------------------------------------
 
-frm_Archiv::frm_Archiv(archive::ArchiveStore& store, QWidget* parent)
-    : QWidget(parent), store_(store) {
+frm_Archiv::frm_Archiv(archive::ArchiveStore& store, search::HitList& hitList, QWidget* parent)
+    : QWidget(parent), store_(store), hitList_(hitList) {
     forms::registerForm(*this, commands::kArchiveWindow);
     buildControls();
+    // The record shown follows the hit list's current record.
+    connect(&hitList_, &search::HitList::currentChanged, this,
+            [this](std::int32_t, const QObject* origin) { currentRecordMoved(origin); });
     connect(&store_, &archive::ArchiveStore::pageMoved, this, &frm_Archiv::pageMoved);
     connect(&store_, &archive::ArchiveStore::recordSplit, this, &frm_Archiv::recordSplit);
     // Another workstation changed the record since it was shown: read the
@@ -196,10 +200,8 @@ void frm_Archiv::Form_Activate() {
         ini.ReadBool(section, QStringLiteral("Hits in Hitlist"), true, store_.m_IniFile);
     viewSettings_.PhoneticSearch =
         ini.ReadBool(section, QStringLiteral("Phonetic Search"), false, store_.m_IniFile);
-    if (commands::HitlistWindow* h = hitlist()) {
-        h->data_Search(0).SetReadOnly(store_.ReadOnlyArchive);
-        h->data_Search(0).SetDatabaseName(store_.m_AktDatabaseName);
-    }
+    // The normal hit list runs on the open archive's database.
+    hitList_.openOn(search::HitList::kNormal, store_.m_AktDatabaseName, store_.ReadOnlyArchive);
     dao::Idle();
     if (s.UserLevel < kRightsLevel || store_.ReadOnlyArchive) {
         cmdCommand1_Click(1);
@@ -302,11 +304,8 @@ void frm_Archiv::Form_Unload() {
         write("Hits in Hitlist", viewSettings_.HitsInHitlist);
         write("Phonetic Search", viewSettings_.PhoneticSearch);
     }
-    if (commands::HitlistWindow* h = hitlist()) {
-        for (std::int16_t slot = 0; slot < 2; ++slot) {
-            h->data_Search(slot).SetDatabaseName(QString());
-        }
-    }
+    // The hit list goes with the archive: both lists emptied and closed.
+    hitList_.close();
     const QString archivePath = store_.m_FullArchivName;
     store_.Close_DB();
     QCoreApplication::processEvents();
@@ -335,7 +334,6 @@ void frm_Archiv::Form_Unload() {
     s.KeywordListFile.clear();
     services::Read_Settings();
     pages::Set_PvDecompression(kPalveraSettings, s.ProgramIniPath, 1);
-    s.HitlistSlot = 0;
     m_Activated = false;
     m_PostindexMode = false;
     m_SkipStartImage = 0;
@@ -408,54 +406,27 @@ void frm_Archiv::splitRecordCommand() {
     }
     archive::SplitRequest request;
     request.OldConnect = shown_.connect;
-    if (search::HitListSource* source = activeSource();
-        source && source->HasRecordset() && !source->Bof() && !source->Eof()) {
-        request.OldConnect = source->Field("Connect").toLong();
+    if (hitList_.current() != 0) {
+        request.OldConnect = hitList_.current();
     }
     request.SplitPage = shown_.page;
     request.PageCount = shown_.pages;
-    request.PersonalList = services::programState().HitlistSlot == 1;
+    request.PersonalList = hitList_.personalActive();
     if (request.PersonalList) {
-        if (search::HitListSource* source = activeSource()) {
-            request.Database = &source->Database();
-        }
+        request.Database = &hitList_.database();
     }
     Split_Record(request);
 }
 
 // After a split: the hit list is read again, back on the split record
-// (its display row kept while it is shown), and that record is shown again
-// with its new page count; a full-text list is read a second time so its
-// hit counts follow the moved pages.
+// (the grid follows it), and that record is shown again with its new page
+// count; a full-text list's hit counts follow the moved pages as it is
+// read again.
 void frm_Archiv::recordSplit(std::int32_t oldConnect, std::int32_t /*newConnect*/) {
-    services::ProgramState& s = services::programState();
-    commands::HitlistWindow* h = hitlist();
-    search::HitListSource* source = activeSource();
-    const bool listed = source != nullptr && source->HasRecordset();
-    auto requery = [&] {
-        const services::FlagGuard suppressed(s.SuppressReposition);
-        source->Requery();
-        dao::Recordset rows = source->Clone();
-        rows.FindFirst("Connect = " + std::to_string(oldConnect));
-        if (!rows.NoMatch()) {
-            source->SetBookmark(rows.Bookmark());
-        }
-    };
-    if (listed) {
-        requery();
-        if (s.HitlistShown && h != nullptr) {
-            commands::HitListGrid& grid = h->tgrdHitlist(s.HitlistSlot);
-            const std::int16_t savedRow = grid.Row();
-            QCoreApplication::processEvents();
-            grid.SetRow(1);
-            QCoreApplication::processEvents();
-            grid.SetRow(savedRow);
-        }
+    if (hitList_.data().HasRecordset()) {
+        hitList_.requery(this, oldConnect);
     }
     Show_Record();
-    if (listed && m_SearchMode == 1) {
-        requery();
-    }
 }
 
 void frm_Archiv::Move_Image(std::int16_t OldIndex, std::int16_t NewIndex) {
@@ -505,23 +476,8 @@ commands::HitlistWindow* frm_Archiv::hitlist() const {
     return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
 }
 
-search::HitListSource* frm_Archiv::activeSource() const {
-    commands::HitlistWindow* h = hitlist();
-    const std::int16_t slot = services::programState().HitlistSlot;
-    return h == nullptr || slot < 0 || slot > 1 ? nullptr : &h->data_Search(slot);
-}
-
 bool frm_Archiv::hasRows(std::int16_t slot) const {
-    commands::HitlistWindow* h = hitlist();
-    if (h == nullptr || slot < 0 || slot > 1) {
-        return false;
-    }
-    try {
-        search::HitListSource& source = h->data_Search(slot);
-        return source.HasRecordset() && !(source.Bof() && source.Eof());
-    } catch (const std::exception&) {
-        return false;
-    }
+    return (slot == 0 || slot == 1) && hitList_.hasRows(slot);
 }
 
 bool frm_Archiv::thumbnailsMaximised() const {
@@ -587,7 +543,7 @@ void frm_Archiv::cmdCommand1_Click(std::int16_t Index) {
         if (viewer != nullptr) {
             viewer->sethBmp(0);
         }
-    } else if (fromPostIndex && (Index != 1 || s.HitlistSlot == 0)) {
+    } else if (fromPostIndex && (Index != 1 || !hitList_.personalActive())) {
         if (s.ThumbnailsShown) {
             Action(ArchiveCommand::ShowThumbnails);
         }
@@ -647,7 +603,7 @@ void frm_Archiv::Set_Menue_And_Buttons() {
         enable(name, rights && !s.LibraryMode);
     }
     for (const char* name : {"men_search_extended_index", "men_search_fulltext"}) {
-        enable(name, s.HitlistSlot == 0);
+        enable(name, !hitList_.personalActive());
     }
 }
 
@@ -783,9 +739,7 @@ QString frm_Archiv::SetGet_FullArchivName() {
 }
 
 QString frm_Archiv::SetGet_FullArchivName(const QString& NewName) {
-    const QString previous = store_.m_FullArchivName;
-    store_.m_FullArchivName = NewName;
-    return previous;
+    return store_.workUnder(NewName);
 }
 
 std::int16_t frm_Archiv::SearchMode(std::int16_t SetSearchMode) {

@@ -58,7 +58,7 @@ class ThumbnailWindow;
 } // namespace tvx::commands
 
 namespace tvx::search {
-class HitListSource;
+class HitList;
 }
 
 namespace tvx::archive {
@@ -80,8 +80,9 @@ class frm_Archiv : public QWidget,
     Q_OBJECT
   public:
     // Form_Load: opens the archive named by ArchivePath in `store`. When it
-    // cannot be opened the window says so and unloads itself.
-    explicit frm_Archiv(archive::ArchiveStore& store, QWidget* parent = nullptr);
+    // cannot be opened the window says so and unloads itself. The window
+    // runs its searches into `hitList` and shows its current record.
+    frm_Archiv(archive::ArchiveStore& store, search::HitList& hitList, QWidget* parent = nullptr);
     ~frm_Archiv() override;
 
     // ---- Commands -------------------------------------------------------------
@@ -120,10 +121,10 @@ class frm_Archiv : public QWidget,
     std::int16_t sortColumn() const { return m_SortColumn; }
 
     // ---- Records and pages --------------------------------------------------
-    void data_search_Reposition(std::int16_t Index) override;
-    void data_FullText_Reposition() override;
-    void data_search_Validate(std::int16_t Index, std::int16_t& Action,
-                              std::int16_t& Save) override;
+    // Shows the hit list's current record: its fields, its first page (or
+    // the page of a full-text hit), its keywords; in a library only its
+    // keywords. Nothing is painted in between.
+    void showCurrentRecord();
     std::int16_t Show_Record();
     std::int16_t Show_Image(std::int16_t ImageNumber, bool SetFocus, bool LoadOnly,
                             std::int16_t Revision) override;
@@ -352,12 +353,14 @@ class frm_Archiv : public QWidget,
     void sortHitlist(bool descending);
     void showHitlist();
     void hideHitlist();
-    // Runs the active hit list's query; False when the engine refused it
-    // (the user was told).
-    bool refreshHitlist(search::HitListSource& source, const search::Query& query);
+    // Runs a query into a list of the hit list; False when the engine
+    // refused it (the reason goes to the log).
+    bool runIntoHitList(std::int16_t list, const search::Query& query);
+    // The hit list's current record moved: shown, unless this window moved
+    // it (and shows it itself).
+    void currentRecordMoved(const QObject* origin);
 
     // Records and pages.
-    bool Check_HitlistPosition();
     void stepRecord(bool forward);
     void stepPage(bool forward);
     void goToPage();
@@ -417,7 +420,6 @@ class frm_Archiv : public QWidget,
     // Whether hit list `slot` has a result with a row, asked without
     // counting the rows.
     bool hasRows(std::int16_t slot) const;
-    search::HitListSource* activeSource() const;
     // The main window in the role a step uses of it; null when none is
     // loaded.
     template <class Role> static Role* mainWindow() {
@@ -425,6 +427,7 @@ class frm_Archiv : public QWidget,
     }
 
     archive::ArchiveStore& store_;
+    search::HitList& hitList_;
     // The record shown and its page shown, with that page's row as it was
     // read when it was shown.
     archive::ShownRecord shown_;
@@ -454,10 +457,8 @@ class frm_Archiv : public QWidget,
     std::int16_t lastFolderAdded_ = -1;
 
     archive::ViewSettings viewSettings_;
-    // The query of the current hit list (as run: hidden-record part and
-    // order included), and the last index search, which the search button
-    // repeats.
-    std::optional<search::Query> query_;
+    // The last index search, which the search button repeats (the hit
+    // list holds the query each list runs).
     std::optional<search::Query> lastIndexSearch_;
     QString m_ArchivName;
     std::int16_t m_SearchMode = 0;

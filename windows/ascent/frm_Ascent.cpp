@@ -5,6 +5,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitLists.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
@@ -41,8 +42,9 @@ constexpr std::int16_t kTextAllFilter = 255;
 // The database the active hit list runs on: the archive's, or the
 // personal hit list's.
 dao::Database& hitListDatabase(archive::ArchiveStore& store) {
-    return services::programState().HitlistSlot != 0 ? store.PersonalListDatabase
-                                                     : store.ArchiveDatabase;
+    auto* hitlist = commands::findWindow<commands::HitLists>(commands::kHitlistWindow);
+    return hitlist != nullptr && hitlist->hitList().personalActive() ? store.PersonalListDatabase
+                                                                     : store.ArchiveDatabase;
 }
 
 } // namespace
@@ -190,9 +192,10 @@ void frm_Ascent::cmdExport_Click() {
     {
         forms::BusyCursor hourglass;
         try {
+            search::HitList& list = hitlist->hitList();
             out = archive::exportCaptureData(hitListDatabase(store_),
-                                             hitlist->data_Search(s.HitlistSlot).Clone(), marks,
-                                             s.LibraryMode && s.HitlistSlot == 0, path);
+                                             list.data(list.active()).Clone(), marks,
+                                             s.LibraryMode && !list.personalActive(), path);
         } catch (const dao::DaoError& e) {
             out.notices.push_back(services::Notice::warning(services::errorText(e)));
         }

@@ -5,6 +5,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitLists.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
@@ -24,15 +25,15 @@ void showCaptureDataOfCurrentRow() {
     if (hitlist == nullptr) {
         return;
     }
-    search::HitListSource& rs = hitlist->data_Search(s.HitlistSlot);
-    if (!rs.HasRecordset() || rs.Eof() || rs.Bof()) {
+    const search::HitList& list = hitlist->hitList();
+    if (list.currentRow() < 0) {
         return;
     }
     bool found = false;
     if (auto* ascent = commands::loadWindowAs<commands::AscentWindow>(commands::kAscentWindow)) {
-        const std::int32_t connect = rs.Field("Connect").toLong();
-        if (s.LibraryMode && s.HitlistSlot == 0) {
-            const dao::Variant crypt = rs.Field("Crypt");
+        const std::int32_t connect = list.field("Connect").toLong();
+        if (s.LibraryMode && !list.personalActive()) {
+            const dao::Variant crypt = list.field("Crypt");
             found = ascent->Show_Ascent(
                 connect, crypt.isNull() ? QString() : services::fromAnsi(crypt.toText()));
         } else {

@@ -12,6 +12,7 @@
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
 #include "search/ExtendedSearchQuery.h"
+#include "search/HitList.h"
 #include "search/SearchDates.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
@@ -364,8 +365,11 @@ void frm_ExtSearch::cmd_Search_Click() {
         input.to[i] = to_[i]->text();
         input.shown[i] = !from_[i]->isHidden();
     }
+    // The scan and change columns of the hit list, as the user asked.
+    auto* hitlist = commands::loadWindowAs<commands::HitLists>(commands::kHitlistWindow);
+    const bool personal = hitlist != nullptr && hitlist->hitList().personalActive();
     // A library stores numbers and dates in the selected member's form.
-    if (s.LibraryMode && s.LibraryRangeSearch && s.HitlistSlot == 0 && chosen != nullptr) {
+    if (s.LibraryMode && s.LibraryRangeSearch && !personal && chosen != nullptr) {
         for (std::size_t i = 0; i < 5; ++i) {
             const archive::LibraryFieldDefinition& field = chosen->fields[i];
             input.libraryFormat[i] = search::LibraryFieldFormat{field.length, field.attribute};
@@ -410,10 +414,8 @@ void frm_ExtSearch::cmd_Search_Click() {
     if (search.firstFieldDefaulted) {
         from_[0]->setText(QStringLiteral("*"));
     }
-    // The scan and change columns of the hit list, as the user asked.
-    auto* hitlist = commands::loadWindowAs<commands::HitLists>(commands::kHitlistWindow);
     if (hitlist != nullptr) {
-        commands::HitListGrid& grid = hitlist->tgrdHitlist(s.HitlistSlot == 1 ? 1 : 0);
+        commands::HitListGrid& grid = hitlist->tgrdHitlist(hitlist->hitList().active());
         for (std::int16_t column = kColumnScannedBy; column <= kColumnChangedOn; ++column) {
             grid.SetColumnVisible(column, showAll_->isChecked());
         }

@@ -13,8 +13,8 @@
 
 namespace tvx::windows {
 
-HitListView::HitListView(search::HitListData& data, bool personal, QWidget* parent)
-    : QTableView(parent), data_(data), model_(data, personal) {
+HitListView::HitListView(search::HitList& hitList, std::int16_t list, QWidget* parent)
+    : QTableView(parent), hitList_(hitList), list_(list), model_(hitList.rows(list)) {
     setModel(&model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -34,7 +34,8 @@ HitListView::HitListView(search::HitListData& data, bool personal, QWidget* pare
     viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->setMouseTracking(true);
-    connect(&data_, &search::HitListData::repositioned, this, &HitListView::followSource);
+    connect(&hitList_, &search::HitList::currentChanged, this,
+            [this](std::int32_t, const QObject* origin) { followCurrent(origin); });
     connect(&model_, &QAbstractItemModel::modelReset, this, &HitListView::resetSelection);
 }
 
@@ -270,26 +271,25 @@ void HitListView::currentChanged(const QModelIndex& current, const QModelIndex& 
         (previous.isValid() && current.row() == previous.row())) {
         return;
     }
-    const std::string bookmark = model_.bookmarkOfRow(current.row());
-    if (bookmark.empty() || !data_.HasRecordset()) {
+    if (hitList_.active() != list_ || current.row() == hitList_.currentRow()) {
         return;
     }
     rowMovedByPress_ = true;
     following_ = true;
-    try {
-        data_.SetBookmark(bookmark); // the source announces the move
-    } catch (const dao::DaoError&) {
-        // The row went away meanwhile: the grid keeps its place.
-    }
+    hitList_.selectRow(current.row(), this); // the others follow the hit list
     following_ = false;
 }
 
-void HitListView::followSource() {
-    if (following_ || !data_.HasRecordset() || data_.Eof() || data_.Bof()) {
+void HitListView::followCurrent(const QObject* origin) {
+    if (origin == this || following_ || hitList_.active() != list_) {
         return;
     }
-    const int row = model_.rowOfBookmark(data_.Bookmark());
-    if (row < 0) {
+    showCurrentRow();
+}
+
+void HitListView::showCurrentRow() {
+    const int row = hitList_.currentRow(list_);
+    if (row < 0 || row >= model_.rowCount()) {
         return;
     }
     following_ = true;
@@ -350,6 +350,19 @@ void HitListView::mousePressEvent(QMouseEvent* event) {
 void HitListView::keyPressEvent(QKeyEvent* event) {
     if ((event->modifiers() & Qt::ShiftModifier) == 0) {
         keepSelection();
+    }
+    // The first and last row of the query: the grid would stop at the last
+    // row it has read so far.
+    if (event->modifiers() == Qt::ControlModifier &&
+        (event->key() == Qt::Key_End || event->key() == Qt::Key_Home) &&
+        hitList_.active() == list_) {
+        const search::HitList::Step step =
+            event->key() == Qt::Key_End ? hitList_.last(this) : hitList_.first(this);
+        if (step == search::HitList::Step::Moved || step == search::HitList::Step::Stayed) {
+            showCurrentRow();
+        }
+        event->accept();
+        return;
     }
     QTableView::keyPressEvent(event);
 }

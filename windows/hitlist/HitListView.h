@@ -1,8 +1,10 @@
 #pragma once
-// One hit-list grid: a table view over the hit list's model, bound to its
-// data source. Moving the current row in the grid moves the source's
-// current row (which shows that record); a move of the source made
-// elsewhere moves the grid's current row. Selected rows are kept as
+// One hit-list grid: a table view over the rows of one list of the hit
+// list. Moving the current row in the grid makes that row the hit list's
+// current record (the archive window shows it); a move made elsewhere (a
+// record command, DDE, a search) moves the grid's current row. The keys to
+// the first and last row (Ctrl+Home, Ctrl+End) go to the first and last
+// row of the query, however few rows the grid has read. Selected rows are kept as
 // bookmarks in the order the user selected them, and only a deliberate
 // choice changes them: Ctrl with a click toggles a row, Shift with a click
 // or a cursor key takes the rows from the anchor; a plain click, a drag or a
@@ -12,7 +14,7 @@
 // can ask which column and which visible row lie under a position.
 
 #include "commands/windows/HitListGrid.h"
-#include "search/HitListData.h"
+#include "search/HitList.h"
 #include "search/HitListModel.h"
 
 #include <QTableView>
@@ -30,11 +32,12 @@ class HitListView : public QTableView, public commands::HitListGrid {
     static constexpr int kHeadingRow = -1;
     static constexpr int kNoRow = -2;
 
-    HitListView(search::HitListData& data, bool personal, QWidget* parent = nullptr);
+    // The grid of list `list` (search::HitList::kNormal or kPersonal).
+    HitListView(search::HitList& hitList, std::int16_t list, QWidget* parent = nullptr);
     ~HitListView() override;
 
     search::HitListModel& hitListModel() { return model_; }
-    search::HitListData& source() { return data_; }
+    std::int16_t list() const { return list_; }
 
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
     void Refresh() override;
@@ -90,13 +93,17 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void startDrag(Qt::DropActions supportedActions) override;
 
   private:
-    void followSource();
+    // The hit list's current record moved: the grid's current row follows
+    // (not when the grid moved it, nor while another list is shown).
+    void followCurrent(const QObject* origin);
+    void showCurrentRow();
     int firstVisibleColumn() const;
     void resetSelection();
     void keepSelection();
 
-    search::HitListData& data_;
-    search::HitListModel model_;
+    search::HitList& hitList_;
+    std::int16_t list_;
+    search::HitListModel& model_;
     std::vector<std::string> selected_;
     std::unordered_set<std::string> selectedSet_;
     bool following_ = false;

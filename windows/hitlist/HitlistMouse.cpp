@@ -39,11 +39,11 @@ void frm_Hitlist::gridMouseDown(int /*slot*/, double x, double y) {
 
 void frm_Hitlist::gridMouseMove(int slot, Qt::MouseButtons buttons, double x, double y) {
     services::ProgramState& s = services::programState();
-    s.LastGridMouseX = static_cast<float>(x);
-    s.LastGridMouseY = static_cast<float>(y);
+    m_LastMouseX = x;
+    m_LastMouseY = y;
     // Rows dragged out of the normal grid go to the personal list's button;
     // the row numbers and the top visible row start no drag.
-    if (slot != 0 || !(buttons & Qt::LeftButton) || s.LibraryMode || s.HitlistSlot != 0) {
+    if (slot != 0 || !(buttons & Qt::LeftButton) || s.LibraryMode || hitList_.active() != 0) {
         return;
     }
     constexpr double kDragThreshold = 60; // twips
@@ -73,10 +73,10 @@ void frm_Hitlist::showContextMenu(int slot) {
         return;
     }
     const services::ProgramState& s = services::programState();
-    const int c = grid(slot).columnAtTwips(s.LastGridMouseX);
+    const int c = grid(slot).columnAtTwips(m_LastMouseX);
     const bool indexList = archiveSearchMode() != 1;
     const bool readOnly = store_.ReadOnlyArchive;
-    const bool personal = s.HitlistSlot == 1;
+    const bool personal = hitList_.personalActive();
     const bool mayChangeRows =
         ((s.UserLevel >= 80 && !s.LibraryMode) || personal) && (!readOnly || personal);
     const auto enable = [popup](const char* name, bool on) {
@@ -94,7 +94,7 @@ void frm_Hitlist::showContextMenu(int slot) {
     enable("men_hitlist_sort_descent", sortable);
     enable("men_hitlist_add_column", sortable);
     enable("men_hitlist_send_to", s.UserLevel >= 70);
-    enable("men_hitlist_ocr", s.HitlistSlot == 0);
+    enable("men_hitlist_ocr", !personal);
     enable("men_hitlist_ocr_fulltext", false);
     enable("men_hitlist_ocr_zones", false);
     // Records are combined by an index field, never by their page count.
@@ -108,7 +108,7 @@ void frm_Hitlist::gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved)
     const services::ProgramState& s = services::programState();
     const std::int16_t mode = archiveSearchMode();
     HitListView& clicked = grid(slot);
-    const int r = clicked.visibleRowAtTwips(s.LastGridMouseY);
+    const int r = clicked.visibleRowAtTwips(m_LastMouseY);
     if (mode == 1 && r == HitListView::kHeadingRow) {
         Show_Message(services::Get_Text(kTextFulltextSorted), forms::vbOKOnly);
         return;
@@ -117,7 +117,7 @@ void frm_Hitlist::gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved)
         return;
     }
     if (r == HitListView::kHeadingRow) {
-        const int c = clicked.columnAtTwips(s.LastGridMouseX);
+        const int c = clicked.columnAtTwips(m_LastMouseX);
         if (sortableHeading(c)) {
             // Shift alone sorts descending; with Ctrl as well it does not.
             SortHitlist(keys == Qt::ShiftModifier ? 2 : 1);
@@ -127,22 +127,23 @@ void frm_Hitlist::gridClick(int slot, Qt::KeyboardModifiers keys, bool rowMoved)
     if (r == HitListView::kNoRow) {
         return;
     }
-    if (s.LibraryMode && s.HitlistSlot == 0) {
+    if (s.LibraryMode && hitList_.active() == 0) {
         toArchive(55);
         return;
     }
     if (!rowMoved) {
-        data_Search_Reposition(slot); // the record of the row clicked again
+        // The record of the row clicked again is shown again.
+        hitList_.selectBookmark(hitList_.currentBookmark(), this);
     }
 }
 
 void frm_Hitlist::SortHitlist(std::int16_t Gruppe) {
     services::ProgramState& s = services::programState();
-    HitListView& active = grid(s.HitlistSlot == 1 ? 1 : 0);
+    HitListView& active = grid(hitList_.active());
     for (std::int16_t c = 1; c <= 15; ++c) {
         active.SetColumnSortMark(c, false);
     }
-    const int c = active.columnAtTwips(s.LastGridMouseX);
+    const int c = active.columnAtTwips(m_LastMouseX);
     if (c < 0) {
         return;
     }
@@ -153,7 +154,7 @@ void frm_Hitlist::SortHitlist(std::int16_t Gruppe) {
 
 std::int16_t frm_Hitlist::SortColumn(std::int16_t GridColumn) {
     m_SortColumn = GridColumn;
-    HitListView& active = grid(services::programState().HitlistSlot == 1 ? 1 : 0);
+    HitListView& active = grid(hitList_.active());
     if (!active.hitListModel().sortMark(GridColumn)) {
         for (std::int16_t c = 0; c <= 15; ++c) {
             active.SetColumnSortMark(c, false);

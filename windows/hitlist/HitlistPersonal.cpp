@@ -120,7 +120,7 @@ void frm_Hitlist::cmdScratchPad_Click() {
     archive::ArchiveStore& store = store_;
     commands::ArchiveWindow* archive = archiveWindow();
     commands::ListSwitch* lists = listSwitch();
-    if (s.HitlistSlot == 1 || archive == nullptr || lists == nullptr || !store.IsOpen()) {
+    if (hitList_.personalActive() || archive == nullptr || lists == nullptr || !store.IsOpen()) {
         return;
     }
     if (s.PersonalHitlistFolder.isEmpty()) {
@@ -132,20 +132,22 @@ void frm_Hitlist::cmdScratchPad_Click() {
         showNotices(refused);
         return;
     }
-    if (!source(1).Database().IsOpen()) {
-        source(1).SetDatabase(store.PersonalListDatabase);
+    if (!hitList_.database(search::HitList::kPersonal).IsOpen()) {
+        hitList_.openOn(search::HitList::kPersonal, store.PersonalListDatabase);
     }
 
-    s.HitlistSlot = 1;
-    m_NormalCellsActive = store.CellsInUse;
+    // The personal list is shown; its record follows below, once its rows
+    // are read.
+    hitList_.setActive(search::HitList::kPersonal, this, false);
     if (KVView* viewer = mainViewer()) {
         m_NormalImageSlot = viewer->hBmp();
     }
     m_NormalPostIndexMode = archive->PostindexMode() ? 1 : 0;
-    store.CellsInUse = false;
     s.PersonalHitlistActive = true;
     m_NormalCaption = windowTitle();
-    m_NormalArchivName = lists->SetGet_FullArchivName(personal);
+    // The archive window works under the personal list, without keyword
+    // cells, until the switch back.
+    m_Normal = store.enterPersonalList(personal);
     setWindowTitle(services::Get_Text(kTextPersonalHitlist));
     stack_->setCurrentIndex(1);
     Action(20);
@@ -157,19 +159,20 @@ void frm_Hitlist::cmdScratchPad_Click() {
         lists->Do_ClearFields(1);
         archive->cmdCommand1_Click(1);
     }
-    if (SearchOK(1)) {
+    // The personal list runs its own query again (the records sent to it
+    // meanwhile among its rows); before its first search it lists every
+    // record it holds. Either way its current record is shown.
+    if (hitList_.query(search::HitList::kPersonal)) {
         try {
-            source(1).Requery();
+            hitList_.requery(this);
         } catch (const dao::DaoError&) {
             // The grid keeps the rows it shows; the next search reads anew.
         }
     } else {
-        archive->runSearch(archive->searchAgain());
+        archive->runSearch(search::Query::listAll());
     }
     grid(1).setFocus();
-    if (SearchOK(1)) {
-        archive->data_search_Reposition(1);
-    } else {
+    if (!SearchOK(1)) {
         setMainViewerImage(0);
         lists->Do_ClearFields(1);
         if (archive->keywordEntries() >= 1) {
@@ -181,24 +184,19 @@ void frm_Hitlist::cmdScratchPad_Click() {
 void frm_Hitlist::cmdHitlist_Click() {
     services::ProgramState& s = services::programState();
     archive::ArchiveStore& store = store_;
-    if (s.HitlistSlot == 0) {
+    if (!hitList_.personalActive()) {
         return;
     }
     commands::ArchiveWindow* archive = archiveWindow();
     commands::ListSwitch* lists = listSwitch();
-    s.HitlistSlot = 0;
     s.PersonalHitlistActive = false;
-    store.CellsInUse = m_NormalCellsActive;
+    store.leavePersonalList(m_Normal);
     setWindowTitle(m_NormalCaption.isEmpty() ? services::Get_Text(kTextHitlist) : m_NormalCaption);
-    if (lists != nullptr) {
-        lists->SetGet_FullArchivName(m_NormalArchivName);
-    }
     stack_->setCurrentIndex(0);
-    if (archive != nullptr) {
-        archive->data_search_Reposition(0);
-        if (s.LibraryMode && m_NormalImageSlot == 0) {
-            setMainViewerImage(0);
-        }
+    // The normal list's current record is shown again.
+    hitList_.setActive(search::HitList::kNormal, this);
+    if (archive != nullptr && s.LibraryMode && m_NormalImageSlot == 0) {
+        setMainViewerImage(0);
     }
     m_NormalImageSlot = 0;
     Action(20);
@@ -241,7 +239,7 @@ bool frm_Hitlist::rowsDropped(QObject* target, QEvent* event) {
     }
     const auto fromNormalGrid = [this](const QDropEvent* e) {
         return e->mimeData() != nullptr && e->mimeData()->data(kRowsMime) == dragToken_ &&
-               services::programState().HitlistSlot == 0;
+               !hitList_.personalActive();
     };
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -49,10 +49,6 @@ constexpr std::int16_t kTextCannotBeUndone = 12864;
 constexpr int kSmallestFont = 8;
 constexpr int kLargestFont = 22;
 
-std::int16_t activeSlot() {
-    return services::programState().HitlistSlot == 1 ? 1 : 0;
-}
-
 // The specs of the columns a grid shows, in column order.
 std::vector<search::ColumnSpec> shownColumns(HitListView& grid, int slot) {
     const std::vector<search::ColumnSpec> all = search::hitlistColumns(slot == 1);
@@ -73,8 +69,8 @@ void keepPainting(long long /*rows*/) {
 } // namespace
 
 void frm_Hitlist::exportToFile() {
-    const int slot = activeSlot();
-    if (!source(slot).HasRecordset()) {
+    const int slot = hitList_.active();
+    if (!hitList_.data(static_cast<std::int16_t>(slot)).HasRecordset()) {
         return;
     }
     QFileDialog dialog(this, services::Get_Text(kTextExportTitle), QString(),
@@ -93,8 +89,10 @@ void frm_Hitlist::exportToFile() {
         forms::BusyCursor hourglass;
         try {
             written = search::exportHitListToFile(
-                {search::forwardRowsOf(source(slot), source(slot).codePage()),
-                 shownColumns(grid(slot), slot), source(slot).codePage(), keepPainting},
+                {search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)),
+                                       hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
+                 shownColumns(grid(slot), slot),
+                 hitList_.data(static_cast<std::int16_t>(slot)).codePage(), keepPainting},
                 path);
         } catch (const dao::DaoError& e) {
             // The rows could not be read again: nothing was written.
@@ -108,16 +106,18 @@ void frm_Hitlist::exportToFile() {
 }
 
 void frm_Hitlist::exportToClipboard() {
-    const int slot = activeSlot();
-    if (!source(slot).HasRecordset()) {
+    const int slot = hitList_.active();
+    if (!hitList_.data(static_cast<std::int16_t>(slot)).HasRecordset()) {
         return;
     }
     search::HitListClipboardText copy;
     try {
         forms::BusyCursor hourglass;
         copy = search::hitListClipboardText(
-            {search::forwardRowsOf(source(slot), source(slot).codePage()),
-             shownColumns(grid(slot), slot), source(slot).codePage(), keepPainting});
+            {search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)),
+                                   hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
+             shownColumns(grid(slot), slot),
+             hitList_.data(static_cast<std::int16_t>(slot)).codePage(), keepPainting});
     } catch (const dao::DaoError& e) {
         showNotices({services::Notice::warning(services::errorText(e))});
         return;
@@ -132,9 +132,9 @@ void frm_Hitlist::exportToClipboard() {
 
 void frm_Hitlist::sumColumn() {
     const services::ProgramState& s = services::programState();
-    const int slot = activeSlot();
+    const int slot = hitList_.active();
     HitListView& view = grid(slot);
-    const int c = view.columnAtTwips(s.LastGridMouseX);
+    const int c = view.columnAtTwips(m_LastMouseX);
     const std::vector<search::ColumnSpec> columns = search::hitlistColumns(slot == 1);
     if (c < 0 || c >= static_cast<int>(columns.size())) {
         return;
@@ -145,8 +145,10 @@ void frm_Hitlist::sumColumn() {
         try {
             forms::BusyCursor hourglass;
             sum = search::sumHitListColumn(
-                search::forwardRowsOf(source(slot), source(slot).codePage()),
-                columns[static_cast<std::size_t>(c)], source(slot).codePage());
+                search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)),
+                                      hitList_.data(static_cast<std::int16_t>(slot)).codePage()),
+                columns[static_cast<std::size_t>(c)],
+                hitList_.data(static_cast<std::int16_t>(slot)).codePage());
         } catch (const dao::DaoError& e) {
             showNotices({services::Notice::warning(services::errorText(e))});
             return;
@@ -184,9 +186,9 @@ void frm_Hitlist::combineRows() {
         Show_Message(services::Get_Text(kTextNoCombineInFulltext), forms::vbInformation);
         return;
     }
-    const int slot = activeSlot();
+    const int slot = hitList_.active();
     // Only an index field joins records: the page count is no key.
-    const int c = grid(slot).columnAtTwips(s.LastGridMouseX);
+    const int c = grid(slot).columnAtTwips(m_LastMouseX);
     if (c < search::Field1Column || c > search::Field5Column ||
         !SearchOK(static_cast<std::int16_t>(slot))) {
         return;
@@ -205,25 +207,29 @@ void frm_Hitlist::combineRows() {
     {
         forms::BusyCursor hourglass;
         try {
-            dao::Recordset rows = search::forwardRowsOf(source(slot), source(slot).codePage());
+            dao::Recordset rows =
+                search::forwardRowsOf(hitList_.data(static_cast<std::int16_t>(slot)),
+                                      hitList_.data(static_cast<std::int16_t>(slot)).codePage());
             if (!(rows.Bof() && rows.Eof())) {
                 rows.MoveFirst();
             }
             for (; !rows.Eof(); rows.MoveNext()) {
                 request.rows.push_back(
                     {rows.Value("Connect").toLong(),
-                     archive::combineKey(rows.Value(keyField), source(slot).codePage())});
+                     archive::combineKey(
+                         rows.Value(keyField),
+                         hitList_.data(static_cast<std::int16_t>(slot)).codePage())});
             }
         } catch (const dao::DaoError& e) {
             showNotices({services::Notice::warning(services::errorText(e))});
             return;
         }
         if (slot == 1) {
-            request.database = &source(slot).Database();
+            request.database = &hitList_.data(static_cast<std::int16_t>(slot)).Database();
         }
         outcome = archive::Combine_Records(store_, request);
         try {
-            source(slot).Refresh(); // the grid shows the combined hit list
+            hitList_.requery(); // the grid shows the combined hit list
         } catch (const dao::DaoError&) {
             // The records are combined; the outcome's notices below say so,
             // and the grid shows the change at its next reading.
@@ -236,18 +242,18 @@ void frm_Hitlist::combineRows() {
 
 void frm_Hitlist::selectAll() {
     forms::BusyCursor hourglass;
-    grid(activeSlot()).selectAllRows();
+    grid(hitList_.active()).selectAllRows();
     Action(20);
 }
 
 void frm_Hitlist::toggleSelection() {
     forms::BusyCursor hourglass;
-    grid(activeSlot()).toggleAllRows();
+    grid(hitList_.active()).toggleAllRows();
     Action(20);
 }
 
 void frm_Hitlist::removeSelection() {
-    grid(activeSlot()).clearSelection();
+    grid(hitList_.active()).clearSelection();
     Action(20);
 }
 

@@ -5,7 +5,6 @@
 #include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/MdiFrame.h"
-#include "commands/windows/RecordNavigator.h"
 #include "commands/windows/SearchRunner.h"
 #include "commands/windows/WindowMakers.h"
 #include "controls/label/KVLabel.h"
@@ -44,28 +43,25 @@ template <class Role> Role* archiveWindow() {
 
 } // namespace
 
-frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
-    : QWidget(parent), store_(store) {
+frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, search::HitList& hitList, QWidget* parent)
+    : QWidget(parent), store_(store), hitList_(hitList) {
     forms::registerForm(*this, commands::kHitlistWindow);
     services::ProgramState& s = services::programState();
 
-    // The two slots: a data source each, bound to its grid.
+    // The two lists, a grid each.
     stack_ = new QStackedWidget(this);
+    connect(&hitList_, &search::HitList::currentChanged, this,
+            [this](std::int32_t, const QObject* origin) { currentMoved(origin); });
+    // New rows (another program's query among them) may hold no record, so
+    // no move follows: the status line follows the rows.
+    connect(&hitList_, &search::HitList::rowsChanged, this, [this] { refreshStatus(); });
     for (int slot = 0; slot < 2; ++slot) {
-        data_[static_cast<std::size_t>(slot)] = std::make_unique<search::HitListData>(&store_);
-        search::HitListData& data = *data_[static_cast<std::size_t>(slot)];
-        auto* grid = new HitListView(data, slot == 1, stack_);
+        auto* grid = new HitListView(hitList_, static_cast<std::int16_t>(slot), stack_);
         grid->setObjectName(QStringLiteral("tgrdHitlist%1").arg(slot));
         grids_[static_cast<std::size_t>(slot)] = grid;
         stack_->addWidget(grid);
-        connect(&data, &search::HitListData::repositioned, this,
-                [this, slot] { data_Search_Reposition(slot); });
-        connect(&data, &search::HitListData::validating, this,
-                [this, slot](std::int16_t action) { data_Search_Validate(slot, action); });
-        connect(&data, &search::HitListData::recordCountKnown, this, [this] { Action(20); });
-        // A new result (another program's query among them) may hold no row,
-        // so no reposition follows: the status line follows the result.
-        connect(&data, &search::HitListData::resultChanged, this, [this] { refreshStatus(); });
+        connect(&hitList_.data(static_cast<std::int16_t>(slot)),
+                &search::HitListData::recordCountKnown, this, [this] { Action(20); });
         connect(grid, &HitListView::gridMouseDown, this,
                 [this, slot](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
                     gridMouseDown(slot, x, y);
@@ -138,7 +134,6 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
     // Load.
     setWindowTitle(services::Get_Text(kTextHitlist));
     Translate_Form(*this);
-    s.HitlistSlot = 0;
     m_ReallyUnload = false;
     m_LayoutLoaded = false;
     readFont();
@@ -154,13 +149,7 @@ frm_Hitlist::frm_Hitlist(archive::ArchiveStore& store, QWidget* parent)
     m_Activated = false;
     setUpPersonalList();
     showPersonalListButtons();
-    stack_->setCurrentIndex(0);
-    // The normal hit list runs on the open archive's database from the
-    // start, whoever loads the window first (a search, DDE, a menu).
-    if (store_.IsOpen() && !store_.m_AktDatabaseName.isEmpty()) {
-        data_[0]->SetReadOnly(store_.ReadOnlyArchive);
-        data_[0]->SetDatabaseName(store_.m_AktDatabaseName);
-    }
+    stack_->setCurrentIndex(hitList_.active());
     resize(640, 300);
     Action(28);
 }
@@ -169,13 +158,9 @@ frm_Hitlist::~frm_Hitlist() {
     services::ProgramState& s = services::programState();
     if (!unloaded_) {
         s.HitlistShown = false;
-        s.HitlistSlot = 0;
         s.PersonalHitlistActive = false;
+        hitList_.setActive(search::HitList::kNormal);
     }
-}
-
-search::HitListSource& frm_Hitlist::data_Search(std::int16_t Slot) {
-    return source(Slot == 1 ? 1 : 0);
 }
 
 commands::HitListGrid& frm_Hitlist::tgrdHitlist(std::int16_t Slot) {
@@ -190,13 +175,7 @@ bool frm_Hitlist::SearchOK(std::int16_t Index) {
     if (Index != 0 && Index != 1) {
         return false;
     }
-    try {
-        // A result with a row, without counting them all.
-        search::HitListData& data = source(Index);
-        return data.HasRecordset() && !(data.Bof() && data.Eof());
-    } catch (const std::exception&) {
-        return false;
-    }
+    return hitList_.hasRows(Index);
 }
 
 void frm_Hitlist::Action(std::int16_t ActionNumber) {
@@ -241,8 +220,7 @@ void frm_Hitlist::refreshStatus() {
 
 std::int32_t frm_Hitlist::m_RowCount() const {
     auto* self = const_cast<frm_Hitlist*>(this);
-    const std::int16_t slot = services::programState().HitlistSlot == 1 ? 1 : 0;
-    self->rowCount_ = self->SearchOK(slot) ? self->source(slot).RecordCount() : 0;
+    self->rowCount_ = self->hitList_.count(hitList_.active());
     return rowCount_;
 }
 
@@ -251,16 +229,16 @@ void frm_Hitlist::writeStatus() {
     if (s.HitlistStatusSuppressed || s.RecordWriteBusy || !store_.IsOpen()) {
         return;
     }
-    const int slot = s.HitlistSlot == 1 ? 1 : 0;
+    const std::int16_t slot = hitList_.active();
     QString current = QStringLiteral("0");
     QString selected = QStringLiteral("0");
-    if (!SearchOK(static_cast<std::int16_t>(slot))) {
+    if (!SearchOK(slot)) {
         rowCount_ = 0;
     } else {
         // Every row of the result once its count has come in from the
         // thread that counts it; until then the rows read so far, as the
         // data control counted them.
-        search::HitListData& data = source(slot);
+        search::HitListData& data = hitList_.data(slot);
         const search::HitListModel& rows = grid(slot).hitListModel();
         if (const std::optional<std::int32_t> known = data.KnownRecordCount()) {
             rowCount_ = *known;
@@ -270,37 +248,23 @@ void frm_Hitlist::writeStatus() {
                 data.CountInBackground();
             }
         }
-        current = QString::number(grid(slot).currentRowNumber());
+        current = QString::number(hitList_.currentRow(slot) + 1);
         selected = QString::number(grid(slot).SelBookmarksCount());
     }
     lblData_->setCaption(s.RecordText + current + s.OfText + QString::number(rowCount_) +
                          s.SelectedText + selected);
 }
 
-void frm_Hitlist::data_Search_Reposition(int slot) {
-    services::ProgramState& s = services::programState();
-    auto* archive = archiveWindow<commands::RecordNavigator>();
-    auto* runner = archiveWindow<commands::SearchRunner>();
-    if (s.LibraryMode) {
-        if (archive != nullptr) {
-            archive->data_search_Reposition(s.HitlistSlot);
-        }
-    } else {
-        HitListView& active = grid(s.HitlistSlot == 1 ? 1 : 0);
-        const Qt::FocusPolicy focus = active.focusPolicy();
-        active.setFocusPolicy(Qt::NoFocus); // the record shown takes no focus from the grid
-        if (archive != nullptr) {
-            if (runner != nullptr && runner->SearchMode() == 1) {
-                archive->data_FullText_Reposition();
-            } else {
-                archive->data_search_Reposition(static_cast<std::int16_t>(slot));
-            }
-        }
-        active.setFocusPolicy(focus);
-        // A maximised image window keeps the focus while the user moves on.
+void frm_Hitlist::currentMoved(const QObject* origin) {
+    const services::ProgramState& s = services::programState();
+    if (!s.LibraryMode && origin != this) {
+        // The grid keeps the focus while the user moves on, unless a
+        // maximised window (the image window) has it.
+        HitListView& active = grid(hitList_.active());
         if (auto* frame = commands::findWindow<commands::MdiFrame>(commands::kMainWindow)) {
             QWidget* child = frame->ActiveForm();
-            if (child != nullptr && child->isVisible() && commands::WindowState(*child) != 2) {
+            if (child != nullptr && child->isVisible() && commands::WindowState(*child) != 2 &&
+                isVisible()) {
                 active.setFocus();
             }
         }
@@ -308,40 +272,25 @@ void frm_Hitlist::data_Search_Reposition(int slot) {
     Action(20);
 }
 
-void frm_Hitlist::data_Search_Validate(int slot, std::int16_t action) {
-    auto* archive = archiveWindow<commands::RecordNavigator>();
-    if (archive == nullptr) {
-        return;
-    }
-    std::int16_t validateAction = action;
-    std::int16_t save = 0;
-    archive->data_search_Validate(static_cast<std::int16_t>(slot), validateAction, save);
-}
-
 void frm_Hitlist::cmdData_Click(int index) {
-    const std::int16_t slot = services::programState().HitlistSlot == 1 ? 1 : 0;
-    if (!SearchOK(slot)) {
+    if (!SearchOK(hitList_.active())) {
         return;
     }
-    try {
-        switch (index) {
-        case 0:
-            source(slot).MoveFirst();
-            break;
-        case 1:
-            toArchive(23);
-            break;
-        case 2:
-            toArchive(24);
-            break;
-        case 3:
-            source(slot).MoveLast();
-            break;
-        default:
-            break;
-        }
-    } catch (const dao::DaoError&) {
-        // The result changed under the buttons: the next refresh shows it.
+    switch (index) {
+    case 0:
+        hitList_.first(this);
+        break;
+    case 1:
+        toArchive(23);
+        break;
+    case 2:
+        toArchive(24);
+        break;
+    case 3:
+        hitList_.last(this);
+        break;
+    default:
+        break;
     }
 }
 
@@ -421,27 +370,18 @@ void frm_Hitlist::closeEvent(QCloseEvent* event) {
     }
     m_Activated = false;
     s.HitlistShown = false;
-    s.HitlistSlot = 0;
     s.PersonalHitlistActive = false;
+    hitList_.setActive(search::HitList::kNormal);
     if (s.Settings.SaveColumnsettings) {
         Save_ColumnSettings();
-    }
-    for (auto& data : data_) {
-        data->SetRecordSource(QString());
-        try {
-            data->Refresh();
-        } catch (const std::exception&) {
-            // The grid closes all the same; an emptied source that cannot be
-            // refreshed holds nothing to show.
-        }
     }
     unloaded_ = true;
     event->accept();
 }
 
-void registerHitlistWindow(archive::ArchiveStore& store) {
-    commands::registerWindowMaker(commands::kHitlistWindow, [&store]() -> QWidget* {
-        frm_Hitlist& window = forms::loadForm<frm_Hitlist>(store);
+void registerHitlistWindow(archive::ArchiveStore& store, search::HitList& hitList) {
+    commands::registerWindowMaker(commands::kHitlistWindow, [&store, &hitList]() -> QWidget* {
+        frm_Hitlist& window = forms::loadForm<frm_Hitlist>(store, hitList);
         placeInMainFrame(window);
         window.restorePosition();
         return &window;

@@ -1,16 +1,16 @@
 #pragma once
-// The hit-list window: the result of a search in the open archive, in two
-// slots (0 the normal, 1 the personal hit list), each a data source bound
-// to a grid, with navigation buttons and a status line (Record: 12 of 240
-// Selected: 3) below. The archive window runs the searches into the data
-// source of the active slot and shows the window; every move of the current
-// row comes back here and goes on to the archive window, which shows that
-// record. The window owns the grids' column layout (archive INI), their
-// sorting by heading clicks and their context menu.
+// The hit-list window: the hit list of the open archive (search::HitList)
+// in two grids, one per list (0 the normal, 1 the personal hit list), with
+// navigation buttons and a status line (Record: 12 of 240 Selected: 3)
+// below. The window shows the hit list and moves it; what a move shows is
+// the archive window's, which follows the hit list as this window does.
+// The window owns the grids' column layout (archive INI), their sorting by
+// heading clicks and their context menu.
 
+#include "archive/store/ArchiveStore.h"
 #include "commands/windows/HitlistTools.h"
 #include "commands/windows/HitlistWindow.h"
-#include "search/HitListData.h"
+#include "search/HitList.h"
 #include "windows/hitlist/HitListView.h"
 
 #include <QWidget>
@@ -37,10 +37,10 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     Q_OBJECT
   public:
     // Form_Load.
-    explicit frm_Hitlist(archive::ArchiveStore& store, QWidget* parent = nullptr);
+    frm_Hitlist(archive::ArchiveStore& store, search::HitList& hitList, QWidget* parent = nullptr);
     ~frm_Hitlist() override;
 
-    search::HitListSource& data_Search(std::int16_t Slot) override;
+    search::HitList& hitList() override { return hitList_; }
     commands::HitListGrid& tgrdHitlist(std::int16_t Slot) override;
     bool SearchOK(std::int16_t Index) override;
     void Action(std::int16_t ActionNumber) override;
@@ -56,7 +56,7 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     // Every row of the active slot's result (counted by the database).
     std::int32_t m_RowCount() const override;
     int panData_Height() const override;
-    QString NormalArchivName() override { return m_NormalArchivName; }
+    QString NormalArchivName() override { return m_Normal.fullName; }
 
     // The context menu's row tools (HitlistTools.cpp).
     void exportToFile() override;
@@ -68,9 +68,8 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     void removeSelection() override;
     void chooseFont() override;
 
-    // The concrete grid and source of a slot (tests, the window's own code).
+    // The concrete grid of a list (tests, the window's own code).
     HitListView& grid(int slot) { return *grids_.at(static_cast<std::size_t>(slot)); }
-    search::HitListData& source(int slot) { return *data_.at(static_cast<std::size_t>(slot)); }
     kvcontrols::KVLabel& lbl_data() { return *lblData_; }
     QPushButton& cmdData(int index) { return *cmdData_.at(static_cast<std::size_t>(index)); }
 
@@ -101,13 +100,13 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
 
   private:
     archive::ArchiveStore& store_;
+    search::HitList& hitList_;
     // Load steps.
     void readFont();
     void setCaptions();
     void applyFont();
-    // Reposition, validate, navigation, status.
-    void data_Search_Reposition(int slot);
-    void data_Search_Validate(int slot, std::int16_t action);
+    // The hit list's current record moved; navigation; status.
+    void currentMoved(const QObject* origin);
     void cmdData_Click(int index);
     void refreshStatus();
     void writeStatus();
@@ -130,7 +129,6 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     std::array<std::array<double, 23>, 2> widths_{};
     void toArchive(std::int16_t code);
 
-    std::array<std::unique_ptr<search::HitListData>, 2> data_;
     std::array<HitListView*, 2> grids_{};
     QStackedWidget* stack_ = nullptr;
     QWidget* panData_ = nullptr;
@@ -141,11 +139,11 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
 
     std::int32_t rowCount_ = 0;
     bool statusQueued_ = false;
-    QString m_NormalArchivName;
+    // The archive worked under before the personal list was shown.
+    archive::ArchiveStore::WorkedUnder m_Normal;
     QString m_NormalCaption;
     std::int16_t m_NormalImageSlot = 0;
     std::int16_t m_NormalPostIndexMode = 0;
-    bool m_NormalCellsActive = false;
     QByteArray dragToken_;
     bool m_ReallyUnload = false;
     bool m_LayoutLoaded = false;
@@ -153,11 +151,15 @@ class frm_Hitlist : public QWidget, public commands::HitlistWindow, public comma
     std::int16_t m_SortColumn = 0;
     double m_PressX = 0;
     double m_PressY = 0;
+    // Where the mouse moved over a grid last (twips): the column and row a
+    // heading click, the context menu and its tools work on.
+    double m_LastMouseX = 0;
+    double m_LastMouseY = 0;
     bool unloaded_ = false;
 };
 
 // Registers the window's maker, so windows that refer to it by name load it
 // (inside the main window's MDI area when there is one).
-void registerHitlistWindow(archive::ArchiveStore& store);
+void registerHitlistWindow(archive::ArchiveStore& store, search::HitList& hitList);
 
 } // namespace tvx::windows

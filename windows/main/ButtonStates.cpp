@@ -14,6 +14,7 @@
 #include "controls/button/KVButton.h"
 #include "controls/label/KVLabel.h"
 #include "controls/panels/KVContainer.h"
+#include "search/HitList.h"
 #include "search/HitListSource.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
@@ -156,7 +157,7 @@ void frm_Main::Set_ToolbarButtons(std::int16_t State) {
     const services::ProgramState& s = services::programState();
     const archive::ArchiveStore& store = store_;
     bool hitOK = false;
-    step([&] { hitOK = searchOK(postindexMode() ? 0 : s.HitlistSlot); });
+    step([&] { hitOK = searchOK(postindexMode() ? 0 : activeList()); });
     bool keepPage = false;
     if (State == 255) {
         State = 0;
@@ -229,7 +230,7 @@ void frm_Main::Set_ToolbarButtons(std::int16_t State) {
     // Record function buttons.
     if (!s.OpenArchiveText.isEmpty()) {
         bool record = false;
-        step([&] { record = searchOK(s.HitlistSlot); });
+        step([&] { record = searchOK(activeList()); });
         if (record) {
             cmdMemo_[0]->setButtonEnabled(true);
             cmdMemo_[0]->setVisible(true);
@@ -360,7 +361,7 @@ void frm_Main::Set_RecordMenus() {
     if (KVView* viewer = imageFormViewer()) {
         edoc = viewer->hBmp() == 32000;
     }
-    if (searchOK(s.HitlistSlot)) {
+    if (searchOK(activeList())) {
         setItemEnabled(u"men_file_print_hitlist", true);
         for (KVButton* b : {cmdMemo_[0], cmd1_[4], cmd2_[6]}) {
             b->setButtonEnabled(true);
@@ -390,10 +391,10 @@ void frm_Main::Set_RecordMenus() {
                 cmdMemo_[i]->setButtonState(1);
             }
         }
-        search::HitListSource* rs = activeHitList();
-        if (rs != nullptr && !rs->Eof() && !rs->Bof()) {
+        search::HitList* list = activeHitList();
+        if (list != nullptr && list->currentRow() >= 0) {
             std::optional<std::string> note;
-            if (const dao::Variant v = rs->Field("Note"); !v.isNull()) {
+            if (const dao::Variant v = list->field("Note"); !v.isNull()) {
                 note = v.toText();
             }
             if (s.UserLevel < 61) {

@@ -9,7 +9,7 @@
 #include "commands/windows/WindowMakers.h"
 #include "commands/windows/WorkRows.h"
 #include "controls/button/KVButton.h"
-#include "search/HitListSource.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/CaptureDataCommand.h"
@@ -160,14 +160,17 @@ void frm_Main::men_options_memo_Click() {
 }
 
 void frm_Main::men_options_hide_record_Click() {
-    search::HitListSource* rs = activeHitList();
-    if (rs == nullptr || !rs->HasRecordset() || rs->Eof() || rs->Bof()) {
+    search::HitList* list = activeHitList();
+    if (list == nullptr || list->currentRow() < 0) {
         return;
     }
     const bool hiddenNow = itemChecked(u"men_options_hide_record");
-    rs->Edit();
-    rs->SetField("Note", dao::Variant(markedNote(noteOf(*rs), !hiddenNow)));
-    rs->Update();
+    // The hit list's cursor stands on its current record: the note is
+    // written there, and the grid shows the row as it is now.
+    search::HitListData& rs = list->data(list->active());
+    rs.Edit();
+    rs.SetField("Note", dao::Variant(markedNote(noteOf(rs), !hiddenNow)));
+    rs.Update();
     // The check mark and the button's picture follow the stored mark.
     Set_RecordMenus();
 }

@@ -4,6 +4,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitlistWindow.h"
 #include "commands/windows/ImageWindow.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 
 #include "platform/forms/FocusReturn.h"
@@ -19,16 +20,14 @@ commands::HitlistWindow* hitlistWindow() {
     return commands::findWindow<commands::HitlistWindow>(commands::kHitlistWindow);
 }
 
-search::HitListSource* activeHitList() {
+search::HitList* activeHitList() {
     commands::HitlistWindow* hitlist = hitlistWindow();
-    if (hitlist == nullptr) {
-        return nullptr;
-    }
-    try {
-        return &hitlist->data_Search(services::programState().HitlistSlot);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return hitlist != nullptr ? &hitlist->hitList() : nullptr;
+}
+
+std::int16_t activeList() {
+    const search::HitList* list = activeHitList();
+    return list != nullptr ? list->active() : std::int16_t{0};
 }
 
 bool searchOK(std::int16_t slot) {

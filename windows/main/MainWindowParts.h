@@ -18,7 +18,7 @@ class HitlistWindow;
 } // namespace tvx::commands
 
 namespace tvx::search {
-class HitListSource;
+class HitList;
 } // namespace tvx::search
 
 namespace tvx::windows::mainwindow {
@@ -30,8 +30,10 @@ template <class Role> Role* archiveWindow() {
 }
 // The loaded hit-list window through its contract; null when none.
 commands::HitlistWindow* hitlistWindow();
-// The active hit list's data source (slot HitlistSlot); null without one.
-search::HitListSource* activeHitList();
+// The hit list the hit-list window shows; null while it is not loaded.
+search::HitList* activeHitList();
+// The list of it that is shown (0 normal, 1 personal; 0 without one).
+std::int16_t activeList();
 // True when the hit list of the slot has a record (SearchOK); False when
 // the hit-list window is not loaded.
 bool searchOK(std::int16_t slot);

@@ -49,7 +49,7 @@ void unloadForGood(QWidget* form) {
 bool Load_ArchiveWindow(frm_Main& main) {
     QPointer<windows::frm_Archiv> window;
     try {
-        window = &forms::loadForm<windows::frm_Archiv>(main.store());
+        window = &forms::loadForm<windows::frm_Archiv>(main.store(), main.hitList());
     } catch (const std::exception&) {
         return false;
     }

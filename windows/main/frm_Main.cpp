@@ -61,8 +61,8 @@ int px(int twips) {
 
 } // namespace
 
-frm_Main::frm_Main(archive::ArchiveStore& store, QWidget* parent)
-    : QMainWindow(parent), store_(store) {
+frm_Main::frm_Main(archive::ArchiveStore& store, search::HitList& hitList, QWidget* parent)
+    : QMainWindow(parent), store_(store), hitList_(hitList) {
     forms::registerForm(*this, commands::kMainWindow);
     auto area = std::make_unique<QMdiArea>();
     mdiArea_ = area.get();

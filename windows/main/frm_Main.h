@@ -50,16 +50,21 @@ namespace tvx::archive {
 class ArchiveStore;
 }
 
+namespace tvx::search {
+class HitList;
+}
+
 namespace tvx::windows {
 
 class frm_Main : public QMainWindow, public commands::MainWindow {
     Q_OBJECT
   public:
     // MDIForm_Load.
-    // `store` is the program's open archive, which the main window hands to
-    // the archive window it loads.
-    explicit frm_Main(archive::ArchiveStore& store, QWidget* parent = nullptr);
+    // `store` is the program's open archive and `hitList` its hit list,
+    // which the main window hands to the archive window it loads.
+    frm_Main(archive::ArchiveStore& store, search::HitList& hitList, QWidget* parent = nullptr);
     archive::ArchiveStore& store() { return store_; }
+    search::HitList& hitList() { return hitList_; }
     ~frm_Main() override;
 
     QMdiArea& mdiArea() { return *mdiArea_; }
@@ -224,6 +229,7 @@ class frm_Main : public QMainWindow, public commands::MainWindow {
 
   private:
     archive::ArchiveStore& store_;
+    search::HitList& hitList_;
     void buildMenus();
     void buildButtonBar();
     void buildIndicator();

@@ -6,6 +6,7 @@
 #include "commands/windows/FindWindow.h"
 #include "commands/windows/HitLists.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "services/text/TextLookup.h"
 #include "windows/common/ProgramMessage.h"
@@ -84,10 +85,10 @@ frm_Memo::frm_Memo(archive::ArchiveStore& store, QWidget* parent) : QDialog(pare
     }
     QString text;
     if (commands::HitLists* h = hitlist()) {
-        search::HitListSource& rs = h->data_Search(s.HitlistSlot);
-        if (rs.HasRecordset() && !rs.Eof() && !rs.Bof()) {
-            connect_ = rs.Field("Connect").toLong();
-            text = archive::memoShown(rs.Field("Memo"))
+        const search::HitList& list = h->hitList();
+        if (list.currentRow() >= 0) {
+            connect_ = list.field("Connect").toLong();
+            text = archive::memoShown(list.field("Memo"))
                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         }
     }
@@ -153,8 +154,9 @@ void frm_Memo::Save() {
         const QString text = memo_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
         commands::HitLists* h = hitlist();
         archive::ArchiveStore& store = store_;
-        dao::Database& db =
-            h != nullptr ? h->data_Search(s.HitlistSlot).Database() : store.ArchiveDatabase;
+        dao::Database& db = h != nullptr && h->hitList().database().IsOpen()
+                                ? h->hitList().database()
+                                : store.ArchiveDatabase;
         for (;;) {
             const archive::MemoOutcome out = archive::Save_Memo(store, db, *connect_, text);
             showNotices(out.notices);
@@ -169,20 +171,9 @@ void frm_Memo::Save() {
             }
         }
         if (h != nullptr) {
-            // The hit list's row is read again (an edit reads it afresh and
-            // is dropped), so its note column shows the memo mark as it is.
-            search::HitListSource& rs = h->data_Search(s.HitlistSlot);
-            try {
-                if (rs.HasRecordset() && !rs.Eof() && !rs.Bof() &&
-                    rs.Field("Connect").toLong() == *connect_) {
-                    rs.Edit();
-                    rs.CancelUpdate();
-                }
-            } catch (const dao::DaoError&) {
-                // A row that cannot be read again shows its old mark until
-                // the hit list moves on.
-            }
-            h->tgrdHitlist(s.HitlistSlot).Refresh();
+            // The hit list's row is read again where it stands, so its note
+            // column shows the memo mark as it is.
+            h->hitList().rowSaved(*connect_);
         }
     }
     forms::unloadForm(this);

@@ -262,7 +262,6 @@ TEST_F(SplitRecordTest, ALockedArchiveRollsBackAndReports) {
                   "/" + q("SELECT group_concat(Connect || ':' || Number) FROM Images") + "/" +
                   q("SELECT sum([Unique]) FROM OCRImages"),
               before);
-    EXPECT_FALSE(services::programState().SuppressReposition);
     EXPECT_FALSE(store_->Busy());
     // The page files were not touched.
     const int first =

@@ -131,3 +131,37 @@ TEST_F(StatementTextTest, TextThatIsNotOneSelectIsTheEnginesError) {
         }
     }
 }
+
+// A statement handed over is sorted another way in its tree: its own order
+// gives way, the rows stay the statement's, and a union is ordered whole.
+TEST_F(StatementTextTest, AnotherOrderReplacesTheStatementsOwn) {
+    struct Case {
+        const char* sql;
+        const char* order;
+        std::vector<int> connects;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT * FROM Search ORDER BY Connect", " ORDER BY Pages DESC, Connect", {3, 1, 5, 2, 4}},
+        {"SELECT * FROM Search WHERE Pages > 1", " ORDER BY Field1 DESC, Connect", {5, 3, 1}},
+        {"SELECT * FROM Search WHERE Pages = 1 UNION SELECT * FROM Search WHERE Pages = 3 ORDER "
+         "BY Connect",
+         " ORDER BY Connect DESC",
+         {4, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::string written = ReorderSelect(c.sql, c.order);
+        EXPECT_EQ(connectsOf(db_, written), c.connects) << written;
+    }
+    // No order drops the statement's own; the hidden-record part joined
+    // first stays joined.
+    EXPECT_EQ(ReorderSelect("SELECT * FROM Search ORDER BY Field1", ""), "SELECT * FROM [Search]");
+    std::vector<int> visible = connectsOf(
+        db_, ReorderSelect(RestrictSelect("SELECT * FROM Search", kHidden), " ORDER BY Field1"));
+    EXPECT_EQ(visible, (std::vector<int>{1, 4, 3}));
+    for (const char* refused : {"DELETE FROM Search", "SELECT * FROM Search; DELETE FROM Search"}) {
+        EXPECT_THROW(ReorderSelect(refused, " ORDER BY Connect"), DaoError) << refused;
+    }
+    EXPECT_THROW(ReorderSelect("SELECT * FROM Search", " ORDER BY Connect; DELETE FROM Search"),
+                 DaoError);
+}

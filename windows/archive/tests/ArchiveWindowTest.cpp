@@ -4,6 +4,7 @@
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/ArchiveCommandTarget.h"
 #include "commands/windows/FindWindow.h"
+#include "search/HitList.h"
 #include "testsupport/OffscreenApp.h"
 #include "testsupport/ProgramTest.h"
 #include "windows/archive/frm_Archiv.h"
@@ -31,12 +32,13 @@ class ArchiveWindowTest : public tvx::test::ProgramTest {
         ProgramTest::TearDown();
     }
     archive::ArchiveStore store_;
+    search::HitList hitList_{store_};
 };
 
 } // namespace
 
 TEST_F(ArchiveWindowTest, ArchiveWindowTakesCommandsByName) {
-    auto& archive = loadForm<tvx::windows::frm_Archiv>(store_);
+    auto& archive = loadForm<tvx::windows::frm_Archiv>(store_, hitList_);
     // Found by its name, as the settings dialog looks for it, in the role
     // every window sends its commands to.
     auto* found = tvx::commands::findWindow<tvx::commands::ArchiveCommandTarget>(u"FRM_ARCHIV");

@@ -6,6 +6,7 @@
 #include "archive/records/AddDocuments.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/StoreTest.h"
 #include "windows/archive/RecordWriters.h"
@@ -40,8 +41,9 @@ class RecordCommandsTest : public StoreTest {
         services::ProgramState& s = services::programState();
         s.UserLevel = 80;
         s.ArchivePath = archive_.archivePath;
-        registerStandInWindows(*store_);
-        window_ = &forms::loadForm<windows::frm_Archiv>(*store_);
+        hitList_ = std::make_unique<search::HitList>(*store_);
+        registerStandInWindows(*hitList_);
+        window_ = &forms::loadForm<windows::frm_Archiv>(*store_, *hitList_);
         ASSERT_TRUE(forms::isLoaded(window_));
         // The record shown, on its third page.
         window_->runSearch(search::Query(search::Query::Kind::Index)
@@ -78,6 +80,7 @@ class RecordCommandsTest : public StoreTest {
     int connect_ = 0;
     int pages_ = 0;
     QStringList files_;
+    std::unique_ptr<search::HitList> hitList_;
     windows::frm_Archiv* window_ = nullptr;
     QList<qint16> commands_;
 };

@@ -8,6 +8,7 @@
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
 #include "commands/windows/WindowMakers.h"
+#include "search/HitList.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/MainStandIns.h"
 #include "testsupport/StoreTest.h"
@@ -51,8 +52,9 @@ class RetrievalRoadTest : public StoreTest {
         s.UserLevel = 80;
         s.UserName = "Guest";
         s.ArchivePath = archive_.archivePath;
-        registerStandInWindows(*store_);
-        window_ = &forms::loadForm<windows::frm_Archiv>(*store_);
+        hitList_ = std::make_unique<search::HitList>(*store_);
+        registerStandInWindows(*hitList_);
+        window_ = &forms::loadForm<windows::frm_Archiv>(*store_, *hitList_);
         ASSERT_TRUE(forms::isLoaded(window_));
         window_->resize(700, 420);
         window_->show();
@@ -107,7 +109,7 @@ class RetrievalRoadTest : public StoreTest {
     // The Connects of the hit list's rows, in its order.
     std::vector<int> hitConnects() {
         std::vector<int> out;
-        dao::Recordset rows = hitlist().data_Search(0).Clone();
+        dao::Recordset rows = hitlist().hitList().data(0).Clone();
         if (rows.RecordCount() == 0) {
             return out;
         }
@@ -132,6 +134,7 @@ class RetrievalRoadTest : public StoreTest {
 
     demo::DemoResult archive_;
     QString db_;
+    std::unique_ptr<search::HitList> hitList_;
     windows::frm_Archiv* window_ = nullptr;
 };
 
@@ -139,7 +142,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
     runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 2));
     HitlistStandIn& h = hitlist();
     EXPECT_TRUE(services::programState().HitlistShown);
-    EXPECT_EQ(h.data_Search(0).RecordSource(),
+    EXPECT_EQ(h.hitList().data(0).RecordSource(),
               "SELECT * FROM Search WHERE Pages >= 2 ORDER BY Field1 ASC, Connect");
     const int connect = hitConnects().at(0);
     const QStringList first =
@@ -167,7 +170,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
     EXPECT_EQ(messagesWith(12296), 1); // "First Page reached."
 
     // Enter in a search field runs the search again; the key is swallowed.
-    const int runs = h.sources[0].refreshes;
+    const int runs = h.runs[0];
     kvcontrols::KVMaskedText& field = window_->txtSearch(0);
     QWidget* inner = field.focusProxy() != nullptr ? field.focusProxy() : &field;
     for (QWidget* child : field.findChildren<QWidget*>()) {
@@ -176,7 +179,7 @@ TEST_F(RetrievalRoadTest, SearchFillsTheHitListAndShowsTheFirstRecordAndItsFirst
         }
     }
     QTest::keyClick(inner, Qt::Key_Return);
-    EXPECT_EQ(h.sources[0].refreshes, runs + 1);
+    EXPECT_EQ(h.runs[0], runs + 1);
 
     // The archive window with the record beside the image window with its page.
     QWidget* image = forms::findForm("frm_Image");
@@ -204,7 +207,7 @@ TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
     window_->Action(ArchiveCommand::PreviousRecord); // before the first: back, with its message
     EXPECT_EQ(window_->m_AktConnect(), order[0]);
     EXPECT_EQ(messagesWith(12195), 1);
-    h.data_Search(0).MoveLast();
+    h.hitList().last();
     window_->Action(ArchiveCommand::NextRecord);
     EXPECT_EQ(window_->m_AktConnect(), order.back());
     EXPECT_EQ(messagesWith(12196), 1);
@@ -212,14 +215,14 @@ TEST_F(RetrievalRoadTest, RecordStepsStopAtTheEndsAndCycleThroughSelectedRows) {
     // Selected rows A, B, C, D in that order, C current: 24 goes to D, then
     // wraps to A; 23 from A wraps to D.
     auto bookmarkOf = [&](int connect) {
-        dao::Recordset rows = h.data_Search(0).Clone();
+        dao::Recordset rows = h.hitList().data(0).Clone();
         rows.FindFirst("Connect = " + std::to_string(connect));
         return rows.Bookmark();
     };
     HitListGridStandIn& grid = h.grids[0];
     grid.selected = {bookmarkOf(order[3]), bookmarkOf(order[1]), bookmarkOf(order[0]),
                      bookmarkOf(order[2])};
-    h.data_Search(0).SetBookmark(bookmarkOf(order[0]));
+    h.hitList().selectBookmark(bookmarkOf(order[0]));
     window_->Action(ArchiveCommand::NextRecord);
     EXPECT_EQ(window_->m_AktConnect(), order[2]);
     window_->Action(ArchiveCommand::NextRecord);
@@ -329,8 +332,8 @@ TEST_F(RetrievalRoadTest, ATypedValueFindsExactlyTheRowsALiteralMatchFinds) {
             s.HitlistSortColumn = 5;
             window_->Action(ArchiveCommand::SortHitlistDescending);
             EXPECT_EQ(sorted(hitConnects()), expected) << v;
-            EXPECT_TRUE(
-                hitlist().data_Search(0).RecordSource().endsWith(" ORDER BY Pages DESC, Connect"));
+            EXPECT_TRUE(hitlist().hitList().data(0).RecordSource().endsWith(
+                " ORDER BY Pages DESC, Connect"));
             first += 2;
         }
     }
@@ -351,27 +354,27 @@ TEST_F(RetrievalRoadTest, SortingKeepsTheQueryItSortsAndItsColumnTable) {
     EXPECT_EQ(window_->SearchMode(), 1);
     s.HitlistSortColumn = 2;
     window_->Action(ArchiveCommand::SortHitlistAscending);
-    EXPECT_EQ(h.data_Search(0).RecordSource(),
+    EXPECT_EQ(h.hitList().data(0).RecordSource(),
               "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM OCRImages) ORDER BY "
               "Field3 ASC, Connect");
     EXPECT_EQ(window_->sortColumn(), 2);
     // The scan and change columns sort the list at hand only.
     s.HitlistSortColumn = 12;
     window_->Action(ArchiveCommand::SortHitlistDescending);
-    EXPECT_TRUE(h.data_Search(0).RecordSource().endsWith(" ORDER BY UserName DESC, Connect"));
+    EXPECT_TRUE(h.hitList().data(0).RecordSource().endsWith(" ORDER BY UserName DESC, Connect"));
     EXPECT_EQ(window_->sortColumn(), 2);
     // A column without a database column orders by Connect alone.
     for (std::int16_t code : {std::int16_t(-1), std::int16_t(8), std::int16_t(16)}) {
         s.HitlistSortColumn = code;
         window_->Action(ArchiveCommand::SortHitlistAscending);
-        EXPECT_EQ(h.data_Search(0).RecordSource(),
+        EXPECT_EQ(h.hitList().data(0).RecordSource(),
                   "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM OCRImages) ORDER BY "
                   "Connect ASC");
         EXPECT_EQ(window_->sortColumn(), 2);
     }
     // The next index search orders by the kept column.
     pressSearch();
-    EXPECT_EQ(h.data_Search(0).RecordSource(),
+    EXPECT_EQ(h.hitList().data(0).RecordSource(),
               "SELECT * FROM Search WHERE Pages >= 1 ORDER BY Field3 ASC, Connect");
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString() << "#";
 }
@@ -442,14 +445,14 @@ TEST_F(RetrievalRoadTest, SplitAsksFirstAndTheHitListFollows) {
     s.UserLevel = 80;
 
     answer_ = forms::vbYes;
-    const int runs = hitlist().sources[0].refreshes;
+    const int runs = hitlist().runs[0];
     window_->Action(ArchiveCommand::SplitRecord);
     EXPECT_EQ(messagesWith(12458), 2);
     EXPECT_EQ(
         sqlite(db_, QStringLiteral("SELECT Pages FROM Search WHERE Connect = %1").arg(connect)),
         "2");
     EXPECT_EQ(sqlite(db_, "SELECT count(*) FROM Search").toInt(), count.toInt() + 1);
-    EXPECT_EQ(hitlist().sources[0].refreshes, runs); // requeried, not run anew
+    EXPECT_EQ(hitlist().runs[0], runs); // requeried, not run anew
     // The record is shown again, from its first page, with its new count.
     EXPECT_EQ(window_->m_AktConnect(), connect);
     EXPECT_EQ(window_->m_ImageCount(), 2);

@@ -8,10 +8,9 @@
 
 namespace tvx::test {
 
-void registerStandInWindows(archive::ArchiveStore& store) {
-    commands::registerWindowMaker(commands::kHitlistWindow, [&store] {
-        return &forms::loadForm<HitlistStandIn>(store.ArchiveDatabase);
-    });
+void registerStandInWindows(search::HitList& hitList) {
+    commands::registerWindowMaker(commands::kHitlistWindow,
+                                  [&hitList] { return &forms::loadForm<HitlistStandIn>(hitList); });
     commands::registerWindowMaker(commands::kImageWindow,
                                   [] { return &forms::loadForm<ImageStandIn>(); });
     commands::registerWindowMaker(commands::kThumbnailWindow,

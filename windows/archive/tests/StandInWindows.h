@@ -6,14 +6,14 @@
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
 
-namespace tvx::archive {
-class ArchiveStore;
+namespace tvx::search {
+class HitList;
 }
 
 namespace tvx::test {
 
-// Registers the stand-ins' makers under the windows' names; the hit list
-// runs its queries on `store`'s archive.
-void registerStandInWindows(archive::ArchiveStore& store);
+// Registers the stand-ins' makers under the windows' names; the hit-list
+// stand-in shows `hitList`, the archive window's.
+void registerStandInWindows(search::HitList& hitList);
 
 } // namespace tvx::test

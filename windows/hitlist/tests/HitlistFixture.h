@@ -23,7 +23,7 @@ class HitlistFixture : public test::ArchiveRoadTest {
   protected:
     void SetUp() override {
         ArchiveRoadTest::SetUp();
-        registerHitlistWindow(*store_);
+        registerHitlistWindow(*store_, *hitList_);
         registerPopupWindow(*store_);
         demo::DemoOptions options = smallOptions();
         options.records = 75;
@@ -40,14 +40,14 @@ class HitlistFixture : public test::ArchiveRoadTest {
         EXPECT_NE(list, nullptr);
         if (list != nullptr && watched_ != list) {
             watched_ = list;
-            QObject::connect(&list->source(0), &search::HitListData::resultChanged, list,
-                             [this, list] { ran_ << list->source(0).RecordSource(); });
+            QObject::connect(&list->hitList().data(0), &search::HitListData::resultChanged, list,
+                             [this, list] { ran_ << list->hitList().data(0).RecordSource(); });
         }
         return *list;
     }
 
     std::int32_t connectOfRow(frm_Hitlist& list, int row) {
-        dao::Recordset rs = list.source(0).Clone();
+        dao::Recordset rs = list.hitList().data(0).Clone();
         rs.SetBookmark(list.grid(0).hitListModel().bookmarkOfRow(row));
         return rs.Value("Connect").toLong();
     }

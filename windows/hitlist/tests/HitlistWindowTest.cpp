@@ -52,7 +52,7 @@ bool statusBecomes(frm_Hitlist& list, const QString& caption) {
 TEST_F(HitlistWindowTest, TheCurrentRowDrivesTheRecordShown) {
     frm_Hitlist& list = search();
     HitListView& grid = list.grid(0);
-    const std::vector<std::int32_t> rows = connects(list.source(0).RecordSource());
+    const std::vector<std::int32_t> rows = connects(list.hitList().data(0).RecordSource());
     ASSERT_GT(rows.size(), 60u);
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_.back(), rows[0]);
@@ -115,8 +115,8 @@ TEST_F(HitlistWindowTest, HeadingClicksSortBothWays) {
 
     clickHeading(grid, search::PagesColumn);
     EXPECT_EQ(services::programState().HitlistSortColumn, 5);
-    EXPECT_TRUE(
-        list.source(0).RecordSource().endsWith(QStringLiteral(" ORDER BY Pages ASC, Connect")));
+    EXPECT_TRUE(list.hitList().data(0).RecordSource().endsWith(
+        QStringLiteral(" ORDER BY Pages ASC, Connect")));
     EXPECT_TRUE(grid.hitListModel().sortMark(search::PagesColumn));
     const auto pagesOf = [&](int row) { return grid.hitListModel().value(row, 6).toLong(); };
     grid.hitListModel().fetchUpTo(74);
@@ -126,17 +126,17 @@ TEST_F(HitlistWindowTest, HeadingClicksSortBothWays) {
     EXPECT_EQ(connectOfRow(list, 0), shown_.back()); // the new first row is shown
 
     clickHeading(grid, search::PagesColumn, Qt::ShiftModifier);
-    EXPECT_TRUE(
-        list.source(0).RecordSource().endsWith(QStringLiteral(" ORDER BY Pages DESC, Connect")));
+    EXPECT_TRUE(list.hitList().data(0).RecordSource().endsWith(
+        QStringLiteral(" ORDER BY Pages DESC, Connect")));
     grid.hitListModel().fetchUpTo(74);
     for (int row = 1; row < grid.hitListModel().rowCount(); ++row) {
         EXPECT_GE(pagesOf(row - 1), pagesOf(row));
     }
     // Shift together with Ctrl sorts ascending; the query keeps its condition.
     clickHeading(grid, 2, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_TRUE(
-        list.source(0).RecordSource().endsWith(QStringLiteral(" ORDER BY Field2 ASC, Connect")));
-    EXPECT_EQ(list.source(0).RecordSource().count(QStringLiteral("ORDER BY")), 1);
+    EXPECT_TRUE(list.hitList().data(0).RecordSource().endsWith(
+        QStringLiteral(" ORDER BY Field2 ASC, Connect")));
+    EXPECT_EQ(list.hitList().data(0).RecordSource().count(QStringLiteral("ORDER BY")), 1);
     EXPECT_FALSE(grid.hitListModel().sortMark(search::PagesColumn));
     EXPECT_EQ(ran_.size(), searches + 3);
 
@@ -191,8 +191,8 @@ TEST_F(HitlistWindowTest, TheContextMenuOpensWithItsItemsInTheirState) {
 
     // The sort items sort by the column under the menu.
     popup->menuItem(u"men_hitlist_sort_descent")->trigger();
-    EXPECT_TRUE(
-        list.source(0).RecordSource().endsWith(QStringLiteral(" ORDER BY Pages DESC, Connect")));
+    EXPECT_TRUE(list.hitList().data(0).RecordSource().endsWith(
+        QStringLiteral(" ORDER BY Pages DESC, Connect")));
     menu.hide();
 
     // Over a column without an order, or in a full-text hit list, no sorting.

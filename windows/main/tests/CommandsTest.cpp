@@ -302,7 +302,7 @@ TEST_F(CommandsTest, AdditionalInformationWithoutItsTableSaysSo) {
     ASSERT_EQ(messages_.size(), 1);
     EXPECT_EQ(messages_[0], services::Get_Text(13068));
     // The personal list (not open) likewise.
-    services::programState().HitlistSlot = 1;
+    hitlist.hitList().setActive(search::HitList::kPersonal);
     setNotes(hitlist, 1, {std::nullopt});
     main.men_edit_more_info_Click();
     EXPECT_EQ(messages_.size(), 2);

@@ -11,6 +11,7 @@
 #include "windows/main/frm_Main.h"
 
 #include "platform/forms/FormRegistry.h"
+#include "search/HitList.h"
 #include "testsupport/ArchiveStandIns.h"
 #include "testsupport/HitlistStandIn.h"
 #include "testsupport/ImageStandIns.h"
@@ -53,7 +54,7 @@ class MainTestBase : public ProgramTest {
         services::iniAccess().WriteValue(QStringLiteral("Diverses"), QStringLiteral("Language"),
                                          QString::number(number), iniPath());
     }
-    windows::frm_Main& loadMain() { return forms::loadForm<windows::frm_Main>(store_); }
+    windows::frm_Main& loadMain() { return forms::loadForm<windows::frm_Main>(store_, hitList_); }
 
     // The hit list, over a small archive database of the test's own.
     HitlistStandIn& loadHitlist() {
@@ -63,8 +64,7 @@ class MainTestBase : public ProgramTest {
     // 2 ...; none: Null), the first current; no note, no row.
     static void setNotes(HitlistStandIn& hitlist, std::int16_t slot,
                          const std::vector<std::optional<std::string>>& notes) {
-        HitListSourceStandIn& rows = hitlist.sources.at(static_cast<std::size_t>(slot));
-        dao::Database& db = rows.Database();
+        dao::Database& db = hitlist.hitList().database(slot);
         db.Execute("DELETE FROM Search");
         int connect = 1;
         for (const std::optional<std::string>& note : notes) {
@@ -72,12 +72,12 @@ class MainTestBase : public ProgramTest {
                        std::to_string(connect++) + ", 'Record', " +
                        (note ? dao::QuoteLiteral(*note) : std::string("NULL")) + ")");
         }
-        rows.SetRecordSource(QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
-        rows.Refresh();
+        hitlist.hitList().run(slot, search::Query::statement(
+                                        QStringLiteral("SELECT * FROM Search ORDER BY Connect")));
     }
     // The note of the first record as stored.
     static std::optional<std::string> firstNote(HitlistStandIn& hitlist) {
-        dao::Recordset rs = hitlist.sources[0].Database().OpenRecordset(
+        dao::Recordset rs = hitlist.hitList().database(0).OpenRecordset(
             "SELECT Note FROM Search ORDER BY Connect", dao::RecordsetType::Snapshot);
         const dao::Variant note = rs.Value("Note");
         return note.isNull() ? std::nullopt : std::optional<std::string>(note.toText());
@@ -85,6 +85,7 @@ class MainTestBase : public ProgramTest {
 
     // The open archive the windows are handed, as start-up hands its own.
     archive::ArchiveStore store_;
+    search::HitList hitList_{store_};
 };
 
 } // namespace tvx::test

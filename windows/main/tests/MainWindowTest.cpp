@@ -1,3 +1,4 @@
+#include "search/HitList.h"
 #include "testsupport/ProgramTest.h"
 
 #include "archive/store/ArchiveStore.h"
@@ -46,8 +47,8 @@ class Child : public QWidget {
 
 class LoggedArchive : public tvx::windows::frm_Archiv {
   public:
-    LoggedArchive(archive::ArchiveStore& store, QStringList& log)
-        : windows::frm_Archiv(store), log_(log) {}
+    LoggedArchive(archive::ArchiveStore& store, search::HitList& hitList, QStringList& log)
+        : windows::frm_Archiv(store, hitList), log_(log) {}
 
   protected:
     void closeEvent(QCloseEvent* e) override {
@@ -81,13 +82,14 @@ class MainWindowTest : public tvx::test::ProgramTest {
     QStringList log_;
     // The open archive the windows are handed, as start-up hands its own.
     archive::ArchiveStore store_;
+    search::HitList hitList_{store_};
 };
 
 } // namespace
 
 TEST_F(MainWindowTest, LoadCompletesTheStartUp) {
     dir_.write("Torvanex2000.INI", "[Diverses]\nLanguage=5\n[Settings]\nDisplaymode=2\n");
-    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_, hitList_);
     EXPECT_EQ(main.windowTitle(), "Quillbox2000 Retrieval");
     EXPECT_EQ(findForm("FRM_MAIN"), &main);
     QWidget* popUp = findForm("FRM_POPUP");
@@ -102,13 +104,13 @@ TEST_F(MainWindowTest, LoadCompletesTheStartUp) {
 }
 
 TEST_F(MainWindowTest, UnloadTakesTheArchiveWindowFirstThenTheOthersInOrder) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_, hitList_);
     loadForm<Child>("frm_Hitlist", log_);
     loadForm<Child>("frm_MiniPics", log_);
     auto& image1 = loadForm<Child>("frm_Image", log_);
     main.mdiArea().addSubWindow(&image1)->show();
     loadForm<Child>("frm_Image", log_);
-    loadForm<LoggedArchive>(store_, log_);
+    loadForm<LoggedArchive>(store_, hitList_, log_);
     QPointer<QWidget> mainGuard(&main);
     EXPECT_TRUE(unloadForm(&main));
     EXPECT_EQ(log_,
@@ -119,7 +121,7 @@ TEST_F(MainWindowTest, UnloadTakesTheArchiveWindowFirstThenTheOthersInOrder) {
 }
 
 TEST_F(MainWindowTest, AWindowThatRefusesDoesNotStopTheShutDown) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_, hitList_);
     auto& stubborn = loadForm<Child>("frm_Memo", log_, true);
     loadForm<Child>("frm_Search", log_);
     main.close();
@@ -129,7 +131,7 @@ TEST_F(MainWindowTest, AWindowThatRefusesDoesNotStopTheShutDown) {
 }
 
 TEST_F(MainWindowTest, FirstActivationMaximisesAWindowLargerThanTheScreen) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_, hitList_);
     QSize screen = main.screen()->availableGeometry().size();
     main.resize(screen.width() + 200, 300);
     main.MDIForm_Activate();
@@ -141,8 +143,8 @@ TEST_F(MainWindowTest, FirstActivationMaximisesAWindowLargerThanTheScreen) {
 }
 
 TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
-    auto& archive = loadForm<tvx::windows::frm_Archiv>(store_);
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_, hitList_);
+    auto& archive = loadForm<tvx::windows::frm_Archiv>(store_, hitList_);
     archive.show();
     main.setWindowState(Qt::WindowMinimized); // no archive open: nothing hidden
     EXPECT_TRUE(archive.isVisible());
@@ -156,7 +158,7 @@ TEST_F(MainWindowTest, MinimisingHidesTheOpenArchivesWindow) {
 }
 
 TEST_F(MainWindowTest, TheUsedSizeBarFollowsTheOpenArchiveAndItsColourTheRoundedPercentage) {
-    windows::frm_Main& main = loadForm<windows::frm_Main>(store_);
+    windows::frm_Main& main = loadForm<windows::frm_Main>(store_, hitList_);
     archive::ArchiveSize& size = store_.Size;
     store_.m_FullArchivName.clear(); // the limit is the maximum itself
     EXPECT_TRUE(main.conIndicator()->isHidden());

@@ -1,6 +1,7 @@
 // The main window's open command: the dialog, the archive window's load
 // with the store, the used-size bar, and the unload that closes it.
 
+#include "search/HitList.h"
 #include "testsupport/StoreTest.h"
 
 #include "archive/store/ArchiveStore.h"
@@ -28,6 +29,7 @@ namespace {
 
 class OpenCommandTest : public StoreTest {
   protected:
+    std::unique_ptr<search::HitList> hitList_ = std::make_unique<search::HitList>(*store_);
     void SetUp() override {
         StoreTest::SetUp();
         boxesAllowed_ = true;
@@ -72,7 +74,7 @@ TEST_F(OpenCommandTest, OpeningADemoArchiveLoadsTheArchiveWindowAndShowsTheUsedS
     o.longName = "Other archive";
     demo::DemoResult b = makeArchive(o);
     services::programState().Settings.ArchivDrive = folder();
-    auto& main = forms::loadForm<windows::frm_Main>(*store_);
+    auto& main = forms::loadForm<windows::frm_Main>(*store_, *hitList_);
 
     answerDialog("");
     main.men_file_open_archive_Click();
@@ -117,7 +119,7 @@ TEST_F(OpenCommandTest, AnArchiveThatCannotBeOpenedSaysSoAndLeavesNoWindow) {
     demo::DemoResult a = makeArchive();
     QFile::remove(a.folder + "/QBXDATA.mdb");
     services::programState().Settings.ArchivDrive = folder();
-    auto& main = forms::loadForm<windows::frm_Main>(*store_);
+    auto& main = forms::loadForm<windows::frm_Main>(*store_, *hitList_);
     answerDialog("Demo invoices");
     main.men_file_open_archive_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -129,7 +131,7 @@ TEST_F(OpenCommandTest, AnArchiveThatCannotBeOpenedSaysSoAndLeavesNoWindow) {
 TEST_F(OpenCommandTest, AnArchiveWhoseWindowWasClosedOpensAgain) {
     demo::DemoResult a = makeArchive();
     services::programState().Settings.ArchivDrive = folder();
-    auto& main = forms::loadForm<windows::frm_Main>(*store_);
+    auto& main = forms::loadForm<windows::frm_Main>(*store_, *hitList_);
     answerDialog("Demo invoices");
     main.men_file_open_archive_Click();
     ASSERT_NE(forms::findForm("FRM_ARCHIV"), nullptr);
@@ -160,7 +162,7 @@ TEST_F(OpenCommandTest, ScreenshotsWithAnArchiveOpenInEnglishGermanAndJapanese) 
                        services::programState().ProgramIniPath);
         ini.WriteValue("Settings", "Archive Drive", folder(),
                        services::programState().ProgramIniPath);
-        auto& main = forms::loadForm<windows::frm_Main>(*store_);
+        auto& main = forms::loadForm<windows::frm_Main>(*store_, *hitList_);
         services::programState().Settings.ArchivDrive = folder();
         EXPECT_EQ(services::programState().CurrentLanguage, language);
         // The additional bar, as the settings dialog switches it on.

@@ -2,6 +2,7 @@
 // search window fills the hit list in the archive's order, and each move of
 // the hit list's current row has the archive window show that record.
 
+#include "search/HitList.h"
 #include "windows/archive/frm_Archiv.h"
 #include "windows/hitlist/frm_Hitlist.h"
 #include "windows/popup/frm_PopUp.h"
@@ -43,9 +44,9 @@ class RetrievalWithArchiveWindow : public test::StoreTest {
         s.ArchivePath = makeArchive(o).archivePath;
         services::archiveChoice().ArchiveName = QStringLiteral("DEMO INVOICES");
         registerSearchWindow(*store_);
-        registerHitlistWindow(*store_);
+        registerHitlistWindow(*store_, *hitList_);
         registerPopupWindow(*store_);
-        archive_ = &forms::loadForm<frm_Archiv>(*store_);
+        archive_ = &forms::loadForm<frm_Archiv>(*store_, *hitList_);
         ASSERT_TRUE(forms::isLoaded(archive_));
         archive_->show();
         archive_->Action(commands::ArchiveCommand::ReinitArchiveWindow);
@@ -61,6 +62,7 @@ class RetrievalWithArchiveWindow : public test::StoreTest {
         StoreTest::TearDown();
     }
 
+    std::unique_ptr<search::HitList> hitList_ = std::make_unique<search::HitList>(*store_);
     frm_Archiv* archive_ = nullptr;
 };
 
@@ -75,7 +77,7 @@ TEST_F(RetrievalWithArchiveWindow, TypedSearchFillsTheHitListAndRowsShowTheirRec
     auto* list = qobject_cast<frm_Hitlist*>(forms::findForm(commands::kHitlistWindow));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->isVisible()) << messages_.join(u'|').toStdString();
-    search::HitListData& source = list->source(0);
+    search::HitListData& source = list->hitList().data(0);
     EXPECT_TRUE(source.RecordSource().contains(QStringLiteral("BETWEEN 'C' AND 'P'")));
 
     // The grid holds the query's rows in the query's order, Field1 ascending.

@@ -38,7 +38,7 @@ class SearchWindowTest : public test::ArchiveRoadTest {
     void SetUp() override {
         ArchiveRoadTest::SetUp();
         registerSearchWindow(*store_);
-        registerHitlistWindow(*store_);
+        registerHitlistWindow(*store_, *hitList_);
         registerPopupWindow(*store_);
         demo::DemoOptions options = smallOptions();
         options.records = 90;
@@ -55,7 +55,7 @@ class SearchWindowTest : public test::ArchiveRoadTest {
     }
     // The query the hit list ran last.
     QString lastRun() {
-        return hitlist() != nullptr ? hitlist()->source(0).RecordSource() : QString();
+        return hitlist() != nullptr ? hitlist()->hitList().data(0).RecordSource() : QString();
     }
 
     // The Connect numbers the hit list's grid shows, top to bottom.
@@ -63,7 +63,7 @@ class SearchWindowTest : public test::ArchiveRoadTest {
         search::HitListModel& model = list.grid(0).hitListModel();
         model.fetchUpTo(100000);
         std::vector<std::int32_t> result;
-        dao::Recordset rs = list.source(0).Clone();
+        dao::Recordset rs = list.hitList().data(0).Clone();
         for (int row = 0; row < model.rowCount(); ++row) {
             rs.SetBookmark(model.bookmarkOfRow(row));
             result.push_back(rs.Value("Connect").toLong());
