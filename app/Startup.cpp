@@ -16,6 +16,7 @@
 #include "windows/about/frmAbout.h"
 #include "windows/ascent/frm_Ascent.h"
 #include "windows/background/frm_Background.h"
+#include "windows/common/CachedIconStyle.h"
 #include "windows/common/CloseDatabases.h"
 #include "windows/common/ProgramMessage.h"
 #include "windows/copyoption/frm_CopyOption.h"
@@ -227,6 +228,7 @@ windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store, search::HitList
     s.UserName = QStringLiteral("Guest");
     s.UserLevel = 60;
     Register_Windows(store, hitList);
+    windows::CachedIconStyle::install();
     windows::frm_Main& main = forms::loadForm<windows::frm_Main>(store, hitList);
     main.show();
     return main;

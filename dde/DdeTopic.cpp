@@ -11,9 +11,11 @@
 #include "commands/windows/WindowMakers.h"
 #include "dde/HitListQuery.h"
 #include "search/HitList.h"
+#include "services/state/FlagGuard.h"
 #include "services/state/ProgramState.h"
 
 #include "imaging/include/KVView.h"
+#include "platform/dao/DaoError.h"
 #include "platform/errors/NumberedError.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/vbrt/Conversion.h"
@@ -24,7 +26,6 @@
 #include <QFile>
 #include <QVariant>
 
-#include <filesystem>
 #include <optional>
 
 namespace tvx::dde {
@@ -162,12 +163,13 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
         }
         if (word == QLatin1String("GET_SQL_QUERY")) {
             // The query of the list shown: a client's reads back as it was
-            // sent, until the list is sorted another way.
+            // sent, in the order the list is sorted in once it is sorted
+            // another way (never as the statement the hit list runs for it).
             const std::optional<search::Query>& query = hitList_.query();
             if (!query) {
                 reply_.clear();
-            } else if (query->kind() == search::Query::Kind::Client && query->order().isEmpty()) {
-                reply_ = query->sentText();
+            } else if (query->kind() == search::Query::Kind::Client) {
+                reply_ = query->clientText();
             } else {
                 reply_ = query->sql();
             }
@@ -179,8 +181,11 @@ bool DdeTopic::run(const QString& word, const QString& CmdStr, qsizetype blank) 
 }
 
 // SET_SQL_QUERY: the query is checked by running it within the budget while
-// the windows stay live, then the list shown runs it as its query.
+// the windows stay live, then the list shown runs it as its query with what
+// is left of the budget: the budget is the whole command's.
 bool DdeTopic::setQuery(const QString& query) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + queryBudget_;
     const services::ProgramState& state = services::programState();
     if (state.ArchivePath.isEmpty()) {
         return refuse(QStringLiteral("No archive is open."));
@@ -191,8 +196,11 @@ bool DdeTopic::setQuery(const QString& query) {
     dao::StatementBudget budget;
     budget.limit = queryBudget_;
     budget.whileRunning = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-    const CheckedQuery checked =
-        Check_HitListQuery(database, clientQuery(query, state.UserLevel), budget);
+    CheckedQuery checked;
+    {
+        const services::FlagGuard checking(checking_);
+        checked = check_.check(database, query, state.UserLevel, budget);
+    }
     if (!checked) {
         return refuse(checked.error);
     }
@@ -203,19 +211,64 @@ bool DdeTopic::setQuery(const QString& query) {
         return refuse(QStringLiteral("The archive or its hit list changed while the query was "
                                      "checked."));
     }
-    // The hit list runs on the open archive's own connection, which nothing
-    // else may use while a statement runs: the budget holds there too, only
-    // without the windows' events.
-    {
-        dao::Database archiveDb = openArchive_.ArchiveDatabase;
-        std::error_code ec;
-        std::optional<dao::StatementBudgetScope> bounded;
-        if (archiveDb.IsOpen() &&
-            std::filesystem::equivalent(archiveDb.Name(), services::filePath(database), ec)) {
-            bounded.emplace(archiveDb, dao::StatementBudget{queryBudget_, {}});
-        }
-        hitList_.run(list, search::Query::clientStatement(query, checked.sql));
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const QString spent = QString::number(dao::JetError::OperationCanceled) + QStringLiteral(": ") +
+                          QString::fromStdString(dao::budgetSpentText(queryBudget_.count()));
+    if (left.count() <= 0) {
+        return refuse(spent);
     }
+    // ---- The checked query handed to the hit list ----------------------
+    // The statement reads table Search only through the view of the rows
+    // the user may see; the hit list sets the view up on its connection
+    // before it runs it, and again whenever it runs it again (a sort).
+    const std::optional<search::Query> before = hitList_.query(list);
+    const std::int32_t wasOn = hitList_.current(list);
+    bool ran = false;
+    {
+        // The hit list's connection is the one the windows read through, so
+        // while it runs the windows are painted but take no input, and no
+        // other client is served.
+        dao::StatementBudget rest;
+        rest.limit = left;
+        rest.whileRunning = [] {
+            QCoreApplication::processEvents(
+                QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 20);
+        };
+        std::optional<dao::StatementBudgetScope> bounded;
+        if (hitList_.database(list).IsOpen()) {
+            bounded.emplace(hitList_.database(list), std::move(rest));
+        }
+        try {
+            hitList_.run(list, search::Query::clientStatement(query, checked.sql, state.UserLevel));
+            ran = true;
+        } catch (const errors::NumberedError& e) {
+            if (e.number() != dao::JetError::OperationCanceled) {
+                refuse(QString::number(e.number()) + QStringLiteral(": ") +
+                       QString::fromStdString(e.description()));
+            } else {
+                // Stopped with the rest of the budget spent: the command took
+                // its whole budget.
+                refuse(spent);
+            }
+        }
+    }
+    if (!ran) {
+        // A refused command changes nothing: the list runs its query again
+        // and shows the record it showed.
+        if (before) {
+            try {
+                hitList_.run(list, *before);
+                if (wasOn != 0) {
+                    hitList_.select(wasOn);
+                }
+            } catch (const errors::NumberedError&) {
+                // The list stays without a result, as the query left it.
+            }
+        }
+        return false;
+    }
+    // ---- end of the hand-over ---------------------------------------------
     // The query's rows are shown, as after a search.
     if (commands::ArchiveCommandTarget* archive = commandTarget();
         archive != nullptr && !state.HitlistShown) {

@@ -6,6 +6,8 @@
 // windows through their contracts; most leave a reply text in the item
 // "DDE_Link", which stays until the next command that sets one.
 
+#include "dde/HitListQuery.h"
+
 #include <QString>
 
 #include <array>
@@ -48,8 +50,8 @@ class DdeTopic {
     // reply as it was. Nothing a client sends ends the program. The image
     // queries answer for the main image window, not for a working copy; a
     // query a client set becomes the hit list's query (sorting, printing
-    // and exporting the list use it) and reads back as it was sent until
-    // the list is sorted another way.
+    // and exporting the list use it) and reads back as it was sent, in the
+    // list's order once the list is sorted another way.
     void MDIForm_LinkExecute(const QString& CmdStr, std::int16_t& Cancel);
     // The same, True when accepted.
     bool Execute(const QString& CmdStr);
@@ -62,8 +64,17 @@ class DdeTopic {
     // Why the last refused command was refused (for the program's log).
     const QString& lastRefusal() const { return refusal_; }
 
-    // The time a client's query may take (kClientQueryBudget).
+    // The time a client's query may take (kClientQueryBudget): the whole
+    // command, its check and the hit list's run together.
     void setQueryBudget(std::chrono::milliseconds budget) { queryBudget_ = budget; }
+
+    // Lets go of the connection that checks clients' queries (the archive
+    // closes).
+    void closeQueryCheck() { check_.close(); }
+    bool queryCheckOpen() const { return check_.isOpen(); }
+    // True while a client's query is being checked (the windows are served
+    // meanwhile).
+    bool checkingQuery() const { return checking_; }
 
   private:
     bool run(const QString& word, const QString& CmdStr, qsizetype blank);
@@ -76,6 +87,8 @@ class DdeTopic {
     QString reply_;
     QString refusal_;
     std::chrono::milliseconds queryBudget_ = kClientQueryBudget;
+    HitListQueryCheck check_;
+    bool checking_ = false;
 };
 
 } // namespace tvx::dde

@@ -1,5 +1,7 @@
 #include "dde/ProgramDdeServer.h"
 
+#include "archive/store/ArchiveStore.h"
+
 namespace tvx::dde {
 
 ProgramDdeServer::ProgramDdeServer(const QString& application,
@@ -14,6 +16,8 @@ ProgramDdeServer::ProgramDdeServer(const QString& application,
         return accepted;
     });
     server_.setRequestHandler([this](const QString& item) { return topic_.Request(item); });
+    connect(&openArchive, &archive::ArchiveStore::closing, this,
+            [this] { topic_.closeQueryCheck(); });
 }
 
 bool ProgramDdeServer::start() {

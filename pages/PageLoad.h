@@ -19,6 +19,12 @@ std::int16_t pageFileImageCount(const QString& pagePath);
 // negative result when it cannot be loaded.
 std::int16_t loadPageSlot(const QString& pagePath, std::int32_t page);
 
+// What is wrong with a page file the imaging library could not load with
+// result `code` (0 when it gave none), in the system's words: "Error (321):
+// Invalid file format" for a damaged or foreign file, "Error (53): File not
+// found" for one that is not there, and so on.
+QString pageLoadFailure(const QString& pagePath, std::int16_t code);
+
 // Frees a slot loaded with loadPageSlot.
 void unloadPageSlot(std::int16_t slot);
 

@@ -8,6 +8,10 @@
 #include "testsupport/ProgramWindowTest.h"
 
 #include "archive/store/SharedArchive.h"
+#include "commands/ArchiveCommand.h"
+#include "commands/WindowNames.h"
+#include "commands/windows/ArchiveWindow.h"
+#include "commands/windows/FindWindow.h"
 #include "dde/ProgramDdeServer.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
@@ -29,9 +33,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <map>
 #include <optional>
 
 namespace tvx::test {
@@ -174,9 +180,14 @@ TEST_F(DamagedArchiveTest, DamagedPageFilesSaySo) {
         const Shown shown = whatIsShown();
         EXPECT_EQ(shown.slot, 0);
         ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
-        EXPECT_TRUE(messages_.first().startsWith(QStringLiteral("Error opening file.")));
-        EXPECT_TRUE(messages_.first().endsWith(QStringLiteral(".TIF")))
-            << messages_.first().toStdString();
+        // "Error opening file.", the page file, and what is wrong with it.
+        const QStringList lines = messages_.first().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 3) << messages_.first().toStdString();
+        EXPECT_EQ(lines[0], services::Get_Text(89));
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral(".TIF"))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error (321): ")) ||
+                    lines[2].startsWith(QStringLiteral("Error (62): ")))
+            << lines[2].toStdString();
         screenshot(QStringLiteral("damaged-page-%1").arg(&c - cases));
     }
 }
@@ -252,6 +263,188 @@ TEST_F(DamagedArchiveTest, ASecondSizeMarkerMakesTheUsedSizeBeMeasuredAgain) {
                                              archive_.folder + QStringLiteral("/QBXDATA.INI")),
               QString::number(bytes));
     EXPECT_EQ(messages_, QStringList());
+}
+
+// A database that cannot be opened is told with its path and what is wrong
+// with it, then what to do; afterwards no archive is open, so none is named
+// to another program either.
+TEST_F(DamagedArchiveTest, ADatabaseThatCannotBeOpenedIsNamedWithItsFault) {
+    struct Case {
+        const char* name;
+        std::function<void(const demo::DemoResult&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const demo::DemoResult& a) {
+             replaceFile(a.folder + QStringLiteral("/QBXDATA.mdb"), QByteArray("not a database"));
+         },
+         "Error (3343)"},
+        {"no table Search",
+         [](const demo::DemoResult& a) { damageRows(a, QStringLiteral("DROP TABLE Search")); },
+         "Error (3078)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        QString db;
+        EXPECT_FALSE(openDamaged([&](const demo::DemoResult& a) {
+            db = a.folder + QStringLiteral("/QBXDATA.mdb");
+            c.damage(a);
+        }));
+        ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+        const QStringList lines = messages_.first().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 4) << messages_.first().toStdString();
+        EXPECT_EQ(lines[0], services::Get_Text(89));
+        EXPECT_EQ(lines[1], QDir::toNativeSeparators(db));
+        EXPECT_TRUE(lines[2].startsWith(QLatin1String(c.reason))) << lines[2].toStdString();
+        EXPECT_EQ(lines[3], services::Get_Text(13250));
+        const ClientRun name =
+            runDdeClient({QStringLiteral("execute"), QStringLiteral("GET_OPEN_FOLDER_NAME")});
+        EXPECT_EQ(name.exitCode, 0);
+        EXPECT_EQ(name.output, QString());
+    }
+}
+
+// A page that cannot be loaded after one that could: the message names its
+// file and what is wrong, the viewer shows nothing and names no file, and
+// the page counter names the page that could not be shown.
+TEST_F(DamagedArchiveTest, APageThatCannotBeLoadedLeavesNothingOfThePageBefore) {
+    std::int32_t record = 0;
+    ASSERT_TRUE(openDamaged([&](const demo::DemoResult& a) {
+        // The second page of the first record with two is cut short.
+        std::map<std::int32_t, std::vector<std::int32_t>> pages;
+        for (const DemoPageRow& r : pageRowsOf(a)) {
+            pages[r.connect].push_back(r.imageFile);
+        }
+        for (const auto& [connect, files] : pages) {
+            if (connect >= firstVisibleRecord(a) && files.size() >= 2) {
+                record = connect;
+                cutPageFile(pagePathOf(a, files[1]), 100);
+                break;
+            }
+        }
+    }));
+    ASSERT_NE(record, 0);
+    settle();
+    const ClientRun query = runDdeClient(
+        {QStringLiteral("execute"),
+         QStringLiteral("SET_SQL_QUERY SELECT * FROM Search WHERE Connect = %1").arg(record)});
+    ASSERT_EQ(query.exitCode, 0) << query.errors.toStdString();
+    settle();
+    ASSERT_EQ(whatIsShown().page, QStringLiteral("1"));
+    ASSERT_GT(whatIsShown().slot, 0);
+    messages_.clear();
+    auto* archive = commands::findWindow<commands::ArchiveWindow>(commands::kArchiveWindow);
+    ASSERT_NE(archive, nullptr);
+    archive->Action(commands::ArchiveCommand::NextPage);
+    settle();
+    ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+    const QStringList lines = messages_.first().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << messages_.first().toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error ("))) << lines[2].toStdString();
+    const Shown shown = whatIsShown();
+    EXPECT_EQ(shown.slot, 0);
+    EXPECT_EQ(shown.page, QStringLiteral("2"));
+    const ClientRun name =
+        runDdeClient({QStringLiteral("execute"), QStringLiteral("GET_IMAGE_NAME")});
+    EXPECT_EQ(name.exitCode, 0);
+    EXPECT_EQ(name.output, QString());
+}
+
+// An archive INI with a folder in its place cannot be read: the archive
+// does not open, the folder is left as it is, and the user reads which file
+// and why.
+TEST_F(DamagedArchiveTest, AnArchiveIniThatIsAFolderIsToldAndLeftAlone) {
+    archive_ = makeDemoArchive();
+    const QString ini = archive_.folder + QStringLiteral("/QBXDATA.INI");
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkdir(ini));
+    EXPECT_FALSE(openArchive(QStringLiteral("Demo invoices")));
+    ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+    EXPECT_EQ(messages_.first(), services::Get_Text(89) + QStringLiteral("\r\n") +
+                                     QDir::toNativeSeparators(ini) + QStringLiteral("\r\n") +
+                                     QStringLiteral("Error (75): Path/File access error\r\n") +
+                                     services::Get_Text(13250));
+    EXPECT_TRUE(QFileInfo(ini).isDir());
+    EXPECT_FALSE(QFileInfo::exists(ini + QStringLiteral(".damaged")));
+}
+
+// An archive INI that is a link to a file outside the archive folder (one
+// planted in a shared folder) is never written through: the file it leads
+// to keeps every byte, and the user reads which INI and where it leads.
+TEST_F(DamagedArchiveTest, AnArchiveIniLinkedOutOfTheFolderIsNeverWrittenThrough) {
+    archive_ = makeDemoArchive();
+    const QString ini = archive_.folder + QStringLiteral("/QBXDATA.INI");
+    const QString victim = archivesFolder() + QStringLiteral("/../victim.ini");
+    QFile original(ini);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll().replace("Used Size=", "Used Size=1");
+    original.close();
+    replaceFile(victim, bytes);
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::link(victim, ini));
+    ASSERT_TRUE(openArchive(QStringLiteral("Demo invoices")));
+    EXPECT_EQ(startSearch(), 0);
+    QFile after(victim);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+    EXPECT_EQ(messages_.first(),
+              services::Get_Text(12859) + QStringLiteral("\r\n") + QDir::toNativeSeparators(ini) +
+                  QStringLiteral("\r\n") + QStringLiteral("Error (75): Path/File access error: ") +
+                  QDir::toNativeSeparators(QFileInfo(victim).canonicalFilePath()));
+}
+
+// A field name of ten megabytes in the archive INI is set aside: it reads as
+// missing, so the fields are laid out at once, and the user reads which key
+// was set aside.
+TEST_F(DamagedArchiveTest, AnOverlongIniValueIsSetAsideAndTold) {
+    QString ini;
+    ASSERT_TRUE(openDamaged([&](const demo::DemoResult& a) {
+        ini = a.folder + QStringLiteral("/QBXDATA.INI");
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const qsizetype at = bytes.indexOf("Name Field0=");
+        ASSERT_GE(at, 0);
+        const qsizetype end = bytes.indexOf('\n', at);
+        bytes.replace(at, end - at,
+                      "Name Field0=" + QByteArray(10 * 1024 * 1024, 'A') + QByteArray("\r"));
+        replaceFile(ini, bytes);
+    }));
+    ASSERT_EQ(messages_.size(), 1) << messages_.first().left(200).toStdString();
+    EXPECT_EQ(messages_.first(), services::Get_Text(264, QDir::toNativeSeparators(ini)) +
+                                     QStringLiteral("\r\n[Archive Settings] Name Field0: ") +
+                                     QStringLiteral("Error (6): Overflow"));
+    QWidget* archiveWindow = window(QStringLiteral("FRM_ARCHIV"));
+    ASSERT_NE(archiveWindow, nullptr);
+    auto* label = archiveWindow->findChild<kvcontrols::KVLabel*>(QStringLiteral("lblSearch_0"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_LT(label->caption().size(), 100);
+}
+
+// Garbage in a journal beside the database is the engine's to delete as it
+// opens the archive; a copy is kept, and the user reads which file and where
+// the copy is.
+TEST_F(DamagedArchiveTest, AJournalTheEngineUsesUpIsKeptAndTold) {
+    QString journal;
+    const QByteArray garbage = QByteArray(3000, 'g');
+    ASSERT_TRUE(openDamaged([&](const demo::DemoResult& a) {
+        journal = a.folder + QStringLiteral("/QBXDATA.mdb-journal");
+        replaceFile(journal, garbage);
+    }));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    QFile kept(journal + QStringLiteral(".kept"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+    ASSERT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
+    EXPECT_EQ(messages_.first(), services::Get_Text(264, QDir::toNativeSeparators(journal)) +
+                                     QStringLiteral("\r\n") +
+                                     QDir::toNativeSeparators(kept.fileName()));
+    EXPECT_EQ(startSearch(), 0);
 }
 
 // While the message of a failed opening waits for the user, another

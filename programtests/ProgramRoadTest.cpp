@@ -9,13 +9,46 @@
 #include "windows/main/frm_Main.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+
+#include <map>
 
 namespace tvx::test {
 namespace {
 
 using ProgramRoadTest = ProgramWindowTest;
+
+// Paint events per widget, from the application's event filter.
+class PaintCounter : public QObject {
+  public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    std::map<const QObject*, int> paints;
+    // The widgets inside `window` (itself included) that painted.
+    QStringList paintedIn(const QWidget& window) const {
+        QStringList painted;
+        for (const auto& [object, count] : paints) {
+            const auto* w = qobject_cast<const QWidget*>(object);
+            if (w != nullptr && (w == &window || window.isAncestorOf(w))) {
+                painted << QString::fromLatin1(w->metaObject()->className()) + u' ' +
+                               w->objectName();
+            }
+        }
+        return painted;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+        }
+        return false;
+    }
+};
 
 TEST_F(ProgramRoadTest, OpenSearchAndThePageOfTheFirstHit) {
     startProgram();
@@ -58,6 +91,35 @@ TEST_F(ProgramRoadTest, TheSameRoadInGermanWithEveryCaptionReadable) {
         EXPECT_EQ(clippedCaptions(*w), QStringList()) << form;
     }
     screenshot(QStringLiteral("german"));
+}
+
+// Showing the next record paints what changed (the fields, the page, the
+// hit list's rows, the keyword marks) and nothing else: the search window's
+// fields and buttons, the menu bar, the status bar and the buttons whose
+// state stays are not drawn again.
+TEST_F(ProgramRoadTest, TheNextRecordPaintsOnlyWhatItChanged) {
+    startProgram();
+    openDemoArchive();
+    QWidget* search = window(QStringLiteral("frm_Search"));
+    ASSERT_NE(search, nullptr);
+    click(*find<QPushButton>(*search, QStringLiteral("OK_CMD")));
+    const std::int32_t first = shownRecord();
+    PaintCounter counter;
+    menu(QStringLiteral("men_display_next_record"));
+    ASSERT_NE(shownRecord(), first);
+    auto* viewer = find<KVView>(*window(QStringLiteral("frm_Image")), QStringLiteral("KVView1"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_GT(counter.paints[viewer], 0) << "the page was not drawn";
+    // In the search window only the keyword cells (the record's marks) may
+    // change.
+    QStringList searchWindow = counter.paintedIn(*search);
+    searchWindow.removeIf([](const QString& w) {
+        return w.contains(QStringLiteral("Cells")) || w.contains(QStringLiteral("ShowCells"));
+    });
+    EXPECT_EQ(searchWindow, QStringList());
+    EXPECT_EQ(counter.paintedIn(*main().menuBar()), QStringList());
+    EXPECT_EQ(counter.paintedIn(*main().statusBar()), QStringList());
+    EXPECT_EQ(counter.paints[find<QWidget>(main(), QStringLiteral("cmd1_0"))], 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "services/text/TextLookup.h"
 #include "windows/hitlist/HitListView.h"
 #include "windows/hitlist/frm_Hitlist.h"
+#include "windows/main/frm_Main.h"
 
 #include "imaging/include/KVFPic.h"
 #include "platform/dao/Database.h"
@@ -97,6 +98,20 @@ class ProgramSearchWindowsTest : public ProgramWindowTest {
         return ext;
     }
 
+    // The window that shows a search's result has the keyboard focus: the
+    // keys of the main window's menus work at once (F9 the next record).
+    void expectTheResultHasTheFocus() {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+        EXPECT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(&main()));
+        EXPECT_TRUE(hitlist().isAncestorOf(focus) ||
+                    window(QStringLiteral("frm_Image"))->isAncestorOf(focus))
+            << focus->objectName().toStdString();
+        const std::int32_t shown = shownRecord();
+        keyToFocus(Qt::Key_F9);
+        EXPECT_NE(shownRecord(), shown);
+    }
+
     QLocale savedLocale_;
 };
 
@@ -132,6 +147,7 @@ TEST_F(ProgramSearchWindowsTest, ExtendedSearchesByDatesUsersPagesAndKeywords) {
     shot(*ext, QStringLiteral("extended-search"));
     click(*find<QPushButton>(*ext, QStringLiteral("cmd_Search")));
     EXPECT_FALSE(ext->isVisible());
+    expectTheResultHasTheFocus();
     const int byDate = sql(QStringLiteral("SELECT count(*) FROM Search WHERE ScanDateTime >= %1 "
                                           "AND ScanDateTime < %2 AND ")
                                .arg(first)
@@ -239,6 +255,7 @@ TEST_F(ProgramSearchWindowsTest, FullTextWordPerPageAndPerRecordByHits) {
     shot(*fulltext, QStringLiteral("fulltext-search"));
     key(*text, Qt::Key_Return);
     EXPECT_FALSE(fulltext->isVisible());
+    expectTheResultHasTheFocus();
     windows::frm_Hitlist& h = hitlist();
     EXPECT_EQ(h.windowTitle(), QStringLiteral("Hitlist -  ") + word.toUpper() + u' ');
     const QStringList pages =

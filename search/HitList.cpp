@@ -1,5 +1,7 @@
 #include "search/HitList.h"
 
+#include "search/VisibleRows.h"
+
 #include "platform/dao/DaoError.h"
 
 #include <limits>
@@ -57,6 +59,7 @@ void HitList::close() {
         List& l = list(index);
         l.query.reset();
         l.data->SetRecordSource(QString());
+        l.data->SetConnectionSetup({}, {});
         try {
             l.data->SetDatabaseName(QString());
         } catch (const dao::DaoError&) {
@@ -120,6 +123,15 @@ void HitList::run(std::int16_t index, const Query& query, const QObject* origin)
     l.connect = 0;
     try {
         l.data->SetRecordSource(query.sql());
+        if (const std::optional<std::int16_t> level = query.visibleRowsLevel()) {
+            // Another program's statement reads the rows the user may see
+            // through a view that must stand on the list's connection.
+            l.data->SetConnectionSetup(
+                QStringLiteral("visible rows of level %1").arg(*level),
+                [level = *level](dao::Database& db) { prepareVisibleRows(db, level); });
+        } else {
+            l.data->SetConnectionSetup({}, {});
+        }
         l.data->Refresh();
     } catch (...) {
         emit ran(index);

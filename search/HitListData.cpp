@@ -47,7 +47,7 @@ void HitListData::newResult() {
     if (recordset_.IsOpen() && database_.IsOpen()) {
         key = CountKey{};
         key->database = database_.Name().string();
-        key->query = recordSource_;
+        key->query = setupKey_.isEmpty() ? recordSource_ : setupKey_ + u'\n' + recordSource_;
         key->marker = archive::versionMarkerName(
             QString::fromStdString(database_.Name().parent_path().string()));
         key->changes = database_.ChangeCounter();
@@ -148,6 +148,9 @@ void HitListData::Refresh() {
     }
     if (!recordSource_.isEmpty() && database_.IsOpen()) {
         try {
+            if (setup_) {
+                setup_(database_);
+            }
             recordset_ = database_.OpenRecordset(codepage::fromQString(recordSource_, codePage()),
                                                  readOnly_ ? dao::RecordsetType::Snapshot
                                                            : dao::RecordsetType::Dynaset);
@@ -208,8 +211,16 @@ void HitListData::MoveNext() {
     move(ValidateMoveNext, [this] { recordset_.MoveNext(); });
 }
 
+void HitListData::SetConnectionSetup(QString key, std::function<void(dao::Database&)> setup) {
+    setupKey_ = std::move(key);
+    setup_ = std::move(setup);
+}
+
 void HitListData::Requery() {
     emit validating(ValidateClose);
+    if (setup_ && database_.IsOpen()) {
+        setup_(database_);
+    }
     recordset_.Requery();
     newResult();
     emit resultChanged();

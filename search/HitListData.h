@@ -12,6 +12,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,12 @@ class HitListData : public QObject, public HitListSource {
 
     QString RecordSource() const override { return recordSource_; }
     void SetRecordSource(const QString& sql) override { recordSource_ = sql; }
+    // What the record source needs of its connection before it runs (a
+    // temporary view it reads): done on the connection each time the source
+    // runs, anew or again. `key` tells one setup from another, so a count
+    // kept for the same statement under another setup is not taken for it.
+    // None: the source needs nothing.
+    void SetConnectionSetup(QString key, std::function<void(dao::Database&)> setup);
     // Runs the record source (an empty one closes the result). A query the
     // engine refuses raises its dao::DaoError; the source then has no result.
     void Refresh() override;
@@ -121,6 +128,8 @@ class HitListData : public QObject, public HitListSource {
 
     const archive::ArchiveStore* openArchive_;
     QString recordSource_;
+    QString setupKey_;
+    std::function<void(dao::Database&)> setup_;
     QString databaseName_;
     bool readOnly_ = false;
     dao::Database database_;

@@ -1,6 +1,7 @@
 #include "search/Query.h"
 
 #include "platform/codepage/QtCodePage.h"
+#include "platform/dao/DaoError.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/StatementText.h"
 
@@ -79,11 +80,26 @@ Query Query::statement(QString select) {
     return q;
 }
 
-Query Query::clientStatement(QString sent, QString checked) {
+Query Query::clientStatement(QString sent, QString checked, std::int16_t userLevel) {
     Query q = statement(std::move(checked));
     q.kind_ = Kind::Client;
     q.sent_ = std::move(sent);
+    q.visibleRowsLevel_ = userLevel;
     return q;
+}
+
+QString Query::clientText() const {
+    if (order_.isEmpty()) {
+        return sent_;
+    }
+    try {
+        return codepage::toQString(
+            dao::ReorderSelect(codepage::fromQString(sent_, codePage_),
+                               codepage::fromQString(order_.sql(), codePage_), codePage_),
+            codePage_);
+    } catch (const dao::DaoError&) {
+        return sent_; // a text its check read as one SELECT reads so here too
+    }
 }
 
 Query& Query::setKind(Kind kind) {

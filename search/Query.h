@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -99,9 +100,11 @@ class Query {
     // can escape the part (see sql()).
     static Query statement(QString select);
     // Another program's query: `checked` is the statement as its check
-    // passed it (the hidden-record part joined where the user's level asks
-    // for it), `sent` the text as the program sent it, which it reads back.
-    static Query clientStatement(QString sent, QString checked);
+    // passed it, which reads table Search only through the view of the rows
+    // `userLevel` may see (search/VisibleRows.h); `sent` the text as the
+    // program sent it, which it reads back. Whoever runs it sets the view up
+    // on the connection first (visibleRowsLevel()).
+    static Query clientStatement(QString sent, QString checked, std::int16_t userLevel);
 
     Kind kind() const { return kind_; }
     Query& setKind(Kind kind);
@@ -124,6 +127,12 @@ class Query {
     bool hidesHiddenRecords() const { return hideHidden_; }
     // The text another program sent (Client queries; empty otherwise).
     const QString& sentText() const { return sent_; }
+    // The text another program sent with its order replaced by the list's
+    // when the list is sorted another way (Client queries).
+    QString clientText() const;
+    // The user level whose visible-rows view the statement reads (Client
+    // queries); none for a statement that reads its tables themselves.
+    std::optional<std::int16_t> visibleRowsLevel() const { return visibleRowsLevel_; }
     const Order& order() const { return order_; }
     bool hasConditions() const { return !terms_.empty(); }
 
@@ -151,6 +160,7 @@ class Query {
     bool handedOver_ = false; // statement_ is a SELECT handed over whole
     QString statement_;
     QString sent_;
+    std::optional<std::int16_t> visibleRowsLevel_;
 };
 
 } // namespace tvx::search

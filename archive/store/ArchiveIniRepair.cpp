@@ -4,19 +4,24 @@
 #include "archive/store/SharedArchive.h"
 #include "services/components/IniAccess.h"
 #include "services/messages/ErrorText.h"
+#include "services/text/AnsiText.h"
 #include "services/text/TextLookup.h"
+
+#include "platform/vbrt/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tvx::archive {
 
 namespace {
 
-constexpr std::int16_t kTextErrorReading = 264; // "Error reading file /$"
+constexpr std::int16_t kTextErrorReading = 264;   // "Error reading file /$"
+constexpr std::int16_t kTextErrorWriting = 12859; // "Error writing to disk."
 
 constexpr int kFields = 5;
 constexpr qint64 kMostBytesRead = 1 << 20;
@@ -79,6 +84,61 @@ std::optional<QString> archiveIniDamage(const QString& iniFile) {
         }
     }
     return QStringLiteral("it names no index field");
+}
+
+std::optional<QString> archiveIniUnreadable(const QString& iniFile) {
+    const QFileInfo info(iniFile);
+    if (!info.exists()) {
+        return std::nullopt;
+    }
+    int number = vbrt::PathFileAccessError;
+    if (!info.isDir()) {
+        QFile file(iniFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        if (file.error() == QFileDevice::PermissionsError) {
+            number = vbrt::PermissionDenied;
+        }
+    }
+    return services::standardErrorText(number);
+}
+
+std::optional<services::Notice> archiveIniLinkedOut(const QString& iniFile) {
+    const std::filesystem::path ini = services::filePath(iniFile);
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(ini, ec)) {
+        return std::nullopt;
+    }
+    const std::filesystem::path target = std::filesystem::weakly_canonical(ini, ec);
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(ini.parent_path(), ec);
+    const std::filesystem::path inFolder = target.lexically_relative(folder);
+    if (!ec && !inFolder.empty() && *inFolder.begin() != "..") {
+        return std::nullopt; // a link inside the folder: written through as any file
+    }
+    const QString where = QDir::toNativeSeparators(services::pathText(target));
+    qWarning("The archive settings file %s is a link to %s, outside the archive folder; it is "
+             "not written.",
+             qUtf8Printable(iniFile), qUtf8Printable(where));
+    return services::Notice::warning(services::Get_Text(kTextErrorWriting) +
+                                     QStringLiteral("\r\n") + QDir::toNativeSeparators(iniFile) +
+                                     QStringLiteral("\r\n") +
+                                     services::standardErrorText(vbrt::PathFileAccessError, where));
+}
+
+std::optional<services::Notice> archiveIniSetAside(const QString& iniFile) {
+    const QStringList keys = services::iniAccess().SetAsideKeys(iniFile);
+    if (keys.isEmpty()) {
+        return std::nullopt;
+    }
+    QString text = services::Get_Text(kTextErrorReading, QDir::toNativeSeparators(iniFile));
+    for (const QString& key : keys) {
+        qWarning("The value of %s in %s is too long to be used; the key reads as missing.",
+                 qUtf8Printable(key), qUtf8Printable(iniFile));
+        text += QStringLiteral("\r\n") + key + QStringLiteral(": ") +
+                services::standardErrorText(vbrt::Overflow);
+    }
+    return services::Notice::warning(text);
 }
 
 std::optional<services::Notice> repairArchiveIni(const QString& iniFile, dao::Database& db,

@@ -22,6 +22,23 @@ namespace tvx::archive {
 // Why the archive INI at `iniFile` cannot serve; nothing when it can.
 std::optional<QString> archiveIniDamage(const QString& iniFile);
 
+// Why an archive INI that is there cannot be read at all (a folder in its
+// place, a file the user may not read), in the system's words ("Error (75):
+// Path/File access error"); nothing when it can be read or is missing. The
+// archive's settings cannot be had then, so it does not open.
+std::optional<QString> archiveIniUnreadable(const QString& iniFile);
+
+// An archive INI that is a symbolic link to a file outside the archive
+// folder (one planted in a shared folder) is never written through; the
+// user is told once, when the archive opens: "Error writing to disk.", the
+// INI and where the link leads. Nothing for any other INI.
+std::optional<services::Notice> archiveIniLinkedOut(const QString& iniFile);
+
+// The archive INI's keys whose values are too long to be used (they read as
+// missing, so the archive opens with their defaults): "Error reading file"
+// with the INI, and each key. Nothing when there is none.
+std::optional<services::Notice> archiveIniSetAside(const QString& iniFile);
+
 // Repairs a damaged archive INI as above (the damaged file is kept as
 // "QBXDATA.INI.damaged", a number added when that name is taken); the
 // notice names the file that could not be read and where it was kept, the

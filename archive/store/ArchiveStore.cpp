@@ -15,18 +15,33 @@
 #include <QDir>
 #include <QFile>
 
+#include <filesystem>
+
 namespace tvx::archive {
 
 namespace {
 
 constexpr std::int16_t kTextUpgrading = 12283;
+constexpr std::int16_t kTextErrorReading = 264; // "Error reading file /$"
 
 // The error that an opening step left behind: the last one, as the engine's
 // error object kept it.
 struct PendingError {
     int number = 0;
     std::string description;
+    // The first error since the last clear: what went wrong, where the
+    // errors of the steps after it only follow from it.
+    int firstNumber = 0;
+    std::string firstDescription;
     void clear() { *this = {}; }
+    void set(int n, std::string text) {
+        if (number == 0) {
+            firstNumber = n;
+            firstDescription = text;
+        }
+        number = n;
+        description = std::move(text);
+    }
     explicit operator bool() const { return number != 0; }
 };
 
@@ -34,11 +49,9 @@ template <typename Step> void step(PendingError& pending, Step&& run) {
     try {
         run();
     } catch (const dao::DaoError& e) {
-        pending.number = e.number();
-        pending.description = e.description();
+        pending.set(e.number(), e.description());
     } catch (const std::exception& e) {
-        pending.number = 5; // invalid procedure call: a failure outside the engine
-        pending.description = e.what();
+        pending.set(5, e.what()); // invalid procedure call: a failure outside the engine
     }
 }
 
@@ -125,6 +138,21 @@ OpenOutcome ArchiveStore::Open_DB() {
         options.readOnly = ReadOnlyArchive;
         ArchiveDatabase = dao::Database::Open(dbPath, options);
     });
+    // A journal the engine used up as it opened the database (one left by a
+    // workstation that ended, or garbage): a copy is kept, and the user
+    // reads which file and where.
+    if (ArchiveDatabase.IsOpen()) {
+        for (const std::filesystem::path& copy : ArchiveDatabase.KeptAside()) {
+            QString journal = services::pathText(copy);
+            journal.truncate(journal.lastIndexOf(QStringLiteral(".kept")));
+            qWarning("The engine used up %s as it opened the archive database; a copy is kept as "
+                     "%s.",
+                     qUtf8Printable(journal), qUtf8Printable(services::pathText(copy)));
+            out.notices.push_back(services::Notice::warning(
+                services::Get_Text(kTextErrorReading, QDir::toNativeSeparators(journal)) +
+                QStringLiteral("\r\n") + QDir::toNativeSeparators(services::pathText(copy))));
+        }
+    }
     if (pending.number == dao::JetError::CouldNotLockFile ||
         pending.number == dao::JetError::CannotOpenFile) {
         pending.clear();
@@ -135,6 +163,29 @@ OpenOutcome ArchiveStore::Open_DB() {
             ArchiveDatabase = dao::Database::Open(dbPath, options);
         });
         ReadOnlyArchive = true;
+    }
+
+    // An archive INI that is there but cannot be read at all (a folder in
+    // its place) holds settings nobody can have: the archive does not open,
+    // and the user reads which file and why.
+    if (!library) {
+        if (std::optional<QString> why = archiveIniUnreadable(m_IniFile)) {
+            qWarning("The archive settings file %s cannot be read: %s", qUtf8Printable(m_IniFile),
+                     qUtf8Printable(*why));
+            out.failure = QDir::toNativeSeparators(m_IniFile) + QStringLiteral("\r\n") + *why;
+            // The keyword-cell configuration lives in that file too: the
+            // window has nothing to read on `opened`.
+            return out;
+        }
+    }
+
+    if (!library) {
+        if (std::optional<services::Notice> linked = archiveIniLinkedOut(m_IniFile)) {
+            out.notices.push_back(*linked);
+        }
+        if (std::optional<services::Notice> long_ = archiveIniSetAside(m_IniFile)) {
+            out.notices.push_back(*long_);
+        }
     }
 
     // The table views the document writers add rows through.
@@ -221,6 +272,11 @@ OpenOutcome ArchiveStore::Open_DB() {
             }
         }
         out.result = 1;
+    }
+    if (out.result == 0 && pending) {
+        out.failure = QDir::toNativeSeparators(m_AktDatabaseName) + QStringLiteral("\r\n") +
+                      services::errorText(pending.firstNumber,
+                                          QString::fromStdString(pending.firstDescription));
     }
     quietly([&] { ArchiveDatabase.Idle(dao::dbFreeLocks); });
     emit opened();
@@ -315,6 +371,7 @@ void ArchiveStore::RollbackOpenDocument() {
 }
 
 std::int16_t ArchiveStore::Close_DB() {
+    emit closing();
     RollbackOpenDocument();
     quietly([&] { SearchView.Close(); });
     quietly([&] { ImagesView.Close(); });
@@ -336,6 +393,8 @@ std::int16_t ArchiveStore::Close_DB() {
     KeywordView = {};
     KeywordDatabase = {};
     services::programState().OpenArchiveText.clear();
+    // No archive is open any more, so none has a name.
+    OpenArchiveName.clear();
     return 0;
 }
 

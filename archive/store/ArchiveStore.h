@@ -44,6 +44,10 @@ namespace tvx::archive {
 struct OpenOutcome {
     std::int16_t result = 0;
     services::Notices notices;
+    // With result 0: the file that could not be opened and what is wrong
+    // with it, in the system's words ("Error (3049): Cannot open database
+    // ...").
+    QString failure;
 };
 
 class ArchiveSession;
@@ -181,6 +185,9 @@ class ArchiveStore : public QObject {
   signals:
     // Open_DB has run (the window reads its keyword-cell configuration).
     void opened();
+    // Close_DB is about to close the databases: whoever keeps a connection
+    // of its own to them lets go of it.
+    void closing();
     // Library mode: Get_ArchivConfig read the folder list; the window lays
     // itself out with or without it and stores the choice.
     void folderListRead();

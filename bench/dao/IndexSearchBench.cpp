@@ -142,7 +142,7 @@ void throughDatabaseLayer(benchmark::State& state, const char* query) {
 void handWrittenSqlite(benchmark::State& state, const char* query) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(g_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    tvx::dao::internal::registerArchiveFunctions(db); // the file's text order
+    tvx::dao::internal::registerArchiveFunctions(db, nullptr); // the file's text order
     std::size_t bytes = 0;
     // Prepared once, as the layer keeps its statements prepared.
     sqlite3_stmt* stmt = nullptr;

@@ -157,7 +157,7 @@ std::vector<PeerColumn> peerColumns(sqlite3_stmt* stmt) {
 void scrollSqlite(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    dao::internal::registerArchiveFunctions(db); // the file's text order
+    dao::internal::registerArchiveFunctions(db, nullptr); // the file's text order
     sqlite3_stmt* all = nullptr;
     sqlite3_prepare_v2(db, kAllRows, -1, &all, nullptr);
     const std::vector<PeerColumn> columns = peerColumns(all);

@@ -13,13 +13,12 @@
 // TVX_BENCH_RECORDS runs one size instead (a smoke run, TVX_BENCH_SMOKE,
 // takes 2,000 records); TVX_BENCH_ARCHIVES keeps the archives between runs.
 
-#include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
 #include "bench/common/BenchSize.h"
 #include "bench/common/CachedArchive.h"
 #include "bench/common/MedianRuns.h"
 #include "bench/common/RatioReporter.h"
-#include "bench/common/RawArchive.h"
+#include "bench/common/SearchFloor.h"
 #include "commands/WindowNames.h"
 #include "search/HitList.h"
 #include "services/state/ProgramState.h"
@@ -35,13 +34,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <tiffio.h>
 
 #include <cstdio>
@@ -53,16 +49,16 @@ namespace {
 
 using namespace tvx;
 
-constexpr int kFirstRows = 50;
-constexpr int kFieldColumns = 6; // the five index fields and the pages
+using bench::kFieldColumns;
+using bench::kFirstRows;
 const search::Query kQuery =
     search::Query(search::Query::Kind::Index)
         .where(search::Condition::compare("Pages", search::Condition::Compare::GreaterOrEqual, 1));
 
 // Where the windows sit: what the floor paints too.
-const QSize kImageSize(900, 1200);
-const QSize kHitlistSize(900, 500);
-const QSize kArchiveSize(900, 400);
+const QSize kImageSize = bench::kFloorImageSize;
+const QSize kHitlistSize = bench::kFloorHitlistSize;
+const QSize kArchiveSize = bench::kFloorArchiveSize;
 
 std::unique_ptr<QTemporaryDir> workDir;
 
@@ -158,130 +154,8 @@ void firstHitsOurs(benchmark::State& state) {
     unloadAll();
 }
 
-// The page as libtiff decodes it: one bit a pixel, black set.
-QImage decodePage(const std::string& path) {
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (tif == nullptr) {
-        return {};
-    }
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    QImage page(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
-    const bool blackIsOne = photometric == PHOTOMETRIC_MINISWHITE;
-    page.setColorTable({blackIsOne ? qRgb(255, 255, 255) : qRgb(0, 0, 0),
-                        blackIsOne ? qRgb(0, 0, 0) : qRgb(255, 255, 255)});
-    for (std::uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tif, page.scanLine(static_cast<int>(y)), y) < 0) {
-            TIFFClose(tif);
-            return {};
-        }
-    }
-    TIFFClose(tif);
-    return page;
-}
-
 void firstHitsFloor(benchmark::State& state) {
-    const demo::DemoResult& a = archiveOf(static_cast<int>(state.range(0)));
-    sqlite3* db = bench::openRawArchive(a.folder + "/QBXDATA.mdb");
-    const char* hits = "SELECT * FROM Search WHERE Pages >= 1 AND (substr(Note, 1, 1) <> 'X' OR "
-                       "Note IS NULL) ORDER BY Field1, Connect LIMIT 50";
-    const char* pages = "SELECT * FROM Images WHERE Connect = ? ORDER BY Number";
-    sqlite3_stmt* hitRows = nullptr;
-    sqlite3_stmt* pageRows = nullptr;
-    sqlite3_prepare_v2(db, hits, -1, &hitRows, nullptr);
-    sqlite3_prepare_v2(db, pages, -1, &pageRows, nullptr);
-    int connectColumn = -1;
-    for (int c = 0; c < sqlite3_column_count(hitRows); ++c) {
-        if (std::string(sqlite3_column_name(hitRows, c)) == "Connect") {
-            connectColumn = c;
-        }
-    }
-    int fileColumn = -1;
-    for (int c = 0; c < sqlite3_column_count(pageRows); ++c) {
-        if (std::string(sqlite3_column_name(pageRows, c)) == "ImageFile") {
-            fileColumn = c;
-        }
-    }
-    QImage pageCanvas(kImageSize, QImage::Format_RGB32);
-    QImage gridCanvas(kHitlistSize, QImage::Format_RGB32);
-    QImage fieldCanvas(kArchiveSize, QImage::Format_RGB32);
-    const QFont font = QApplication::font();
-    const int rowHeight = QFontMetrics(font).height() + 2;
-    const int columnWidth = kHitlistSize.width() / kFieldColumns;
-    for (auto _ : state) {
-        // The first 50 rows, every column.
-        std::vector<std::vector<QString>> grid;
-        sqlite3_int64 first = 0;
-        std::vector<QString> fields;
-        while (sqlite3_step(hitRows) == SQLITE_ROW) {
-            std::vector<QString> row;
-            const int columns = sqlite3_column_count(hitRows);
-            for (int c = 0; c < columns; ++c) {
-                row.push_back(QString::fromLatin1(
-                    reinterpret_cast<const char*>(sqlite3_column_text(hitRows, c)),
-                    sqlite3_column_bytes(hitRows, c)));
-            }
-            if (grid.empty()) {
-                first = sqlite3_column_int64(hitRows, connectColumn);
-                fields = row;
-            }
-            grid.push_back(std::move(row));
-        }
-        sqlite3_reset(hitRows);
-        // The first record's pages; the first page's file.
-        sqlite3_bind_int64(pageRows, 1, first);
-        std::int32_t file = 0;
-        while (sqlite3_step(pageRows) == SQLITE_ROW) {
-            if (file == 0) {
-                file = sqlite3_column_int(pageRows, fileColumn);
-            }
-        }
-        sqlite3_reset(pageRows);
-        const QImage page = decodePage(archive::Get_ImagePath(a.folder, file).toStdString());
-        if (page.isNull() || grid.size() != kFirstRows) {
-            state.SkipWithError("the floor read no page or too few rows");
-            break;
-        }
-        {
-            QPainter p(&pageCanvas);
-            p.fillRect(pageCanvas.rect(), Qt::white);
-            p.drawImage(QRect(QPoint(0, 0), page.size().scaled(kImageSize, Qt::KeepAspectRatio)),
-                        page);
-        }
-        {
-            QPainter p(&gridCanvas);
-            p.setFont(font);
-            p.fillRect(gridCanvas.rect(), Qt::white);
-            for (std::size_t r = 0; r < grid.size(); ++r) {
-                for (int c = 0; c < kFieldColumns; ++c) {
-                    const QRect cell(c * columnWidth, static_cast<int>(r) * rowHeight, columnWidth,
-                                     rowHeight);
-                    p.drawRect(cell);
-                    p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                               grid[r][static_cast<std::size_t>(c)]);
-                }
-            }
-        }
-        {
-            QPainter p(&fieldCanvas);
-            p.setFont(font);
-            p.fillRect(fieldCanvas.rect(), Qt::white);
-            for (int f = 0; f < 5; ++f) {
-                p.drawText(QRect(10, 10 + f * rowHeight * 2, 400, rowHeight),
-                           Qt::AlignLeft | Qt::AlignVCenter, fields[static_cast<std::size_t>(f)]);
-            }
-        }
-        benchmark::DoNotOptimize(pageCanvas.constBits());
-        benchmark::DoNotOptimize(gridCanvas.constBits());
-        benchmark::DoNotOptimize(fieldCanvas.constBits());
-    }
-    sqlite3_finalize(hitRows);
-    sqlite3_finalize(pageRows);
-    sqlite3_close(db);
+    bench::searchFloor(state, archiveOf(static_cast<int>(state.range(0))));
 }
 
 } // namespace

@@ -108,9 +108,13 @@ void KVButton::setCaption(const QString& v) {
 }
 
 void KVButton::setButtonEnabled(bool v) {
-    enabled_ = v;
-    setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus); // the host's tab stop
-    update();
+    // The same state again draws nothing anew: the windows set their
+    // buttons after every record.
+    if (v != enabled_) {
+        enabled_ = v;
+        setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus); // the host's tab stop
+        update();
+    }
     reportChanged(QStringLiteral("Enabled"));
 }
 

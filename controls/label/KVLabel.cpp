@@ -78,9 +78,13 @@ void KVLabel::setBorderStyle(int v) {
 }
 
 void KVLabel::setCaption(const QString& v) {
+    // The same text again draws nothing anew.
+    const bool changed = v != caption_;
     caption_ = v;
     reportChanged(QStringLiteral("Caption"));
-    repaintInterior();
+    if (changed) {
+        repaintInterior();
+    }
 }
 
 void KVLabel::setWordBreak(bool v) {

@@ -11,6 +11,8 @@
 #include "imaging/include/KVView.h"
 #include "imaging/include/kvscan.h"
 #include "imaging/include/kvscan_io.h"
+#include "platform/dde/DdeClient.h"
+#include "platform/dde/DdeProtocol.h"
 #include "platform/dde/tests/DdeClientRun.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MessageBox.h"
@@ -22,9 +24,20 @@
 #include "testsupport/ProgramTest.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +47,62 @@ namespace tvx::dde {
 namespace {
 
 using test::ClientRun;
+
+template <typename Busy> void serveWhile(Busy busy, int ms = 120000) {
+    QDeadlineTimer deadline(ms);
+    while (busy() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+int openDescriptors() {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// One execute through the client library, sent from a thread of its own
+// while this one serves (for commands longer than a command line takes).
+DdeClient::Outcome executeFromThread(const QString& command) {
+    std::atomic<bool> finished = false;
+    DdeClient::Outcome outcome = DdeClient::Outcome::NoAnswer;
+    std::thread client([&] {
+        DdeClient dde;
+        if (dde.connectTo(QStringLiteral("Torvanex2000"), kDdeTopic, QString(), 5000)) {
+            outcome = dde.execute(command, 120000);
+        }
+        finished = true;
+    });
+    serveWhile([&] { return !finished; });
+    client.join();
+    return outcome;
+}
+
+// The time a command took and the longest the windows stood still meanwhile.
+struct Timing {
+    qint64 elapsed = 0;
+    qint64 longestGap = 0;
+};
+
+template <typename Run> Timing timed(Run&& run) {
+    QElapsedTimer clock;
+    qint64 last = -1;
+    Timing timing;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) {
+            timing.longestGap = std::max(timing.longestGap, now - last);
+        }
+        last = now;
+    });
+    clock.start();
+    tick.start();
+    run();
+    tick.stop();
+    timing.elapsed = clock.elapsed();
+    return timing;
+}
 
 class DdeTopicTest : public test::ProgramTest {
   protected:
@@ -239,8 +308,9 @@ TEST_F(DdeTopicTest, AQueryRunsIntoTheActiveHitListWithoutTheHiddenRecords) {
     // The hidden-record condition stands in the statement's own tree; the
     // client reads back the query it sent.
     EXPECT_EQ(hitlist_->recordSource(0).toStdString(),
-              "SELECT * FROM [Search] WHERE ((LEFT([Note], 1) <> 'X') OR ([Note] IS NULL)) "
-              "ORDER BY [Connect]");
+              "SELECT * FROM (SELECT * FROM [tvx_visible_search] AS [Search] ORDER BY [Connect]) "
+              "AS [tvx_rows] WHERE ([tvx_rows].[Connect] IN (SELECT [Connect] FROM "
+              "[tvx_visible_search]))");
     ClientRun query = exec(QStringLiteral("GET_SQL_QUERY"));
     EXPECT_EQ(query.exitCode, 0);
     EXPECT_EQ(query.output, QStringLiteral("SELECT * FROM Search ORDER BY Connect"));
@@ -285,6 +355,101 @@ TEST_F(DdeTopicTest, NoTextEscapesTheHiddenRecordCondition) {
             QList<int> rows = hitlist_->rows(0);
             std::sort(rows.begin(), rows.end());
             EXPECT_FALSE(rows.contains(2)) << united;
+        }
+    }
+}
+
+// Every read of table Search in a client's query, at any depth, sees the
+// visible rows only, and the query reads nothing else: no part of it can
+// show a hidden record, fill a row with its fields, or let it decide which
+// rows show or in which order.
+TEST_F(DdeTopicTest, NoPartOfAQueryAtAnyDepthSeesAHiddenRecord) {
+    openArchive();
+    struct Shape {
+        const char* what;
+        const char* query;
+        std::optional<QList<int>> rows; // nullopt: refused
+    };
+    const QList<int> none;
+    const QList<int> visible = {1, 3};
+    const Shape shapes[] = {
+        {"top level", "SELECT * FROM Search WHERE Note LIKE 'X*'", none},
+        {"FROM-subquery renaming a constant to Note",
+         "SELECT * FROM (SELECT Connect, Field1, 'A' AS Note FROM Search WHERE Note LIKE 'X*') "
+         "AS t",
+         none},
+        {"the same in a JOIN",
+         "SELECT t.Connect, t.Field1, t.Note FROM (SELECT Connect, Field1, 'A' AS Note FROM "
+         "Search WHERE Note LIKE 'X*') AS t INNER JOIN Search AS s ON s.Connect = t.Connect",
+         none},
+        {"the same as a UNION's second part",
+         "SELECT * FROM Search WHERE Connect = 1 UNION SELECT * FROM (SELECT Connect, Field1, "
+         "'A' AS Note FROM Search WHERE Note LIKE 'X*') AS t",
+         QList<int>{1}},
+        {"select-list subquery as Connect",
+         "SELECT (SELECT Min(s2.Connect) FROM Search s2 WHERE s2.Note LIKE 'X*') AS Connect, "
+         "Field1, Note FROM Search",
+         none},
+        {"select-list subquery as a field",
+         "SELECT Connect, (SELECT Min(s2.Field1) FROM Search s2 WHERE s2.Note LIKE 'X*') AS "
+         "Field1, Note FROM Search ORDER BY Connect",
+         visible},
+        {"a made-up Connect",
+         "SELECT Connect + 1 AS Connect, Field1, Note FROM Search ORDER BY Connect", QList<int>{}},
+        {"WHERE with EXISTS",
+         "SELECT * FROM Search WHERE EXISTS (SELECT * FROM Search s2 WHERE s2.Note LIKE 'X*')",
+         none},
+        {"WHERE with IN",
+         "SELECT * FROM Search WHERE Connect IN (SELECT Connect + 1 FROM Search WHERE Note LIKE "
+         "'X*')",
+         none},
+        {"HAVING",
+         "SELECT Connect, Field1, Note FROM Search GROUP BY Connect, Field1, Note HAVING (SELECT "
+         "Count(*) FROM Search s2 WHERE s2.Note LIKE 'X*') > 0",
+         none},
+        {"ORDER BY",
+         "SELECT * FROM Search ORDER BY IIF((SELECT Count(*) FROM Search s2 WHERE s2.Connect = "
+         "2) > 0, -Connect, Connect)",
+         visible},
+        {"nested three deep",
+         "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM (SELECT * FROM Search WHERE "
+         "EXISTS (SELECT * FROM Search s3 WHERE s3.Note LIKE 'X*')) AS q)",
+         none},
+        {"the schema in a subquery",
+         "SELECT * FROM Search WHERE EXISTS (SELECT * FROM sqlite_master)", std::nullopt},
+        {"another table in a subquery",
+         "SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM Secret)", std::nullopt},
+        {"the view by its name", "SELECT * FROM tvx_visible_search", std::nullopt},
+        {"a common table expression", "WITH h AS (SELECT * FROM Search) SELECT * FROM h",
+         std::nullopt},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        ranBefore(QStringLiteral("SELECT * FROM Search WHERE 1 = 0"));
+        const ClientRun run = exec(QStringLiteral("SET_SQL_QUERY ") + QLatin1String(shape.query));
+        if (!shape.rows) {
+            EXPECT_EQ(run.exitCode, 1);
+            // The reason is the engine's numbered text, not its inner words.
+            const QString why = server_.topic().lastRefusal();
+            EXPECT_TRUE(why.startsWith(QStringLiteral("3"))) << why.toStdString();
+            EXPECT_FALSE(why.contains(QStringLiteral("prohibited")) ||
+                         why.contains(QStringLiteral("not authorized")))
+                << why.toStdString();
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << server_.topic().lastRefusal().toStdString();
+        EXPECT_EQ(hitlist_->rows(0), *shape.rows);
+        // No cell holds a hidden record's values.
+        if (shape.rows->isEmpty()) {
+            continue;
+        }
+        dao::Recordset all = hitList_.data(0).Clone();
+        for (all.MoveFirst(); !all.Eof(); all.MoveNext()) {
+            for (int i = 0; i < all.FieldCount(); ++i) {
+                const std::string cell = all.Fields(i).Value().toText();
+                EXPECT_EQ(cell.find("Invoice 2"), std::string::npos);
+                EXPECT_EQ(cell.find("X hidden"), std::string::npos);
+            }
         }
     }
 }
@@ -349,15 +514,15 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     server_.topic().setQueryBudget(std::chrono::milliseconds(1500));
     const QString before = QStringLiteral("SELECT * FROM Search");
     ranBefore(before);
-    // Three records joined with themselves 18 times: hundreds of millions
-    // of rows, minutes of work.
+    // The two visible records joined with themselves 30 times: a billion
+    // rows, minutes of work.
     QString from = QStringLiteral("Search a0");
-    for (int i = 1; i < 18; ++i) {
+    for (int i = 1; i < 30; ++i) {
         from += QStringLiteral(", Search a%1").arg(i);
     }
     const QString slow = QStringLiteral("SET_SQL_QUERY SELECT * FROM Search WHERE (SELECT "
                                         "Count(*) FROM %1 WHERE a0.Field1 & a1.Field1 & "
-                                        "a17.Field1 = 'zzz') = 0")
+                                        "a29.Field1 = 'zzz') = 0")
                              .arg(from);
     QElapsedTimer clock;
     qint64 last = -1;
@@ -387,6 +552,257 @@ TEST_F(DdeTopicTest, AQueryPastItsBudgetIsRefusedWhileTheWindowsStayLive) {
     EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 3}));
 }
 
+// A LIKE whose pattern would backtrack over every character, and a list of
+// ninety thousand literals, once held the program for minutes inside one
+// call of the engine. Both answer within the budget now while the windows
+// keep running: the match takes steps in line with the lengths, and so many
+// literals are refused before the engine reads them.
+TEST_F(DdeTopicTest, AQueryThatWouldHoldTheProgramAnswersWithinItsBudget) {
+    openArchive();
+    const std::chrono::milliseconds budget(1500);
+    server_.topic().setQueryBudget(budget);
+    const QString many(70000, u'a');
+    QStringList literals;
+    for (int i = 0; i < 90000; ++i) {
+        literals << QStringLiteral("'%1'").arg(i);
+    }
+    struct Case {
+        const char* what;
+        QString query;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a backtracking LIKE",
+         QStringLiteral("SELECT * FROM Search WHERE '%1' LIKE '*%2!'").arg(many, many.left(35000)),
+         true},
+        {"ninety thousand literals",
+         QStringLiteral("SELECT * FROM Search WHERE Field1 IN (%1)").arg(literals.join(u',')),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DdeClient::Outcome outcome = DdeClient::Outcome::NoAnswer;
+        const Timing t =
+            timed([&] { outcome = executeFromThread(QStringLiteral("SET_SQL_QUERY ") + c.query); });
+        EXPECT_EQ(outcome, c.accepted ? DdeClient::Outcome::Accepted : DdeClient::Outcome::Refused)
+            << server_.topic().lastRefusal().toStdString();
+        EXPECT_LT(t.elapsed, budget.count() + 1000);
+        EXPECT_LT(t.longestGap, 750) << "the windows stood still for " << t.longestGap << " ms";
+    }
+    EXPECT_TRUE(server_.topic().lastRefusal().startsWith(QStringLiteral("3360:")))
+        << server_.topic().lastRefusal().toStdString();
+}
+
+// The budget is the whole command's: a query whose check used most of it
+// is stopped in the hit list's run when the rest is spent, instead of
+// running there a second time in full, and the list goes back to its query.
+TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
+    openArchive();
+    // A query that takes some 600 ms here: the two visible records
+    // joined with themselves until counting them takes that long.
+    auto query = [](int joins) {
+        QString from = QStringLiteral("Search a0");
+        for (int i = 1; i < joins; ++i) {
+            from += QStringLiteral(", Search a%1").arg(i);
+        }
+        return QStringLiteral("SELECT * FROM Search WHERE (SELECT Count(*) FROM %1 WHERE "
+                              "a0.Field1 & a%2.Field1 = 'zzz') = 0")
+            .arg(from)
+            .arg(joins - 1);
+    };
+    HitListQueryCheck check;
+    int joins = 10;
+    qint64 work = 0;
+    for (; joins < 30 && work < 600; ++joins) {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(check.check(database_, query(joins), 60));
+        work = clock.elapsed();
+    }
+    --joins;
+    // The shortest of a few runs, so a run slowed by other work on the
+    // machine does not leave the hit list more time than the query needs.
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(check.check(database_, query(joins), 60));
+        work = std::min(work, clock.elapsed());
+    }
+    const QString before = QStringLiteral("SELECT * FROM Search WHERE Connect = 3");
+    ranBefore(before);
+    const std::chrono::milliseconds budget(3000);
+    server_.topic().setQueryBudget(budget);
+    // The machine stands still for a while during the check (the windows
+    // busy with something else): the check still ends within the budget,
+    // with less than the query's time left.
+    const qint64 stall = budget.count() - work - 100;
+    ASSERT_GT(stall, 0);
+    // The stall comes while the check runs, not while the command is still
+    // on its way (a loaded machine is slow to send it).
+    QTimer stallOnce;
+    stallOnce.setInterval(5);
+    QObject::connect(&stallOnce, &QTimer::timeout, [&] {
+        if (server_.topic().checkingQuery()) {
+            stallOnce.stop();
+            QThread::msleep(stall);
+        }
+    });
+    stallOnce.start();
+    const DdeClient::Outcome outcome =
+        executeFromThread(QStringLiteral("SET_SQL_QUERY ") + query(joins));
+
+    EXPECT_EQ(outcome, DdeClient::Outcome::Refused);
+    EXPECT_TRUE(server_.topic().lastRefusal().contains(QStringLiteral("within 3 seconds")))
+        << server_.topic().lastRefusal().toStdString();
+    // The refused command leaves the list with its query and rows.
+    EXPECT_EQ(exec(QStringLiteral("GET_SQL_QUERY")).output, before);
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({3}));
+}
+
+// The soak: 10,000 queries (accepted, refused by the check, refused by the
+// engine, past a short budget) and 2,000 connections (conversations, and
+// connections that never open the topic), with the program's descriptors
+// and resident memory read every 1,000. Not run in CI; run it with
+//   build/tests/dde_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_Soak*'
+TEST_F(DdeTopicTest, DISABLED_SoakQueriesAndConnectionsKeepDescriptorsAndMemoryFlat) {
+    openArchive();
+    server_.topic().setQueryBudget(std::chrono::milliseconds(300));
+    auto residentKiB = [] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        statm.open(QIODevice::ReadOnly);
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+    };
+    const QString queries[] = {
+        QStringLiteral("SELECT * FROM Search WHERE Connect > 1"),
+        QStringLiteral("SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM Secret)"),
+        QStringLiteral("SELECT * FROM Search WHERE Nonsense = 1"),
+        QStringLiteral("SELECT * FROM Search a, Search b, Search c, Search d, Search e, Search f, "
+                       "Search g, Search h, Search i, Search j, Search k, Search l, Search m, "
+                       "Search n, Search o, Search p, Search q, Search r, Search s, Search t, "
+                       "Search u, Search v WHERE a.Field1 & v.Field1 = 'x'"),
+    };
+    std::atomic<bool> finished = false;
+    std::atomic<int> done = 0;
+    std::vector<std::pair<int, qint64>> readings; // descriptors, resident KiB
+    std::thread client([&] {
+        DdeClient dde;
+        dde.connectTo(QStringLiteral("Torvanex2000"), kDdeTopic, QString(), 5000);
+        for (int i = 0; i < 10000; ++i) {
+            // One in twenty runs past its budget.
+            dde.execute(QStringLiteral("SET_SQL_QUERY ") + queries[i % 20 == 19 ? 3 : i % 3],
+                        10000);
+            ++done;
+        }
+        finished = true;
+    });
+    int nextReading = 0;
+    serveWhile(
+        [&] {
+            if (done >= nextReading) {
+                // The stand-in notes every query it ran; that is the test's.
+                hitlist_->statements[0].clear();
+                hitlist_->statements[1].clear();
+                readings.emplace_back(openDescriptors(), residentKiB());
+                nextReading += 1000;
+            }
+            return !finished;
+        },
+        3600 * 1000);
+    client.join();
+    std::atomic<bool> connected = false;
+    std::thread connections([&] {
+        for (int i = 0; i < 2000; ++i) {
+            DdeClient dde;
+            if (i % 2 == 0) {
+                dde.connectTo(QStringLiteral("Torvanex2000"), kDdeTopic, QString(), 5000);
+                dde.request(kDdeItem, 5000);
+            } else {
+                QLocalSocket idle;
+                idle.connectToServer(socketPath(QStringLiteral("Torvanex2000"), kDdeTopic));
+                idle.waitForConnected(2000);
+            }
+        }
+        connected = true;
+    });
+    serveWhile([&] { return !connected; }, 3600 * 1000);
+    connections.join();
+    serveWhile([] { return true; }, 4000); // the idle ones' time runs out
+    readings.emplace_back(openDescriptors(), residentKiB());
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        std::printf("soak reading %zu: %d descriptors, %lld KiB resident\n", i, readings[i].first,
+                    static_cast<long long>(readings[i].second));
+    }
+    EXPECT_LE(readings.back().first, readings[1].first + 2);
+}
+
+// The archive closes while a query is being checked (the windows' events
+// run meanwhile): the check ends on its connection, which goes as soon as it
+// is done.
+TEST_F(DdeTopicTest, TheArchiveClosingDuringACheckLetsItsConnectionGoAfterwards) {
+    openArchive();
+    server_.topic().setQueryBudget(std::chrono::milliseconds(1000));
+    QString from = QStringLiteral("Search a0");
+    for (int i = 1; i < 30; ++i) {
+        from += QStringLiteral(", Search a%1").arg(i);
+    }
+    bool closedDuring = false;
+    QTimer::singleShot(200, [&] {
+        closedDuring = server_.topic().queryCheckOpen();
+        store_.Close_DB();
+    });
+    const DdeClient::Outcome outcome = executeFromThread(
+        QStringLiteral("SET_SQL_QUERY SELECT * FROM Search WHERE (SELECT Count(*) FROM %1 WHERE "
+                       "a0.Field1 & a29.Field1 = 'x') = 0")
+            .arg(from));
+    EXPECT_EQ(outcome, DdeClient::Outcome::Refused);
+    EXPECT_TRUE(closedDuring);
+    EXPECT_FALSE(server_.topic().queryCheckOpen());
+    EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search")).exitCode, 0);
+}
+
+// Every query, accepted or refused, is checked on the one connection the
+// check keeps: hundreds of them leave the program's descriptors as they
+// were, and the next command is answered as ever.
+TEST_F(DdeTopicTest, QueriesCostNoDescriptors) {
+    openArchive();
+    ASSERT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search")).exitCode, 0);
+    serveWhile([] { return false; });
+    const int before = openDescriptors();
+    std::atomic<bool> finished = false;
+    std::atomic<int> wrong = 0;
+    std::thread client([&] {
+        DdeClient dde;
+        if (!dde.connectTo(QStringLiteral("Torvanex2000"), kDdeTopic, QString(), 5000)) {
+            wrong = -1;
+        } else {
+            for (int i = 0; i < 300; ++i) {
+                const bool accept = i % 2 == 0;
+                const QString query =
+                    accept ? QStringLiteral("SELECT * FROM Search WHERE Connect > %1").arg(i % 3)
+                           : QStringLiteral("SELECT * FROM Secret");
+                const DdeClient::Outcome outcome =
+                    dde.execute(QStringLiteral("SET_SQL_QUERY ") + query, 10000);
+                if (outcome !=
+                    (accept ? DdeClient::Outcome::Accepted : DdeClient::Outcome::Refused)) {
+                    ++wrong;
+                }
+            }
+        }
+        finished = true;
+    });
+    serveWhile([&] { return !finished; });
+    client.join();
+    serveWhile([] { return false; });
+    EXPECT_EQ(wrong, 0);
+    // The client's connection is let go of once the server sees it end.
+    serveWhile([&] { return openDescriptors() > before; }, 3000);
+    EXPECT_LE(openDescriptors(), before);
+    EXPECT_TRUE(server_.topic().queryCheckOpen());
+    EXPECT_EQ(exec(QStringLiteral("START_SEARCH")).exitCode, 0);
+}
+
 // While a box waits for the user's answer (the message of a failed
 // opening, say), a client's command is refused: it would act on a window in
 // the middle of its work or stack a second box on the first.
@@ -410,15 +826,17 @@ TEST_F(DdeTopicTest, WhileAMessageWaitsForTheUserCommandsAreRefused) {
     EXPECT_EQ(archive_->searches.size(), 1u);
 }
 
-TEST_F(DdeTopicTest, AboveLevelSixtyTheQueryRunsAsSent) {
+TEST_F(DdeTopicTest, AboveLevelSixtyTheQuerySeesEveryRecord) {
     openArchive();
     services::programState().UserLevel = 99;
-    const CheckedQuery checked =
-        Check_HitListQuery(database_, clientQuery(QStringLiteral("SELECT * FROM Search"), 99));
+    HitListQueryCheck check;
+    const CheckedQuery checked = check.check(database_, QStringLiteral("SELECT * FROM Search"), 99);
     ASSERT_TRUE(checked) << checked.error.toStdString();
-    EXPECT_EQ(checked.sql, QStringLiteral("SELECT * FROM Search"));
-    EXPECT_FALSE(
-        Check_HitListQuery(database_, clientQuery(QStringLiteral("SELECT * FROM Secret"), 99)));
+    EXPECT_EQ(checked.rows, 3);
+    EXPECT_FALSE(check.check(database_, QStringLiteral("SELECT * FROM Secret"), 99));
+    EXPECT_EQ(exec(QStringLiteral("SET_SQL_QUERY SELECT * FROM Search ORDER BY Connect")).exitCode,
+              0);
+    EXPECT_EQ(hitlist_->rows(0), QList<int>({1, 2, 3}));
 }
 
 TEST_F(DdeTopicTest, WithoutItsWindowsACommandIsRefusedNotFailed) {

@@ -20,6 +20,7 @@ std::string jetErrorText(int number, const std::string& insert) {
         {3027, "Cannot update. Database or object is read-only."},
         {3034, "You tried to commit or rollback a transaction without first beginning a "
                "transaction."},
+        {3035, "System resource exceeded."},
         {3043, "Disk or network error."},
         {3044, "'|' is not a valid path."},
         {3045, "Could not use '|'; file already in use."},
@@ -36,6 +37,7 @@ std::string jetErrorText(int number, const std::string& insert) {
         {3078, "The database engine cannot find the input table or query '|'. Make sure it "
                "exists and that its name is spelled correctly."},
         {3085, "Undefined function '|' in expression."},
+        {3112, "Records cannot be read; no read permission on '|'."},
         {3129, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
                "'UPDATE'."},
         {3159, "Not a valid bookmark."},
@@ -76,6 +78,14 @@ std::string jetErrorText(int number, const std::string& insert) {
         text += " (" + insert + ")";
     }
     return text;
+}
+
+std::string budgetSpentText(long long milliseconds) {
+    const long long tenths = (milliseconds + 99) / 100;
+    const std::string seconds =
+        std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+    return "The query did not finish within " + seconds + (tenths == 10 ? " second" : " seconds") +
+           " and was stopped.";
 }
 
 void throwJet(int number, const std::string& insert) {

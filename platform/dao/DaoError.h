@@ -20,6 +20,7 @@ inline constexpr int FileNotFound = 3024;
 inline constexpr int DiskFull = 3026;
 inline constexpr int ReadOnly = 3027;
 inline constexpr int NotInTransaction = 3034;
+inline constexpr int ResourceExceeded = 3035;
 inline constexpr int DiskOrNetworkError = 3043;
 inline constexpr int InvalidPath = 3044;
 inline constexpr int FileInUse = 3045;
@@ -33,6 +34,7 @@ inline constexpr int SyntaxErrorInExpression = 3075;
 inline constexpr int SyntaxErrorInCriteria = 3077;
 inline constexpr int TableNotFound = 3078;
 inline constexpr int UndefinedFunction = 3085;
+inline constexpr int NoReadPermission = 3112;
 inline constexpr int InvalidSqlStatement = 3129;
 inline constexpr int FieldTooSmall = 3163;
 inline constexpr int NotValidBookmark = 3159;
@@ -67,6 +69,9 @@ class DaoError : public errors::NumberedError {
 
 // The standard text of an error number; "|" in it is replaced by `insert`.
 std::string jetErrorText(int number, const std::string& insert = {});
+// The text of error 3059 for a statement stopped when its time budget of
+// `milliseconds` was spent ("... within 5 seconds and was stopped.").
+std::string budgetSpentText(long long milliseconds);
 // Throws DaoError with the standard text of `number`.
 [[noreturn]] void throwJet(int number, const std::string& insert = {});
 

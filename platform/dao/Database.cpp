@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -70,6 +71,87 @@ void runTransactionStatement(DatabaseImpl& db, const std::string& sql) {
     db.conn->bumpGeneration();
 }
 
+// The journals the engine may find beside a database.
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal"};
+
+// A name beside `file` that no file has yet.
+std::filesystem::path keptName(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path name = file;
+    name += ".kept";
+    for (int n = 2; std::filesystem::exists(name, ec); ++n) {
+        name = file;
+        name += ".kept" + std::to_string(n);
+    }
+    return name;
+}
+
+// Whether another process holds the database's reserved lock (the engine's
+// lock of a workstation that writes): its journal is then its own, in use.
+// Asked through `descriptor`, a descriptor of the file the process keeps
+// open anyway: closing one of its own would drop the process's locks on it.
+bool writerAtWork(int descriptor) {
+    constexpr off_t kReservedByte = 0x40000001; // the engine's pending byte + 1
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kReservedByte;
+    fl.l_len = 1;
+    return descriptor >= 0 && ::fcntl(descriptor, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Copies of the journals beside `database` that hold anything and that no
+// workstation is writing, made before the engine opens it (the journal
+// itself stays where it is, for the engine): such a journal is left over,
+// and the engine uses it up as it opens the file. Empty entries where there
+// was none.
+std::vector<std::filesystem::path> copyLeftovers(const std::filesystem::path& database,
+                                                 int descriptor) {
+    std::vector<std::filesystem::path> copies;
+    if (writerAtWork(descriptor)) {
+        return copies;
+    }
+    for (const char* suffix : kJournalSuffixes) {
+        std::filesystem::path journal = database;
+        journal += suffix;
+        std::error_code ec;
+        std::filesystem::path copy;
+        if (std::filesystem::is_regular_file(journal, ec) &&
+            std::filesystem::file_size(journal, ec) > 0 && !ec) {
+            copy = keptName(journal);
+            if (!std::filesystem::copy_file(journal, copy, ec) || ec) {
+                std::filesystem::remove(copy, ec);
+                copy.clear();
+            }
+        }
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
+// The copies of journals the engine used up as it opened the database; the
+// copies of those still there (another workstation's, in use) go again.
+std::vector<std::filesystem::path> keepUsedUp(const std::filesystem::path& database,
+                                              const std::vector<std::filesystem::path>& copies) {
+    std::vector<std::filesystem::path> kept;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (copies[i].empty()) {
+            continue;
+        }
+        std::filesystem::path journal = database;
+        journal += kJournalSuffixes[i];
+        std::error_code ec;
+        const bool stillThere =
+            std::filesystem::exists(journal, ec) &&
+            std::filesystem::file_size(journal, ec) == std::filesystem::file_size(copies[i], ec);
+        if (stillThere) {
+            std::filesystem::remove(copies[i], ec);
+        } else {
+            kept.push_back(copies[i]);
+        }
+    }
+    return kept;
+}
 } // namespace
 
 DatabaseImpl& Database::impl() const {
@@ -103,13 +185,28 @@ Database Database::Open(const std::filesystem::path& path, const OpenOptions& op
     db->readOnly = options.readOnly;
     db->codec = internal::TextCodec(options.codePage);
     db->share = std::make_unique<internal::ShareLock>(path, options.exclusive, options.readOnly);
+    // A journal beside the database is the engine's to use up as it opens:
+    // it rolls back what a workstation that ended left, and deletes one it
+    // cannot read. Either way a copy is kept, and the caller is told.
+    const std::vector<std::filesystem::path> leftovers =
+        copyLeftovers(path, db->share->descriptor());
     internal::Connection::Options co;
     co.readOnly = options.readOnly;
     co.busyTimeoutMs = options.busyTimeoutMs;
-    db->conn = std::make_unique<internal::Connection>(path.string(), co);
+    try {
+        db->conn = std::make_unique<internal::Connection>(path.string(), co);
+    } catch (...) {
+        keepUsedUp(path, leftovers);
+        throw;
+    }
+    db->keptAside = keepUsedUp(path, leftovers);
     db->schema = std::make_unique<internal::SchemaCache>(*db->conn);
     remember(db);
     return Database(db);
+}
+
+const std::vector<std::filesystem::path>& Database::KeptAside() const {
+    return impl().keptAside;
 }
 
 Database Database::Create(const std::filesystem::path& path, int codePage) {
@@ -368,6 +465,34 @@ void Database::DeleteProperty(std::string_view name) {
         "DELETE FROM tvx_properties WHERE owner = '' AND name = ?1 COLLATE NOCASE");
     sqlite3_bind_text(s.get(), 1, utf8.c_str(), -1, SQLITE_TRANSIENT);
     s.step();
+}
+
+void Database::DefineTemporaryView(std::string_view name, std::string_view select) {
+    DatabaseImpl& db = impl();
+    db.schema->revalidate();
+    const std::string view = internal::quoteName(db.codec.toUtf8(name));
+    // An OFFSET keeps SQLite from merging the view into a statement that
+    // reads it, and from pushing that statement's conditions down into it.
+    const std::string body = " AS SELECT * FROM (" +
+                             internal::translateKeptSelect(db.codec.toUtf8(select), *db.schema) +
+                             ") LIMIT -1 OFFSET 0";
+    internal::Connection& conn = db.connection();
+    {
+        internal::Statement kept =
+            conn.prepare("SELECT sql FROM sqlite_temp_schema WHERE type = 'view' AND name = ?1");
+        const std::string bare = db.codec.toUtf8(name);
+        sqlite3_bind_text(kept.get(), 1, bare.data(), static_cast<int>(bare.size()),
+                          SQLITE_TRANSIENT);
+        if (kept.step()) {
+            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(kept.get(), 0));
+            // SQLite keeps the statement without its TEMP.
+            if (sql != nullptr && std::string(sql) == "CREATE VIEW " + view + body) {
+                return;
+            }
+        }
+    }
+    conn.execute("DROP VIEW IF EXISTS temp." + view);
+    conn.execute("CREATE TEMP VIEW " + view + body);
 }
 
 void Database::Idle(int /*options*/) {

@@ -77,6 +77,12 @@ class Database {
     // A new, empty database (3204 when the file exists).
     static Database Create(const std::filesystem::path& path, int codePage = 1252);
 
+    // Journals that the engine found beside the database as it opened it and
+    // used up (rolled back what a workstation that ended left, or deleted
+    // one it could not read): a copy of each is kept beside it, under these
+    // names, so nothing goes without a trace; the caller says so.
+    const std::vector<std::filesystem::path>& KeptAside() const;
+
     bool IsOpen() const;
     // Closes the database and every recordset opened on it. Safe to call twice.
     void Close();
@@ -116,6 +122,15 @@ class Database {
     Variant Property(std::string_view name); // 3270 when missing
     void SetProperty(std::string_view name, DataType type, const Variant& value);
     void DeleteProperty(std::string_view name);
+
+    // A view of this connection alone, `name`, of the rows that `select` (a
+    // SELECT of the program's own, literals and all) gives. The file is not
+    // changed, so a read-only database takes one too. Its rows are worked
+    // out before any condition of a statement that reads it is applied to
+    // them, so no such condition is ever evaluated on a row the view leaves
+    // out. Made again when `select` differs from the view's; gone when the
+    // database closes.
+    void DefineTemporaryView(std::string_view name, std::string_view select);
 
     // Idle with dbFreeLocks: holds no lock anyway; rows the recordsets read
     // ahead are read again, so changes of other workstations show.

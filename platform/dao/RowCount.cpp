@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tvx::dao {
@@ -16,6 +17,9 @@ namespace tvx::dao {
 struct RowCount::State {
     std::filesystem::path path;
     internal::RecordsetImpl::CountStatement statement;
+    // The temporary views of the recordset's connection, which its
+    // statement may read, as statements that make them again.
+    std::vector<std::string> views;
     int busyTimeoutMs = 2000;
     std::atomic<bool> cancelled{false};
 };
@@ -28,6 +32,18 @@ RowCount::RowCount(const Recordset& recordset) : state_(std::make_shared<State>(
     state_->path = rs.db().path;
     state_->busyTimeoutMs = rs.db().connection().busyTimeout();
     state_->statement = rs.countStatement();
+    if (!state_->statement.known) {
+        internal::Statement views = rs.db().connection().prepare(
+            "SELECT sql FROM sqlite_temp_schema WHERE type = 'view' ORDER BY rowid");
+        while (views.step()) {
+            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(views.get(), 0));
+            // SQLite keeps the statement without its TEMP.
+            const std::string plain = "CREATE VIEW ";
+            if (sql != nullptr && std::string_view(sql).starts_with(plain)) {
+                state_->views.push_back("CREATE TEMP VIEW " + std::string(sql + plain.size()));
+            }
+        }
+    }
 }
 
 namespace {
@@ -54,6 +70,9 @@ long long RowCount::Run() const {
     internal::Connection connection(s.path.string(), options);
     sqlite3_progress_handler(connection.handle(), 1000, &stopWhenCancelled, &s.cancelled);
     try {
+        for (const std::string& view : s.views) {
+            connection.execute(view);
+        }
         internal::Statement statement = connection.prepare(s.statement.sql);
         internal::DatabaseImpl::bindParams(statement.get(), s.statement.params);
         if (s.cancelled.load()) {

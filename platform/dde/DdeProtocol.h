@@ -32,6 +32,23 @@ inline constexpr qsizetype kMaxLineBytes = 1 << 20;
 // more (it sends and never reads) is dropped.
 inline constexpr qsizetype kMaxHeldBytes = 8 * kMaxLineBytes;
 
+// The most the server holds for all its clients together; past it the
+// client that holds the most is dropped, so many clients that never read
+// cannot fill the memory between them.
+inline constexpr qsizetype kMaxTotalHeldBytes = 4 * kMaxHeldBytes;
+
+// The most conversations the server keeps at once; a connection past them
+// is ended as soon as it comes.
+inline constexpr int kMaxConnections = 32;
+
+// How long a connection may stay without opening the topic (HELLO) before
+// the server ends it.
+inline constexpr int kHelloTimeoutMs = 3000;
+
+// Descriptors the server leaves to the program's own files: a connection
+// whose descriptor would leave fewer free is ended as soon as it comes.
+inline constexpr int kReservedDescriptors = 64;
+
 // "\\" for a backslash, "\n" and "\r" for the line breaks. Reading also
 // takes "\s" for a blank (the names of HELLO are separated by one).
 QByteArray escapeLine(const QString& text);

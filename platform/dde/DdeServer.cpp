@@ -2,28 +2,51 @@
 
 #include "platform/dde/DdeProtocol.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
+
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace tvx::dde {
+namespace {
+
+// How often the server looks at its listening socket and at the connections
+// that have not opened the topic.
+constexpr int kWatchMs = 500;
+
+// Memory a dropped client held past which the freed heap is handed back to
+// the system.
+constexpr qsizetype kTrimAfterBytes = 1 << 20;
+
+} // namespace
 
 struct DdeServer::Connection {
     QPointer<QLocalSocket> socket;
-    QByteArray pending;     // bytes read; those from `readPos` on are not yet answered
-    qsizetype readPos = 0;  // where the next line starts in `pending`
-    qsizetype openLine = 0; // bytes of the last, unfinished line in `pending`
+    QByteArray pending;               // bytes read; those from `readPos` on are not yet answered
+    qsizetype readPos = 0;            // where the next line starts in `pending`
+    qsizetype openLine = 0;           // bytes of the last, unfinished line in `pending`
+    int wholeLines = 0;               // lines in `pending` not yet answered
+    bool opened = false;              // HELLO named this topic
+    QElapsedTimer since;              // from the connection's coming
+    std::chrono::nanoseconds used{0}; // the handlers' time spent on its lines
+    std::uint64_t arrival = 0;        // the order connections came in
 
     qsizetype unanswered() const { return pending.size() - readPos; }
+    qsizetype held() const { return unanswered() + (socket ? socket->bytesToWrite() : 0); }
     // The next whole line, without its line break; nullopt when none is in.
     std::optional<QByteArray> nextLine() {
-        const qsizetype end = pending.indexOf('\n', readPos);
+        const qsizetype end = wholeLines > 0 ? pending.indexOf('\n', readPos) : -1;
         if (end < 0) {
             return std::nullopt;
         }
+        --wholeLines;
         QByteArray line = pending.mid(readPos, end - readPos);
         readPos = end + 1;
         // Answered bytes go once they are half of what is kept, so a client
@@ -40,7 +63,6 @@ struct DdeServer::Connection {
         }
         return line;
     }
-    bool opened = false; // HELLO named this topic
 };
 
 DdeServer::DdeServer(QString application, QString topic, QObject* parent)
@@ -62,6 +84,17 @@ bool DdeServer::listen() {
 
 bool DdeServer::listenAt(const QString& path) {
     close();
+    if (!startListening(path)) {
+        return false;
+    }
+    watchdog_ = std::make_unique<QTimer>();
+    watchdog_->setInterval(kWatchMs);
+    connect(watchdog_.get(), &QTimer::timeout, this, &DdeServer::watch);
+    watchdog_->start();
+    return true;
+}
+
+bool DdeServer::startListening(const QString& path) {
     // A socket file that nobody answers on is left from a program that ended.
     {
         QLocalSocket probe;
@@ -73,19 +106,32 @@ bool DdeServer::listenAt(const QString& path) {
         }
     }
     QLocalServer::removeServer(path);
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
-        error_ = server_->errorString();
-        server_.reset();
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        error_ = server->errorString();
         return false;
     }
+    server_ = std::move(server);
     path_ = path;
     connect(server_.get(), &QLocalServer::newConnection, this, &DdeServer::accept);
     return true;
 }
 
+int DdeServer::live() const {
+    int n = 0;
+    for (const auto& c : connections_) {
+        n += c->socket ? 1 : 0;
+    }
+    return n;
+}
+
+bool DdeServer::isListening() const {
+    return server_ && server_->isListening();
+}
+
 void DdeServer::close() {
+    watchdog_.reset();
     for (auto& c : connections_) {
         if (c->socket) {
             c->socket->disconnect(this);
@@ -100,11 +146,69 @@ void DdeServer::close() {
     }
 }
 
+void DdeServer::watch() {
+    for (auto& c : connections_) {
+        if (c->socket && !c->opened && c->since.elapsed() > kHelloTimeoutMs) {
+            ++turnedAway_;
+            drop(c->socket);
+        }
+    }
+    if (!serving_) {
+        forget();
+    }
+    // The listening socket fails when the system has no descriptor left for
+    // a connection that comes; it then removes its file, and no program
+    // could reach the topic again. It is set up anew as soon as it can be.
+    if (watchdog_ && !path_.isEmpty() && !isListening()) {
+        server_.reset();
+        if (startListening(path_)) {
+            ++relistens_;
+        }
+    }
+}
+
+bool DdeServer::descriptorToSpare(int descriptor) const {
+    // Descriptors are handed out lowest first: one this high means few are
+    // left above it.
+    rlimit limit{};
+    if (descriptor < 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0 ||
+        limit.rlim_cur == RLIM_INFINITY) {
+        return descriptor >= 0;
+    }
+    return static_cast<rlim_t>(descriptor) + kReservedDescriptors < limit.rlim_cur;
+}
+
 void DdeServer::accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    while (server_) {
+        QLocalSocket* socket = server_->nextPendingConnection();
+        if (socket == nullptr) {
+            break;
+        }
+        const int descriptor = static_cast<int>(socket->socketDescriptor());
+        if (live() >= kMaxConnections) {
+            // A connection that has not opened the topic yet makes room: a
+            // client opens it with its first line, so the oldest of them is
+            // the one least likely to be a client at all.
+            Connection* idle = nullptr;
+            for (auto& c : connections_) {
+                if (c->socket && !c->opened && (idle == nullptr || c->arrival < idle->arrival)) {
+                    idle = c.get();
+                }
+            }
+            if (idle != nullptr) {
+                ++turnedAway_;
+                drop(idle->socket);
+            }
+        }
+        if (live() >= kMaxConnections || !descriptorToSpare(descriptor)) {
+            ++turnedAway_;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // The socket's folder keeps other users out already; the peer check
         // holds even where that folder was made reachable.
-        const std::optional<uid_t> peer = peerUid(static_cast<int>(socket->socketDescriptor()));
+        const std::optional<uid_t> peer = peerUid(descriptor);
         if (!peer || !peerMayConnect(*peer, ::getuid())) {
             ++refusedPeers_;
             socket->abort();
@@ -113,6 +217,8 @@ void DdeServer::accept() {
         }
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
+        connection->since.start();
+        connection->arrival = ++arrivals_;
         // Qt's own buffer stays bounded too: it reads no further than the
         // server would hold.
         socket->setReadBufferSize(kMaxHeldBytes);
@@ -145,6 +251,7 @@ bool DdeServer::take(Connection& c) {
     // Every line is measured as it comes, whether it arrives in pieces or
     // with others in one read.
     qsizetype start = 0;
+    int lines = 0;
     for (;;) {
         const qsizetype end = chunk.indexOf('\n', start);
         const qsizetype piece = (end < 0 ? chunk.size() : end) - start;
@@ -158,25 +265,49 @@ bool DdeServer::take(Connection& c) {
             break;
         }
         c.openLine = 0;
+        ++lines;
         start = end + 1;
     }
     c.pending += chunk;
+    c.wholeLines += lines;
     return withinLimits(c);
 }
 
 bool DdeServer::withinLimits(Connection& c) {
-    if (c.socket && c.unanswered() + c.socket->bytesToWrite() > kMaxHeldBytes) {
+    if (c.socket && c.held() > kMaxHeldBytes) {
         ++droppedClients_;
         drop(c.socket);
         return false;
     }
-    return true;
+    keepTotalWithinBound();
+    return !c.socket.isNull();
+}
+
+void DdeServer::keepTotalWithinBound() {
+    for (;;) {
+        qsizetype total = 0;
+        Connection* largest = nullptr;
+        for (auto& c : connections_) {
+            if (!c->socket) {
+                continue;
+            }
+            total += c->held();
+            if (largest == nullptr || c->held() > largest->held()) {
+                largest = c.get();
+            }
+        }
+        if (total <= kMaxTotalHeldBytes || largest == nullptr) {
+            return;
+        }
+        ++droppedClients_;
+        drop(largest->socket);
+    }
 }
 
 qsizetype DdeServer::heldBytes() const {
     qsizetype held = 0;
     for (const auto& c : connections_) {
-        held += c->unanswered() + (c->socket ? c->socket->bytesToWrite() : 0);
+        held += c->held();
     }
     return held;
 }
@@ -187,20 +318,30 @@ void DdeServer::drop(QLocalSocket* socket) {
     }
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         if ((*it)->socket == socket) {
-            // While a handler runs, its connection stays in the list; the
-            // null socket marks it for removal once the handler returns.
+            // The entry stays in the list (a handler may be running for it);
+            // the null socket marks it for removal.
+            const bool large = (*it)->held() > kTrimAfterBytes;
             (*it)->socket = nullptr;
-            (*it)->pending.clear();
+            (*it)->pending = QByteArray();
             (*it)->readPos = 0;
+            (*it)->wholeLines = 0;
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+            if (large) {
+                // What it held goes back to the system, not only to the heap,
+                // once Qt has let go of its buffers too.
+                QTimer::singleShot(0, this, [] { ::malloc_trim(0); });
+            }
             break;
         }
     }
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
-    if (!serving_) {
-        std::erase_if(connections_, [](const auto& c) { return c->socket.isNull(); });
-    }
+    // The entry goes once nothing that may hold it runs any more.
+    scheduleServing();
+}
+
+void DdeServer::forget() {
+    std::erase_if(connections_, [](const auto& c) { return c->socket.isNull(); });
 }
 
 void DdeServer::scheduleServing() {
@@ -210,41 +351,50 @@ void DdeServer::scheduleServing() {
     }
 }
 
+DdeServer::Connection* DdeServer::next() {
+    Connection* chosen = nullptr;
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+        Connection* c = connections_[i].get();
+        if (!c->socket || (c->socket->bytesAvailable() > 0 && !take(*c))) {
+            continue;
+        }
+        if (c->socket && c->wholeLines > 0 &&
+            (chosen == nullptr || c->used < chosen->used ||
+             (c->used == chosen->used && c->arrival < chosen->arrival))) {
+            chosen = c;
+        }
+    }
+    return chosen;
+}
+
 void DdeServer::serveQueue() {
     scheduled_ = false;
     if (serving_) {
         return; // the running handler's loop comes back here when it is done
     }
     serving_ = true;
-    bool answered = true;
-    while (answered) {
-        answered = false;
-        // The clients take turns, one line each.
-        for (std::size_t i = 0; i < connections_.size(); ++i) {
-            Connection& c = *connections_[i];
-            if (!c.socket || (c.socket->bytesAvailable() > 0 && !take(c))) {
-                continue;
+    while (Connection* c = next()) {
+        const std::optional<QByteArray> line = c->nextLine();
+        if (!line) {
+            break; // not expected: next() chose it for a whole line
+        }
+        QElapsedTimer took;
+        took.start();
+        const QByteArray reply = answer(*c, *line);
+        c->used += std::chrono::nanoseconds(took.nsecsElapsed());
+        // The connection may have gone while the handler ran; its entry
+        // stays until the queue is done.
+        if (c->socket) {
+            if (reply.isEmpty()) {
+                drop(c->socket);
+            } else {
+                c->socket->write(reply + '\n');
+                c->socket->flush();
+                withinLimits(*c);
             }
-            std::optional<QByteArray> line = c.nextLine();
-            if (!line) {
-                continue;
-            }
-            const QByteArray reply = answer(c, *line);
-            // The connection may have gone while the handler ran.
-            Connection& after = *connections_[i];
-            if (after.socket) {
-                if (reply.isEmpty()) {
-                    drop(after.socket);
-                } else {
-                    after.socket->write(reply + '\n');
-                    after.socket->flush();
-                    withinLimits(after);
-                }
-            }
-            answered = true;
         }
     }
-    std::erase_if(connections_, [](const auto& c) { return c->socket.isNull(); });
+    forget();
     serving_ = false;
 }
 

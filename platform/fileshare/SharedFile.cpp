@@ -125,6 +125,25 @@ void SharedFile::close() {
     }
 }
 
+bool SharedFile::takeShareAgain(Access access, Share share) {
+    if (fd_ < 0) {
+        return false;
+    }
+    const int mode = fcntl(fd_, F_GETFL);
+    if (mode < 0) {
+        return false;
+    }
+    const bool writable = (mode & O_ACCMODE) == O_RDWR;
+    const bool wantRead = access != Access::Write;
+    const bool wantWrite = access != Access::Read;
+    if (wantWrite && !writable) {
+        return false;
+    }
+    return takeShareLocks(fd_, wantRead, wantWrite,
+                          share == Share::DenyRead || share == Share::DenyAll,
+                          share == Share::DenyWrite || share == Share::DenyAll, writable);
+}
+
 std::optional<SharedFile> SharedFile::open(const std::filesystem::path& path, Access access,
                                            Share share, Disposition disposition, OpenError* error) {
     auto fail = [&](OpenError e) {

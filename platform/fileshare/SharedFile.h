@@ -57,6 +57,12 @@ class SharedFile {
                                           Share share, Disposition disposition,
                                           OpenError* error = nullptr);
 
+    // Takes the share markers of an open again on this open file, which
+    // holds none (it gave them up): the same check as open() against every
+    // other open. False when they conflict, or when `access` needs writing
+    // and the file was opened for reading only.
+    bool takeShareAgain(Access access, Share share);
+
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     void close();

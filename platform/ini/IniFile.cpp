@@ -53,8 +53,35 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Whether `inner` lies in `folder` or below it (both made absolute and
+// free of links as far as they exist).
+bool insideFolder(const std::filesystem::path& inner, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path a = std::filesystem::weakly_canonical(inner, ec);
+    if (ec) {
+        return false;
+    }
+    const std::filesystem::path b = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) {
+        return false;
+    }
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty()) {
+            continue; // a trailing separator
+        }
+        if (ai == a.end() || *ai != *bi) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The file a write must replace: a symbolic link is followed, so the link
-// stays a link and its target gets the new content.
+// stays a link and its target gets the new content, as long as the target
+// stays in the folder of the file named. A link planted in a shared folder
+// (an archive's) must not make the program rewrite a file elsewhere with
+// the user's rights.
 std::filesystem::path writeTarget(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::path target = file;
@@ -64,6 +91,14 @@ std::filesystem::path writeTarget(const std::filesystem::path& file) {
             break;
         }
         target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    if (target != file) {
+        const std::filesystem::path folder =
+            file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+        if (!insideFolder(target, folder)) {
+            throw IniFileError(file.string() + " is a link to " + target.string() +
+                               ", outside its folder; it is not written through");
+        }
     }
     return target;
 }
@@ -177,12 +212,35 @@ void saveIni(const std::filesystem::path& file, const IniDocument& doc) {
 
 std::optional<std::string> readIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key) {
-    return loadIni(file).value(section, key);
+    std::optional<std::string> value = loadIni(file).value(section, key);
+    if (value && value->size() > kMaxValueBytes) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::vector<std::string> setAsideEntries(const std::filesystem::path& file) {
+    const IniDocument doc = loadIni(file);
+    std::vector<std::string> entries;
+    for (const std::string& section : doc.sections()) {
+        for (const std::string& key : doc.keys(section)) {
+            const std::optional<std::string> value = doc.value(section, key);
+            if (value && value->size() > kMaxValueBytes) {
+                entries.push_back("[" + section + "] " + key);
+            }
+        }
+    }
+    return entries;
 }
 
 void writeIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value) {
     IniDocument::checkEntry(section, key, value);
+    if (value.size() > kMaxValueBytes) {
+        // It could not be read back.
+        throw InvalidEntry("a value of " + std::to_string(value.size()) + " bytes, more than " +
+                           std::to_string(kMaxValueBytes));
+    }
     IniDocument doc = loadIni(file);
     if (doc.value(section, key) == std::optional<std::string>(std::string(value)) &&
         std::filesystem::exists(file)) {

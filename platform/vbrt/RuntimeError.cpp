@@ -29,6 +29,7 @@ std::string runtimeErrorText(int number, const std::string& detail) {
         {75, "Path/File access error"},
         {76, "Path not found"},
         {91, "Object variable or With block variable not set"},
+        {321, "Invalid file format"},
         {453, "Can't find DLL entry point"},
         {482, "Printer error"},
     };

@@ -117,14 +117,22 @@ TEST_F(HitListTest, EachListKeepsItsQueryAndAClientsStatementSortsInItsTree) {
     list_.setActive(HitList::kPersonal);
     EXPECT_FALSE(list_.query());
     EXPECT_FALSE(list_.hasRows());
-    list_.run(Query::clientStatement(QStringLiteral("SELECT * FROM Search WHERE Connect > 115"),
-                                     QStringLiteral("SELECT * FROM Search WHERE Connect > 115")));
-    EXPECT_EQ(list_.count(HitList::kPersonal), 5);
+    // A client's statement reads the rows of its level through the view,
+    // which the list sets up on its connection, in a sort too; it reads back
+    // as it was sent, in the list's order.
+    list_.run(Query::clientStatement(
+        QStringLiteral("SELECT * FROM Search WHERE Connect > 115"),
+        QStringLiteral("SELECT * FROM tvx_visible_search AS Search WHERE Connect > 115"),
+        kHiddenRecordLevel));
+    EXPECT_EQ(list_.count(HitList::kPersonal), 4); // record 120 is hidden
     ASSERT_TRUE(list_.sort(Order({{QStringLiteral("Connect"), Order::Direction::Descending}})));
-    EXPECT_EQ(order(), (std::vector<std::int32_t>{120, 119, 118, 117, 116}));
+    EXPECT_EQ(order(), (std::vector<std::int32_t>{119, 118, 117, 116}));
     EXPECT_EQ(list_.query()->kind(), Query::Kind::Client);
     EXPECT_EQ(list_.query()->sentText(),
               QStringLiteral("SELECT * FROM Search WHERE Connect > 115"));
+    EXPECT_EQ(
+        list_.query()->clientText(),
+        QStringLiteral("SELECT * FROM [Search] WHERE ([Connect] > 115) ORDER BY [Connect] DESC"));
 
     QSignalSpy moved(&list_, &HitList::currentChanged);
     list_.setActive(HitList::kNormal, &grid_);

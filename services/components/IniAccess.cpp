@@ -83,6 +83,19 @@ QVariant IniAccess::WriteValue(const QString& Section, const QString& Key, const
     return {};
 }
 
+QStringList IniAccess::SetAsideKeys(const QString& File) {
+    QStringList keys;
+    try {
+        for (const std::string& entry : ini::setAsideEntries(filePath(File))) {
+            keys << fromCp1252(entry);
+        }
+    } catch (const ini::IniFileError&) {
+        // A file that cannot be read has nothing set aside; its readers say
+        // why it cannot be read.
+    }
+    return keys;
+}
+
 QVariant IniAccess::ReadValue(const QString& Section, const QString& Key, const QVariant& Default,
                               std::int32_t Type, const QString& File) {
     if (Type != Boolean && Type != Text && Type != Integer) {

@@ -6,6 +6,7 @@
 // run-time error in the caller.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -36,6 +37,10 @@ class IniAccess {
                      const QString& File);
     std::int32_t ReadInteger(const QString& Section, const QString& Key, std::int32_t Default,
                              const QString& File);
+    // The keys of File whose values are too long to be used (they read as
+    // missing), as "[section] key"; for telling the user what was set
+    // aside. Nothing for a file that is missing or cannot be read.
+    QStringList SetAsideKeys(const QString& File);
 };
 
 // The one instance of the run, made at its first use.

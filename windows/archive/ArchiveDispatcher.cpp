@@ -25,7 +25,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tvx::windows {
 
@@ -189,15 +191,37 @@ void frm_Archiv::dispatch(ArchiveCommand command, std::int16_t /*code*/) {
 // again (the settings dialog sends it first of its three).
 void frm_Archiv::reloadArchiveSettings() {
     const services::ProgramState& s = services::programState();
+    // The keywords marked now (the shown record's, or those the user tagged
+    // to search by) stay marked in the list read again.
+    std::vector<std::int32_t> marked;
+    for (int r = 1; r <= s.KeywordCount && static_cast<std::size_t>(r) < s.KeywordTable.size();
+         ++r) {
+        if (s.KeywordTable[static_cast<std::size_t>(r)].Tagged == 1) {
+            marked.push_back(s.KeywordTable[static_cast<std::size_t>(r)].Position);
+        }
+    }
+    auto markAgain = [&marked](commands::KeywordCellPane& pane) {
+        const services::ProgramState& now = services::programState();
+        for (int r = 1;
+             r <= now.KeywordCount && static_cast<std::size_t>(r) < now.KeywordTable.size(); ++r) {
+            if (std::find(marked.begin(), marked.end(),
+                          now.KeywordTable[static_cast<std::size_t>(r)].Position) != marked.end()) {
+                pane.selectKeyword(r, true);
+            }
+        }
+    };
     Get_CellConfig();
     if (store_.CellsInUse) {
         if (auto* search =
                 commands::loadWindowAs<commands::SearchWindow>(commands::kSearchWindow)) {
             Read_Keywordlist(*search);
+            markAgain(*search);
             Show_CellStat(*search);
         }
         // This window's own pane shows the same list.
         fillKeywordPane(*this);
+        markAgain(*this);
+        Show_CellStat(*this);
     }
     store_.Get_ArchivConfig(s.LibraryMode);
     applyConfiguration();

@@ -20,6 +20,7 @@
 #include "services/text/TextLookup.h"
 #include "windows/archive/FormBusy.h"
 #include "windows/archive/frm_Archiv.h"
+#include "windows/common/MdiChild.h"
 #include "windows/common/ProgramMessage.h"
 
 #include "commands/windows/ThumbnailWindow.h"
@@ -27,8 +28,10 @@
 #include "imaging/include/KVView.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QAbstractEventDispatcher>
 #include <QPointer>
 
+#include <array>
 #include <optional>
 
 namespace tvx::windows {
@@ -45,13 +48,51 @@ constexpr std::int16_t kTextBack = 12473;
 constexpr std::int16_t kEmbeddedDocument = 32000;
 
 // While a page loads the image and hit-list windows read "Please wait
-// ..."; their captions and the viewer's painting come back however the
-// load ends.
+// ..." whenever the program gets to draw before the load ends (the load's
+// error message, any turn of the event loop); their captions and the
+// viewer's painting come back however the load ends. A load that ends
+// before anything could be drawn leaves both captions as they were, so that
+// their frames are not drawn again for a caption nobody saw.
 class LoadingCaptions {
   public:
     LoadingCaptions(QWidget* image, QWidget* hitlist, KVView* viewer)
         : image_(image), hitlist_(hitlist), viewer_(viewer),
           autoPaint_(viewer != nullptr ? viewer->AutoPaint() : std::int16_t{0}) {
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+            turns_[0] =
+                QObject::connect(loop, &QAbstractEventDispatcher::awake, [this] { showWait(); });
+            turns_[1] = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock,
+                                         [this] { showWait(); });
+        }
+    }
+    ~LoadingCaptions() {
+        for (const QMetaObject::Connection& turn : turns_) {
+            QObject::disconnect(turn);
+        }
+        // A caption the window took meanwhile (the image window's for an
+        // embedded document) stays.
+        if (waitShown_) {
+            const QString wait = services::Get_Text(kTextPleaseWait);
+            if (image_ && image_->windowTitle() == wait) {
+                image_->setWindowTitle(imageCaption_);
+            }
+            if (hitlist_ && hitlist_->windowTitle() == wait) {
+                hitlist_->setWindowTitle(hitlistCaption_);
+            }
+        }
+        if (viewer_) {
+            viewer_->setAutoPaint(autoPaint_);
+        }
+    }
+    LoadingCaptions(const LoadingCaptions&) = delete;
+    LoadingCaptions& operator=(const LoadingCaptions&) = delete;
+
+  private:
+    void showWait() {
+        if (waitShown_) {
+            return;
+        }
+        waitShown_ = true;
         const QString wait = services::Get_Text(kTextPleaseWait);
         if (image_) {
             imageCaption_ = image_->windowTitle();
@@ -62,25 +103,13 @@ class LoadingCaptions {
             hitlist_->setWindowTitle(wait);
         }
     }
-    ~LoadingCaptions() {
-        if (image_) {
-            image_->setWindowTitle(imageCaption_);
-        }
-        if (hitlist_) {
-            hitlist_->setWindowTitle(hitlistCaption_);
-        }
-        if (viewer_) {
-            viewer_->setAutoPaint(autoPaint_);
-        }
-    }
-    LoadingCaptions(const LoadingCaptions&) = delete;
-    LoadingCaptions& operator=(const LoadingCaptions&) = delete;
 
-  private:
     QPointer<QWidget> image_;
     QPointer<QWidget> hitlist_;
     QPointer<KVView> viewer_;
     std::int16_t autoPaint_;
+    std::array<QMetaObject::Connection, 2> turns_;
+    bool waitShown_ = false;
     QString imageCaption_;
     QString hitlistCaption_;
 };
@@ -125,7 +154,8 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         pageShown_ = row;
     }
     std::int16_t n = 0;
-    if (path.isEmpty()) {
+    const bool fileless = path.isEmpty();
+    if (fileless) {
         // No page row, or a row that names no page file: the page cannot be
         // loaded (never the page file of another row). The user reads which
         // page, the log why.
@@ -173,11 +203,22 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         }
     }
     if (n <= 0) {
+        // Nothing is shown, and nothing names the page shown before: the
+        // viewer lets go of its file and the page counter names the page
+        // that could not be loaded.
+        const std::int16_t code =
+            n < 0 ? n : (viewer ? viewer->InternalErrorNr() : std::int16_t{0});
         if (viewer) {
-            viewer->sethBmp(0);
+            viewer->setFilename(QString());
         }
-        Show_Message(services::Get_Text(kTextErrorOpening) + s.CrLf + path,
-                     forms::vbOKOnly | forms::vbExclamation);
+        QString text = services::Get_Text(kTextErrorOpening) + s.CrLf + path;
+        if (!fileless) {
+            text += s.CrLf + pages::pageLoadFailure(path, code);
+        }
+        if (!LoadOnly) {
+            Set_ImagenumberAndCaption(true);
+        }
+        Show_Message(text, forms::vbOKOnly | forms::vbExclamation);
         return 0;
     }
     std::int16_t result = 1;
@@ -203,9 +244,13 @@ std::int16_t frm_Archiv::Show_Image(std::int16_t ImageNumber, bool SetFocus, boo
         m_ImagePath = path;
     }
     if (image != nullptr) {
-        image->form().show();
         if (SetFocus) {
+            image->form().show();
             image->form().raise();
+        } else {
+            // Shown with a record, not at the user's asking: the search
+            // window the user searched in stays in front.
+            showBehindWorkWindows(image->form());
         }
     }
     if (!LoadOnly) {

@@ -112,8 +112,12 @@ frm_Archiv::frm_Archiv(archive::ArchiveStore& store, search::HitList& hitList, Q
     const archive::OpenOutcome opened = store_.Open_DB();
     showNotices(opened.notices);
     if (opened.result == 0) {
-        Show_Message(services::Get_Text(kTextErrorOpening) + s.CrLf +
-                         services::Get_Text(kTextFolderNotOpened),
+        // Which file and what is wrong with it, then what to do.
+        QString text = services::Get_Text(kTextErrorOpening) + s.CrLf;
+        if (!opened.failure.isEmpty()) {
+            text += opened.failure + s.CrLf;
+        }
+        Show_Message(text + services::Get_Text(kTextFolderNotOpened),
                      forms::vbOKOnly | forms::vbExclamation);
         store_.Close_DB();
         closed_ = true;
@@ -355,6 +359,8 @@ void frm_Archiv::showEvent(QShowEvent* e) {
     // window takes the size they need.
     if (!shownOnce_) {
         shownOnce_ = true;
+        // A size given before the rows had their fonts does not count.
+        sized_ = false;
         Set_WindowDimensions();
         placeByDefault(*this);
     }
@@ -635,14 +641,25 @@ void frm_Archiv::Set_WindowDimensions() {
     }
     if (rolledOut_) {
         // The window takes the size its rows and panes ask for; in the
-        // main window's frame the frame grows around it.
-        // Measured once the style has set the fonts of every control.
+        // main window's frame the frame grows around it. Once sized, it
+        // keeps the size the frame or the user gave it, and only grows or
+        // shrinks by the room of the keyword cells' pane when that comes or
+        // goes (the personal hit list has none). Measured once the style has
+        // set the fonts of every control.
         ensurePolished();
-        QSize size = sizeHint().expandedTo(minimumSizeHint());
-        if (cellsShown) {
-            size.setHeight(std::max(size.height(), twips(kCellPaneHeight)));
+        const QSize rows = sizeHint().expandedTo(QWidget::minimumSizeHint());
+        const QSize pane(twips(kCellPaneWidth - 90),
+                         std::max(0, twips(kCellPaneHeight) - rows.height()));
+        const QSize asked(rows.width(), rows.height() + (cellsShown ? pane.height() : 0));
+        if (!sized_) {
+            setClientSize(*this, asked);
+        } else if (cellsShown != sizedWithCells_) {
+            setClientSize(*this, (cellsShown ? size() + pane : size() - pane).expandedTo(asked));
+        } else if (width() < asked.width() || height() < asked.height()) {
+            setClientSize(*this, size().expandedTo(asked));
         }
-        setClientSize(*this, size);
+        sized_ = true;
+        sizedWithCells_ = cellsShown;
     }
     placeCellPane();
 }
@@ -654,6 +671,15 @@ void frm_Archiv::placeCellPane() {
     const int width = twips(kCellPaneWidth);
     panShowCells_->setGeometry(this->width() - width, 0, width,
                                std::max(height(), twips(kCellPaneHeight)));
+}
+
+QSize frm_Archiv::minimumSizeHint() const {
+    QSize least = QWidget::minimumSizeHint();
+    if (!services::programState().LibraryMode && panShowCells_ != nullptr &&
+        panShowCells_->isVisibleTo(this)) {
+        least.setHeight(std::max(least.height(), twips(kCellPaneHeight)));
+    }
+    return least;
 }
 
 void frm_Archiv::resizeEvent(QResizeEvent* e) {

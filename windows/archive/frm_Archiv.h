@@ -190,6 +190,9 @@ class frm_Archiv : public QWidget,
     std::int16_t PostIndexPos() override { return m_PostIndexPos; }
     void Set_Menue_And_Buttons() override;
     void Set_WindowDimensions() override;
+    // The rows' least size, as high as the keyword cells' pane where it
+    // shows beside them: arranging the windows never cuts the pane off.
+    QSize minimumSizeHint() const override;
     bool ctlRollUp1_State() const override { return rolledOut_; }
     void ctlRollUp1_SetState(bool rolledOut) override;
     archive::ViewSettings& viewSettings() override { return viewSettings_; }
@@ -484,6 +487,10 @@ class frm_Archiv : public QWidget,
     bool m_Activated = false;
     bool rolledOut_ = true;
     bool shownOnce_ = false;
+    // Set_WindowDimensions sized the window once, with or without the
+    // keyword cells' pane.
+    bool sized_ = false;
+    bool sizedWithCells_ = false;
     bool closed_ = false;
 };
 

@@ -98,6 +98,21 @@ void setClientSize(QWidget& window, QSize client) {
     frame->resize(client.width() + m.left() + m.right(), client.height() + m.top() + m.bottom());
 }
 
+void resizeAsAsked(QWidget& window, QSize& last, QSize asked) {
+    if (!last.isValid()) {
+        setClientSize(window, asked);
+    } else if (asked != last) {
+        // What the frame or the user gave beyond (or short of) the size last
+        // asked for stays; a window that its layout made larger than that
+        // size had no less than its least.
+        const QSize before = last.expandedTo(window.minimumSizeHint());
+        setClientSize(window, (window.size() + asked - before)
+                                  .expandedTo(window.minimumSize())
+                                  .expandedTo(QSize(1, 1)));
+    }
+    last = asked;
+}
+
 void placeByDefault(QWidget& window) {
     QMdiSubWindow* frame = frameOf(window);
     if (frame == nullptr || frame->mdiArea() == nullptr) {
@@ -108,26 +123,53 @@ void placeByDefault(QWidget& window) {
         const QMdiSubWindow* other = frameOfForm(name, window);
         return other != nullptr ? other->size() : QSize(0, 0);
     };
-    OwnSizes own{sizeOf(commands::kArchiveWindow), sizeOf(commands::kSearchWindow),
-                 sizeOf(commands::kHitlistWindow), sizeOf(commands::kImageWindow),
-                 sizeOf(commands::kThumbnailWindow)};
+    OwnSizes own;
+    own.archive = sizeOf(commands::kArchiveWindow);
+    own.search = sizeOf(commands::kSearchWindow);
+    own.hitlist = sizeOf(commands::kHitlistWindow);
+    own.image = sizeOf(commands::kImageWindow);
+    own.thumbnails = sizeOf(commands::kThumbnailWindow);
     // The column keeps room for the thumbnails beside the search window,
     // whether or not they are open yet.
     if (own.thumbnails.isEmpty()) {
         own.thumbnails = kThumbnailWindowSize + (frame->size() - window.size());
     }
     own.thumbnailsTitleWidth = widthForTitle(*frame, thumbnailsTitle());
-    // The search window's content shows whole down to its least width.
-    auto leastWidth = [](const QMdiSubWindow& f) {
+    own.titleBarHeight = frame->contentsMargins().top();
+    // The search window's content shows whole down to its least size.
+    auto least = [](const QMdiSubWindow& f) {
         const QWidget* content = f.widget();
-        return content != nullptr && content->minimumWidth() > 0
-                   ? content->minimumWidth() + f.width() - content->width()
-                   : 0;
+        if (content == nullptr) {
+            return QSize();
+        }
+        const QSize border = f.size() - content->size();
+        return QSize(content->minimumWidth() > 0 ? content->minimumWidth() + border.width() : 0,
+                     content->minimumHeight() > 0 ? content->minimumHeight() + border.height() : 0);
     };
-    if (is(window, commands::kSearchWindow)) {
-        own.searchLeastWidth = leastWidth(*frame);
-    } else if (const QMdiSubWindow* search = frameOfForm(commands::kSearchWindow, window)) {
-        own.searchLeastWidth = leastWidth(*search);
+    const QMdiSubWindow* search =
+        is(window, commands::kSearchWindow) ? frame : frameOfForm(commands::kSearchWindow, window);
+    if (search != nullptr) {
+        own.searchLeastWidth = least(*search).width();
+        own.searchLeastHeight = least(*search).height();
+    }
+    // The archive window's field rows: the panel that holds them, as high
+    // as they need.
+    const QMdiSubWindow* archive = is(window, commands::kArchiveWindow)
+                                       ? frame
+                                       : frameOfForm(commands::kArchiveWindow, window);
+    if (archive != nullptr && archive->widget() != nullptr) {
+        if (const auto* rows = archive->widget()->findChild<QWidget*>(QStringLiteral("panText"));
+            rows != nullptr && rows->isVisibleTo(archive->widget())) {
+            // The rows panel with the frame's border beside it, as high as
+            // the window's laid-out content needs (the cell pane stands
+            // apart from it).
+            const QWidget& content = *archive->widget();
+            const int border =
+                archive->width() - content.mapTo(archive, QPoint(0, 0)).x() - content.width();
+            const QPoint at = rows->mapTo(archive, QPoint(0, 0));
+            own.archiveRows =
+                QSize(at.x() + rows->width() + border, at.y() + rows->minimumSizeHint().height());
+        }
     }
     QRect place(QPoint(0, 0), frame->size());
     if (is(window, commands::kArchiveWindow)) {
@@ -163,11 +205,57 @@ void placeByDefault(QWidget& window) {
     frame->setGeometry(QRect(at, size.expandedTo(QSize(1, 1))));
 }
 
+QSize leastFrameSize(const QMdiSubWindow& frame) {
+    const QWidget* content = frame.widget();
+    if (content == nullptr) {
+        return frame.minimumSizeHint();
+    }
+    const QSize border = frame.size() - content->size();
+    QSize least = content->minimumSize().expandedTo(content->minimumSizeHint()) + border;
+    if (is(*content, commands::kHitlistWindow)) {
+        least = least.expandedTo(QSize(kLeastHitlistWidth, kLeastHitlistHeight));
+    } else if (is(*content, commands::kThumbnailWindow)) {
+        least = least.expandedTo(
+            QSize(std::max(kLeastThumbnailsWidth, widthForTitle(frame, thumbnailsTitle())),
+                  kLeastThumbnailsHeight));
+    } else if (is(*content, commands::kImageWindow)) {
+        least = least.expandedTo(kLeastImageSize);
+    }
+    // Never less than the title bar with its buttons.
+    return least.expandedTo(frame.minimumSizeHint());
+}
+
 void showWithFrame(QWidget& window) {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window.parentWidget())) {
         frame->show();
     }
     window.show();
+}
+
+void showBehindWorkWindows(QWidget& window) {
+    QMdiSubWindow* frame = frameOf(window);
+    QMdiArea* area = frame != nullptr ? frame->mdiArea() : nullptr;
+    if (area == nullptr || frame->isVisible()) {
+        window.show();
+        return;
+    }
+    // The area makes a frame it shows the active one, in front of all: the
+    // window that was active stays so.
+    QMdiSubWindow* active = area->activeSubWindow();
+    window.show();
+    if (active != nullptr && active != frame && active->isVisible() &&
+        area->activeSubWindow() == frame) {
+        area->setActiveSubWindow(active);
+    }
+    // Right under the lowest of them in the stack.
+    for (QMdiSubWindow* other : area->subWindowList(QMdiArea::StackingOrder)) {
+        const QWidget* content = other->widget();
+        if (other != frame && other->isVisible() && content != nullptr &&
+            (is(*content, commands::kSearchWindow) || is(*content, commands::kThumbnailWindow))) {
+            frame->stackUnder(other);
+            return;
+        }
+    }
 }
 
 } // namespace tvx::windows

@@ -2,12 +2,16 @@
 
 #include "commands/WindowNames.h"
 #include "commands/windows/FindWindow.h"
+#include "commands/windows/HitLists.h"
 #include "commands/windows/ImageWindow.h"
+#include "search/HitList.h"
 
 #include "imaging/include/KVView.h"
 
 #include "platform/forms/FormRegistry.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 namespace tvx::windows {
@@ -31,6 +35,36 @@ std::int16_t Count_ShownImages() {
         }
     }
     return n;
+}
+
+void focusSearchResult() {
+    QWidget* main = forms::findForm(commands::kMainWindow);
+    if (main == nullptr) {
+        return;
+    }
+    main->activateWindow();
+    QWidget* result = nullptr;
+    if (auto* hitlist = commands::findWindow<commands::HitLists>(commands::kHitlistWindow);
+        hitlist != nullptr && hitlist->form().isVisible()) {
+        const std::int16_t slot = hitlist->hitList().active();
+        result = dynamic_cast<QWidget*>(&hitlist->tgrdHitlist(slot));
+        if (result == nullptr) {
+            result = &hitlist->form();
+        }
+    } else if (auto* image = commands::findWindow<commands::ImageWindow>(commands::kImageWindow);
+               image != nullptr && image->form().isVisible()) {
+        result = &image->form();
+    }
+    if (result == nullptr) {
+        return;
+    }
+    for (QWidget* w = result; w != nullptr; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w); frame && frame->mdiArea()) {
+            frame->mdiArea()->setActiveSubWindow(frame);
+            break;
+        }
+    }
+    result->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tvx::windows

@@ -17,4 +17,10 @@ void Clear_FormBusy(QWidget& window);
 // The number of loaded image windows whose viewer shows an image (hBmp not 0).
 std::int16_t Count_ShownImages();
 
+// After a search started from a window of its own that goes away (the
+// extended and the full-text search): the main window is the active window
+// again, and the window that shows the result, the hit list (else the image
+// window), has the keyboard focus, so that the menus' keys work at once.
+void focusSearchResult();
+
 } // namespace tvx::windows

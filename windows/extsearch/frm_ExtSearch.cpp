@@ -19,6 +19,7 @@
 #include "windows/common/ProgramMessage.h"
 #include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
+#include "windows/common/WindowServices.h"
 
 #include "platform/forms/CenterForm.h"
 #include "platform/forms/FormRegistry.h"
@@ -422,6 +423,7 @@ void frm_ExtSearch::cmd_Search_Click() {
     }
     hide();
     runner->runSearch(search.query);
+    focusSearchResult();
 }
 
 void registerExtSearchWindow(archive::ArchiveStore& store) {

@@ -18,6 +18,7 @@
 #include "windows/common/ProgramMessage.h"
 #include "windows/common/TextTags.h"
 #include "windows/common/TranslateForm.h"
+#include "windows/common/WindowServices.h"
 
 #include "platform/dao/DaoError.h"
 #include "platform/forms/BusyCursor.h"
@@ -200,6 +201,7 @@ bool frm_Fulltext::cmd_Search_Click() {
     hitlist->form().setWindowTitle(services::Get_Text(kTextHitlist) + QStringLiteral(" - ") +
                                    typed);
     hide();
+    focusSearchResult();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <limits>
@@ -106,7 +107,42 @@ bool HitListView::ColumnVisible(std::int16_t column) const {
 }
 
 void HitListView::SetColumnVisible(std::int16_t column, bool visible) {
-    setColumnHidden(column, !visible);
+    if (isColumnHidden(column) == !visible) {
+        return;
+    }
+    arrangeColumns([&] { setColumnHidden(column, !visible); });
+}
+
+void HitListView::SetColumnWidth(int column, int pixels) {
+    if (columnWidth(column) == pixels) {
+        return;
+    }
+    arrangeColumns([&] { setColumnWidth(column, pixels); });
+}
+
+// The table lays out a column the program sized or hid at once (a hidden
+// grid once, when it is shown), not at the next turn of the event loop,
+// which would come after the window painted and paint the grid a second
+// time; a column the user drags is laid out as the table does it.
+template <class Change> void HitListView::arrangeColumns(Change&& change) {
+    {
+        const QSignalBlocker quiet(horizontalHeader());
+        change();
+    }
+    if (isVisible()) {
+        updateGeometries();
+        viewport()->update();
+    } else {
+        arrangedWhileHidden_ = true;
+    }
+}
+
+void HitListView::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (arrangedWhileHidden_) {
+        arrangedWhileHidden_ = false;
+        updateGeometries();
+    }
 }
 
 void HitListView::SetColumnSortMark(std::int16_t column, bool marked) {

@@ -52,6 +52,8 @@ class HitListView : public QTableView, public commands::HitListGrid {
     bool ColumnVisible(std::int16_t column) const override;
     void SetColumnVisible(std::int16_t column, bool visible) override;
     void SetColumnSortMark(std::int16_t column, bool marked) override;
+    // A column's width in pixels, set by the program.
+    void SetColumnWidth(int column, int pixels);
 
     // Every row of the result selected; every row's selection inverted.
     // Both read the whole result first, as a user scrolling to its end.
@@ -91,8 +93,10 @@ class HitListView : public QTableView, public commands::HitListGrid {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    template <class Change> void arrangeColumns(Change&& change);
     // The hit list's current record moved: the grid's current row follows
     // (not when the grid moved it, nor while another list is shown).
     void followCurrent(const QObject* origin);
@@ -109,6 +113,8 @@ class HitListView : public QTableView, public commands::HitListGrid {
     bool following_ = false;
     bool rowMovedByPress_ = false;
     bool pressedOnSelected_ = false;
+    // Columns were sized or hidden while the grid was hidden.
+    bool arrangedWhileHidden_ = false;
 };
 
 } // namespace tvx::windows

@@ -222,7 +222,7 @@ void frm_Hitlist::applyColumnLayout(int g, const QString& widths, int form) {
         }
         if (applied > 0) {
             widths_[static_cast<std::size_t>(g)][static_cast<std::size_t>(c)] = applied;
-            grid.setColumnWidth(c, std::max(1, static_cast<int>(std::lround(applied / tpp))));
+            grid.SetColumnWidth(c, std::max(1, static_cast<int>(std::lround(applied / tpp))));
         }
     }
     if (g == 0 && !library) {

@@ -320,7 +320,12 @@ void frm_Main::Set_MenuAccess() {
     const services::ProgramState& s = services::programState();
     const bool readOnly = store_.ReadOnlyArchive;
     conBrightness_->setVisible(false);
-    conIndicator_->setVisible(false);
+    // The used size shows while an archive is open: only the used-size
+    // indicator shows it again, so a refresh of the menus (the hit-list
+    // window's list switch) must not take it away for good.
+    if (!store_.IsOpen() || services::programState().LibraryMode) {
+        conIndicator_->setVisible(false);
+    }
     cmdOffice_[0]->setVisible(false);
     cmdOffice_[1]->setVisible(false);
     if (s.UserLevel <= 80) {

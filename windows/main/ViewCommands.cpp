@@ -13,6 +13,8 @@
 #include "controls/label/KVLabel.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
+#include "windows/common/ArrangedPlaces.h"
+#include "windows/common/MdiChild.h"
 #include "windows/main/MainWindowParts.h"
 #include "windows/main/ZoomSteps.h"
 #include "windows/main/frm_Main.h"
@@ -317,31 +319,49 @@ void frm_Main::men_edit_show_index_Click() {
 void frm_Main::arrangeWindows(int Arrangement) {
     switch (Arrangement) {
     case 0:
-        mdiArea_->cascadeSubWindows();
-        break;
     case 1:
     case 2: {
-        // Tiled in rows (1) or columns (2) of equal size.
+        // The shown windows, back to front; none smaller than its content
+        // needs.
         QList<QMdiSubWindow*> shown;
-        for (QMdiSubWindow* frame : mdiArea_->subWindowList()) {
+        for (QMdiSubWindow* frame : mdiArea_->subWindowList(QMdiArea::StackingOrder)) {
             if (frame->isVisible() && !frame->isMinimized()) {
+                frame->showNormal();
                 shown.append(frame);
             }
         }
         if (shown.isEmpty()) {
             return;
         }
-        const QRect area = mdiArea_->viewport()->rect();
-        const int n = static_cast<int>(shown.size());
-        for (int i = 0; i < n; ++i) {
-            shown[i]->showNormal();
-            if (Arrangement == 1) {
-                const int h = area.height() / n;
-                shown[i]->setGeometry(0, i * h, area.width(), h);
-            } else {
-                const int w = area.width() / n;
-                shown[i]->setGeometry(i * w, 0, w, area.height());
+        const QSize area = mdiArea_->viewport()->size();
+        std::vector<QRect> places;
+        if (Arrangement == 0) {
+            std::vector<CascadeWindow> windows;
+            for (QMdiSubWindow* frame : shown) {
+                windows.push_back({frame->size(), leastFrameSize(*frame)});
             }
+            // One title bar down and right for each window.
+            places = cascadedPlaces(area, windows, shown.front()->contentsMargins().top());
+        } else {
+            // In the order the windows were opened: the archive and search
+            // windows first, the result windows after them.
+            QList<QMdiSubWindow*> opened;
+            for (QMdiSubWindow* frame : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+                if (shown.contains(frame)) {
+                    opened.append(frame);
+                }
+            }
+            std::vector<QSize> least;
+            for (QMdiSubWindow* frame : opened) {
+                least.push_back(leastFrameSize(*frame));
+            }
+            places =
+                tiledPlaces(area, least,
+                            Arrangement == 1 ? TileDirection::Horizontal : TileDirection::Vertical);
+            shown = opened;
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            shown[i]->setGeometry(places[static_cast<std::size_t>(i)]);
         }
         break;
     }

@@ -66,16 +66,18 @@ frm_Main::frm_Main(archive::ArchiveStore& store, search::HitList& hitList, QWidg
     forms::registerForm(*this, commands::kMainWindow);
     auto area = std::make_unique<QMdiArea>();
     mdiArea_ = area.get();
+    // Windows that reach past the frame's edge (tiles of more windows than
+    // it holds, a window the user moved) are reached by scrolling.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area.release());        // the window owns its central widget
     setContextMenuPolicy(Qt::NoContextMenu); // the bars cannot be switched off
     services::ProgramState& s = services::programState();
 
     setWindowTitle(services::kProductName);
-    // A first start has no stored place: most of the screen, in its middle.
+    // Without a stored place the window takes the screen it starts on.
     if (QScreen* shown = screen()) {
-        QRect available = shown->availableGeometry();
-        resize(available.width() * 3 / 4, available.height() * 3 / 4);
-        move(available.center() - rect().center());
+        placeOnScreen(shown->availableGeometry());
     }
     s.ArchiveUserPrefix = s.ComputerName + u'/' + s.UserName + u'/';
     s.UserSectionPrefix = s.UserName + u'/';
@@ -99,6 +101,13 @@ frm_Main::frm_Main(archive::ArchiveStore& store, search::HitList& hitList, QWidg
 }
 
 frm_Main::~frm_Main() = default;
+
+void frm_Main::placeOnScreen(const QRect& available) {
+    // The whole room the desktop leaves: the page window's share grows
+    // with it. Where the desktop draws a frame around the window, the
+    // first activation maximises it (MDIForm_Activate).
+    setGeometry(available);
+}
 
 // ---- Menus ------------------------------------------------------------------------
 

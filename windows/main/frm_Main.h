@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringView>
 
@@ -68,6 +69,10 @@ class frm_Main : public QMainWindow, public commands::MainWindow {
     ~frm_Main() override;
 
     QMdiArea& mdiArea() { return *mdiArea_; }
+
+    // Where the window starts without a stored place: the room `available`
+    // of the screen it starts on.
+    void placeOnScreen(const QRect& available);
 
     // On the first activation of the run only: a window larger than the
     // screen is maximised.

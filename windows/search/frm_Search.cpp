@@ -225,12 +225,10 @@ bool frm_Search::Get_ArchivConfig() {
             cells_->setVisible(s.Settings.Cells5x5);
         }
         layoutControls();
-        if (!cells) {
-            setClientSize(
-                *this, QSize(pixels(5625, *this), frame_->height() + nextTop + pixels(570, *this)));
-        } else {
-            setClientSize(*this, QSize(pixels(7485, *this), pixels(6600, *this)));
-        }
+        const QSize asked =
+            cells ? QSize(pixels(7485, *this), pixels(6600, *this))
+                  : QSize(pixels(5625, *this), frame_->height() + nextTop + pixels(570, *this));
+        resizeAsAsked(*this, askedSize_, asked);
         cellPane_->Refresh();
     } catch (const std::exception&) {
         return true;

@@ -81,6 +81,10 @@ class frm_Search : public QWidget, public commands::SearchWindow, public Keyword
     // need at their least.
     void layoutControls();
     int nextTop_ = 0;
+    // The client size the content last asked for: the window keeps the
+    // size it was given (its place in the frame) until the content asks
+    // for another.
+    QSize askedSize_;
     void OK_CMD_Click();
     void lst_Cells_Click();
     void vscr_cells_Change(int value);

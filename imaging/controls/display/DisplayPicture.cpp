@@ -9,7 +9,7 @@
 
 namespace tvx::kvscan::display {
 
-bool copyDisplayRect(int slot, const QRect& rect, QImage& target) {
+bool copyDisplayRect(int slot, const QRect& rect, QImage& target, bool freshTarget) {
     const ImageSlot* d = usedSlot(slot);
     if (d == nullptr || target.format() != QImage::Format_RGB32) {
         return false;
@@ -60,8 +60,8 @@ bool copyDisplayRect(int slot, const QRect& rect, QImage& target) {
             std::memcpy(&eight, src + x, 8);
             if (eight == (eight & 0xFF) * 0x0101010101010101ull) {
                 const QRgb colour = palette[src[x]];
-                QRgb differ = 0;
-                for (int k = 0; k < 8; ++k) {
+                QRgb differ = freshTarget ? 1 : 0;
+                for (int k = 0; k < 8 && differ == 0; ++k) {
                     differ |= dst[x + k] ^ colour;
                 }
                 if (differ != 0) {

@@ -12,7 +12,10 @@ namespace tvx::kvscan::display {
 // Copies `rect` of display (or thumbnail) slot `slot` into `target`
 // (Format_RGB32) at the same coordinates, both cut to the slot and the
 // target. false when the slot is not in use or its memory cannot be had.
-bool copyDisplayRect(int slot, const QRect& rect, QImage& target);
+// Pixels the target already holds are not written again, unless
+// `freshTarget` says that it holds nothing yet (a new picture, never read
+// before it is written).
+bool copyDisplayRect(int slot, const QRect& rect, QImage& target, bool freshTarget = false);
 
 // The display slot as a new picture of its own size.
 QImage displayPicture(int slot);

@@ -66,6 +66,32 @@ TEST_F(ViewerTest, PagesTurnedBeforeAPaintAreRenderedOnceAtThePaint) {
     }
 }
 
+// A frame made anew (the first paint, a resize) shows what a paint into the
+// frame already made shows: the page, and black where the page does not
+// reach.
+TEST_F(ViewerTest, ANewFrameShowsThePageAndBlackBesideIt) {
+    const int16_t slot = bilevelPage(800, 600, stripes);
+    view->sethBmp(slot);
+    for (const QSize size : {QSize(400, 300), QSize(520, 260)}) {
+        SCOPED_TRACE(size.width());
+        view->resize(size);
+        QApplication::processEvents();
+        const QImage fresh = picture();
+        const int zw = view->ImageWidth();
+        const int zh = view->ImageHeight();
+        for (int y = 0; y < size.height(); y += 5) {
+            for (int x = 0; x < size.width(); x += 5) {
+                const QRgb expected =
+                    x < zw && y < zh ? expectedBilevel(slot, zw, zh, x, y) : qRgb(0, 0, 0);
+                ASSERT_EQ(fresh.pixel(x, y), expected) << x << "," << y;
+            }
+        }
+        view->update();
+        QApplication::processEvents();
+        EXPECT_EQ(picture(), fresh);
+    }
+}
+
 TEST_F(ViewerTest, TenQuickResizesRefreshOnce) {
     view->sethBmp(bilevelPage(800, 600, stripes));
     QApplication::processEvents();
@@ -135,6 +161,29 @@ TEST_F(ViewerTest, OrientationTurnsThePageAndOddAnglesAreIgnored) {
     EXPECT_EQ(view->BitmapWidth(), 100);
     EXPECT_EQ(view->BitmapHeight(), 300);
     EXPECT_EQ(countOf(changed, 3), 1);
+}
+
+// Turned while it fits the view's width, the page shows from its top left
+// corner, whichever way it turns and wherever the user had scrolled.
+TEST_F(ViewerTest, TurnedInFitWidthThePageShowsFromItsTop) {
+    for (const short angle : {90, 270, 180}) {
+        SCOPED_TRACE(angle);
+        view->setOrientation(0);
+        // Taller than the view at its width, either way round.
+        view->sethBmp(bilevelPage(2000, 2400, stripes));
+        view->setFitImage(-1);
+        QApplication::processEvents();
+        view->setImageTop(400);
+        QApplication::processEvents();
+        ASSERT_GT(view->ImageTop(), 0);
+        view->setOrientation(angle);
+        QApplication::processEvents();
+        EXPECT_EQ(view->ImageTop(), 0);
+        EXPECT_EQ(view->ImageLeft(), 0);
+        if (QScrollBar* bar = visibleBar(*view, Qt::Vertical)) {
+            EXPECT_EQ(bar->value(), 0);
+        }
+    }
 }
 
 TEST_F(ViewerTest, ImageFormatKeepsTheJpegQualityAsSaveFormat) {

@@ -279,6 +279,14 @@ void KVView::setOrientation(short value) {
             s.BitmapWidth = kv::view::clampToInt16(tvx::le::u32(r + 8));
             s.BitmapHeight = kv::view::clampToInt16(tvx::le::u32(r + 12));
         }
+        // A page fitted to the view is fitted again, turned: the part of it
+        // the view showed before has no place in the new fit, and the user
+        // reads it from its top left corner (the paint position kept from
+        // before would cut its top off).
+        if (s.FitMode < 0) {
+            s.ImageLeft = 0;
+            s.ImageTop = 0;
+        }
         kv::view::updateZoomFactors(s);
         s.AppliedFit = -100;
         in_->showSlotInView(s.ShownSlot);

@@ -317,14 +317,34 @@ bool ViewerInternals::renderShown() {
 
 void ViewerInternals::paint(QPainter& painter, const QRegion& region) {
     const QRect area = viewArea();
+    // A new frame holds nothing yet: the display's copy writes its every
+    // pixel once and black fills only what the display leaves uncovered,
+    // instead of the whole frame being filled black first.
+    bool fresh = false;
     if (frame.size() != area.size()) {
-        QImage fresh(area.size(), QImage::Format_RGB32);
-        fresh.fill(Qt::black);
-        frame = std::move(fresh);
+        frame = QImage(area.size(), QImage::Format_RGB32);
         frameSource = {};
+        fresh = true;
     }
+    auto copyDisplay = [this, fresh](int slot) {
+        const ImageSlot* shown = usedSlot(slot);
+        if (!fresh) {
+            display::copyDisplayRect(slot, frame.rect(), frame);
+            return;
+        }
+        const QRect covered =
+            shown != nullptr && display::copyDisplayRect(slot, frame.rect(), frame, true)
+                ? frame.rect().intersected(QRect(0, 0, shown->Width, shown->Height))
+                : QRect();
+        if (covered != frame.rect()) {
+            QPainter black(&frame);
+            for (const QRect& r : QRegion(frame.rect()).subtracted(covered)) {
+                black.fillRect(r, Qt::black);
+            }
+        }
+    };
     if (foreignSlot != 0) {
-        display::copyDisplayRect(foreignSlot, frame.rect(), frame);
+        copyDisplay(foreignSlot);
         frameSource = {};
         painter.drawImage(0, 0, frame);
         return;
@@ -334,7 +354,7 @@ void ViewerInternals::paint(QPainter& painter, const QRegion& region) {
     ImageSlot* d =
         page != nullptr && page->DisplaySlot != 0 ? usedSlot(page->DisplaySlot) : nullptr;
     if (d == nullptr) {
-        if (!keepLastPicture || paintBlack) {
+        if (!keepLastPicture || paintBlack || fresh) {
             frame.fill(Qt::black);
         }
         frameSource = {};
@@ -349,7 +369,7 @@ void ViewerInternals::paint(QPainter& painter, const QRegion& region) {
     const FrameSource source{page->DisplaySlot,   d->RenderedPaintX, d->RenderedPaintY,
                              d->DisplayRowsReady, d->Width,          d->Height};
     if (rendered || d->StreamingDisplay == 1 || !(source == frameSource)) {
-        display::copyDisplayRect(page->DisplaySlot, frame.rect(), frame);
+        copyDisplay(page->DisplaySlot);
         frameSource = source;
     }
     if (page->AnnotationBlock != nullptr) {

@@ -45,7 +45,9 @@ bool Statement::step() {
     }
     const bool outer = !conn.stepping_;
     conn.stepping_ = true;
+    ++conn.depth_;
     int rc = sqlite3_step(stmt_);
+    --conn.depth_;
     if (outer) {
         conn.stepping_ = false;
     }
@@ -119,12 +121,7 @@ int jetNumberOf(int code, const std::string& message) {
 
 void Connection::raise(int rc) const {
     if ((rc & 0xFF) == SQLITE_INTERRUPT && overBudget_) {
-        const long long tenths = (budget_.count() + 99) / 100;
-        const std::string seconds = std::to_string(tenths / 10) +
-                                    (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
-        throw DaoError(JetError::OperationCanceled, "The query did not finish within " + seconds +
-                                                        (tenths == 10 ? " second" : " seconds") +
-                                                        " and was stopped.");
+        throw DaoError(JetError::OperationCanceled, budgetSpentText(budget_.count()));
     }
     std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     int ext = db_ != nullptr ? sqlite3_extended_errcode(db_) : rc;
@@ -193,7 +190,7 @@ Connection::Connection(const std::string& utf8Path, const Options& options)
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_busy_handler(db_, &Connection::busyHandler, this);
-        registerArchiveFunctions(db_);
+        registerArchiveFunctions(db_, this);
         execute("PRAGMA trusted_schema=OFF");
         // Reading the schema tells a database from any other file.
         int tables = 0;
@@ -309,24 +306,33 @@ void Connection::setStatementBudget(std::chrono::milliseconds limit,
 }
 
 int Connection::progressHandler(void* self) {
-    auto* conn = static_cast<Connection*>(self);
-    if (!conn->stepping_) {
-        return 0; // the layer's own setup statements run without a budget
+    return static_cast<Connection*>(self)->keepGoing() ? 0 : 1;
+}
+
+bool Connection::keepGoing() {
+    if (!stepping_) {
+        return true; // the layer's own setup statements run without a budget
+    }
+    if (depth_ > 1) {
+        // A statement that the windows run from `whileRunning` (painting a
+        // grid, say): the budget is the first statement's, and the callback
+        // is not entered a second time.
+        return true;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (conn->whileRunning_ && now - conn->lastCall_ >= std::chrono::milliseconds(50)) {
-        conn->lastCall_ = now;
+    if (whileRunning_ && now - lastCall_ >= std::chrono::milliseconds(50)) {
+        lastCall_ = now;
         try {
-            conn->whileRunning_();
+            whileRunning_();
         } catch (...) {
             // Nothing may unwind through the engine.
         }
     }
-    if (conn->budget_.count() > 0 && now - conn->runningSince_ > conn->budget_) {
-        conn->overBudget_ = true;
-        return 1;
+    if (budget_.count() > 0 && now - runningSince_ > budget_) {
+        overBudget_ = true;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 int Connection::busyHandler(void* self, int count) {

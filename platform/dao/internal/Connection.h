@@ -78,6 +78,12 @@ class Connection {
     // callback switch it off. See Database::SetStatementBudget.
     void setStatementBudget(std::chrono::milliseconds limit, std::function<void()> whileRunning);
     std::chrono::milliseconds statementBudget() const { return budget_; }
+    // Whether a budget or a callback stands.
+    bool budgeted() const { return budget_.count() > 0 || static_cast<bool>(whileRunning_); }
+    // Asked while a statement runs (by the engine's progress handler, and
+    // by a function that works long inside one call): calls `whileRunning`
+    // when it is due, and False once the budget is spent.
+    bool keepGoing();
     const std::function<void()>& whileRunning() const { return whileRunning_; }
 
     void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
@@ -106,6 +112,7 @@ class Connection {
     std::chrono::steady_clock::time_point runningSince_;
     std::chrono::steady_clock::time_point lastCall_;
     bool stepping_ = false;
+    int depth_ = 0; // statements stepping, the later ones run from a callback of the first
     bool overBudget_ = false;
 
     sqlite3* db_ = nullptr;

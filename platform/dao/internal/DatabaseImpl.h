@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tvx::dao::internal {
 
@@ -27,6 +28,7 @@ struct DatabaseImpl {
     std::unique_ptr<Connection> conn;
     std::unique_ptr<SchemaCache> schema;
     int transactionLevel = 0;
+    std::vector<std::filesystem::path> keptAside; // copies of journals used up at open
     long long recordsAffected = 0;
 
     bool isOpen() const { return conn != nullptr; }

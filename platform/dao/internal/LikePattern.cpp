@@ -118,6 +118,43 @@ LikePattern::LikePattern(std::string_view utf8Pattern) {
             quickUpper_.push_back(static_cast<char>(tokens_[i].ch));
         }
     }
+
+    // The runs between the stars.
+    leadingStar_ = !tokens_.empty() && tokens_.front().kind == Token::Star;
+    trailingStar_ = !tokens_.empty() && tokens_.back().kind == Token::Star;
+    for (std::size_t i = 0; i < tokens_.size();) {
+        if (tokens_[i].kind == Token::Star) {
+            ++i;
+            continue;
+        }
+        Segment seg;
+        seg.begin = i;
+        seg.literal = true;
+        while (i < tokens_.size() && tokens_[i].kind != Token::Star) {
+            seg.literal = seg.literal && tokens_[i].kind == Token::Literal;
+            ++i;
+        }
+        seg.length = i - seg.begin;
+        if (seg.literal) {
+            // KMP's failure function: the longest proper border of each
+            // prefix of the run.
+            seg.failure.assign(seg.length, 0);
+            std::size_t k = 0;
+            for (std::size_t q = 1; q < seg.length; ++q) {
+                while (k > 0 && tokens_[seg.begin + q].ch != tokens_[seg.begin + k].ch) {
+                    k = seg.failure[k - 1];
+                }
+                if (tokens_[seg.begin + q].ch == tokens_[seg.begin + k].ch) {
+                    ++k;
+                }
+                seg.failure[q] = k;
+            }
+        } else if (seg.length <= 64) {
+            seg.masks.assign(256, 0);
+            seg.known.assign(256, false);
+        }
+        segments_.push_back(std::move(seg));
+    }
 }
 
 bool LikePattern::tokenMatches(const Token& t, char32_t c) const {
@@ -195,7 +232,43 @@ LikePattern::Quick LikePattern::quickMatch(std::string_view v) const {
     return hasStar_ || v.size() == n ? Quick::Match : Quick::NoMatch;
 }
 
+// Counts the steps of a match and asks the caller's question every so
+// many of them.
+class LikePattern::Steps {
+  public:
+    explicit Steps(const std::function<bool()>* keepGoing) : keepGoing_(keepGoing) {}
+    void take(std::size_t n = 1) {
+        count_ += n;
+        if (count_ >= kAsk) {
+            count_ = 0;
+            if (keepGoing_ != nullptr && *keepGoing_ && !(*keepGoing_)()) {
+                throw Stopped{};
+            }
+        }
+    }
+
+  private:
+    static constexpr std::size_t kAsk = std::size_t{1} << 18;
+    const std::function<bool()>* keepGoing_;
+    std::size_t count_ = 0;
+};
+
 bool LikePattern::matches(std::string_view utf8Value) const {
+    Steps steps(nullptr);
+    return matchValue(utf8Value, steps);
+}
+
+std::optional<bool> LikePattern::matches(std::string_view utf8Value,
+                                         const std::function<bool()>& keepGoing) const {
+    Steps steps(&keepGoing);
+    try {
+        return matchValue(utf8Value, steps);
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
+}
+
+bool LikePattern::matchValue(std::string_view utf8Value, Steps& steps) const {
     if (quick_) {
         const Quick q = quickMatch(utf8Value);
         if (q != Quick::Decode) {
@@ -204,35 +277,133 @@ bool LikePattern::matches(std::string_view utf8Value) const {
     }
     // Most index values are plain ASCII: matched without decoding them.
     if (plainAscii(utf8Value)) {
-        return matchUnits(utf8Value);
+        return matchUnits(utf8Value, steps);
     }
-    return matchUnits(decodeAll(utf8Value));
+    return matchUnits(decodeAll(utf8Value), steps);
 }
 
-template <typename Units> bool LikePattern::matchUnits(const Units& v) const {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    std::size_t starToken = std::string::npos;
-    std::size_t starValue = 0;
-    const std::size_t m = tokens_.size();
-    while (j < v.size()) {
-        if (i < m && tokens_[i].kind == Token::Star) {
-            starToken = i++;
-            starValue = j;
-        } else if (i < m && tokenMatches(tokens_[i], unitAt(v, j))) {
-            ++i;
-            ++j;
-        } else if (starToken != std::string::npos) {
-            i = starToken + 1;
-            j = ++starValue;
-        } else {
+std::uint64_t LikePattern::maskOf(const Segment& s, char32_t c) const {
+    auto work = [&] {
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < s.length; ++i) {
+            if (tokenMatches(tokens_[s.begin + i], c)) {
+                mask |= std::uint64_t{1} << i;
+            }
+        }
+        return mask;
+    };
+    if (c >= 256) {
+        return work();
+    }
+    if (!s.known[c]) {
+        s.masks[c] = work();
+        s.known[c] = true;
+    }
+    return s.masks[c];
+}
+
+// Whether the run `s` stands in the value at `at` (which leaves room for it).
+template <typename Units>
+bool LikePattern::matchesAt(const Segment& s, const Units& v, std::size_t at, Steps& steps) const {
+    for (std::size_t i = 0; i < s.length; ++i) {
+        if (!tokenMatches(tokens_[s.begin + i], unitAt(v, at + i))) {
             return false;
         }
     }
-    while (i < m && tokens_[i].kind == Token::Star) {
-        ++i;
+    steps.take(s.length);
+    return true;
+}
+
+// Where the run `s` first stands wholly inside [from, to) of the value, or
+// npos.
+template <typename Units>
+std::size_t LikePattern::find(const Segment& s, const Units& v, std::size_t from, std::size_t to,
+                              Steps& steps) const {
+    if (to < from || to - from < s.length) {
+        return std::string::npos;
     }
-    return i == m;
+    if (s.literal) {
+        // Knuth-Morris-Pratt over the folded characters: each value
+        // character is looked at a bounded number of times.
+        std::size_t k = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const char32_t c = upperOf1252(unitAt(v, i));
+            while (k > 0 && c != tokens_[s.begin + k].ch) {
+                k = s.failure[k - 1];
+            }
+            if (c == tokens_[s.begin + k].ch) {
+                ++k;
+            }
+            if (k == s.length) {
+                return i + 1 - s.length;
+            }
+            steps.take();
+        }
+        return std::string::npos;
+    }
+    if (s.length <= 64) {
+        // Shift-And: bit i of `state` says the run's first i + 1 tokens end
+        // at the character just read.
+        const std::uint64_t done = std::uint64_t{1} << (s.length - 1);
+        std::uint64_t state = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            state = ((state << 1) | 1U) & maskOf(s, unitAt(v, i));
+            if ((state & done) != 0) {
+                return i + 1 - s.length;
+            }
+            steps.take();
+        }
+        return std::string::npos;
+    }
+    for (std::size_t at = from; at + s.length <= to; ++at) {
+        if (matchesAt(s, v, at, steps)) {
+            return at;
+        }
+        steps.take(s.length);
+    }
+    return std::string::npos;
+}
+
+// The runs between the stars are found one after the other, each as early
+// as it stands: a run that stands later leaves the runs after it no more
+// room than the earliest would. The first run is held to the start and the
+// last to the end unless a star stands there.
+template <typename Units> bool LikePattern::matchUnits(const Units& v, Steps& steps) const {
+    const std::size_t n = v.size();
+    if (!hasStar_) {
+        if (n != tokens_.size()) {
+            return false;
+        }
+        return segments_.empty() || matchesAt(segments_.front(), v, 0, steps);
+    }
+    std::size_t from = 0;
+    std::size_t to = n;
+    std::size_t first = 0;
+    std::size_t last = segments_.size();
+    if (!leadingStar_) {
+        const Segment& s = segments_.front();
+        if (s.length > n || !matchesAt(s, v, 0, steps)) {
+            return false;
+        }
+        from = s.length;
+        first = 1;
+    }
+    if (!trailingStar_) {
+        const Segment& s = segments_.back();
+        if (s.length > to - from || !matchesAt(s, v, n - s.length, steps)) {
+            return false;
+        }
+        to = n - s.length;
+        --last;
+    }
+    for (std::size_t k = first; k < last; ++k) {
+        const std::size_t at = find(segments_[k], v, from, to, steps);
+        if (at == std::string::npos) {
+            return false;
+        }
+        from = at + segments_[k].length;
+    }
+    return true;
 }
 
 } // namespace tvx::dao::internal

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -47,10 +48,32 @@ struct ShareLock::State {
 
 ShareLock::ShareLock(const std::filesystem::path& path, bool exclusive, bool readOnly) {
     using namespace fileshare;
+    const Access access = readOnly ? Access::Read : Access::ReadWrite;
+    const Share share = exclusive ? Share::DenyAll : Share::DenyNone;
+    std::optional<SharedFile> file;
+    {
+        // A descriptor of this file parked by a handle closed before serves
+        // again when it fits the access asked for.
+        struct stat st {};
+        std::lock_guard lock(registryMutex());
+        if (::stat(path.c_str(), &st) == 0) {
+            auto it = registry().find(FileId{st.st_dev, st.st_ino});
+            if (it != registry().end()) {
+                std::vector<SharedFile>& parked = it->second.parked;
+                for (auto p = parked.begin(); p != parked.end(); ++p) {
+                    if (p->takeShareAgain(access, share)) {
+                        file = std::move(*p);
+                        parked.erase(p);
+                        break;
+                    }
+                }
+            }
+        }
+    }
     OpenError error = OpenError::None;
-    auto file = SharedFile::open(path, readOnly ? Access::Read : Access::ReadWrite,
-                                 exclusive ? Share::DenyAll : Share::DenyNone,
-                                 Disposition::OpenExisting, &error);
+    if (!file) {
+        file = SharedFile::open(path, access, share, Disposition::OpenExisting, &error);
+    }
     if (!file) {
         switch (error) {
         case OpenError::NotFound:
@@ -72,6 +95,10 @@ ShareLock::ShareLock(const std::filesystem::path& path, bool exclusive, bool rea
     state_->id = {st.st_dev, st.st_ino};
     std::lock_guard lock(registryMutex());
     ++registry()[state_->id].count;
+}
+
+int ShareLock::descriptor() const {
+    return state_ ? state_->file.fd() : -1;
 }
 
 ShareLock::~ShareLock() {

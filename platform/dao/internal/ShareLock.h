@@ -8,7 +8,10 @@
 // A process that closes any descriptor of a file loses all its POSIX locks on
 // it, SQLite's included. So a share handle whose file another database of
 // this process still has open only drops its marks and parks its descriptor;
-// the descriptors are closed together when the last user of the file closes.
+// the next share handle of that file takes a parked descriptor again instead
+// of opening one, so opening and closing databases while another stays open
+// costs no descriptor; the descriptors are closed together when the last
+// user of the file closes.
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +25,10 @@ class ShareLock {
     ~ShareLock();
     ShareLock(const ShareLock&) = delete;
     ShareLock& operator=(const ShareLock&) = delete;
+
+    // The descriptor of the file, for asking about locks (F_GETLK); never
+    // to be closed by the caller.
+    int descriptor() const;
 
   private:
     struct State;

@@ -2,6 +2,7 @@
 
 #include "platform/codepage/Utf8.h"
 #include "platform/dao/internal/Collation.h"
+#include "platform/dao/internal/Connection.h"
 #include "platform/dao/internal/LikePattern.h"
 #include "platform/vbrt/OleDate.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,25 +54,36 @@ void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
+    std::unique_ptr<LikePattern> once;
     if (pattern == nullptr) {
         try {
             auto owned = std::make_unique<LikePattern>(textOf(argv[0]));
-            pattern = owned.get();
             sqlite3_set_auxdata(ctx, 0, owned.release(),
                                 [](void* p) { delete static_cast<LikePattern*>(p); });
             // set_auxdata may free the pattern at once; fetch it back.
             pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
             if (pattern == nullptr) {
-                LikePattern once(textOf(argv[0]));
-                sqlite3_result_int(ctx, once.matches(textOf(argv[1])) ? 1 : 0);
-                return;
+                once = std::make_unique<LikePattern>(textOf(argv[0]));
+                pattern = once.get();
             }
         } catch (const InvalidPattern&) {
             sqlite3_result_error(ctx, "Invalid pattern string", -1);
             return;
         }
     }
-    sqlite3_result_int(ctx, pattern->matches(textOf(argv[1])) ? 1 : 0);
+    auto* owner = static_cast<Connection*>(sqlite3_user_data(ctx));
+    const std::optional<bool> matched =
+        owner != nullptr && owner->budgeted()
+            ? pattern->matches(textOf(argv[1]), [owner] { return owner->keepGoing(); })
+            : std::optional<bool>(pattern->matches(textOf(argv[1])));
+    if (!matched) {
+        // The statement's budget is spent: it stops as it would between
+        // two steps of the engine.
+        sqlite3_interrupt(sqlite3_context_db_handle(ctx));
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, *matched ? 1 : 0);
 }
 
 // tvx_cat(a, b): "&" joins texts; Null counts as empty unless both are Null.
@@ -319,7 +332,7 @@ struct FunctionDef {
 
 } // namespace
 
-void registerArchiveFunctions(sqlite3* db) {
+void registerArchiveFunctions(sqlite3* db, Connection* owner) {
     sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, &collate, nullptr);
     static const FunctionDef defs[] = {
         {"tvx_like", 2, likeFn, true},
@@ -340,8 +353,9 @@ void registerArchiveFunctions(sqlite3* db) {
     };
     for (const auto& d : defs) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, d.name, d.args, flags, nullptr, d.fn, nullptr, nullptr,
-                                   nullptr);
+        sqlite3_create_function_v2(db, d.name, d.args, flags,
+                                   d.fn == likeFn ? static_cast<void*>(owner) : nullptr, d.fn,
+                                   nullptr, nullptr, nullptr);
     }
 }
 

@@ -7,6 +7,10 @@
 
 namespace tvx::dao::internal {
 
-void registerArchiveFunctions(sqlite3* db);
+class Connection;
+
+// `owner`: the connection of `db`, whose statement budget a long LIKE
+// heeds (the engine's progress handler does not run inside a function).
+void registerArchiveFunctions(sqlite3* db, Connection* owner);
 
 } // namespace tvx::dao::internal

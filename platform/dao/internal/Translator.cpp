@@ -248,6 +248,16 @@ class Emitter {
     }
 
     std::string textParam(const std::string& value) {
+        if (inlineLiterals_) {
+            std::string quoted = "'";
+            for (const char c : value) {
+                quoted += c;
+                if (c == '\'') {
+                    quoted += '\'';
+                }
+            }
+            return quoted + "'";
+        }
         BoundParam p;
         p.kind = BoundParam::Kind::Text;
         p.text = value;
@@ -503,6 +513,12 @@ class Emitter {
         throwJet(JetError::UndefinedFunction, f);
     }
 
+  public:
+    // Literals written into the text: for a statement that is kept (a
+    // view), which cannot hold parameters. Only for the program's own text.
+    bool inlineLiterals_ = false;
+
+  private:
     SchemaCache* schema_;
     std::vector<BoundParam>& params_;
     int nextParam_;
@@ -609,6 +625,19 @@ template <typename Translate> auto asEngineError(std::string_view text, Translat
 
 Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema) {
     return asEngineError(utf8Sql, [&] { return translateUnguarded(utf8Sql, schema); });
+}
+
+std::string translateKeptSelect(std::string_view utf8Select, SchemaCache& schema) {
+    return asEngineError(utf8Select, [&] {
+        SqlStatement st = parseStatement(utf8Select);
+        if (st.kind != SqlStatement::Kind::Select) {
+            throwJet(JetError::InvalidSqlStatement);
+        }
+        std::vector<BoundParam> none;
+        Emitter em(&schema, none, 1);
+        em.inlineLiterals_ = true;
+        return em.select(*st.select);
+    });
 }
 
 std::string translateCriterion(std::string_view utf8Criterion, int firstParam,

@@ -53,6 +53,10 @@ struct Translation {
 
 Translation translateStatement(std::string_view utf8Sql, SchemaCache& schema);
 
+// A SELECT of the program's own for a statement SQLite keeps (a view): its
+// literals are written into the text, which such a statement needs.
+std::string translateKeptSelect(std::string_view utf8Select, SchemaCache& schema);
+
 // A criterion of FindFirst and its kin, evaluated against one row whose
 // values stand in named columns; its literals are numbered from
 // `firstParam` on.

@@ -139,6 +139,16 @@ TEST_F(ReadingCostTest, ACountRunsOnAThreadOfItsOwnAndStopsWhenCancelled) {
         db_.OpenRecordset("SELECT Field1, count(*) AS n FROM Search GROUP BY Field1");
     EXPECT_EQ(RowCount(grouped).Run(), 2);
 
+    // A statement that reads a temporary view of its connection is counted
+    // through the same view on the count's own connection.
+    db_.DefineTemporaryView("anders", "SELECT * FROM Search WHERE Field1 = 'Anders'");
+    Recordset viewed = db_.OpenRecordset("SELECT * FROM anders ORDER BY Connect");
+    const RowCount viewedCount(viewed);
+    long long throughView = -1;
+    std::thread viewCount([&] { throughView = viewedCount.Run(); });
+    viewCount.join();
+    EXPECT_EQ(throughView, 300);
+
     RowCount cancelled(rs);
     cancelled.Cancel();
     try {

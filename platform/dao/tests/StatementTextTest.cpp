@@ -132,6 +132,63 @@ TEST_F(StatementTextTest, TextThatIsNotOneSelectIsTheEnginesError) {
     }
 }
 
+// A statement read through a view: every naming of the table, at any depth,
+// reads the view under the name it had; the rows come out only with a key
+// of the view's; any other table, and a statement of too many literals, is
+// the engine's error.
+TEST_F(StatementTextTest, AStatementReadThroughAViewReadsNothingElse) {
+    db_.DefineTemporaryView("visible", "SELECT * FROM Search WHERE " + kHidden);
+    ReadThrough how;
+    how.table = "Search";
+    how.view = "visible";
+    how.key = "Connect";
+    how.maxLiterals = 4;
+    struct Case {
+        const char* sql;
+        std::vector<int> connects;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT * FROM Search WHERE Note LIKE 'X*'", {}},
+        {"SELECT * FROM Search s WHERE EXISTS (SELECT * FROM Search WHERE Field1 = 'Hidden')", {}},
+        {"SELECT Search.* FROM Search INNER JOIN (SELECT * FROM Search WHERE Pages = 2) AS q ON "
+         "q.Connect = Search.Connect",
+         {1}},
+        {"SELECT Connect + 1 AS Connect, Field1 FROM Search", {4}},
+        {"SELECT * FROM Search WHERE Connect IN (SELECT Connect FROM Search WHERE Pages = 1) UNION "
+         "SELECT * FROM Search WHERE Connect = 3",
+         {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::string written = ReadThroughView(c.sql, how);
+        std::vector<int> rows = connectsOf(db_, written);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.connects) << written;
+        EXPECT_EQ(written.find("FROM [Search]"), std::string::npos) << written;
+    }
+    struct Refused {
+        const char* sql;
+        int number;
+    };
+    const std::vector<Refused> refused = {
+        {"SELECT * FROM Search WHERE Connect IN (SELECT [Unique] FROM OCRImages)",
+         JetError::NoReadPermission},
+        {"SELECT * FROM Search, sqlite_master", JetError::NoReadPermission},
+        {"SELECT * FROM Search WHERE Field1 IN ('a', 'b', 'c', 'd', 'e')",
+         JetError::QueryTooComplex},
+        {"DELETE FROM Search", JetError::InvalidSqlStatement},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.sql);
+        try {
+            ReadThroughView(r.sql, how);
+            ADD_FAILURE() << "no error";
+        } catch (const DaoError& e) {
+            EXPECT_EQ(e.number(), r.number) << e.what();
+        }
+    }
+}
+
 // A statement handed over is sorted another way in its tree: its own order
 // gives way, the rows stay the statement's, and a union is ordered whole.
 TEST_F(StatementTextTest, AnotherOrderReplacesTheStatementsOwn) {

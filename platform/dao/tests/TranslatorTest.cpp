@@ -447,6 +447,111 @@ TEST(LikePatternTest, PlainPrefixAgreesWithTheFullMatch) {
     EXPECT_TRUE(LikePattern("ber*").matches("Ber\xC3\xA9"));
 }
 
+namespace {
+
+// The meaning of a pattern over ASCII, written the plainest way: each
+// wildcard tried at every length it may take.
+bool meantBy(std::string_view p, std::string_view v) {
+    if (p.empty()) {
+        return v.empty();
+    }
+    if (p[0] == '*') {
+        for (std::size_t k = 0; k <= v.size(); ++k) {
+            if (meantBy(p.substr(1), v.substr(k))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (v.empty()) {
+        return false;
+    }
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+    std::size_t used = 1;
+    bool one = false;
+    if (p[0] == '?') {
+        one = true;
+    } else if (p[0] == '#') {
+        one = v[0] >= '0' && v[0] <= '9';
+    } else if (p[0] == '[') {
+        const std::size_t close = p.find(']');
+        const std::string_view set = p.substr(1, close - 1);
+        used = close + 1;
+        one = set.find(upper(v[0])) != std::string_view::npos ||
+              set.find(char(v[0] | 0x20)) != std::string_view::npos;
+    } else {
+        one = upper(p[0]) == upper(v[0]);
+    }
+    return one && meantBy(p.substr(used), v.substr(1));
+}
+
+} // namespace
+
+// Runs between stars are found in one pass over the value (KMP for plain
+// letters, bit masks for "?", "#" and sets): they agree with the pattern's
+// plain meaning over every shape of pattern, overlaps and repeats most of
+// all.
+TEST(LikePatternTest, FindingTheRunsAgreesWithThePlainMeaning) {
+    using tvx::dao::internal::LikePattern;
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245U + 12345U;
+        return (seed >> 16) % n;
+    };
+    const char pieces[] = {'a', 'b', 'A', '*', '?', '#', '1', 'c'};
+    const char letters[] = {'a', 'b', 'B', '1', 'c'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string p;
+        const std::uint32_t plen = next(9);
+        for (std::uint32_t i = 0; i < plen; ++i) {
+            if (next(10) == 0) {
+                p += "[ab1]";
+            } else {
+                p += pieces[next(sizeof pieces)];
+            }
+        }
+        std::string v;
+        const std::uint32_t vlen = next(12);
+        for (std::uint32_t i = 0; i < vlen; ++i) {
+            v += letters[next(sizeof letters)];
+        }
+        SCOPED_TRACE(p + " ~ " + v);
+        ASSERT_EQ(LikePattern(p).matches(v), meantBy(p, v));
+    }
+}
+
+// A value and a pattern of many thousand characters that share long runs
+// are matched in steps that grow with their lengths, not with their
+// product: the caller's question comes a bounded number of times.
+TEST(LikePatternTest, ALongBacktrackingPatternTakesLinearSteps) {
+    using tvx::dao::internal::LikePattern;
+    const std::size_t n = 400000;
+    const std::string value(n, 'a');
+    struct Case {
+        std::string pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*" + std::string(n, 'a') + "!", false},
+        {"*" + std::string(n / 2, 'a') + "*" + std::string(n / 2 - 1, 'a'), true},
+        {"*" + std::string(60, '?') + "!*", false},
+        {std::string(n / 4, 'A') + "*" + std::string(n / 4, 'a') + "*", true},
+    };
+    for (const Case& c : cases) {
+        int asked = 0;
+        const std::optional<bool> matched = LikePattern(c.pattern).matches(value, [&] {
+            ++asked;
+            return true;
+        });
+        ASSERT_TRUE(matched.has_value());
+        EXPECT_EQ(*matched, c.matches) << c.pattern.substr(0, 8);
+        EXPECT_LE(asked, 20) << c.pattern.substr(0, 8);
+    }
+    // Said no, a match stops.
+    const std::string quadratic = "*a" + std::string(100, '?') + std::string(n / 4, 'a') + "#*";
+    EXPECT_FALSE(LikePattern(quadratic).matches(value, [] { return false; }).has_value());
+}
+
 // Over a table, a plain prefix walks the index and checks each row; the
 // rows must be those the full match gives on every row, Nulls included.
 TEST(LikePatternTest, PrefixSearchGivesTheRowsOfTheFullMatch) {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +29,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -343,6 +347,220 @@ TEST_F(DdeServerTest, AConversationThatDoesNotOpenTheTopicIsEnded) {
     }
     EXPECT_NE(socket.state(), QLocalSocket::ConnectedState);
     EXPECT_TRUE(executed_.isEmpty());
+}
+
+// The soft limit of descriptors for as long as the object lives.
+class DescriptorLimit {
+  public:
+    explicit DescriptorLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(soft, saved_.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
+// Connects to `path` from a child process `count` times and keeps every
+// connection open, saying nothing, until the child is killed. The child
+// writes one byte to `ready` once it has tried them all.
+pid_t holdIdleConnections(const QString& path, int count, int ready) {
+    const QByteArray local = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, local.constData(), sizeof address.sun_path - 1);
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0) {
+                break;
+            }
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(fd);
+            }
+        }
+        [[maybe_unused]] ssize_t said = ::write(ready, "x", 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    return child;
+}
+
+void endChild(pid_t child) {
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+bool readyFrom(int fd) {
+    char byte = 0;
+    return ::read(fd, &byte, 1) == 1;
+}
+
+// A thousand connections that never open the topic, at the common limit of
+// 1,024 descriptors, once took every descriptor: the listening socket failed,
+// its file went and the topic was silent for the rest of the run. The
+// server keeps at most its share of connections, ends those that do not open
+// the topic within seconds, and answers a real client throughout.
+TEST_F(DdeServerTest, AThousandIdleConnectionsCannotSilenceTheTopic) {
+    DescriptorLimit limit(1024);
+    ASSERT_TRUE(server_.listen());
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC), 0);
+    const pid_t child = holdIdleConnections(server_.socketPath(), 1020, pipeFds[1]);
+    ASSERT_GT(child, 0);
+    serveWhile([&] { return !readyFrom(pipeFds[0]); }, 60000);
+    EXPECT_LE(server_.connectionCount(), kMaxConnections);
+    EXPECT_TRUE(server_.isListening());
+    EXPECT_TRUE(QFile::exists(server_.socketPath()));
+    test::ClientRun run =
+        test::runDdeClient({QStringLiteral("execute"), QStringLiteral("ECHO still served")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output, QStringLiteral("still served"));
+    // The idle ones are ended once their time to open the topic is up.
+    serveWhile([&] { return server_.connectionCount() > 0; }, kHelloTimeoutMs + 3000);
+    EXPECT_EQ(server_.connectionCount(), 0);
+    EXPECT_GE(server_.turnedAway(), 1020 - kMaxConnections);
+    endChild(child);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+// Should the listening socket fail all the same (the process out of
+// descriptors when a client comes), the server sets it up again as soon as
+// descriptors are free, and clients reach the topic as before.
+TEST_F(DdeServerTest, TheListeningSocketComesBackAfterItFails) {
+    ASSERT_TRUE(server_.listen());
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC), 0);
+    std::vector<int> filler;
+    pid_t child = -1;
+    {
+        rlimit now{};
+        ::getrlimit(RLIMIT_NOFILE, &now);
+        DescriptorLimit limit(std::min<rlim_t>(now.rlim_cur, 4096));
+        // Every descriptor taken, so the server cannot accept the client.
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                break;
+            }
+            filler.push_back(fd);
+        }
+        child = holdIdleConnections(server_.socketPath(), 1, pipeFds[1]);
+        ASSERT_GT(child, 0);
+        serveWhile([&] { return !readyFrom(pipeFds[0]); }, 20000);
+        serveWhile([&] { return server_.isListening(); }, 3000);
+        EXPECT_FALSE(server_.isListening()); // as the system makes it fail
+        for (int fd : filler) {
+            ::close(fd);
+        }
+    }
+    serveWhile([&] { return !server_.isListening(); }, 5000);
+    EXPECT_TRUE(server_.isListening());
+    EXPECT_EQ(server_.relistens(), 1);
+    test::ClientRun run =
+        test::runDdeClient({QStringLiteral("execute"), QStringLiteral("ECHO back again")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    endChild(child);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+// Many clients that send and never read are held to one bound together: the
+// client holding the most is dropped when they pass it, and what they held
+// is let go of when they go.
+TEST_F(DdeServerTest, ClientsThatNeverReadAreBoundedTogether) {
+    const QString answer(200, u'a');
+    server_.setRequestHandler([&](const QString&) -> std::optional<QString> { return answer; });
+    ASSERT_TRUE(server_.listen());
+    QByteArray requests = "HELLO Torvanex2000 Quillbox_Archiv\n";
+    for (int i = 0; i < 45000; ++i) { // some 9 MiB of answers each
+        requests += "REQUEST DDE_Link\n";
+    }
+    constexpr int kGreedy = 8;
+    std::vector<std::unique_ptr<RawClient>> greedy;
+    for (int i = 0; i < kGreedy; ++i) {
+        greedy.push_back(std::make_unique<RawClient>(server_.socketPath()));
+        ASSERT_TRUE(greedy.back()->connected());
+        greedy.back()->sendInBackground(requests);
+    }
+    qsizetype mostHeld = 0;
+    serveWhile([&] {
+        mostHeld = std::max(mostHeld, server_.heldBytes());
+        for (const auto& g : greedy) {
+            if (!g->done()) {
+                return true;
+            }
+        }
+        return server_.droppedClients() < kGreedy;
+    });
+    EXPECT_LE(mostHeld, kMaxTotalHeldBytes);
+    EXPECT_EQ(server_.droppedClients(), kGreedy);
+    serveWhile([&] { return server_.heldBytes() > 0 || server_.connectionCount() > 0; }, 5000);
+    EXPECT_EQ(server_.heldBytes(), 0);
+    EXPECT_EQ(server_.connectionCount(), 0);
+}
+
+// A client whose commands take long waits behind the others: one that
+// comes while a dozen others have queued slow commands waits for the one
+// that runs, not for a turn of them all.
+TEST_F(DdeServerTest, ANewcomerWaitsForTheRunningCommandNotForEveryQueuedOne) {
+    constexpr int kHogs = 12;
+    constexpr int kSlowMs = 200;
+    std::atomic<bool> newcomerDone = false;
+    std::atomic<qint64> newcomerWaited = -1;
+    std::thread newcomer;
+    int started = 0;
+    server_.setExecuteHandler([&](const QString& command) {
+        if (command == QLatin1String("SLOW") && ++started == kHogs) {
+            // Every hog has had its first command; each has more queued.
+            newcomer = std::thread([&] {
+                DdeClient client;
+                QElapsedTimer clock;
+                clock.start();
+                if (client.connectTo(kApp, kTopic, QString(), 5000) &&
+                    client.execute(QStringLiteral("FAST"), 30000) == DdeClient::Outcome::Accepted) {
+                    newcomerWaited = clock.elapsed();
+                }
+                newcomerDone = true;
+            });
+        }
+        if (command == QLatin1String("SLOW")) {
+            QEventLoop wait;
+            QTimer::singleShot(kSlowMs, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        return true;
+    });
+    ASSERT_TRUE(server_.listen());
+    std::vector<std::unique_ptr<RawClient>> hogs;
+    QByteArray slow = "HELLO Torvanex2000 Quillbox_Archiv\n";
+    for (int i = 0; i < 3; ++i) {
+        slow += "EXECUTE SLOW\n";
+    }
+    for (int i = 0; i < kHogs; ++i) {
+        hogs.push_back(std::make_unique<RawClient>(server_.socketPath()));
+        ASSERT_TRUE(hogs.back()->connected());
+        hogs.back()->sendInBackground(slow);
+    }
+    serveWhile([&] { return !newcomerDone; }, 60000);
+    if (newcomer.joinable()) {
+        newcomer.join();
+    }
+    EXPECT_GE(newcomerWaited, 0);
+    EXPECT_LT(newcomerWaited, 3 * kSlowMs) << "the newcomer waited " << newcomerWaited << " ms";
 }
 
 // The socket's folder keeps other users out; here the server listens in an

@@ -68,6 +68,31 @@ TEST(IniFile, WriteThroughALinkKeepsTheLink) {
     EXPECT_EQ(TempDir::read(real), "[A]\nk=2\n");
 }
 
+// A link planted in a shared folder never makes a write land outside it:
+// neither a link to a file elsewhere nor one that climbs out with "..", nor
+// a chain of links that ends outside. The file it points to is unchanged.
+TEST(IniFile, AWriteNeverFollowsALinkOutOfTheFolder) {
+    TempDir dir;
+    fs::create_directory(dir / "archive");
+    fs::create_directory(dir / "archive" / "sub");
+    fs::path victim = dir.write("victim.ini", "[Archive Settings]\nUsed Size=1\n");
+    fs::create_symlink(victim, dir / "archive" / "absolute.ini");
+    fs::create_symlink("../victim.ini", dir / "archive" / "relative.ini");
+    fs::create_symlink("absolute.ini", dir / "archive" / "chain.ini");
+    for (const char* name : {"absolute.ini", "relative.ini", "chain.ini"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(writeIniValue(dir / "archive" / name, "Archive Settings", "Used Size", "999"),
+                     IniFileError);
+        EXPECT_TRUE(fs::is_symlink(dir / "archive" / name));
+    }
+    EXPECT_EQ(TempDir::read(victim), "[Archive Settings]\nUsed Size=1\n");
+    // Inside the folder a link is still written through.
+    fs::path inner = dir.write("archive/sub/real.ini", "[A]\nk=1\n");
+    fs::create_symlink("sub/real.ini", dir / "archive" / "inner.ini");
+    writeIniValue(dir / "archive" / "inner.ini", "A", "k", "2");
+    EXPECT_EQ(TempDir::read(inner), "[A]\nk=2\n");
+}
+
 TEST(IniFile, UnreadableOrUnwritablePlacesRaise) {
     TempDir dir;
     fs::create_directory(dir / "folder.ini");

@@ -10,6 +10,7 @@
 #include "commands/windows/WindowMakers.h"
 #include "search/HitList.h"
 #include "services/state/ProgramState.h"
+#include "services/text/TextLookup.h"
 #include "testsupport/MainStandIns.h"
 #include "testsupport/StoreTest.h"
 #include "windows/archive/frm_Archiv.h"
@@ -27,10 +28,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 
 namespace tvx::test {
 namespace {
@@ -417,6 +420,55 @@ TEST_F(RetrievalRoadTest, APageRowThatIsMissingIsALoadFailure) {
     EXPECT_EQ(viewer()->hBmp(), 0);
     EXPECT_TRUE(window_->Get_ImgLoadError());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The captions of the image and hit-list windows read "Please wait ..."
+// while a page load lets the program draw (here its error message, which
+// waits for the user), and come back when it ends; a page that loads at
+// once changes neither caption, so that neither frame is drawn for it.
+TEST_F(RetrievalRoadTest, CaptionsReadPleaseWaitWhileALoadLetsTheProgramDraw) {
+    runIndexSearch(indexSearch("Pages", Compare::GreaterOrEqual, 2));
+    const int connect = window_->m_AktConnect();
+    QWidget* image = forms::findForm("frm_Image");
+    ASSERT_NE(image, nullptr);
+    QWidget& list = hitlist();
+    image->setWindowTitle("Image");
+    list.setWindowTitle("Hitlist");
+
+    exec(QStringLiteral("DELETE FROM Images WHERE Connect = %1 AND Number = 2").arg(connect));
+    viewer()->sethBmp(0);
+    QStringList seen;
+    const forms::MessageBoxHandler before =
+        forms::setMessageBoxHandler([&](const forms::MessageBoxRequest& r) {
+            messages_ << r.prompt;
+            // As a message box does while it waits for the user.
+            QEventLoop waiting;
+            QTimer::singleShot(0, &waiting, &QEventLoop::quit);
+            waiting.exec();
+            seen << image->windowTitle() << list.windowTitle();
+            return forms::vbOK;
+        });
+    window_->Action(ArchiveCommand::NextPage);
+    forms::setMessageBoxHandler(before);
+    EXPECT_EQ(messagesWith(89), 1);               // "Error opening file."
+    const QString wait = services::Get_Text(410); // "Please wait ..."
+    EXPECT_EQ(seen, QStringList({wait, wait}));
+    EXPECT_EQ(image->windowTitle(), "Image");
+    EXPECT_EQ(list.windowTitle(), "Hitlist");
+
+    struct TitleChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::WindowTitleChange ? 1 : 0;
+            return false;
+        }
+    } changes;
+    image->installEventFilter(&changes);
+    list.installEventFilter(&changes);
+    window_->Action(ArchiveCommand::PreviousPage);
+    EXPECT_EQ(window_->m_AktImage(), 1);
+    EXPECT_EQ(viewer()->Filename(), pagePath(connect, 1));
+    EXPECT_EQ(changes.count, 0);
 }
 
 TEST_F(RetrievalRoadTest, SplitAsksFirstAndTheHitListFollows) {

@@ -8,6 +8,7 @@
 #include "search/HitListColumns.h"
 #include "services/components/IniAccess.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 
@@ -97,6 +98,41 @@ TEST_F(HitlistLayoutTest, OlderLetterCountsComeBackAsTwips) {
     // The twips form wins from now on: the next load takes the saved widths.
     list.Action(1);
     EXPECT_EQ(grid.columnWidth(search::PagesColumn), 77);
+}
+
+// A width or a column shown by the program is laid out at once, not at a
+// later turn of the event loop: once the window painted, the grid is not
+// painted a second time for it.
+TEST_F(HitlistLayoutTest, AColumnTheProgramSizesIsLaidOutAtOnce) {
+    frm_Hitlist& list = search();
+    HitListView& grid = list.grid(0);
+    list.resize(500, 300);
+    list.show();
+    QCoreApplication::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    grid.viewport()->installEventFilter(&paints);
+    // Paints the window as the event loop does first, then lets the rest of
+    // the turn run: nothing is left to paint.
+    auto paintedAgain = [&] {
+        list.repaint();
+        paints.count = 0;
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        return paints.count;
+    };
+    grid.SetColumnWidth(1, grid.columnWidth(1) + 600);
+    EXPECT_EQ(paintedAgain(), 0);
+    grid.SetColumnVisible(search::ScannedByColumn, true);
+    EXPECT_EQ(paintedAgain(), 0);
+    grid.SetColumnVisible(search::ScannedByColumn, false);
+    EXPECT_EQ(paintedAgain(), 0);
 }
 
 } // namespace

@@ -264,11 +264,13 @@ TEST_F(CommandsTest, WindowMenuListsAndArrangesTheChildWindows) {
     EXPECT_TRUE(items.last()->isChecked());
     items[items.size() - 2]->trigger();
     EXPECT_EQ(main.ActiveForm(), &first);
-    // Tiled vertically: side by side, equally wide.
+    // Tiled vertically: side by side, equally wide (the last one takes the
+    // odd pixel), across the whole frame.
     main.arrangeWindows(2);
     const QRect a = first.parentWidget()->geometry();
     const QRect b = second.parentWidget()->geometry();
-    EXPECT_EQ(a.width(), b.width());
+    EXPECT_NEAR(a.width(), b.width(), 1);
+    EXPECT_EQ(b.right(), main.mdiArea().viewport()->width() - 1);
     EXPECT_EQ(a.top(), b.top());
     EXPECT_LT(a.left(), b.left());
     // The list opened again holds each window once.
