@@ -65,6 +65,12 @@ if(TVX_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+# A sanitizer build of the whole tree, for running every test under them:
+# a fault or undefined behaviour ends the test that reached it.
+elseif(TVX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
 endif()
 
 # tvx_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir>)

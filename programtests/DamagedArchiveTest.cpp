@@ -202,7 +202,7 @@ TEST_F(DamagedArchiveTest, ADamagedArchiveIniIsKeptBesideARepairedOne) {
         std::optional<QByteArray> bytes; // nothing: no INI at all
     };
     const Case cases[] = {
-        {"garbage", QByteArray("\x01\x02garbage\xff[[[\n=\n", 20)},
+        {"garbage", QByteArrayLiteral("\x01\x02garbage\xff[[[\n=\n")},
         {"empty", QByteArray()},
         {"missing", std::nullopt},
         {"only a used size", QByteArray("[Archive Settings]\r\nUsed Size=1212346\r\n")},
@@ -395,6 +395,17 @@ TEST_F(DamagedArchiveTest, AnArchiveIniLinkedOutOfTheFolderIsNeverWrittenThrough
               services::Get_Text(12859) + QStringLiteral("\r\n") + QDir::toNativeSeparators(ini) +
                   QStringLiteral("\r\n") + QStringLiteral("Error (75): Path/File access error: ") +
                   QDir::toNativeSeparators(QFileInfo(victim).canonicalFilePath()));
+    // The view choices it cannot keep there do not keep the archive open at
+    // File > Exit: the session is counted out and the link left alone.
+    menu(QStringLiteral("men_file_quit"));
+    settle();
+    QFile lock(archive_.folder + QStringLiteral("/QBXDATA.LCK"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(lock.read(8)).trimmed(), QStringLiteral("0"));
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    QFile unchanged(victim);
+    ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unchanged.readAll(), bytes);
 }
 
 // A field name of ten megabytes in the archive INI is set aside: it reads as
@@ -472,7 +483,7 @@ TEST_F(DamagedArchiveTest, WhileTheOpeningsMessageIsUpCommandsAreRefused) {
 // nothing.
 TEST_F(DamagedArchiveTest, WithAGarbageProgramIniTheOpenDialogShowsNoPlaceholder) {
     replaceFile(qpath(dir_.path()) + QStringLiteral("/Torvanex2000.INI"),
-                QByteArray("\x01\x02garbage\xff[[[\n=\nArchivDrive\n", 32));
+                QByteArrayLiteral("\x01\x02garbage\xff[[[\n=\nArchivDrive\n"));
     startProgram();
     QString shown = QStringLiteral("(no dialog)");
     QTimer::singleShot(0, [&shown] {

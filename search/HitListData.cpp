@@ -45,7 +45,7 @@ void HitListData::newResult() {
     resultKey_.reset();
     std::optional<CountKey> key;
     if (recordset_.IsOpen() && database_.IsOpen()) {
-        key.emplace();
+        key = CountKey{};
         key->database = database_.Name().string();
         key->query = setupKey_.isEmpty() ? recordSource_ : setupKey_ + u'\n' + recordSource_;
         key->marker = archive::versionMarkerName(

@@ -5,6 +5,7 @@
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/KeywordCells.h"
+#include "archive/store/SaveMarkers.h"
 #include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
 #include "pages/PageIndexRecord.h"
@@ -176,6 +177,14 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
         }
     }
 
+    // A personal hit list's record has its row elsewhere, and no marker.
+    SaveMark mark(folder, record.connect, record.database == nullptr);
+    if (mark.failed()) {
+        out.notices.push_back(Notice::warning(services::Get_Text(kTextDiskWriteError) +
+                                              QStringLiteral("\r\n") + mark.path()));
+        return out;
+    }
+
     // The row, in one transaction that also reads the page rows, so
     // the page files written are those the record has when it is saved.
     std::vector<PageRowWithSide> rows;
@@ -226,6 +235,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
             // (Null, or a count that says otherwise) does not decide them.
             pages = pageCount(rows);
             transaction.commit();
+            mark.rowCommitted();
             break;
         } catch (const RecordGone&) {
             out.notices.push_back(Notice::warning(services::Get_Text(
@@ -303,6 +313,7 @@ EditOutcome Save_EditedRecord(ArchiveStore& store, const EditedRecord& record) {
                                               out.unwrittenPages.join(QStringLiteral("\r\n"))));
     } else {
         out.status = EditStatus::Saved;
+        mark.pagesWritten();
     }
     return out;
 }

@@ -7,7 +7,10 @@
 //
 // The row comes first and is complete before a page file is touched; a page
 // file that cannot be rewritten keeps its old data and is named in the
-// outcome (saving again mends it). Nothing is written to a read-only archive
+// outcome (saving again mends it). From before the row commits until every
+// page file holds it the record's save marker lies in the archive folder,
+// so the clearing up after a killed workstation finishes the page files
+// (SaveMarkers.h). Nothing is written to a read-only archive
 // or by a user whose level does not allow it. Workstations saving, splitting
 // or moving at once take turns (RecordChangeLock), so the page files end
 // with the values of the row saved last.

@@ -39,7 +39,8 @@ struct SplitRequest {
 };
 
 // Splits a record: the pages before SplitPage stay, SplitPage and all after
-// it become a new record with the same index fields. A lock conflict is
+// it become a new record with the same index fields and, as its Cells, the
+// keywords those pages carry. A lock conflict is
 // tried again (SplitRetry) before it is reported.
 RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request);
 

@@ -1,5 +1,6 @@
 // Splitting a record at a page: the pages before it stay, the page and all
-// after it become a new record with the same index fields.
+// after it become a new record with the same index fields and the keywords
+// those pages carry.
 //
 // Every database change (the shortened old row, the new row, its capture
 // row, the full-text hits and the page rows) lies in one transaction, so
@@ -17,8 +18,10 @@
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/VersionFile.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/KeywordCells.h"
 #include "archive/store/SharedArchive.h"
 #include "archive/store/StoreSupport.h"
+#include "pages/PageIndexRecord.h"
 #include "platform/dao/Transaction.h"
 #include "services/messages/ErrorText.h"
 #include "services/state/ProgramState.h"
@@ -28,6 +31,7 @@
 #include "platform/forms/BusyCursor.h"
 #include "platform/forms/WaitSeconds.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tvx::archive {
@@ -60,6 +64,40 @@ bool hasField(const dao::Recordset& view, const char* name) {
 
 std::string num(std::int64_t v) {
     return std::to_string(v);
+}
+
+// The keywords of the pages a split hands to the new record, as its Cells:
+// the text they carry, or where they carry different ones every number one
+// of them names, in page order, as many as a record keeps. None when no
+// page carries a keyword.
+std::optional<std::string> cellsOfPages(const ArchiveStore& store, const std::vector<PageRow>& rows,
+                                        std::int16_t from) {
+    std::vector<std::string> texts;
+    for (const PageRow& row : rows) {
+        if (row.number >= from) {
+            std::string cells = pages::readPageCells(pagePathOf(store, row.imageFile));
+            if (!cells.empty() && std::find(texts.begin(), texts.end(), cells) == texts.end()) {
+                texts.push_back(std::move(cells));
+            }
+        }
+    }
+    if (texts.size() <= 1) {
+        return texts.empty() ? std::nullopt : std::optional<std::string>(texts.front());
+    }
+    std::vector<std::int32_t> numbers;
+    for (const std::string& text : texts) {
+        for (const std::int32_t n : cellPositionsOf(services::fromAnsi(text))) {
+            if (std::find(numbers.begin(), numbers.end(), n) == numbers.end() &&
+                numbers.size() < static_cast<std::size_t>(kMaxRecordKeywords)) {
+                numbers.push_back(n);
+            }
+        }
+    }
+    std::string merged = "@";
+    for (const std::int32_t n : numbers) {
+        merged += std::to_string(n) + '@';
+    }
+    return merged;
 }
 
 } // namespace
@@ -134,6 +172,10 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             if (longOf(search.Value("Pages")) != N || !numberedInOrder(current, N)) {
                 throw RecordChanged{};
             }
+            // The new record's keywords are those its pages carry, so a
+            // keyword search finds it as it found the old one.
+            const std::optional<std::string> newCells =
+                hasField(search, "Cells") ? cellsOfPages(store, current, S) : std::nullopt;
             std::array<dao::Variant, 5> oldFields;
             for (std::size_t i = 0; i < oldFields.size(); ++i) {
                 oldFields[i] = search.Value("Field" + std::to_string(i + 1));
@@ -165,6 +207,9 @@ RestructureOutcome Split_Record(ArchiveStore& store, const SplitRequest& request
             search.SetValue("Changer", "");
             search.SetValue("Changes", dao::Variant::integer(0));
             search.SetValue("Note", "    ");
+            if (newCells) {
+                search.SetValue("Cells", dao::Variant::text(*newCells));
+            }
             if (personal) {
                 search.SetValue("FromFolder", fromFolder);
                 search.SetValue("FromUser", user);

@@ -1,12 +1,14 @@
 #include "archive/store/IndexRecordRepair.h"
 
 #include "archive/location/PagePaths.h"
+#include "archive/store/SaveMarkers.h"
 #include "pages/PageIndexRecord.h"
 #include "services/text/AnsiText.h"
 
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tvx::archive {
@@ -23,6 +25,7 @@ struct RowOfFile {
 struct RecordValues {
     std::array<QString, 5> fields;
     std::optional<std::string> cells; // code page 1252 bytes; none: Null or no such column
+    QString changer;                  // who saved it last
 };
 
 // A field's value as a page file's record compares with it: without the
@@ -39,9 +42,12 @@ recordValues(dao::Database& db, const std::function<void(std::int64_t, std::int6
     std::map<std::int32_t, RecordValues> records;
     dao::Recordset rs = db.OpenRecordset("SELECT * FROM Search", dao::RecordsetType::Snapshot);
     bool hasCells = false;
+    bool hasChanger = false;
     for (int i = 0; i < rs.FieldCount(); ++i) {
-        hasCells = hasCells || QString::fromStdString(rs.Fields(i).Name())
-                                       .compare(QStringLiteral("Cells"), Qt::CaseInsensitive) == 0;
+        const QString name = QString::fromStdString(rs.Fields(i).Name());
+        hasCells = hasCells || name.compare(QStringLiteral("Cells"), Qt::CaseInsensitive) == 0;
+        hasChanger =
+            hasChanger || name.compare(QStringLiteral("Changer"), Qt::CaseInsensitive) == 0;
     }
     for (; !rs.Eof(); rs.MoveNext()) {
         if (progress) {
@@ -64,6 +70,9 @@ recordValues(dao::Database& db, const std::function<void(std::int64_t, std::int6
                     v.cells = text.substr(0, text.find('\0'));
                 }
             }
+            if (hasChanger) {
+                v.changer = trimmedRight(services::fromAnsi(rs.Value("Changer").toText()));
+            }
             records[connect.toLong()] = std::move(v);
         } catch (const std::exception&) {
             // A row that holds no number: its pages are not followed.
@@ -74,8 +83,8 @@ recordValues(dao::Database& db, const std::function<void(std::int64_t, std::int6
 
 } // namespace
 
-int repairIndexRecords(dao::Database& db, const QString& folder,
-                       const std::function<void(std::int64_t, std::int64_t)>& progress) {
+IndexRepair repairIndexRecords(dao::Database& db, const QString& folder,
+                               const std::function<void(std::int64_t, std::int64_t)>& progress) {
     auto tell = [&](std::int64_t done, std::int64_t total) {
         if (progress) {
             progress(done, total);
@@ -108,7 +117,14 @@ int repairIndexRecords(dao::Database& db, const QString& folder,
     while (base.endsWith(u'/')) {
         base.chop(1);
     }
-    int rewritten = 0;
+    // Records whose save was cut short: their rows are saved, and every page
+    // file of theirs is to hold the rows' values, as the save would have
+    // written it. A marker stays while a page file of its record could not
+    // be written.
+    const std::set<std::int32_t> saving = saveMarkers(base);
+    std::set<std::int32_t> unfinished;
+    const std::int32_t today = pages::todayDayNumber();
+    IndexRepair repaired;
     std::int64_t done = 0;
     const auto total = static_cast<std::int64_t>(files.size());
     for (const auto& [file, row] : files) {
@@ -131,8 +147,9 @@ int repairIndexRecords(dao::Database& db, const QString& folder,
         // stored from the post-index row: it holds that row's values until
         // the record is next saved.
         const auto values = records.find(row.connect);
-        const bool followsRow = values != records.end() &&
-                                !record.identification().endsWith(pages::kImportTag.trimmed());
+        const bool imported = record.identification().endsWith(pages::kImportTag.trimmed());
+        const bool saved = saving.count(row.connect) != 0;
+        const bool followsRow = values != records.end() && (saved || !imported);
         bool fieldsDiffer = false;
         std::optional<std::string> cells;
         if (followsRow) {
@@ -148,21 +165,39 @@ int repairIndexRecords(dao::Database& db, const QString& folder,
                 cells = values->second.cells;
             }
         }
-        if (!placeDiffers && !fieldsDiffer && !cells) {
+        // A page the cut-short save did not reach gets what the save writes:
+        // the stamp of a change by the row's changer, and it is no longer a
+        // page of the post-index row.
+        const bool finishSave = followsRow && saved && (fieldsDiffer || cells || imported);
+        if (finishSave) {
+            record.setIdentification(pages::programIdentification(pages::kImageTag));
+            record.ChangeDay = today;
+            record.setChanger(values->second.changer);
+            record.Changes = static_cast<std::int16_t>(record.Changes + 1);
+        }
+        if (!placeDiffers && !fieldsDiffer && !cells && !finishSave) {
             continue;
         }
         bool written = true;
-        if (placeDiffers || fieldsDiffer) {
+        if (placeDiffers || fieldsDiffer || finishSave) {
             written = pages::writePageIndex(path, record) == 1;
         }
         if (cells) {
             written = pages::writePageCells(path, *cells) == 1 && written;
         }
         if (written) {
-            ++rewritten;
+            ++repaired.rewritten;
+            repaired.importsFinished += finishSave && imported ? 1 : 0;
+        } else if (saved) {
+            unfinished.insert(row.connect);
         }
     }
-    return rewritten;
+    for (const std::int32_t connect : saving) {
+        if (unfinished.count(connect) == 0 && removeSaveMarker(base, connect)) {
+            ++repaired.savesFinished;
+        }
+    }
+    return repaired;
 }
 
 } // namespace tvx::archive

@@ -159,7 +159,7 @@ void recover(const QString& iniFile, dao::Database& db) {
     finishHandBacks(postIndexFolder(archivePath), base, named);
     // The page files follow their rows first: a keyword text written now
     // may grow a page file, and the used size below counts what they hold.
-    const int realigned = repairIndexRecords(
+    const IndexRepair realigned = repairIndexRecords(
         db, folder, [&](std::int64_t done, std::int64_t total) { work.step(done, total); });
     // Page files that no row names belong to documents that were never
     // committed. They are set aside, not deleted: a page taken from the
@@ -195,10 +195,15 @@ void recover(const QString& iniFile, dao::Database& db) {
     // Nothing the user saw is gone or wrong now (the page files follow the
     // records, and no record names the files set aside), so the user is not
     // asked to act; whoever looks after the archive finds it in the log.
-    if (realigned > 0) {
+    if (realigned.rewritten > 0) {
         qWarning("The archive %s was not closed properly: the index data of %d page file(s) was "
                  "brought in line with the archive's records.",
-                 qUtf8Printable(folder), realigned);
+                 qUtf8Printable(folder), realigned.rewritten);
+    }
+    if (realigned.savesFinished > 0) {
+        qWarning("The archive %s was not closed properly: the saving of %d record(s) was "
+                 "finished in their page files (%d page file(s) stored from the post-index row).",
+                 qUtf8Printable(folder), realigned.savesFinished, realigned.importsFinished);
     }
     if (!setAside.isEmpty()) {
         qWarning("The archive %s was not closed properly: %d page file(s) of documents that were "

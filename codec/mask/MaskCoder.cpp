@@ -43,6 +43,21 @@ struct JbigDecoder {
     ~JbigDecoder() { jbg_dec_free(&state); }
 };
 
+// The coded bytes of a TIFF's strips that lie inside the `count` bytes
+// held: what the rows are decoded from.
+uint64_t codedBytesHeld(TIFF* tiff, size_t count) {
+    uint64_t held = 0;
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    for (uint32_t s = 0; s < strips; ++s) {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, s);
+        const uint64_t bytes = TIFFGetStrileByteCount(tiff, s);
+        if (offset < count) {
+            held += std::min<uint64_t>(bytes, count - offset);
+        }
+    }
+    return held;
+}
+
 } // namespace
 
 int maskWriteJbig(const uint8_t* plane, uint32_t width, uint32_t height, uint32_t resolution,
@@ -153,6 +168,13 @@ int maskReadCcitt(const uint8_t* tiffBytes, size_t count, uint32_t width, uint32
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &h);
     if (w != width || h != height ||
         static_cast<uint64_t>(TIFFScanlineSize64(tiff.get())) != rowBytes) {
+        return kErrBadData;
+    }
+    // Every CCITT coding spends at least a bit on a row (a row like the one
+    // above it is a single vertical code in Group 4): a page of more rows
+    // than its coded data has bits cannot be in the data, and is refused
+    // before its plane is allocated.
+    if (height > 8 * codedBytesHeld(tiff.get(), count)) {
         return kErrBadData;
     }
     if (row == 0 || mask.size() != rowBytes * height) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -37,6 +41,59 @@ size_t entryAt(const std::vector<uint8_t>& f, size_t dir, uint16_t tag) {
 
 size_t nextField(const std::vector<uint8_t>& f, size_t dir) {
     return dir + 2 + 12 * tvx::le::u16(f.data() + dir);
+}
+
+// A plain bilevel page coded with Group 4.
+std::vector<uint8_t> plainGroup4(int width, int height) {
+    const std::string path = tempPath("plain-damaged.tif");
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<uint8_t> row((width + 7) / 8);
+    for (int y = 0; y < height; ++y) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i] = static_cast<uint8_t>(y % 3 == 0 ? 0x3C : 0x00);
+        }
+        TIFFWriteScanline(t, row.data(), y, 0);
+    }
+    TIFFClose(t);
+    std::vector<uint8_t> bytes = readFile(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// The codec's memory, each request above `limit` refused.
+struct Budget {
+    size_t limit = 0;
+    size_t largest = 0;
+};
+
+int budgetAlloc(void** block, size_t count, size_t size, void* user) {
+    auto* b = static_cast<Budget*>(user);
+    const size_t bytes = count * size;
+    b->largest = std::max(b->largest, bytes);
+    *block = bytes <= b->limit ? std::malloc(bytes == 0 ? 1 : bytes) : nullptr;
+    return *block == nullptr ? -100 : 0;
+}
+
+int budgetRealloc(void** block, size_t count, size_t size, void* user) {
+    auto* b = static_cast<Budget*>(user);
+    const size_t bytes = count * size;
+    b->largest = std::max(b->largest, bytes);
+    void* grown = bytes <= b->limit ? std::realloc(*block, bytes == 0 ? 1 : bytes) : nullptr;
+    if (grown == nullptr) {
+        return -100;
+    }
+    *block = grown;
+    return 0;
 }
 
 struct Damage {
@@ -131,6 +188,51 @@ TEST(DamagedFiles, EachDamageAnswersItsCode) {
         d.apply(f);
         Decoded out = decode(f);
         EXPECT_EQ(out.result, d.expected) << d.name;
+    }
+}
+
+// A page that declares more rows than its Group 4 data can hold (every row
+// costs at least a bit) is refused before its mask plane is allocated: the
+// work and memory stay those of the few bytes it has.
+TEST(DamagedFiles, APageHigherThanItsMaskDataCanFillIsRefusedWithoutItsPlane) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {{"layered page", layeredFile(IPV_Scheme_Group4)},
+                          {"plain Group 4 page", plainGroup4(90, 70)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The height that decodes, and one of 16 million rows: a plane of
+        // 192 MB from a file of a few hundred bytes.
+        for (const uint32_t height : {70u, 16000000u}) {
+            std::vector<uint8_t> f = c.bytes;
+            tvx::le::put32(f.data() + entryAt(f, tvx::le::u32(f.data() + 4), 257) + 8, height);
+            MemoryFile file{f};
+            Budget budget{8u << 20};
+            IPV_DecompressProcess* h = nullptr;
+            ASSERT_EQ(IPV_Decompress_StartProcess(&h, &budgetAlloc, &budget), 0);
+            IPV_Decompress_SetCallback(h, IPV_Callback_Realloc,
+                                       reinterpret_cast<void*>(&budgetRealloc));
+            IPV_Decompress_SetCallback(h, IPV_Callback_Read,
+                                       reinterpret_cast<void*>(&MemoryFile::read));
+            IPV_Decompress_SetCallback(h, IPV_Callback_ReadUser, &file);
+            int status = 0;
+            int rc = IPV_Decompress_SetPage(h, 0, &status);
+            int32_t layers = 0;
+            if (rc == 0) {
+                rc = IPV_Decompress_GetLayers(h, &layers);
+            }
+            IPV_Decompress_EndProcess(h);
+            if (height == 70u) {
+                EXPECT_EQ(rc, 0);
+                EXPECT_NE(layers & IPV_Layer_Mask, 0);
+            } else {
+                EXPECT_TRUE(rc == -13 || (layers & IPV_Layer_Mask) == 0)
+                    << rc << ", layers " << layers;
+                EXPECT_LT(budget.largest, 1u << 20);
+            }
+        }
     }
 }
 

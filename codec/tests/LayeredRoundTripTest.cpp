@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace pvctest;
 
 namespace {
@@ -113,7 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
 // a page much higher than wide (or the reverse) has a layer whose width says
 // less about the factor than its height. Every page written must merge back
 // at its own size, at the factors the imaging library writes with.
+//
+// A side of w pixels gives back its factor f from its layer's ceil(w / f)
+// samples once w >= f * (f - 1); below that it may give a smaller one. The
+// widths are every one up to 20 (that bound for the factors 2, 3 and 5, and
+// every remainder of them), and both sides of the multiples of 32 and 128
+// where a layer at the factor 128 of a bilevel page gains a sample, with a
+// width equal to, below and above each height; the widest is 300.
 TEST(LayeredPage, EveryShapeMergesBackAtEveryFactor) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 20; ++w) {
+        widths.push_back(w);
+    }
+    for (int w :
+         {31, 32, 33, 63, 64, 65, 96, 97, 127, 128, 129, 150, 192, 193, 255, 256, 257, 299, 300}) {
+        widths.push_back(w);
+    }
     struct Factors {
         const char* name;
         int type;
@@ -137,7 +154,7 @@ TEST(LayeredPage, EveryShapeMergesBackAtEveryFactor) {
     };
     for (const Factors& set : factorSets) {
         for (int height : {1, 2, 3, 7, 64}) {
-            for (int width = 1; width <= 300; ++width) {
+            for (int width : widths) {
                 SCOPED_TRACE(std::string(set.name) + ", " + std::to_string(width) + " x " +
                              std::to_string(height));
                 const Image img = set.type == IPV_Colour_Grey

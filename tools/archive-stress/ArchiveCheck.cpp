@@ -4,6 +4,7 @@
 #include "archive/location/CounterFile.h"
 #include "archive/location/PagePaths.h"
 #include "archive/store/ArchiveStore.h"
+#include "archive/store/SaveMarkers.h"
 #include "archive/store/SharedArchive.h"
 #include "pages/PageIndexRecord.h"
 #include "services/components/IniAccess.h"
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace tvx::stress {
@@ -33,6 +35,10 @@ CheckResult checkArchive(const QString& archivePath) {
     CheckResult result;
     QStringList& problems = result.problems;
     services::programState().ArchivePath = archivePath;
+    // The records whose saves were cut short, before the opening finishes
+    // them: their page files must hold their rows afterwards, those stored
+    // from the post-index row too.
+    std::set<std::int32_t> saved = archive::saveMarkers(archive::archiveFolderPath(archivePath));
     archive::ArchiveStore store;
     const archive::OpenOutcome opened = store.Open_DB();
     for (const services::Notice& n : opened.notices) {
@@ -145,7 +151,9 @@ CheckResult checkArchive(const QString& archivePath) {
     }
 
     // Every page file carries its record's fields and keywords.
-    checkPageFields(db, folder, problems);
+    const std::set<std::int32_t> stillSaving = archive::saveMarkers(folder);
+    saved.insert(stillSaving.begin(), stillSaving.end());
+    checkPageFields(db, folder, saved, problems);
 
     // The page counter hands out numbers past every one in use.
     const QString ini = store.iniFile();

@@ -30,7 +30,8 @@ QString trimmedRight(QString s) {
 
 } // namespace
 
-void checkPageFields(dao::Database& db, const QString& folder, QStringList& problems) {
+void checkPageFields(dao::Database& db, const QString& folder, const std::set<std::int32_t>& saved,
+                     QStringList& problems) {
     std::map<std::int32_t, RowValues> records;
     {
         dao::Recordset rs = db.OpenRecordset("SELECT * FROM Search", dao::RecordsetType::Snapshot);
@@ -87,7 +88,8 @@ void checkPageFields(dao::Database& db, const QString& folder, QStringList& prob
         // A page stored from the post-index row holds what that row held
         // (a page appended to a record another workstation edited
         // meanwhile too) until the record is next saved.
-        if (index.identification().endsWith(pages::kImportTag.trimmed())) {
+        if (index.identification().endsWith(pages::kImportTag.trimmed()) &&
+            saved.count(connect) == 0) {
             continue;
         }
         for (int i = 0; i < 5; ++i) {

@@ -4,6 +4,7 @@
 //
 //   archive-stress FOLDER [--writers N] [--splitters N] [--movers N]
 //                         [--editors N] [--ops N] [--seed S] [--kills N]
+//                         [--kill-editors]
 //   archive-stress FOLDER --check
 //
 // FOLDER is the archive folder (the one ending in .QBX). Writers put two
@@ -19,11 +20,12 @@
 // question the store would
 // ask a user gets its default answer (OK: try again). With --kills, random
 // workers are killed (SIGKILL) at random moments and replaced by fresh
-// ones. When all workers have ended, the archive is opened as a user would
-// (clearing up after killed workstations) and checked, every page file's
-// index record against its page row among the rest. One summary line;
-// the exit code is 0 when the archive is consistent, 1 when not, 2 for a
-// wrong command line.
+// ones; with --kill-editors the kills are aimed at saves instead: when a
+// record's save marker appears, every running editor is killed (one of
+// them is inside that save, the row committed or about to be). When all workers have ended, the
+// archive is opened as a user would (clearing up after killed workstations) and checked, every page
+// file's index record against its page row among the rest. One summary line; the exit code is 0
+// when the archive is consistent, 1 when not, 2 for a wrong command line.
 
 #include "archive/location/ArchiveFolder.h"
 #include "archive/location/PostIndexFolder.h"
@@ -32,6 +34,7 @@
 #include "archive/records/Restructure.h"
 #include "archive/store/ArchiveStore.h"
 #include "archive/store/KeywordCells.h"
+#include "archive/store/SaveMarkers.h"
 #include "archive/store/SharedArchive.h"
 #include "services/state/ProgramState.h"
 #include "tools/archive-stress/ArchiveCheck.h"
@@ -46,6 +49,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -80,6 +84,7 @@ struct Options {
     int editors = 0;
     int ops = 20;
     int kills = 0;
+    bool killEditorsOnly = false;
     std::uint32_t seed = 1;
     bool checkOnly = false;
 };
@@ -407,6 +412,7 @@ int usage(const char* why) {
                  "archive-stress: %s\n"
                  "usage: archive-stress FOLDER.QBX [--writers N] [--splitters N] [--movers N]\n"
                  "                      [--editors N] [--ops N] [--seed S] [--kills N]\n"
+                 "                      [--kill-editors]\n"
                  "       archive-stress FOLDER.QBX --check\n",
                  why);
     return 2;
@@ -455,6 +461,8 @@ int main(int argc, char** argv) {
                 return usage("--seed takes a number");
             }
             o.seed = static_cast<std::uint32_t>(value);
+        } else if (arg == QLatin1String("--kill-editors")) {
+            o.killEditorsOnly = true;
         } else if (arg == QLatin1String("--check")) {
             o.checkOnly = true;
         } else if (arg.startsWith(QLatin1String("--")) || !o.folder.isEmpty()) {
@@ -520,6 +528,7 @@ int main(int argc, char** argv) {
 
     Tally totals[4];
     int killed = 0;
+    std::set<std::int32_t> seenMarkers = archive::saveMarkers(o.folder);
     auto nextKill = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 300)(rng));
     while (!running.empty()) {
@@ -536,7 +545,37 @@ int main(int argc, char** argv) {
                 ++it;
             }
         }
-        if (killed < o.kills && !running.empty() && std::chrono::steady_clock::now() >= nextKill) {
+        if (o.killEditorsOnly && killed < o.kills && std::chrono::steady_clock::now() >= nextKill) {
+            // A marker that was not there before belongs to a save running now.
+            const std::set<std::int32_t> markers = archive::saveMarkers(o.folder);
+            bool fresh = false;
+            for (const std::int32_t m : markers) {
+                fresh = fresh || seenMarkers.count(m) == 0;
+            }
+            seenMarkers = markers;
+            if (fresh) {
+                std::vector<Role> replaced;
+                for (auto it = running.begin(); it != running.end();) {
+                    if (it->role == Role::Editor) {
+                        kill(it->pid, SIGKILL);
+                        waitpid(it->pid, nullptr, 0);
+                        ::close(it->readFd);
+                        it = running.erase(it);
+                        ++killed;
+                        replaced.push_back(Role::Editor);
+                    } else {
+                        ++it;
+                    }
+                }
+                for (const Role role : replaced) {
+                    start(role, std::max(o.ops / 2, 1));
+                }
+                nextKill =
+                    std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 300)(rng));
+            }
+        } else if (!o.killEditorsOnly && killed < o.kills && !running.empty() &&
+                   std::chrono::steady_clock::now() >= nextKill) {
             const std::size_t victim = static_cast<std::size_t>(
                 std::uniform_int_distribution<int>(0, static_cast<int>(running.size()) - 1)(rng));
             const Running r = running[victim];

@@ -14,6 +14,7 @@
 #include "commands/windows/ThumbnailWindow.h"
 #include "commands/windows/WindowMakers.h"
 #include "pages/PvDecompression.h"
+#include "platform/errors/NumberedError.h"
 #include "search/HitList.h"
 #include "services/components/IniAccess.h"
 #include "services/settings/ProgramSettings.h"
@@ -300,9 +301,18 @@ void frm_Archiv::Form_Unload() {
     if (!store_.iniFile().isEmpty() && store_.IsOpen()) {
         services::IniAccess ini;
         const QString section = userSettingsSection();
+        // The view choices are kept where the INI can be written; one that
+        // cannot (a full disk, a link out of the archive folder, which the
+        // opening already told) must not keep the archive from closing.
         auto write = [&](const char* key, bool v) {
-            ini.WriteValue(section, QString::fromLatin1(key),
-                           v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), store_.iniFile());
+            try {
+                ini.WriteValue(section, QString::fromLatin1(key),
+                               v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                               store_.iniFile());
+            } catch (const errors::NumberedError& e) {
+                qWarning("The view setting %s was not kept in %s: %s", key,
+                         qUtf8Printable(store_.iniFile()), e.what());
+            }
         };
         write("Detailed Hitlist", viewSettings_.DetailedHitlist);
         write("Hits in Hitlist", viewSettings_.HitsInHitlist);

@@ -8,6 +8,8 @@
 
 #include "archive/location/PagePaths.h"
 #include "archive/store/KeywordCells.h"
+#include "archive/store/SharedArchive.h"
+#include "pages/PageIndexRecord.h"
 #include "services/state/ProgramState.h"
 
 #include "platform/fileshare/SharedFile.h"
@@ -16,6 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tvx::test {
 namespace {
@@ -68,6 +75,8 @@ class EditRecordTest : public StoreTest {
         return r;
     }
     QString marker() const { return QDir(archive_.folder).entryList({"*.ver"}).join(","); }
+    // The save markers in the archive folder.
+    QStringList saveMarkers() const { return QDir(archive_.folder).entryList({"*.save"}); }
     std::int64_t pageBytes() const {
         std::int64_t total = 0;
         for (const QString& p : pagePaths()) {
@@ -172,6 +181,7 @@ TEST_F(EditRecordTest, TheRowThenEveryPageFileTakeTheValuesTheStampsAndTheKeywor
     EXPECT_EQ(out.sizeChange, pageBytes() - bytesBefore);
     EXPECT_EQ(store_->size().Get_ArchivUsedsize(), usedBefore + out.sizeChange);
     EXPECT_NE(marker(), markerBefore);
+    EXPECT_TRUE(saveMarkers().isEmpty()) << saveMarkers().join(' ').toStdString();
 
     // Each save counts once more, in the row and in every page file.
     ASSERT_TRUE(save(f).saved());
@@ -383,9 +393,13 @@ TEST_F(EditRecordTest, APageFileThatCannotBeRewrittenIsNamedAndTheNextSaveMendsI
     EXPECT_EQ(column("Field4"), "Quality");
     EXPECT_EQ(pageRecord(paths[0]).field(3), "Quality");
     EXPECT_NE(pageRecord(paths[1]).field(3), "Quality");
+    // Until then the record's save is unfinished, for the clearing up after
+    // an unclean end too.
+    EXPECT_EQ(saveMarkers(), QStringList{QStringLiteral("%1.save").arg(connect_)});
 
     const archive::EditOutcome again = save(f);
     EXPECT_EQ(again.status, archive::EditStatus::Saved);
+    EXPECT_TRUE(saveMarkers().isEmpty());
     EXPECT_EQ(pageRecord(paths[1]).field(3), "Quality");
     EXPECT_EQ(QString::fromStdString(pages::readPageCells(paths[1])),
               archive::cellTextOf(keywords_));
@@ -401,6 +415,96 @@ TEST_F(EditRecordTest, ARecordGoneMeanwhileFailsWithoutWriting) {
     EXPECT_EQ(out.status, archive::EditStatus::Failed);
     EXPECT_EQ(noticesWith(out.notices, 92), 1);
     EXPECT_EQ(pageBytes(), bytesBefore);
+    EXPECT_TRUE(saveMarkers().isEmpty());
+}
+
+// An editor killed after its row committed, before it rewrote a page file,
+// on a record stored from the post-index row: its page files hold the
+// post-index row's values, as such pages do until their record is saved.
+// The record was saved, so the next opening after the unclean end writes
+// the row's fields and keywords into every page, with the stamp of the
+// save, and the record's save is finished.
+TEST_F(EditRecordTest, AnEditorKilledBeforeItsPagesHasThemFinishedByTheNextOpening) {
+    const QStringList paths = pagePaths();
+    std::vector<pages::ImageIndexData> before;
+    for (const QString& path : paths) {
+        pages::ImageIndexData r = pageRecord(path);
+        r.setIdentification(pages::programIdentification(pages::kImportTag));
+        r.setField(0, QStringLiteral("Post-index value"));
+        ASSERT_EQ(pages::writePageIndex(path, r), 1);
+        ASSERT_EQ(pages::writePageCells(path, "@1@"), 1);
+        before.push_back(r);
+    }
+    tag({4, 9});
+    const std::string cells = archive::cellTextOf(keywords_).toStdString();
+    auto f = fieldsNow();
+    f[0] = QStringLiteral("Gr\u00fcnwald & S\u00f6hne");
+    f[2] = QStringLiteral("Saved");
+    store_->Close_DB();
+
+    // The editor is a workstation of its own; the used size, which the page
+    // files are rewritten under, is held elsewhere, so it stops after the
+    // commit and is killed there.
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t editor = fork();
+    if (editor == 0) {
+        archive::ArchiveStore own;
+        char go = 0;
+        if (own.Open_DB().result != 1 || ::write(toParent[1], "r", 1) != 1 ||
+            ::read(toChild[0], &go, 1) != 1) {
+            _exit(2);
+        }
+        own.Get_ArchivConfig();
+        archive::Get_CellConfig(own);
+        archive::EditedRecord r = edit(f);
+        archive::Save_EditedRecord(own, r);
+        _exit(0);
+    }
+    ASSERT_GT(editor, 0);
+    char ready = 0;
+    ASSERT_EQ(::read(toParent[0], &ready, 1), 1);
+    {
+        archive::UsedSizeLock held(archive_.folder + "/");
+        ASSERT_TRUE(held.held());
+        ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+        bool committed = false;
+        for (int i = 0; i < 400 && !committed; ++i) {
+            committed = column("Field3") == "Saved";
+            if (!committed) {
+                QThread::msleep(25);
+            }
+        }
+        kill(editor, SIGKILL);
+        waitpid(editor, nullptr, 0);
+        ASSERT_TRUE(committed);
+    }
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) {
+        ::close(fd);
+    }
+    // Killed between the row and the first page file.
+    EXPECT_EQ(column("Cells").toStdString(), cells);
+    EXPECT_EQ(pageRecord(paths[0]).field(0).toStdString(), "Post-index value");
+    EXPECT_EQ(saveMarkers(), QStringList{QStringLiteral("%1.save").arg(connect_)});
+
+    ASSERT_EQ(open(archive_.archivePath), 1);
+    for (int p = 0; p < paths.size(); ++p) {
+        SCOPED_TRACE(paths[p].toStdString());
+        const pages::ImageIndexData r = pageRecord(paths[p]);
+        EXPECT_EQ(r.field(0).toStdString(), f[0].toStdString());
+        EXPECT_EQ(r.field(2).toStdString(), "Saved");
+        EXPECT_EQ(pages::readPageCells(paths[p]), cells);
+        EXPECT_TRUE(r.identification().endsWith(pages::kImageTag.trimmed()));
+        EXPECT_EQ(r.changer(), "Editor");
+        EXPECT_EQ(r.Changes, before[static_cast<std::size_t>(p)].Changes + 1);
+        EXPECT_EQ(r.ChangeDay, pages::todayDayNumber());
+        EXPECT_EQ(r.ScanDay, before[static_cast<std::size_t>(p)].ScanDay);
+        EXPECT_EQ(r.Connect, connect_);
+        EXPECT_EQ(r.Number, p + 1);
+    }
+    EXPECT_TRUE(saveMarkers().isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "testsupport/StoreTweaks.h"
 
 #include "archive/location/PagePaths.h"
+#include "pages/PageIndexRecord.h"
 #include "services/state/ProgramState.h"
 #include "tools/demo-archive/ArchiveSchema.h"
 
@@ -139,6 +140,62 @@ TEST_F(SplitRecordTest, TheShownPageAndThoseAfterItBecomeANewRecord) {
         EXPECT_EQ(r.Changes, 0);
         EXPECT_EQ(r.changer(), "");
         EXPECT_EQ(r.user(), "Demo"); // the scan data stays
+    }
+}
+
+// The new record's Cells are the keywords its pages carry, so a keyword
+// search finds it: the text they all carry as it is, or every number that
+// one of them names where they differ. Without keywords on its pages a new
+// record's Cells stay unwritten.
+TEST_F(SplitRecordTest, TheNewRecordTakesTheKeywordsItsPagesCarry) {
+    const QStringList files =
+        q(QStringLiteral("SELECT group_concat(ImageFile) FROM (SELECT ImageFile FROM Images WHERE "
+                         "Connect = %1 ORDER BY Number)")
+              .arg(connect_))
+            .split(',');
+    ASSERT_EQ(files.size(), pages_);
+    const auto carry = [&](int page, const std::string& cells) {
+        ASSERT_EQ(pages::writePageCells(
+                      archive::Get_ImagePath(archive_.folder, files[page - 1].toInt()), cells),
+                  1);
+    };
+    for (int page = 1; page <= pages_; ++page) {
+        carry(page, "");
+    }
+    carry(1, "@1@");
+    carry(2, "@3@17@");
+    carry(3, "@17@5@");
+    const QString oldCells =
+        q(QStringLiteral("SELECT Cells FROM Search WHERE Connect = %1").arg(connect_));
+    const auto cellsOf = [&](std::int32_t connect) {
+        return q(QStringLiteral("SELECT coalesce(Cells, 'Null') FROM Search WHERE Connect = %1")
+                     .arg(connect));
+    };
+
+    // Pages 2 .. N carry two lists: the new record has both.
+    const archive::RestructureOutcome first = archive::Split_Record(*store_, request(2));
+    ASSERT_EQ(first.error, 0);
+    EXPECT_EQ(cellsOf(first.newConnect), "@3@17@5@");
+    EXPECT_EQ(cellsOf(connect_), oldCells); // the old record keeps its keywords
+    // The page files are not touched for it.
+    EXPECT_EQ(pages::readPageCells(archive::Get_ImagePath(archive_.folder, files[1].toInt())),
+              "@3@17@");
+
+    // The new record split again at its page 2 (old page 3 and after): one
+    // list, taken as it is; and once more where no page carries a keyword.
+    archive::SplitRequest again;
+    again.OldConnect = first.newConnect;
+    again.SplitPage = 2;
+    again.PageCount = static_cast<std::int16_t>(pages_ - 1);
+    const archive::RestructureOutcome second = archive::Split_Record(*store_, again);
+    ASSERT_EQ(second.error, 0);
+    EXPECT_EQ(cellsOf(second.newConnect), "@17@5@");
+    if (pages_ >= 4) {
+        again.OldConnect = second.newConnect;
+        again.PageCount = static_cast<std::int16_t>(pages_ - 2);
+        const archive::RestructureOutcome third = archive::Split_Record(*store_, again);
+        ASSERT_EQ(third.error, 0);
+        EXPECT_EQ(cellsOf(third.newConnect), "Null");
     }
 }
 

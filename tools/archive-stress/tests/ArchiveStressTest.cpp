@@ -6,6 +6,7 @@
 #include "testsupport/StoreTest.h"
 
 #include "archive/location/PagePaths.h"
+#include "archive/store/SaveMarkers.h"
 #include "archive/store/SharedArchive.h"
 #include "pages/PageIndexRecord.h"
 #include "tools/archive-stress/ArchiveCheck.h"
@@ -88,6 +89,18 @@ TEST_F(ArchiveStressTest, WorkstationsKilledAtRandomMomentsLeaveNothingHalfWritt
     EXPECT_TRUE(errors_.isEmpty()) << errors_.toStdString();
 }
 
+// Editors killed inside their saves, before or after the row committed, on
+// records the writers stored from the post-index row: the opening after
+// them finishes the saves, and every page file is like its row.
+TEST_F(ArchiveStressTest, EditorsKilledInsideTheirSavesLeaveEveryPageFileLikeItsRow) {
+    int code = 0;
+    const QString summary = run({"--writers", "2", "--editors", "2", "--ops", "20", "--kills", "4",
+                                 "--kill-editors", "--seed", "4"},
+                                &code);
+    EXPECT_EQ(code, 0) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("; consistent")) << summary.toStdString();
+}
+
 // The check reads every page file's index record against its row: one left
 // naming another record is found; once a killed workstation's session is
 // still counted, the opening before the check rewrites it from its row.
@@ -115,6 +128,48 @@ TEST_F(ArchiveStressTest, TheCheckComparesEveryPageFilesIndexRecordWithItsRow) {
     r = stress::checkArchive(archive_.archivePath);
     EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
     EXPECT_EQ(r.recordMismatches, 0);
+}
+
+// A page stored from the post-index row may hold other values than its
+// record's row until the record is saved. Once it was saved (a save marker
+// tells, before the opening clears up after the saving workstation), the
+// page is held to the row like any other.
+TEST_F(ArchiveStressTest, TheCheckHoldsPostIndexPagesOfASavedRecordToTheirRow) {
+    const QStringList row =
+        sqlite(archive_.folder + "/QBXDATA.mdb",
+               "SELECT ImageFile, Connect FROM Images ORDER BY ImageFile LIMIT 1")
+            .split('|');
+    ASSERT_EQ(row.size(), 2);
+    const QString path = archive::Get_ImagePath(archive_.folder, row[0].toInt());
+    pages::ImageIndexData record;
+    ASSERT_EQ(pages::readPageIndex(path, record), 1);
+    record.setIdentification(pages::programIdentification(pages::kImportTag));
+    record.setField(0, QStringLiteral("Post-index value"));
+    ASSERT_EQ(pages::writePageIndex(path, record), 1);
+    archive::writeUsedSize(archive_.folder + "/QBXDATA.INI",
+                           archive::pageFileBytes(archive_.folder + "/"));
+
+    stress::CheckResult r = stress::checkArchive(archive_.archivePath);
+    EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
+
+    // The record's save left its marker, and the archive was closed (the
+    // page could not be written): the check finds the page unlike its row.
+    QFile marker(archive::saveMarkerPath(archive_.folder, row[1].toInt()));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    r = stress::checkArchive(archive_.archivePath);
+    EXPECT_EQ(r.problems.filter("page file " + row[0] + " holds \"Post-index value\"").size(), 1)
+        << r.problems.join('\n').toStdString();
+
+    // After an unclean end the opening finishes the save, which the check
+    // then finds done.
+    QFile lock(archive_.folder + "/" + archive::kArchiveLockName);
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    lock.write("1       ");
+    lock.close();
+    r = stress::checkArchive(archive_.archivePath);
+    EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(marker.fileName()));
 }
 
 // A damaged row is a problem the check names, not the end of the check.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace tvx::kvscan;
 using namespace tvx::kvscan::test;
@@ -139,11 +140,23 @@ TEST_F(LayeredRoundTrip, ColourSlotKeepsItsChannelsAndDetail) {
 // Every page saved as a layered page must load back: narrow, flat and tiny
 // slots of each kind, whose colour layers are too small along one side for
 // the factor the library writes with (128 for bilevel slots, 3 otherwise).
+// A side gives back its factor f from its layer once it is f * (f - 1)
+// pixels long: the widths are every one up to 20, and both sides of the
+// multiples of 32 and 128 (where a layer at the factor 128 gains a sample,
+// and a width equal to, below and above each height) up to 300.
 TEST_F(LayeredRoundTrip, EverySlotShapeLoadsBack) {
     enum class Kind { Bilevel, Grey, Colour };
+    std::vector<int> widths;
+    for (int w = 1; w <= 20; ++w) {
+        widths.push_back(w);
+    }
+    for (int w :
+         {31, 32, 33, 63, 64, 65, 96, 97, 127, 128, 129, 150, 192, 193, 255, 256, 257, 299, 300}) {
+        widths.push_back(w);
+    }
     for (Kind kind : {Kind::Bilevel, Kind::Grey, Kind::Colour}) {
         for (int height : {1, 2, 5, 64}) {
-            for (int width = 1; width <= 300; ++width) {
+            for (int width : widths) {
                 SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + ": " + std::to_string(width) +
                              " x " + std::to_string(height));
                 int16_t slot = 0;
