@@ -235,6 +235,14 @@ windows::frm_Main& Show_MainWindow(archive::ArchiveStore& store, search::HitList
 }
 
 int Main(QApplication& app) {
+    // A desktop logout, kill or Ctrl+C ends the program as File > Exit does.
+    // Caught from before other starts can find this one: a signal that comes
+    // while the program is still starting waits in the pipe until the event
+    // loop runs, and then ends it as any other.
+    TerminationSignals ending;
+    if (!ending.installed()) {
+        qWarning("The program cannot catch the signals that end it.");
+    }
     SingleInstance instance(services::kExeName);
     if (!instance.claim()) {
         return 0; // the running instance came to the front
@@ -264,11 +272,6 @@ int Main(QApplication& app) {
         main.Bring_ToFront();
     });
 
-    // A desktop logout, kill or Ctrl+C ends the program as File > Exit does.
-    TerminationSignals ending;
-    if (!ending.installed()) {
-        qWarning("The program cannot catch the signals that end it.");
-    }
     endLikeFileExit(ending, main);
 
     // From here other programs on the computer drive the program through its
