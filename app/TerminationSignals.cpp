@@ -3,6 +3,7 @@
 #include "windows/main/frm_Main.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -39,6 +40,10 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(pipeEnds[1], F_SETFL, ::fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
     notifier_ = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
+    // Read only once someone listens: a signal that comes before (while the
+    // program is still starting, a message of its start-up open) waits in
+    // the pipe instead of being read and told to nobody.
+    notifier_->setEnabled(false);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     struct sigaction action {};
     action.sa_handler = noteSignal;
@@ -61,6 +66,12 @@ TerminationSignals::~TerminationSignals() {
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+void TerminationSignals::connectNotify(const QMetaMethod& signal) {
+    if (notifier_ != nullptr && signal == QMetaMethod::fromSignal(&TerminationSignals::requested)) {
+        notifier_->setEnabled(true);
+    }
 }
 
 void TerminationSignals::readPipe() {

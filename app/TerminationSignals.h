@@ -35,6 +35,9 @@ class TerminationSignals : public QObject {
   signals:
     void requested(int signal);
 
+  protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
   private:
     void readPipe();
 

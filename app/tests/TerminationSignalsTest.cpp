@@ -42,6 +42,22 @@ TEST_F(TerminationSignalsTest, ASignalIsReportedFromTheEventLoop) {
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+// A signal that comes before anyone listens (the program still starting, a
+// message of its start-up open turning the loop) is kept for the listener
+// that comes, not read and told to nobody.
+TEST_F(TerminationSignalsTest, ASignalBeforeAnyoneListensWaitsForTheListener) {
+    app::TerminationSignals caught;
+    ASSERT_TRUE(caught.installed());
+    ASSERT_EQ(::raise(SIGINT), 0);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QSignalSpy spy(&caught, &app::TerminationSignals::requested);
+    EXPECT_TRUE(spy.wait(5000));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), SIGINT);
+}
+
 TEST_F(TerminationSignalsTest, TheProgramEndsNormallyOnEachSignal) {
     // The program reads and writes its INI beside itself: a copy of its
     // folder keeps the build's own INI out of it.
