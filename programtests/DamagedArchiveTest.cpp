@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <map>
@@ -406,6 +407,40 @@ TEST_F(DamagedArchiveTest, AnArchiveIniLinkedOutOfTheFolderIsNeverWrittenThrough
     QFile unchanged(victim);
     ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
     EXPECT_EQ(unchanged.readAll(), bytes);
+}
+
+// A program INI that cannot be written (here a link out of the program's
+// folder) keeps no window places, but closing the search window still
+// closes the archive with it: the session is counted out.
+TEST_F(DamagedArchiveTest, WindowPlacesThatCannotBeKeptDoNotKeepTheArchiveOpen) {
+    openDemoArchive();
+    EXPECT_EQ(startSearch(), 0);
+    const QString ini = services::programState().ProgramIniPath;
+    const QString target =
+        QFileInfo(QFileInfo(ini).absolutePath() + QStringLiteral("/../") +
+                  QDir(QFileInfo(ini).absolutePath()).dirName() + QStringLiteral(".ini"))
+            .absoluteFilePath();
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(ini, target));
+    QFile before(target);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::link(target, ini));
+    QWidget* search = window(QStringLiteral("frm_Search"));
+    ASSERT_NE(search, nullptr);
+    frameOf(*search)->close();
+    settle();
+    EXPECT_EQ(window(QStringLiteral("frm_Archiv")), nullptr);
+    QFile lock(archive_.folder + QStringLiteral("/QBXDATA.LCK"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(lock.read(8)).trimmed(), QStringLiteral("0"));
+    QFile after(target);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::rename(target, ini));
 }
 
 // A field name of ten megabytes in the archive INI is set aside: it reads as

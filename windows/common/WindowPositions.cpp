@@ -1,6 +1,7 @@
 #include "windows/common/WindowPositions.h"
 
 #include "commands/windows/FormInterface.h"
+#include "platform/errors/NumberedError.h"
 #include "services/components/IniAccess.h"
 #include "services/state/ProgramState.h"
 
@@ -97,7 +98,15 @@ void Save_WindowPos(const QString& Section, QWidget& Window) {
     const QString pos = PosField(r.left() * tpp) + PosField(r.top() * tpp) +
                         PosField(r.width() * tpp) + PosField(r.height() * tpp) +
                         PosField(commands::WindowState(Window));
-    services::iniAccess().WriteValue(Section, kPos, pos, services::programState().ProgramIniPath);
+    // A place that cannot be kept (a full disk, a settings file that may not
+    // be written) is not worth a window that stays half closed: it is
+    // logged, and the window closes as it would.
+    try {
+        services::iniAccess().WriteValue(Section, kPos, pos,
+                                         services::programState().ProgramIniPath);
+    } catch (const errors::NumberedError& e) {
+        qWarning("The place of the window %s was not kept: %s", qUtf8Printable(Section), e.what());
+    }
 }
 
 void Get_WindowPos(const QString& Section, QWidget& Window, bool WithSize) {
