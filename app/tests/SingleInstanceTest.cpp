@@ -1,5 +1,7 @@
 #include "testsupport/ProgramTest.h"
 
+#include "app/tests/ProgramCopy.h"
+
 #include "app/SingleInstance.h"
 
 #include "platform/vbrt/RuntimeError.h"
@@ -56,31 +58,16 @@ TEST_F(SingleInstanceTest, SecondClaimInOneProcessIsRefused) {
 }
 
 TEST_F(SingleInstanceTest, SecondStartOfTheProgramHandsOverAndEnds) {
-    // Both starts read and write the program INI beside the program; a copy
-    // of the program's folder keeps the build's own INI out of it.
-    std::filesystem::path bin = std::filesystem::path(TVX_PROGRAM).parent_path();
-    std::filesystem::path copy = dir_ / "bin";
-    std::filesystem::create_directory(copy);
-    for (const auto& entry : std::filesystem::directory_iterator(bin)) {
-        if (entry.path().extension() == ".so" || entry.path().filename() == "Torvanex2000") {
-            std::filesystem::copy_file(entry.path(), copy / entry.path().filename());
-        }
-    }
-    QString program = QString::fromStdString((copy / "Torvanex2000").string());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", file("run"));
+    // Both starts read and write the program INI beside the program.
+    const std::filesystem::path copy = dir_ / "bin";
+    const QString program = test::copyProgramFolder(copy);
+    const QProcessEnvironment env = test::offscreenProgramEnvironment(file("run"));
 
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted(10000));
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(file("run/Torvanex2000.socket")) && clock.elapsed() < 20000) {
-        QThread::msleep(50);
-    }
-    ASSERT_TRUE(QFileInfo::exists(file("run/Torvanex2000.socket")))
+    ASSERT_TRUE(test::waitForProgramSocket(file("run/Torvanex2000.socket")))
         << first.readAllStandardError().toStdString();
     QThread::msleep(300); // the first shows its window
 
@@ -94,7 +81,8 @@ TEST_F(SingleInstanceTest, SecondStartOfTheProgramHandsOverAndEnds) {
     // The first says on stderr that it was asked to come to the front.
     first.setReadChannel(QProcess::StandardError);
     QByteArray said = first.readAllStandardError();
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     while (!said.contains("asked this one") && clock.elapsed() < 10000) {
         first.waitForReadyRead(200);
         said += first.readAllStandardError();

@@ -4,10 +4,11 @@
 
 #include "testsupport/ProgramTest.h"
 
+#include "app/tests/ProgramCopy.h"
+
 #include "app/TerminationSignals.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -59,33 +60,16 @@ TEST_F(TerminationSignalsTest, ASignalBeforeAnyoneListensWaitsForTheListener) {
 }
 
 TEST_F(TerminationSignalsTest, TheProgramEndsNormallyOnEachSignal) {
-    // The program reads and writes its INI beside itself: a copy of its
-    // folder keeps the build's own INI out of it.
-    std::filesystem::path bin = std::filesystem::path(TVX_PROGRAM).parent_path();
-    std::filesystem::path copy = dir_ / "bin";
-    std::filesystem::create_directory(copy);
-    for (const auto& entry : std::filesystem::directory_iterator(bin)) {
-        if (entry.path().extension() == ".so" || entry.path().filename() == "Torvanex2000") {
-            std::filesystem::copy_file(entry.path(), copy / entry.path().filename());
-        }
-    }
+    const QString copy = test::copyProgramFolder(dir_ / "bin");
     std::filesystem::create_directory(dir_ / "run");
     ::chmod((dir_ / "run").c_str(), 0700);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", file("run"));
+    const QProcessEnvironment env = test::offscreenProgramEnvironment(file("run"));
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         QProcess program;
         program.setProcessEnvironment(env);
-        program.start(QString::fromStdString((copy / "Torvanex2000").string()), {});
+        program.start(copy, {});
         ASSERT_TRUE(program.waitForStarted(10000));
-        // Running once it serves its single-instance socket.
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFileInfo::exists(file("run/Torvanex2000.socket")) && clock.elapsed() < 20000) {
-            QThread::msleep(50);
-        }
-        ASSERT_TRUE(QFileInfo::exists(file("run/Torvanex2000.socket")))
+        ASSERT_TRUE(test::waitForProgramSocket(file("run/Torvanex2000.socket")))
             << program.readAllStandardError().toStdString();
         QThread::msleep(200); // its main window up
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
