@@ -493,6 +493,7 @@ void readZintSet(int count) {
         int n = 0;
         std::array<int, 3> right{};
         std::array<int, 3> wrong{};
+        int oursWrongFlagged = 0; // of ours' wrong texts, those the count marks uncertain
         int oursWrongWhereZbarRight = 0;
     };
     std::map<std::string, Tally> byKind;
@@ -528,6 +529,7 @@ void readZintSet(int count) {
                 t->right[r] += read[r] == s.text ? 1 : 0;
                 t->wrong[r] += !read[r].empty() && read[r] != s.text ? 1 : 0;
             }
+            t->oursWrongFlagged += !read[0].empty() && read[0] != s.text && count16 < 0 ? 1 : 0;
             t->oursWrongWhereZbarRight +=
                 read[0] != s.text && (read[1] == s.text || read[2] == s.text) ? 1 : 0;
         }
@@ -541,19 +543,21 @@ void readZintSet(int count) {
     }
     std::printf("Code 128 made by zint, %d symbols (seed %u): read rate and wrong texts\n", count,
                 tvx::kvscan::test::kZintSetSeed);
-    std::printf("  %-30s %5s %8s %6s %8s %6s %8s %6s %s\n", "kind", "n", "ours", "wrong", "zbar",
-                "wrong", "zbar_h", "wrong", "ours missed, zbar right");
+    std::printf("  %-30s %5s %8s %6s %8s %8s %6s %8s %6s %s\n", "kind", "n", "ours", "wrong",
+                "flagged", "zbar", "wrong", "zbar_h", "wrong", "ours missed, zbar right");
     auto line = [](const std::string& name, const Tally& t) {
-        std::printf("  %-30s %5d %7.1f%% %6d %7.1f%% %6d %7.1f%% %6d %d\n", name.c_str(), t.n,
-                    100.0 * t.right[0] / t.n, t.wrong[0], 100.0 * t.right[1] / t.n, t.wrong[1],
-                    100.0 * t.right[2] / t.n, t.wrong[2], t.oursWrongWhereZbarRight);
+        std::printf("  %-30s %5d %7.1f%% %6d %8d %7.1f%% %6d %7.1f%% %6d %d\n", name.c_str(), t.n,
+                    100.0 * t.right[0] / t.n, t.wrong[0], t.oursWrongFlagged,
+                    100.0 * t.right[1] / t.n, t.wrong[1], 100.0 * t.right[2] / t.n, t.wrong[2],
+                    t.oursWrongWhereZbarRight);
     };
     for (const auto& [kind, t] : byKind) {
         line(kind, t);
     }
     line("all", all);
-    std::printf("  (zbar_h: zbar with horizontal scan lines only; zbar leaves FNC4 out, so it "
-                "reads Latin-1 letters 128 too low)\n\n");
+    std::printf("  (flagged: of ours' wrong texts, those answered with a negative count, as a "
+                "code that failed its check is; zbar_h: zbar with horizontal scan lines only; "
+                "zbar leaves FNC4 out, so it reads Latin-1 letters 128 too low)\n\n");
     std::fflush(stdout);
 }
 
