@@ -594,9 +594,9 @@ TEST_F(DdeTopicTest, AQueryThatWouldHoldTheProgramAnswersWithinItsBudget) {
         << server_.topic().lastRefusal().toStdString();
 }
 
-// The budget is the whole command's: a query whose check used most of it
-// is stopped in the hit list's run when the rest is spent, instead of
-// running there a second time in full, and the list goes back to its query.
+// The budget is the whole command's: what the check used of it is gone
+// for the hit list's run, which is stopped when the rest is spent instead
+// of running with a budget of its own, and the list goes back to its query.
 TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
     openArchive();
     // A query that takes some 600 ms here: the two visible records
@@ -621,31 +621,33 @@ TEST_F(DdeTopicTest, TheBudgetCoversTheCheckAndTheHitListsRunTogether) {
         work = clock.elapsed();
     }
     --joins;
-    // The shortest of a few runs, so a run slowed by other work on the
-    // machine does not leave the hit list more time than the query needs.
-    for (int i = 0; i < 2; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(check.check(database_, query(joins), 60));
-        work = std::min(work, clock.elapsed());
-    }
     const QString before = QStringLiteral("SELECT * FROM Search WHERE Connect = 3");
     ranBefore(before);
     const std::chrono::milliseconds budget(3000);
     server_.topic().setQueryBudget(budget);
-    // The machine stands still for a while during the check (the windows
-    // busy with something else): the check still ends within the budget,
-    // with less than the query's time left.
-    const qint64 stall = budget.count() - work - 100;
-    ASSERT_GT(stall, 0);
-    // The stall comes while the check runs, not while the command is still
-    // on its way (a loaded machine is slow to send it).
+    // The check passes; then the machine stands still for a while once the
+    // hit list runs the query (the windows busy with something else), until
+    // 50 ms of the command's budget are left, far less than the query
+    // needs. Timed from the check's start, which comes after the command's,
+    // so however fast or slow the machine is the rest is at most that. A
+    // run with a budget of its own would still have the time the check
+    // took, and would finish.
+    bool sawCheck = false;
+    QElapsedTimer sinceCheck;
     QTimer stallOnce;
     stallOnce.setInterval(5);
     QObject::connect(&stallOnce, &QTimer::timeout, [&] {
         if (server_.topic().checkingQuery()) {
+            if (!sawCheck) {
+                sawCheck = true;
+                sinceCheck.start();
+            }
+            return;
+        }
+        if (sawCheck) {
             stallOnce.stop();
-            QThread::msleep(stall);
+            QThread::msleep(static_cast<unsigned long>(
+                std::max<qint64>(0, budget.count() - 50 - sinceCheck.elapsed())));
         }
     });
     stallOnce.start();
