@@ -1,5 +1,6 @@
 #include "testsupport/StoreTest.h"
 
+#include "archive/store/SharedArchive.h"
 #include "services/state/ArchiveChoice.h"
 #include "services/state/ProgramState.h"
 #include "testsupport/OffscreenApp.h"
@@ -101,6 +102,12 @@ int StoreTest::messagesWith(int number) const {
         n += m.startsWith(tag) ? 1 : 0;
     }
     return n;
+}
+
+bool StoreTest::leaveSessionsCounted(const QString& archiveFolder, int sessions) {
+    QFile lock(archiveFolder + "/" + archive::kArchiveLockName);
+    const QByteArray count = QByteArray::number(sessions).leftJustified(8, ' ');
+    return lock.open(QIODevice::ReadWrite) && lock.write(count) == count.size();
 }
 
 QStringList textsOf(const services::Notices& notices) {

@@ -42,6 +42,10 @@ class StoreTest : public ::testing::Test {
     QString sqlite(const QString& database, const QString& sql) const;
     // Message boxes whose text number (the tests show numbers) is `number`.
     int messagesWith(int number) const;
+    // Leaves the archive in `archiveFolder` as workstations that ended
+    // without closing it do: `sessions` counted in its lock file. Answers
+    // whether the count was written.
+    static bool leaveSessionsCounted(const QString& archiveFolder, int sessions);
 
     TempDir dir_{"tvx-store"};
     QStringList messages_;

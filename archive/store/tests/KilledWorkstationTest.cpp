@@ -70,9 +70,7 @@ class KilledWorkstationTest : public StoreTest {
             r.Number = s.number;
             ASSERT_EQ(pages::writePageIndex(pathOf(s.file), r), 1);
         }
-        QFile lock(archive_.folder + "/" + archive::kArchiveLockName);
-        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-        lock.write("1       ");
+        ASSERT_TRUE(leaveSessionsCounted(archive_.folder, 1));
     }
 
     demo::DemoResult archive_;

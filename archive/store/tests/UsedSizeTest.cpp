@@ -202,11 +202,8 @@ TEST_F(UsedSizeTest, OpeningAfterAKilledWorkstationClearsUpAndMeasuresAgain) {
     // A killed workstation: its session still counted, a temporary INI copy,
     // a staged page file whose document never committed, and a used size
     // that has not caught up.
-    auto leaveUnclean = [&](const char* sessions) {
-        QFile lock(folder + archive::kArchiveLockName);
-        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-        lock.write(sessions);
-        lock.close();
+    auto leaveUnclean = [&](int sessions) {
+        ASSERT_TRUE(leaveSessionsCounted(archive_.folder, sessions));
         QFile tmp(folder + ".QBXDATA.INI.x1y2z3.tmp");
         ASSERT_TRUE(tmp.open(QIODevice::WriteOnly));
         tmp.close();
@@ -224,7 +221,7 @@ TEST_F(UsedSizeTest, OpeningAfterAKilledWorkstationClearsUpAndMeasuresAgain) {
         std::unique_ptr<archive::ArchiveSession> other =
             archive::ArchiveSession::join(ini_, store_->database(), quiet);
         ASSERT_TRUE(other);
-        leaveUnclean("2       "); // the other one and the killed one
+        leaveUnclean(2); // the other one and the killed one
         ASSERT_EQ(open(archive_.archivePath), 1);
         EXPECT_EQ(key(), "123");
         EXPECT_TRUE(QFileInfo::exists(archive::Get_ImagePath(archive_.folder, 77777)));
@@ -232,7 +229,7 @@ TEST_F(UsedSizeTest, OpeningAfterAKilledWorkstationClearsUpAndMeasuresAgain) {
         store_->Close_DB();
     }
     // Alone: the recovery runs.
-    leaveUnclean("1       ");
+    leaveUnclean(1);
     ASSERT_EQ(open(archive_.archivePath), 1);
     const std::int64_t bytes = archive::pageFileBytes(archive_.folder);
     EXPECT_EQ(bytes, archive_.usedBytes);

@@ -121,10 +121,7 @@ TEST_F(ArchiveStressTest, TheCheckComparesEveryPageFilesIndexRecordWithItsRow) {
     EXPECT_TRUE(run({"--check"}, &code).contains("1 index records unlike their rows"));
     EXPECT_EQ(code, 1);
 
-    QFile lock(archive_.folder + "/" + archive::kArchiveLockName);
-    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-    lock.write("1       ");
-    lock.close();
+    ASSERT_TRUE(leaveSessionsCounted(archive_.folder, 1));
     r = stress::checkArchive(archive_.archivePath);
     EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
     EXPECT_EQ(r.recordMismatches, 0);
@@ -163,10 +160,7 @@ TEST_F(ArchiveStressTest, TheCheckHoldsPostIndexPagesOfASavedRecordToTheirRow) {
 
     // After an unclean end the opening finishes the save, which the check
     // then finds done.
-    QFile lock(archive_.folder + "/" + archive::kArchiveLockName);
-    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-    lock.write("1       ");
-    lock.close();
+    ASSERT_TRUE(leaveSessionsCounted(archive_.folder, 1));
     r = stress::checkArchive(archive_.archivePath);
     EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(marker.fileName()));
