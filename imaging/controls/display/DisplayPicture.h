@@ -12,7 +12,7 @@ namespace tvx::kvscan::display {
 // Copies `rect` of display (or thumbnail) slot `slot` into `target`
 // (Format_RGB32) at the same coordinates, both cut to the slot and the
 // target. false when the slot is not in use or its memory cannot be had.
-// Pixels the target already holds are not written again, unless
+// Pixels the target already holds may be left unwritten, unless
 // `freshTarget` says that it holds nothing yet (a new picture, never read
 // before it is written).
 bool copyDisplayRect(int slot, const QRect& rect, QImage& target, bool freshTarget = false);
