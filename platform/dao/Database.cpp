@@ -126,6 +126,28 @@ std::vector<std::filesystem::path> copyLeftovers(const std::filesystem::path& da
         }
         copies.push_back(copy);
     }
+    // A workstation that began to write between the test above and the
+    // copies made the journal it found its own: then the copies go again,
+    // as do those whose journal went or changed meanwhile (a writer's that
+    // finished). Only a journal still there, unchanged, with no writer at
+    // work, is left over.
+    const bool writing = writerAtWork(descriptor);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (copies[i].empty()) {
+            continue;
+        }
+        std::filesystem::path journal = database;
+        journal += kJournalSuffixes[i];
+        std::error_code ec;
+        const bool unchanged =
+            std::filesystem::exists(journal, ec) &&
+            std::filesystem::file_size(journal, ec) == std::filesystem::file_size(copies[i], ec) &&
+            !ec;
+        if (writing || !unchanged) {
+            std::filesystem::remove(copies[i], ec);
+            copies[i].clear();
+        }
+    }
     return copies;
 }
 

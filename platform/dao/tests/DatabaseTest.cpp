@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <pwd.h>
@@ -289,4 +290,56 @@ TEST(DatabaseTest, RecordsetsOpenedAfterALayoutChangeShowItsColumns) {
         }
     }
     EXPECT_EQ(db.OpenRecordset("SELECT * FROM Search").Fields("Remark").Value().isNull(), true);
+}
+
+// Another workstation saving over and over while this one opens the
+// database: the journals it sees beside the file are that workstation's,
+// in use, and none may be told as one the engine used up (nor copied).
+TEST(DatabaseTest, AnotherWorkstationsJournalInUseIsNeverToldAsUsedUp) {
+    tvx::test::TempDir dir("tvx-dao");
+    std::filesystem::path file = dir / "QBXDATA.mdb";
+    makeArchive(file).Close();
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        sqlite3* raw = nullptr;
+        if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) {
+            _exit(1);
+        }
+        sqlite3_busy_timeout(raw, 5000);
+        char byte = 0;
+        // Saves, one after another, until the pipe is closed.
+        for (int n = 0; read(stop[0], &byte, 1) < 0; ++n) {
+            const std::string save = "BEGIN IMMEDIATE; INSERT INTO Images (Connect, Number, "
+                                     "ImageFile) VALUES (" +
+                                     std::to_string(n) + ", 1, 1); COMMIT;";
+            if (sqlite3_exec(raw, save.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            // A moment between saves, in which the other's opening can read.
+            usleep(300);
+        }
+        sqlite3_close(raw);
+        _exit(0);
+    }
+    close(stop[0]);
+    int told = 0;
+    OpenOptions patient;
+    patient.busyTimeoutMs = 20000;
+    for (int i = 0; i < 150; ++i) {
+        Database db = Database::Open(file, patient);
+        told += static_cast<int>(db.KeptAside().size());
+    }
+    close(stop[1]);
+    int status = 0;
+    waitpid(saver, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(told, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().string().find(".kept"), std::string::npos) << entry.path();
+    }
 }
