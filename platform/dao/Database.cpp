@@ -100,6 +100,17 @@ bool writerAtWork(int descriptor) {
     return descriptor >= 0 && ::fcntl(descriptor, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
+// Whether journal `kind` (of kJournalSuffixes) beside `database` is still
+// there, as large as `copy`, the copy made of it.
+bool stillLikeItsCopy(const std::filesystem::path& database, std::size_t kind,
+                      const std::filesystem::path& copy) {
+    std::filesystem::path journal = database;
+    journal += kJournalSuffixes[kind];
+    std::error_code ec;
+    return std::filesystem::exists(journal, ec) &&
+           std::filesystem::file_size(journal, ec) == std::filesystem::file_size(copy, ec) && !ec;
+}
+
 // Copies of the journals beside `database` that hold anything and that no
 // workstation is writing, made before the engine opens it (the journal
 // itself stays where it is, for the engine): such a journal is left over,
@@ -133,17 +144,8 @@ std::vector<std::filesystem::path> copyLeftovers(const std::filesystem::path& da
     // work, is left over.
     const bool writing = writerAtWork(descriptor);
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (copies[i].empty()) {
-            continue;
-        }
-        std::filesystem::path journal = database;
-        journal += kJournalSuffixes[i];
-        std::error_code ec;
-        const bool unchanged =
-            std::filesystem::exists(journal, ec) &&
-            std::filesystem::file_size(journal, ec) == std::filesystem::file_size(copies[i], ec) &&
-            !ec;
-        if (writing || !unchanged) {
+        if (!copies[i].empty() && (writing || !stillLikeItsCopy(database, i, copies[i]))) {
+            std::error_code ec;
             std::filesystem::remove(copies[i], ec);
             copies[i].clear();
         }
@@ -160,13 +162,8 @@ std::vector<std::filesystem::path> keepUsedUp(const std::filesystem::path& datab
         if (copies[i].empty()) {
             continue;
         }
-        std::filesystem::path journal = database;
-        journal += kJournalSuffixes[i];
-        std::error_code ec;
-        const bool stillThere =
-            std::filesystem::exists(journal, ec) &&
-            std::filesystem::file_size(journal, ec) == std::filesystem::file_size(copies[i], ec);
-        if (stillThere) {
+        if (stillLikeItsCopy(database, i, copies[i])) {
+            std::error_code ec;
             std::filesystem::remove(copies[i], ec);
         } else {
             kept.push_back(copies[i]);
