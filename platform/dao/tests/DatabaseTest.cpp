@@ -328,16 +328,22 @@ TEST(DatabaseTest, AnotherWorkstationsJournalInUseIsNeverToldAsUsedUp) {
     }
     close(stop[0]);
     int told = 0;
+    std::string failed;
     OpenOptions patient;
     patient.busyTimeoutMs = 20000;
-    for (int i = 0; i < 150; ++i) {
-        Database db = Database::Open(file, patient);
-        told += static_cast<int>(db.KeptAside().size());
+    try {
+        for (int i = 0; i < 150; ++i) {
+            Database db = Database::Open(file, patient);
+            told += static_cast<int>(db.KeptAside().size());
+        }
+    } catch (const std::exception& e) {
+        failed = e.what(); // the saver is stopped all the same
     }
     close(stop[1]);
     int status = 0;
     waitpid(saver, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failed, "");
     EXPECT_EQ(told, 0);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().string().find(".kept"), std::string::npos) << entry.path();
