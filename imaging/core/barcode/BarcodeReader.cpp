@@ -480,7 +480,15 @@ std::vector<BarcodeFound> scanImage(const BilevelImage& image, uint16_t flags, i
             }
             readLine(sym, reversed, y, true, image.width, reads);
             if (pass == 0 && reads.size() > before) {
-                break; // the line read as it is
+                // The line read as it is, unless every Code 128 read of it
+                // fails its check: the majority may read it whole.
+                bool fits = sym != Symbology::Code128;
+                for (std::size_t k = before; k < reads.size() && !fits; ++k) {
+                    fits = code128CheckFits(reads[k].values);
+                }
+                if (fits) {
+                    break;
+                }
             }
         }
     }

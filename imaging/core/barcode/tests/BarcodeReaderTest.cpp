@@ -379,6 +379,33 @@ TEST_F(BarcodeTest, Code128LinesThatFailTheCheckLoseToLinesThatPass) {
     KVUnloadImage(slot);
 }
 
+// A code whose every scanned line misreads a symbol (speckled bars of one
+// pixel a module do that on whole rows) while the rows between read right:
+// a line whose reads all fail the check is read again as the majority of
+// itself and its neighbours, which gives the code.
+TEST_F(BarcodeTest, Code128LineThatFailsTheCheckIsReadAgainWithItsNeighbours) {
+    const std::vector<int> good = barcodeModules(Symbology::Code128, "ARCHIVE-7");
+    std::vector<int> misread = good; // its fourth symbol ("C") drawn as "D"
+    const std::vector<int> other = barcodeModules(Symbology::Code128, "ARDHIVE-7");
+    std::copy(other.begin() + 18, other.begin() + 24, misread.begin() + 18);
+    TestPage page(900, 200);
+    drawBarcode(page, good, 60, 40, 2, 100);
+    // At 300 dpi every fifth row is scanned.
+    for (int y = 40; y < 140; y += 5) {
+        for (int x = 0; x < page.width; ++x) {
+            page.clear(x, y);
+        }
+        drawBarcode(page, misread, 60, y, 2, 1);
+    }
+    const int16_t slot = slotOf(page);
+    for (uint16_t v : {uint16_t{0}, barcode::kVerifyCheck}) {
+        const Answer a = read(slot, static_cast<uint16_t>(4 | v));
+        EXPECT_EQ(a.result, 1);
+        EXPECT_EQ(a.texts, (std::vector<std::string>{"ARCHIVE-7"}));
+    }
+    KVUnloadImage(slot);
+}
+
 // A fixed share of the zint test set (the whole set runs in the barcode
 // benchmark beside zbar): every symbol is read, none wrong.
 TEST_F(BarcodeTest, Code128SetOfAnOutsideEncoder) {
