@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,11 +33,16 @@ namespace tvx::windows {
 namespace {
 
 TEST(ImageInfoFormats, SizesRatiosAndFormatNames) {
-    EXPECT_EQ(Format_Kilobytes(1500000), QStringLiteral("1,465 KB "));
+    // Sizes and ratios are shown with the user's own grouping and decimal
+    // signs ("1,465" and "5.00" in English, "1.465" and "5,00" in German).
+    const QLocale user = QLocale::system();
+    const QString group = user.groupSeparator();
+    const QString point = user.decimalPoint();
+    EXPECT_EQ(Format_Kilobytes(1500000), "1" + group + "465 KB ");
     EXPECT_EQ(Format_Kilobytes(300), QStringLiteral(" KB "));
     EXPECT_EQ(Format_Kilobytes(0), QStringLiteral(" KB "));
-    EXPECT_EQ(Format_Ratio(50000, 1000000), QStringLiteral("5.00 % "));
-    EXPECT_EQ(Format_Ratio(1, 400), QStringLiteral(".25 % "));
+    EXPECT_EQ(Format_Ratio(50000, 1000000), "5" + point + "00 % ");
+    EXPECT_EQ(Format_Ratio(1, 400), point + "25 % ");
     EXPECT_EQ(Format_Ratio(0, 1000), QStringLiteral("???"));
     EXPECT_EQ(Format_Ratio(1000, 0), QStringLiteral("???"));
     EXPECT_EQ(ImageType_Name(4), QStringLiteral("CCITT G4"));
